@@ -92,8 +92,6 @@ set(CORVANE_COMPILED_ALONE
   Sources/CorvaneApp/Shell/SystemControlsParts.cpp
   Sources/CorvaneApp/Shell/WidgetParts.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryCalls.cpp
-  # The permission page's OtherSideHistory and the call start check's share a name.
-  Sources/CorvaneApp/Shell/MeetingParts.cpp
   # libsecret's GLib headers name a field `signals`, which Qt's headers in the same unit define away.
   Sources/CorvaneApp/Meetings/OnlineNotes/CloudNotesCredential.cpp
 )

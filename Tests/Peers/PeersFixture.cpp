@@ -149,14 +149,17 @@ QImage PeersTest::shot(const std::string& name) {
 }
 
 QImage PeersTest::settledShot(const std::string& name) {
+    // The island's outline is still once its last move has ended ("kit → … done" is the newest of
+    // its moves) and two reads of the window's shape in a row agree, the shape being set as the
+    // move's last frame is drawn.
     std::optional<QRect> before;
     waitUntil(
         [&] {
-            const auto now = islandShape();
+            const auto moves = traceLines("kit → ");
+            const bool ended = !moves.empty() && moves.back().find(" done in ") != std::string::npos;
+            const auto now = ended ? islandShape() : std::nullopt;
             const bool still = now && before && *now == *before;
             before = now;
-            // Nothing announces that the shape stopped changing: stillness is sameness over time.
-            if (!still) std::this_thread::sleep_for(300ms);
             return still;
         },
         5s);
@@ -196,11 +199,17 @@ void PeersTest::answerGateCard(int index, const std::string& picture) {
         },
         5s))
         << "no Approve button on " << picture;
-    // The card waits out a short pause before it takes an answer; the pause ends without a trace
-    // line, so it is waited out here.
-    std::this_thread::sleep_for(800ms);
+    // The card takes no answer during a short pause after it shows or gains the keys, which it
+    // marks only by dimming its buttons. An answer taken lets the island go, so a press that came
+    // during the pause is seen to have done nothing and comes again.
     const int step = approve->width() + 6;
-    click(QPoint(approve->center().x() + index * step, approve->center().y()));
+    const QPoint at(approve->center().x() + index * step, approve->center().y());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::size_t before = applies().size();
+        click(at);
+        if (waitUntil([&] { return applyReaches("sticky=false", before); }, 1500ms)) return;
+    }
+    ADD_FAILURE() << "the card took no answer at " << at.x() << "," << at.y() << " on " << picture;
 }
 
 std::string PeersTest::readAgentsTab(const std::string& fragment, const std::string& picture) {

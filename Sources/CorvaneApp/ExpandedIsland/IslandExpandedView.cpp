@@ -53,7 +53,12 @@ public:
         // would grow it to its minimum size, which wrapped text reckons at a few characters a line.
         setWidgetResizable(false);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("background: transparent;"));
+        // Every piece draws on the island's ground, except the help shown on hover: a window of
+        // its own that takes this sheet too and would show its text on nothing.
+        setStyleSheet(
+            QStringLiteral("* { background: transparent; }"
+                           "QToolTip { background-color: #36363a; color: #eeeef0;"
+                           " border: 1px solid #4a4a50; padding: 2px 4px; }"));
         setWidget(content);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         content->installEventFilter(this);

@@ -333,6 +333,14 @@ void IslandPointer::fileTickLater() {
             self->fileInHandChanged();
             return;
         }
+        // A held file resting longer than the silence that lets an abandoned one go is kept: the
+        // trace says so once per rest.
+        const auto& moved = self->fileInHand_.lastMove;
+        if (self->fileInHand_.isHeld && moved && self->stillnessNoted_ != moved &&
+            self->c_.clock().now().secondsSince(*moved) >= FileInHand::silence) {
+            self->stillnessNoted_ = moved;
+            HoverTrace::note(self->c_.trace(), [] { return std::string("file in hand: kept through its stillness"); });
+        }
         self->followPointer();
         self->fileTickLater();
     });

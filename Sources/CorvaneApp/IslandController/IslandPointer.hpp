@@ -138,6 +138,8 @@ private:
     FullScreenFront front_;
     HoverArbiter hover_;
     FileInHand fileInHand_;
+    // The last move of a file in hand whose stillness past the letting-go silence was noted.
+    std::optional<Date> stillnessNoted_;
     DropBox pocket_;
     int pocketDrops_ = 0;
     int dropWorkRunning_ = 0;

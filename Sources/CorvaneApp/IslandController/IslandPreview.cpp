@@ -88,7 +88,7 @@ ExpandedIslandScreen insideInsets(ExpandedIslandScreen measures) {
 }
 
 QLabel* caption(const std::string& english) {
-    auto* label = new QLabel(qs(l10n::tr(english)).toUpper());
+    auto* label = new QLabel(qs(l10n::trIn("island state", english)).toUpper());
     label->setFont(Theme::scaledMonospacedFont(10, QFont::DemiBold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::textTertiary());

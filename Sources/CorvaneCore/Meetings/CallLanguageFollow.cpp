@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "Text/Text.hpp"
+
 namespace corvane::CallLanguageFollow {
 
 namespace {
@@ -268,20 +270,7 @@ std::optional<Listener> listener(std::string_view language, const std::vector<st
     return std::nullopt;
 }
 
-int64_t words(std::string_view text) {
-    if (text.empty()) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) return 0;
-    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    iterator->setText(unicode);
-    int64_t count = 0;
-    iterator->first();
-    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
-        if (iterator->getRuleStatus() != UBRK_WORD_NONE) ++count;
-    return count;
-}
+int64_t words(std::string_view text) { return static_cast<int64_t>(text::wordCount(text)); }
 
 std::optional<std::string> language(std::string_view text, const std::set<std::string>& among,
                                     const TextLanguageReader& reader) {

@@ -41,20 +41,7 @@ std::string dayName(Date date, Date now, const Calendar& calendar) {
 std::string timeStyle(Date date, const Calendar& calendar) { return days::shortTime(date, calendar); }
 
 // Case folded, decomposed, marks dropped: the form in which search words are compared.
-icu::UnicodeString searchForm(std::string_view text) {
-    auto folded = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    folded.foldCase();
-    UErrorCode status = U_ZERO_ERROR;
-    const auto* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_SUCCESS(status)) folded = nfd->normalize(folded, status);
-    icu::UnicodeString bare;
-    for (int32_t i = 0; i < folded.length();) {
-        UChar32 c = folded.char32At(i);
-        i += U16_LENGTH(c);
-        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) bare.append(c);
-    }
-    return bare;
-}
+icu::UnicodeString searchForm(std::string_view text) { return icu::UnicodeString::fromUTF8(text::folded(text)); }
 
 std::vector<std::string> queryWords(std::string_view query) {
     std::vector<std::string> words;
@@ -78,13 +65,7 @@ std::vector<std::string> queryWords(std::string_view query) {
 
 // Folder names compared as Unicode text: canonically equivalent forms are equal, otherwise code
 // point order (which UTF-8 byte order keeps).
-std::string canonical(const std::string& name) {
-    UErrorCode status = U_ZERO_ERROR;
-    const auto* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return name;
-    auto normal = nfc->normalize(icu::UnicodeString::fromUTF8(name), status);
-    return U_SUCCESS(status) ? utf8(normal) : name;
-}
+std::string canonical(const std::string& name) { return text::nfc(name); }
 
 }  // namespace
 

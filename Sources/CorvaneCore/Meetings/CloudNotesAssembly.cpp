@@ -55,11 +55,8 @@ CloudNotes::Assembled CloudNotes::notes(const Draft& draft, MeetingLedger ledger
         auto words = ledger.checked(draft.words, shown, static_cast<size_t>(wordLimit));
         made.notes =
             ledger.notes(draft.summary, std::vector<MeetingNotes::Item>{}, std::move(topics), std::move(words));
-        std::vector<MeetingNotes::Item> byOwner;
-        for (auto& [lead, items] :
-             MeetingOwners::grouped(made.notes.todos, [](const MeetingNotes::Item& item) { return item.owner; }))
-            byOwner.insert(byOwner.end(), items.begin(), items.end());
-        made.notes.todos = std::move(byOwner);
+        made.notes.todos =
+            MeetingOwners::ordered(made.notes.todos, [](const MeetingNotes::Item& item) { return item.owner; });
         made.notes.setTitle(draft.title);
         made.tally = {merged.kept + topicTally.kept, merged.dropped + cut + topicTally.dropped};
         return made;

@@ -4,11 +4,15 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
+#include "Meetings/CallLanguage.hpp"
+#include "Meetings/CallNotesPrompts.hpp"
 #include "Meetings/MeetingEcho.hpp"
 #include "Meetings/MeetingFiles.hpp"
+#include "Meetings/MeetingLedger.hpp"
 #include "Meetings/MeetingText.hpp"
 #include "Meetings/NumberedTranscript.hpp"
 #include "Text/Regex.hpp"
@@ -68,7 +72,221 @@ std::vector<std::string> blankPieces(std::string_view text) {
 
 bool trimmedInExcerpt(UChar32 c) { return c == ' ' || c == '\t' || u_ispunct(c); }
 
+// The second-person words of one language.
+struct Second {
+    std::string subject;
+    std::optional<std::string> inside;
+    std::map<std::string, std::string> after;  // preceding word, lower case → form right after it
+    std::map<std::string, std::string> joins;  // preposition that fuses with the pronoun → fused word
+
+    std::string word(std::string_view before) const;
+};
+
+std::map<std::string, std::string> each(const std::vector<std::string>& words, const std::string& value) {
+    std::map<std::string, std::string> made;
+    for (const auto& word : words) made.emplace(word, value);
+    return made;
+}
+
+// Keyed by the language's English name.
+const std::map<std::string, Second>& seconds() {
+    static const std::map<std::string, Second> table = [] {
+        std::map<std::string, Second> made;
+        made["Spanish"] = {"tú",
+                           std::nullopt,
+                           each({"a", "ante", "bajo", "contra", "de", "desde", "hacia", "hasta", "para", "por", "sin",
+                                 "sobre", "tras"},
+                                "ti"),
+                           {{"con", "contigo"}}};
+        made["Catalan"] = {"tu", std::nullopt, {}, {}};
+        made["French"] = {"tu", "toi", {}, {}};
+        auto german = each({"mit", "von", "bei", "zu", "nach", "aus", "seit", "gegenüber", "außer"}, "dir");
+        german.merge(each({"für", "ohne", "gegen", "um", "durch", "über"}, "dich"));
+        made["German"] = {"du", std::nullopt, std::move(german), {}};
+        made["Italian"] = {
+            "tu",
+            std::nullopt,
+            each({"a", "di", "da", "con", "su", "per", "tra", "fra", "senza", "verso", "contro", "dopo", "presso"},
+                 "te"),
+            {}};
+        made["Portuguese"] = {"você", std::nullopt, {}, {}};
+        return made;
+    }();
+    return table;
+}
+
+constexpr std::string_view wholeBefore = "(?<![\\p{L}\\p{N}])(?:";
+constexpr std::string_view wholeAfter = ")(?![\\p{L}\\p{N}])";
+constexpr std::string_view ownerDash = " \u2014 ";
+
+std::string whole(std::string_view pattern) {
+    return std::string(wholeBefore) + std::string(pattern) + std::string(wholeAfter);
+}
+
+std::string labelPattern(int64_t voice) {
+    return "(?<![\\p{L}\\p{N}])[Pp]ersona? " + std::to_string(voice) + "(?![\\p{N}])";
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string_view lastLine(std::string_view before) {
+    const auto feed = before.rfind('\n');
+    return feed == std::string_view::npos ? before : before.substr(feed + 1);
+}
+
+// Every match of `pattern`, found once in `text`, replaced from the last to the first by what
+// `by` makes of the text before it. A pattern that does not compile or gives up at the work limit
+// leaves the text as it was.
+std::string rewrite(std::string_view text, const std::string& pattern, RegexOptions options,
+                    const std::function<std::string(std::string_view before)>& by) {
+    const auto regex = Regex::make(pattern, options);
+    if (!regex) return std::string(text);
+    bool gaveUp = false;
+    const auto matches = regex->allMatches(text, &gaveUp);
+    if (gaveUp) return std::string(text);
+    std::string out(text);
+    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+        if (!match->matched() || match->end < match->start) continue;
+        out.replace(match->start, match->end - match->start, by(text.substr(0, match->start)));
+    }
+    return out;
+}
+
+std::string literally(std::string_view text, const std::string& pattern, RegexOptions options,
+                      const std::string& replacement) {
+    return rewrite(text, pattern, options, [&](std::string_view) { return replacement; });
+}
+
+bool isSentenceOpener(std::string_view character) {
+    static const std::set<std::string_view> openers = {".", "!", "?",  ":",      "\u2014", "\u2013", "-",     "*",
+                                                       "_", "(", "\"", "\u201C", "\u00AB", "\u00BF", "\u00A1"};
+    return openers.contains(character);
+}
+
+// "You" where the place begins a sentence, a list item or an owner; "you" inside a sentence.
+std::string you(std::string_view before) {
+    const auto line = lastLine(before);
+    const auto trimmed = trimmedBlanks(line);
+    if (trimmed.empty() || trimmed == "-" || trimmed.ends_with("[ ]") || trimmed.ends_with("[x]")) return "You";
+    if (trimmed.ends_with(",")) {
+        // A further owner in the owner list of a to-do.
+        if (const auto dash = line.rfind(ownerDash); dash != std::string_view::npos) {
+            const auto rest = line.substr(dash + ownerDash.size());
+            if (!rest.starts_with("_")) return "You";
+        }
+    }
+    return isSentenceOpener(text::suffix(trimmed, 1)) ? "You" : "you";
+}
+
+// The run of letters (general category L, with the marks on them) at the end of a text.
+std::string trailingLetters(std::string_view text) {
+    int32_t start = static_cast<int32_t>(text.size());
+    while (start > 0) {
+        int32_t at = start;
+        UChar32 c = 0;
+        U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, at, c);
+        if (c < 0 || (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) == 0) break;
+        start = at;
+    }
+    return std::string(text.substr(static_cast<size_t>(start)));
+}
+
+std::string Second::word(std::string_view before) const {
+    const auto line = lastLine(before);
+    const auto trimmed = trimmedBlanks(line);
+    if (trimmed.starts_with("-")) {
+        if (const auto dash = line.rfind(ownerDash); dash != std::string_view::npos) {
+            // The owner place of a to-do keeps the English word in every language.
+            const auto rest = trimmedBlanks(line.substr(dash + ownerDash.size()));
+            if (rest.empty() || (rest.ends_with(",") && !rest.starts_with("_"))) return "You";
+        }
+    }
+    const std::string letters = trailingLetters(trimmed);
+    if (const auto found = after.find(text::nfc(text::lowercased(letters))); found != after.end()) return found->second;
+    if (you(before) == "You") return text::capitalizedFirst(subject);
+    return inside ? *inside : subject;
+}
+
+// The second-person words of the text's language; none for English or no language decided.
+std::optional<Second> second(std::string_view text, const MeetingRecord& record, const TextLanguageReader& reader) {
+    std::string prose;
+    for (const auto line : text::lines(text)) {
+        if (line.empty() || line.starts_with("#")) continue;
+        if (!prose.empty()) prose += '\n';
+        prose += line;
+    }
+    const auto decision = CallLanguage::decide(record.languages, CallLanguage::reading(prose, reader));
+    if (!decision || decision->code == "en") return std::nullopt;
+    if (const auto found = seconds().find(decision->name); found != seconds().end()) return found->second;
+    return Second{"You", std::nullopt, {}, {}};
+}
+
+// The voice of label `label` marked as the person, in the text's own language.
+std::string replaceWithSecond(const std::string& label, const Second& words, std::string_view text) {
+    std::string out(text);
+    for (const auto& join : words.joins) {
+        const std::string& fused = join.second;
+        out = rewrite(
+            out, whole(Regex::escaped(join.first) + "\\s+(?:" + label + ")"), {.caseInsensitive = true},
+            [&fused](std::string_view before) { return you(before) == "You" ? text::capitalizedFirst(fused) : fused; });
+    }
+    return rewrite(out, whole(label), {.caseInsensitive = true},
+                   [&](std::string_view before) { return words.word(before); });
+}
+
+// `owner` where a to-do's line names its owner: after " — ", before " · " or the line's end.
+std::string replaceOwner(std::string_view owner, const std::string& replacement, std::string_view text) {
+    return literally(text, whole("(?<= \u2014 )" + Regex::escaped(owner) + "(?= \u00B7 |$)"),
+                     {.caseInsensitive = true, .anchorsMatchLines = true}, replacement);
+}
+
 }  // namespace
+
+std::string apply(const MeetingRecord& record, std::string_view text, const TextLanguageReader& reader) {
+    std::string out(text);
+    if (record.names.empty()) return out;
+    std::optional<std::optional<Second>> secondWords;  // decided once, from the text as given
+    for (const MeetingVoiceName& given : record.names) {
+        // An empty name would erase the label; only the person's own voice goes without one.
+        if (!given.isYou && text::trimmed(given.name).empty()) continue;
+        if (given.voice != 0) {
+            const std::string label = labelPattern(given.voice);
+            if (given.isYou) {
+                if (!secondWords) secondWords = second(text, record, reader);
+                if (*secondWords) {
+                    out = replaceWithSecond(label, **secondWords, out);
+                    continue;
+                }
+            }
+            out = rewrite(out, whole(label), {.caseInsensitive = true},
+                          [&](std::string_view before) { return given.isYou ? you(before) : given.name; });
+        } else if (record.isInPerson()) {
+            out = replaceOwner("Someone", given.isYou ? std::string("You") : given.name, out);
+        } else if (!given.isYou) {
+            out = literally(out, whole(Regex::escaped("Them")), {}, given.name);
+            if (record.event)
+                if (const auto invited = record.event->oneToOne()) {
+                    const auto one = text::trimmed(*invited);
+                    if (!one.empty())
+                        out = literally(out, whole(Regex::escaped(one)), {.caseInsensitive = true}, given.name);
+                }
+            const MeetingPeople people(record);
+            if (!people.inPerson() && people.others().empty() && people.voices() < 2)
+                for (const auto& phrase : CallNotesPrompts::otherPersonWords()) {
+                    std::string pattern = Regex::escaped(phrase);
+                    // Either apostrophe matches.
+                    for (size_t at = pattern.find("\\'"); at != std::string::npos; at = pattern.find("\\'", at))
+                        at = pattern.replace(at, 2, "['\u2019]").find(']', at) + 1;
+                    out = literally(out, whole(pattern), {.caseInsensitive = true}, given.name);
+                }
+        }
+    }
+    return out;
+}
 
 std::optional<std::pair<std::string, std::string>> introductionMatch(std::string_view text) {
     const auto& expression = introductionExpression();

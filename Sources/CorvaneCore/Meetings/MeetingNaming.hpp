@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Meetings/MeetingRecord.hpp"
+#include "Meetings/TextLanguageReader.hpp"
 
 // What is known of a call's numbered voices for naming them: each voice's label, how often it
 // spoke, one sentence it said and the names it may have (heard in a self-introduction, or invited
@@ -42,6 +43,14 @@ std::vector<Sketch> sketches(const MeetingRecord& record);
 // and the words heard, or none.
 std::optional<std::pair<std::string, std::string>> introductionMatch(std::string_view text);
 std::optional<std::string> introduction(std::string_view text);
+
+// A text written for the call (its notes page, transcript lines) with the names the person gave
+// the voices: "Person 2" becomes the name; for the one unnumbered other side of a call "Them", the
+// one invited name and the words for "the other person", in a room meeting the owner "Someone";
+// the voice marked as the person becomes "You"/"you", or the second-person word of the text's
+// language, which `reader` helps decide. The text unchanged when the record names no voice. A
+// given name is only ever inserted, never matched.
+std::string apply(const MeetingRecord& record, std::string_view text, const TextLanguageReader& reader);
 
 // A text made one line and, past `limit` characters, cut at its last blank, trimmed of
 // punctuation and blanks and ended with "…".

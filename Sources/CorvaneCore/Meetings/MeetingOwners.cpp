@@ -8,54 +8,52 @@ namespace {
 
 bool reads(std::string_view name, std::string_view word) { return text::folded(name) == text::folded(word); }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
+std::string_view trimmedSpacesAndTabs(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
 
-std::vector<std::string> names(std::string_view owner) {
+std::vector<std::string> split(const std::optional<std::string>& owner) {
     std::vector<std::string> out;
+    const std::string_view text = owner ? std::string_view(*owner) : std::string_view();
     size_t start = 0;
-    while (start <= owner.size()) {
-        const auto comma = owner.find(',', start);
-        const auto piece = owner.substr(start, comma == std::string_view::npos ? owner.npos : comma - start);
-        if (auto name = trimmed(piece); !name.empty()) out.push_back(std::move(name));
-        if (comma == std::string_view::npos) break;
+    while (start <= text.size()) {
+        const auto comma = std::min(text.find(',', start), text.size());
+        if (const auto name = trimmedSpacesAndTabs(text.substr(start, comma - start)); !name.empty())
+            out.emplace_back(name);
         start = comma + 1;
     }
     return out;
 }
 
-std::optional<std::string> lead(std::string_view owner) {
-    const auto all = names(owner);
+bool isYou(std::string_view name) { return reads(name, "You"); }
+bool isEveryone(std::string_view name) { return reads(name, "Everyone"); }
+
+std::optional<std::string> lead(const std::optional<std::string>& owner) {
+    const auto all = split(owner);
     if (all.empty()) return std::nullopt;
     for (const auto& name : all)
-        if (reads(name, "You")) return name;
+        if (isYou(name)) return name;
     return all.front();
 }
 
-std::vector<std::string> others(std::string_view owner) {
-    auto all = names(owner);
-    if (all.size() <= 1) return {};
+std::vector<std::string> others(const std::optional<std::string>& owner) {
     const auto first = lead(owner);
-    for (auto it = all.begin(); it != all.end(); ++it)
-        if (*it == *first) {
-            all.erase(it);
-            break;
-        }
-    return all;
+    if (!first) return {};
+    std::vector<std::string> out;
+    for (auto& name : split(owner))
+        if (name != *first) out.push_back(std::move(name));
+    return out;
 }
-
-bool isEveryone(std::string_view owner) { return reads(trimmed(owner), "Everyone"); }
 
 int rank(const std::optional<std::string>& lead) {
     if (!lead) return 3;
-    if (reads(*lead, "You")) return 0;
-    if (reads(*lead, "Everyone")) return 2;
+    if (isYou(*lead)) return 0;
+    if (isEveryone(*lead)) return 2;
     return 1;
 }
 

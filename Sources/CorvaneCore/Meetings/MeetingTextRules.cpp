@@ -41,17 +41,7 @@ bool isUppercase(std::string_view character) {
     return text::uppercased(character) == character && text::lowercased(character) != character;
 }
 
-std::string nfc(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return std::string(text);
-    icu::UnicodeString made = normalizer->normalize(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
-    if (U_FAILURE(status)) return std::string(text);
-    std::string out;
-    made.toUTF8String(out);
-    return out;
-}
+std::string nfc(std::string_view text) { return text::nfc(text); }
 
 // The runs of characters between separators, empty runs left out; each run as its characters.
 template <typename IsSeparator>

@@ -251,11 +251,7 @@ std::string capitalised(std::string_view text, const icu::Locale& locale) {
             }
             waiting = false;
             if (isLower(c) && !hasCapital(characters, i + 1)) {
-                icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(c);
-                unicode.toTitle(nullptr, locale, U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT);
-                std::string upper;
-                unicode.toUTF8String(upper);
-                out += upper;
+                out += text::capitalizedFirst(c, locale);
             } else {
                 out += c;
             }

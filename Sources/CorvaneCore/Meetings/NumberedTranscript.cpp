@@ -44,29 +44,7 @@ NumberedTranscript::NumberedTranscript(const MeetingRecord& record) {
     }
 }
 
-int64_t NumberedTranscript::words(std::string_view text) {
-    if (text.empty()) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    thread_local std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-    if (!iterator) return 0;
-    icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    iterator->setText(unicode);
-    int64_t count = 0;
-    int32_t start = iterator->first();
-    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-        for (int32_t at = start; at < end;) {
-            UChar32 c = unicode.char32At(at);
-            if (u_isalnum(c) || u_hasBinaryProperty(c, UCHAR_IDEOGRAPHIC)) {
-                ++count;
-                break;
-            }
-            at += U16_LENGTH(c);
-        }
-    }
-    return count;
-}
+int64_t NumberedTranscript::words(std::string_view text) { return static_cast<int64_t>(text::wordCount(text)); }
 
 int64_t NumberedTranscript::wordCount() const {
     int64_t total = 0;

@@ -63,6 +63,16 @@ std::string tr(std::string_view english) {
     return ::dgettext(kDomain, key.c_str());
 }
 
+std::string trIn(std::string_view context, std::string_view english) {
+    if (english.empty()) return std::string(english);
+    // gettext keeps a text with a context under "context EOT text"; an untranslated one comes back
+    // as that key, and the English text stands for it.
+    std::string key = std::string(context) + '\004' + std::string(english);
+    const char* found = ::dgettext(kDomain, key.c_str());
+    if (found == key) return std::string(english);
+    return found;
+}
+
 std::string format(std::string_view pattern, const std::vector<Arg>& args) {
     std::string out;
     size_t nextArg = 0;

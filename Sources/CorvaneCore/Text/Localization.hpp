@@ -15,6 +15,10 @@ void setUp(std::string_view language = {});
 // The text for the current language; the English text is both the key and the default.
 std::string tr(std::string_view english);
 
+// tr() for a short text that means different things in different places (the island's state
+// "Open" and the shelf's action "Open"): looked up under `context`, the catalogue's msgctxt.
+std::string trIn(std::string_view context, std::string_view english);
+
 using Arg = std::variant<std::string, long long>;
 
 // Fills "%@" (a text) and "%lld" (an integer) in order, "%1$@" / "%2$lld" by position, "%%" as "%".

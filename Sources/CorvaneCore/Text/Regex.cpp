@@ -12,6 +12,27 @@ struct Regex::Compiled {
 
 Regex::~Regex() = default;
 
+std::string Regex::escaped(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x{";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+            out += '}';
+        } else {
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::optional<Regex> Regex::make(std::string_view pattern, Options options, int32_t workLimit) {
     uint32_t flags = 0;
     if (options.caseInsensitive) flags |= UREGEX_CASE_INSENSITIVE;

@@ -45,6 +45,11 @@ public:
     // keeps one call within a few tens of milliseconds.
     static constexpr int32_t kDefaultWorkLimit = 100;
 
+    // A pattern that matches `text` literally, escaped character by character: ASCII punctuation
+    // and blanks behind a backslash, control characters as "\x{…}", everything else as it is. A
+    // "\Q…\E" quote would end early at a text holding "\E".
+    static std::string escaped(std::string_view text);
+
     // nullopt when the pattern does not compile.
     static std::optional<Regex> make(std::string_view pattern, Options options = {},
                                      int32_t workLimit = kDefaultWorkLimit);

@@ -195,6 +195,25 @@ std::string capitalizedFirst(std::string_view text) {
     return uppercased(text.substr(0, b[1])) + std::string(text.substr(b[1]));
 }
 
+std::string uppercased(std::string_view text, const icu::Locale& locale) {
+    auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toUpper(locale);
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::string capitalizedFirst(std::string_view text, const icu::Locale& locale) {
+    auto b = boundaries(text);
+    if (b.size() < 2) return std::string(text);
+    // Title case, so that a digraph such as "ǆ" becomes "ǅ", not "Ǆ".
+    auto first = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(b[1])));
+    first.toTitle(nullptr, locale, U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+    std::string out;
+    first.toUTF8String(out);
+    return out + std::string(text.substr(b[1]));
+}
+
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> found;
     size_t start = 0;
@@ -210,25 +229,8 @@ std::vector<std::string_view> lines(std::string_view text) {
 }
 
 std::vector<std::string> foldedWords(std::string_view text) {
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    source.foldCase(U_FOLD_CASE_DEFAULT);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
-    if (U_FAILURE(status)) decomposed = source;
-    // Diacritics do not tell words apart.
-    icu::UnicodeString bare;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        i += U16_LENGTH(c);
-        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) bare.append(c);
-    }
-    status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_SUCCESS(status)) {
-        icu::UnicodeString composed = nfc->normalize(bare, status);
-        if (U_SUCCESS(status)) bare = composed;
-    }
+    const std::string fold = folded(text);
+    icu::UnicodeString bare = icu::UnicodeString::fromUTF8(icu::StringPiece(fold.data(), int32_t(fold.size())));
     std::vector<std::string> words;
     icu::UnicodeString current;
     auto flush = [&] {
@@ -241,6 +243,8 @@ std::vector<std::string> foldedWords(std::string_view text) {
     for (int32_t i = 0; i < bare.length();) {
         const UChar32 c = bare.char32At(i);
         i += U16_LENGTH(c);
+        // Spacing and enclosing marks the fold keeps do not split a word either.
+        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) != 0) continue;
         if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0)
             current.append(c);
         else
@@ -262,9 +266,55 @@ std::string folded(std::string_view text) {
         i += U16_LENGTH(c);
     }
     kept.foldCase();
+    status = U_ZERO_ERROR;
+    if (const icu::Normalizer2* nfcForm = icu::Normalizer2::getNFCInstance(status); U_SUCCESS(status)) {
+        icu::UnicodeString composed = nfcForm->normalize(kept, status);
+        if (U_SUCCESS(status)) kept = composed;
+    }
     std::string out;
     kept.toUTF8String(out);
     return out;
+}
+
+std::string nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+    const auto source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    if (normalizer->isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString made = normalizer->normalize(source, status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out;
+    made.toUTF8String(out);
+    return out;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
+
+size_t wordCount(std::string_view text) {
+    if (text.empty()) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    // One iterator per thread: making one costs far more than walking a short line.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    if (!iterator) return 0;
+    UText utext = UTEXT_INITIALIZER;
+    status = U_ZERO_ERROR;
+    utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) {
+        utext_close(&utext);
+        return 0;
+    }
+    iterator->setText(&utext, status);
+    size_t count = 0;
+    if (U_SUCCESS(status)) {
+        iterator->first();
+        for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
+            if (iterator->getRuleStatus() != UBRK_WORD_NONE) ++count;
+    }
+    utext_close(&utext);
+    return count;
 }
 
 std::string trimmedSpaces(std::string_view text) {

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <unicode/uversion.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+U_NAMESPACE_BEGIN
+class Locale;
+U_NAMESPACE_END
 
 namespace corvane::text {
 
@@ -33,6 +39,10 @@ std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 // First character upper-cased, the rest kept.
 std::string capitalizedFirst(std::string_view text);
+// The same with the case rules of `locale` (Turkish "i" becomes "İ"); the first character in
+// title case.
+std::string uppercased(std::string_view text, const icu::Locale& locale);
+std::string capitalizedFirst(std::string_view text, const icu::Locale& locale);
 
 // The pieces between line feeds: a text without one is one line, and a final line feed leaves an
 // empty last line.
@@ -43,9 +53,20 @@ std::vector<std::string_view> lines(std::string_view text);
 // a letter or a digit. "Can't stop Café" gives "can", "t", "stop", "cafe"; "Straße" gives "strasse".
 std::vector<std::string> foldedWords(std::string_view text);
 
-// The one locale-free fold for comparing texts: decomposed (NFD), nonspacing marks removed, then
-// case-folded; so "É" and "e" fold alike. Searches and word comparisons share it.
+// The one locale-free fold for comparing texts: decomposed (NFD), nonspacing marks removed,
+// case-folded and composed again (NFC); so "É" and "e" fold alike, and folded texts can be compared
+// and kept in sets as they are. Searches and word comparisons share it.
 std::string folded(std::string_view text);
+
+// Canonically composed (NFC): two texts that differ only in how their accents are encoded become
+// the same bytes, so they compare equal and fall into one set entry.
+std::string nfc(std::string_view text);
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// The number of words by Unicode word segmentation without tailoring: every segment whose rule
+// status is not "none" (letters, numbers, ideographs, kana) counts once; blanks and punctuation do
+// not count.
+size_t wordCount(std::string_view text);
 
 // Removes tabs and Unicode space separators (general category Zs) at both ends; line breaks stay.
 std::string trimmedSpaces(std::string_view text);

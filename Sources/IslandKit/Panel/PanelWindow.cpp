@@ -38,6 +38,9 @@ PanelWindow::PanelWindow(bool overrideRedirect)
                            (overrideRedirect ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags())) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The island is seldom the active window (it takes the keyboard only when asked), and help
+    // texts show on hover all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // The window system and the screen reader name the window by its title.
     setWindowTitle(QString::fromStdString(l10n::tr("Corvane island")));
     // Once the island holds the keyboard, Tab walks its controls and a ring shows where it is.

@@ -71,30 +71,20 @@ std::string spelled(std::string word) {
     return word;
 }
 
-struct Word {
-    std::string text;
-    int startFrame = 0;
-    int endFrame = 0;
-    std::optional<double> confidence;
-};
-
-std::vector<Word> bestWords(ps_decoder_t* decoder, bool withConfidence) {
-    std::vector<Word> words;
+std::vector<PocketSphinxEngine::Segment> bestSegments(ps_decoder_t* decoder, bool withConfidence) {
+    std::vector<PocketSphinxEngine::Segment> segments;
     logmath_t* math = ps_get_logmath(decoder);
     for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
         const char* raw = ps_seg_word(seg);
-        const std::string word = raw ? raw : "";
-        if (isFiller(word)) continue;
-        Word out{spelled(word), 0, 0, std::nullopt};
+        PocketSphinxEngine::Segment out{raw ? raw : "", 0, 0, std::nullopt};
         ps_seg_frames(seg, &out.startFrame, &out.endFrame);
-        if (withConfidence) {
+        if (withConfidence && !isFiller(out.word)) {
             int32 acoustic = 0, language = 0, backoff = 0;
-            const double p = logmath_exp(math, ps_seg_prob(seg, &acoustic, &language, &backoff));
-            out.confidence = std::clamp(p, 0.0, 1.0);
+            out.confidence = logmath_exp(math, ps_seg_prob(seg, &acoustic, &language, &backoff));
         }
-        words.push_back(std::move(out));
+        segments.push_back(std::move(out));
     }
-    return words;
+    return segments;
 }
 
 bool heardWords(ps_decoder_t* decoder) {
@@ -206,25 +196,6 @@ struct AnalyzerState {
     }
 };
 
-SpeechResult resultOf(const std::string& module, bool isFinal, const std::vector<Word>& words, double base) {
-    SpeechResult result;
-    result.module = module;
-    result.isFinal = isFinal;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const auto& word = words[i];
-        std::string text = word.text;
-        if (i == 0 && !text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-        if (i + 1 < words.size()) text += ' ';
-        result.runs.push_back({text, word.confidence, base + word.startFrame * kFrameSeconds,
-                               base + (word.endFrame + 1) * kFrameSeconds});
-    }
-    if (!words.empty()) {
-        result.rangeStart = base + words.front().startFrame * kFrameSeconds;
-        result.rangeDuration = base + (words.back().endFrame + 1) * kFrameSeconds - result.rangeStart;
-    }
-    return result;
-}
-
 void relay(const std::shared_ptr<Hub>& hub, SpeechResult result) {
     if (!hub) return;
     for (const auto& follower : hub->current()) {
@@ -273,9 +244,9 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                     // The end of input ends an open utterance with its final result.
                     lock.unlock();
                     ps_end_utt(decoder);
-                    auto words = bestWords(decoder, true);
-                    if (!words.empty()) {
-                        auto result = resultOf(worker->module.name, true, words, worker->timeBase);
+                    auto result = PocketSphinxEngine::resultOf(worker->module.name, true, bestSegments(decoder, true),
+                                                               worker->timeBase);
+                    if (!result.runs.empty()) {
                         state->sendResult(result);
                         relay(worker->hub, result);
                     }
@@ -296,9 +267,9 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                 // learnt, and that one then loses its first words.
                 if (inUtterance && !speaking && heardWords(decoder)) {
                     ps_end_utt(decoder);
-                    auto words = bestWords(decoder, true);
-                    if (!words.empty()) {
-                        auto result = resultOf(worker->module.name, true, words, worker->timeBase);
+                    auto result = PocketSphinxEngine::resultOf(worker->module.name, true, bestSegments(decoder, true),
+                                                               worker->timeBase);
+                    if (!result.runs.empty()) {
                         state->sendResult(result);
                         relay(worker->hub, result);
                     }
@@ -316,7 +287,8 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                     const std::string text = guess ? guess : "";
                     if (text != lastGuess) {
                         lastGuess = text;
-                        auto result = resultOf(worker->module.name, false, bestWords(decoder, false), worker->timeBase);
+                        auto result = PocketSphinxEngine::resultOf(worker->module.name, false,
+                                                                   bestSegments(decoder, false), worker->timeBase);
                         if (worker->module.volatileResults) state->sendResult(result);
                         relay(worker->hub, result);
                     }
@@ -541,6 +513,31 @@ std::unique_ptr<SpeechAnalyzer> PocketSphinxEngine::analyze(std::vector<SpeechMo
         std::make_unique<PocketSphinxAnalyzer>(shared_, modelFolders(root_), std::move(context), std::move(handlers));
     analyzer->setModules(std::move(modules));
     return analyzer;
+}
+
+SpeechResult PocketSphinxEngine::resultOf(const std::string& module, bool isFinal, const std::vector<Segment>& segments,
+                                          double timeBase) {
+    SpeechResult result;
+    result.module = module;
+    result.isFinal = isFinal;
+    std::vector<const Segment*> words;
+    for (const auto& segment : segments)
+        if (!isFiller(segment.word)) words.push_back(&segment);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const auto& word = *words[i];
+        std::string text = spelled(word.word);
+        if (i == 0 && !text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        if (i + 1 < words.size()) text += ' ';
+        const auto confidence =
+            word.confidence ? std::optional<double>(std::clamp(*word.confidence, 0.0, 1.0)) : std::nullopt;
+        result.runs.push_back({text, confidence, timeBase + word.startFrame * kFrameSeconds,
+                               timeBase + (word.endFrame + 1) * kFrameSeconds});
+    }
+    if (!words.empty()) {
+        result.rangeStart = timeBase + words.front()->startFrame * kFrameSeconds;
+        result.rangeDuration = timeBase + (words.back()->endFrame + 1) * kFrameSeconds - result.rangeStart;
+    }
+    return result;
 }
 
 int PocketSphinxEngine::liveDecoders() const {

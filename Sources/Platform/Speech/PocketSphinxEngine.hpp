@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Platform/Speech/SpeechEngine.hpp"
 
@@ -33,6 +36,22 @@ public:
 
     // Decoders alive now, across every analyzer of this engine.
     int liveDecoders() const;
+
+    // One segment of a hypothesis as the decoder gives it: its word ("word(2)" for the dictionary's
+    // second pronunciation, fillers such as "<sil>" or "[NOISE]" among them), its 10 ms frames and
+    // its posterior probability.
+    struct Segment {
+        std::string word;
+        int startFrame = 0;
+        int endFrame = 0;
+        std::optional<double> confidence;
+        bool operator==(const Segment&) const = default;
+    };
+    // The result the segments make: fillers dropped, a second pronunciation read as its word, one
+    // run per word with the space after it, the first capitalised, times from `timeBase` (the
+    // date of the lane's first input) on. No words make a result without runs.
+    static SpeechResult resultOf(const std::string& module, bool isFinal, const std::vector<Segment>& segments,
+                                 double timeBase);
 
     struct Shared;
 

@@ -248,25 +248,40 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
     fs::remove(marker);
 
     const fs::path calls = home.root() / "execve.log";
-    start({"/usr/bin/strace", "-f", "--seccomp-bpf", "-qq", "-s", "4096", "-e", "trace=execve", "-o", calls.string()});
+    start({"/usr/bin/strace", "-f", "--seccomp-bpf", "-q", "-s", "4096", "-e", "trace=execve", "-o", calls.string()});
     ASSERT_TRUE(test::waitUntil([&] { return started(); }, 20s));
     startSession("in-plain", plain);
     startSession("in-watched", watched);
     // Both folders are asked for their top folder (once each), and the second one's status follows.
+    // The process of that status once asked; strace's lines start with the process id.
+    std::string statusProcess;
     const auto watchedAsked = [&] {
         std::istringstream lines(test::readFile(calls));
         int topFolders = 0;
         for (std::string line; std::getline(lines, line);) {
             if (line.find("execve(\"/usr/bin/git\"") == std::string::npos) continue;
             if (line.find("\"rev-parse\"") != std::string::npos) ++topFolders;
-            if (topFolders == 2 && line.find("\"status\"") != std::string::npos) return true;
+            if (topFolders == 2 && line.find("\"status\"") != std::string::npos) {
+                statusProcess = line.substr(0, line.find(' '));
+                return true;
+            }
         }
         return false;
     };
     ASSERT_TRUE(test::waitUntil(watchedAsked, 10s)) << test::readFile(calls);
-    // A monitor that was never started announces nothing: the wait gives one that was wrongly
-    // started by that status the time to write its mark.
-    std::this_thread::sleep_for(1s);
+    // git waits for a monitor it starts before it answers: once that status has ended, a monitor
+    // wrongly started by it has written its mark.
+    const auto statusEnded = [&] {
+        std::istringstream lines(test::readFile(calls));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string process, marks, how;
+            words >> process >> marks >> how;
+            if (process == statusProcess && marks == "+++" && (how == "exited" || how == "killed")) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(statusEnded, 10s)) << test::readFile(calls);
     EXPECT_FALSE(fs::exists(marker));
 
     // Every program Corvane started for git was /usr/bin/git with the monitor switched off, and git

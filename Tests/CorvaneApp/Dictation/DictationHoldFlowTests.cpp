@@ -45,7 +45,7 @@ public:
                     phase += 2 * M_PI * 440 / 48000;
                 }
                 if (tap_) tap_(samples.data(), samples.size(), 1);
-                std::this_thread::sleep_for(1ms);
+                std::this_thread::sleep_for(1ms);  // the pace of a microphone's buffers, not a wait of the test
             }
         });
     }

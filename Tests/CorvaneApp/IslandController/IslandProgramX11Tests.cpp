@@ -688,8 +688,7 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
                 if (!seen) return found.has_value();
                 const bool still = before && before->copy(left) == now.copy(left);
                 found = seen, picture = now, before = now, steady = still;
-                // Stillness is sameness over time: nothing announces that the picture stopped changing.
-                if (!still) std::this_thread::sleep_for(100ms);
+                // The pixels have settled when two screenshots in a row agree there.
                 return still;
             },
             20s);

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
@@ -56,16 +58,20 @@ TEST_F(DesktopPointerX11Test, FollowingThePointerKeepsTheEventLoopRunningWhileTh
 
     // The holder lets go when told, or after half a minute, so that an event loop that waits for the
     // server cannot hang the test.
-    std::atomic<bool> held = false, letGo = false, heldToTheEnd = false;
+    std::atomic<bool> held = false, heldToTheEnd = false;
+    std::mutex letGoMutex;
+    std::condition_variable letGoSaid;
+    bool letGo = false;
     std::thread holder([&] {
         Display* other = XOpenDisplay(display->name().c_str());
         if (!other) return;
         XGrabServer(other);
         XSync(other, False);
         held = true;
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        while (!letGo && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
-        heldToTheEnd = !letGo;
+        {
+            std::unique_lock lock(letGoMutex);
+            heldToTheEnd = !letGoSaid.wait_for(lock, 30s, [&] { return letGo; });
+        }
         XUngrabServer(other);
         XCloseDisplay(other);
     });
@@ -77,7 +83,11 @@ TEST_F(DesktopPointerX11Test, FollowingThePointerKeepsTheEventLoopRunningWhileTh
     // Long enough for the pointer to be read several times (every 50 ms) while the server is held.
     waitUntil([&] { return ticks >= 40 || heldToTheEnd; }, 60s);
     const bool ranWhileHeld = ticks >= 40 && !heldToTheEnd;
-    letGo = true;
+    {
+        std::lock_guard lock(letGoMutex);
+        letGo = true;
+    }
+    letGoSaid.notify_one();
     holder.join();
     EXPECT_TRUE(ranWhileHeld) << "the event loop stood still while the server was held";
 

@@ -127,17 +127,23 @@ protected:
         for (int i = 1; i <= steps; ++i) {
             const int x = fromX + (toX - fromX) * i / steps, y = fromY + (toY - fromY) * i / steps;
             if (x == atX && y == atY) continue;
-            const std::size_t from = dragging ? sourceOutput().size() : 0;
+            const std::size_t from = dragging ? sourceOutput().size() : shelfDragFrom ? lineCount() : 0;
+            const bool began = shelfDragFrom && has("shelf drag out began", *shelfDragFrom);
             move(x, y);
             atX = x, atY = y;
             if (dragging) {
                 const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y) + "\n";
                 if (!test::waitUntil([&] { return sourceOutput().find(seen, from) != std::string::npos; }, 3s))
                     ADD_FAILURE() << "the drag source never saw " << seen << sourceOutput();
-            } else {
-                // Corvane's own drag out of the shelf reports no positions: the pace of a hand is
-                // the input itself, so each step is held a moment.
-                std::this_thread::sleep_for(25ms);
+            } else if (shelfDragFrom) {
+                // Corvane's own drag out of the shelf notes each position it is given once it
+                // runs; before that, the step that carries the press past the drag distance is
+                // seen as the drag's beginning.
+                const std::string seen = "shelf drag out at " + std::to_string(x) + " " + std::to_string(y);
+                if (!test::waitUntil(
+                        [&] { return has(seen, from) || (!began && has("shelf drag out began", *shelfDragFrom)); },
+                        began ? 3s : 30s))
+                    ADD_FAILURE() << "the drag out of the shelf never saw " << seen;
             }
         }
     }
@@ -269,6 +275,8 @@ protected:
     std::optional<test::ChildProcess> app, source, player, locks;
     // Whether the test's drag source holds a drag now.
     bool dragging = false;
+    // While the test carries a drag out of Corvane's shelf: the trace's length at its press.
+    std::optional<std::size_t> shelfDragFrom;
 };
 
 TEST_F(PointerProgramTest, TheRestingCatcherStandsOverTheIslandsCentre) {
@@ -570,19 +578,24 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         glide(1300, 600, 960, 100);
         glide(960, 100, 960, 10, 6);
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
+        // Where the trace stood before the drag's last move, from which its rest counts.
+        auto resting = lineCount();
         glide(960, 10, 965, 110, 6);
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 3s)) << test::readFile(trace());
         // The box may grow under a drag that is already there, which it sees only on its next move.
         bool over = false;
         for (int attempt = 0; attempt < 20 && !over; ++attempt) {
             over = test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: over"); }, 250ms);
-            if (!over) move(965, 110 + 1 - attempt % 2);
+            if (!over) {
+                resting = lineCount();
+                move(965, 110 + 1 - attempt % 2);
+            }
         }
         ASSERT_TRUE(over) << test::readFile(trace());
         // Held still for longer than an abandoned drag is given, the drag is still over the box,
-        // which has grown for its chips. The length of the stillness is what is checked, so it is
-        // a length of time, not an event.
-        std::this_thread::sleep_for(2500ms);
+        // which has grown for its chips: the island notes that it kept the file through the rest.
+        ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: kept through its stillness", resting); }, 10s))
+            << test::readFile(trace());
         const auto phases = lines("drop box: ");
         ASSERT_FALSE(phases.empty());
         EXPECT_TRUE(phases.back().starts_with("drop box: over")) << test::readFile(trace());
@@ -707,18 +720,31 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         }
         ASSERT_TRUE(chosen) << test::readFile(trace());
         move(703, 73);
+        const auto clicked = lineCount();
         gDisplay->run("xdotool", {"click", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return has("shelf tiles chosen: 1", clicked); }, 3s))
+            << test::readFile(trace());
         move(803, 73);
+        const auto added = lineCount();
         gDisplay->run("xdotool", {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
-        // The shelf notes no choice of tiles: the press that starts the drag comes a moment later.
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(test::waitUntil([&] { return has("shelf tiles chosen: 2", added); }, 3s))
+            << test::readFile(trace());
+        shelfDragFrom = lineCount();
         gDisplay->run("xdotool", {"mousedown", "1"});
         if (r.held) gDisplay->run("xdotool", {"keydown", r.held});
         glide(803, 73, 1580, 670, 30);
         glide(1580, 670, 1590, 680, 5);
-        // A person rests on the target before letting go; Thunar reports no dwell to await.
-        std::this_thread::sleep_for(400ms);
+        // A person lets go once the folder under the drag takes it: Thunar's answer to the drag.
+        const std::string takes = std::string("shelf drag out answered: ") + (r.operation == 16 ? "move" : "copy");
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                return lines("shelf drag out answered: ").size() > 0 &&
+                       lines("shelf drag out answered: ").back() == takes;
+            },
+            5s))
+            << test::readFile(trace());
         gDisplay->run("xdotool", {"mouseup", "1"});
+        shelfDragFrom.reset();
         if (r.held) gDisplay->run("xdotool", {"keyup", r.held});
         const std::string ended = "shelf drag out ended: 2 files, operation " + std::to_string(r.operation);
         ASSERT_TRUE(test::waitUntil([&] { return has(ended, before); }, 8s)) << test::readFile(trace());
@@ -805,10 +831,13 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
             gDisplay->run("xdotool", {"click", "1"});
             chosen = test::waitUntil([&] { return has("tab → tray", before); }, 700ms);
         }
+        const auto towardTile = lineCount();
         move(703, 73);
         ASSERT_TRUE(test::waitUntil([&] { return !lit(r.row); }, 3s));
-        // The tile notes no pointer over it: the press that starts the drag comes a moment later.
-        std::this_thread::sleep_for(200ms);
+        // The press that starts the drag comes once the tile has seen the pointer over it.
+        ASSERT_TRUE(test::waitUntil([&] { return has("shelf tile under the pointer: yes", towardTile); }, 3s))
+            << test::readFile(trace());
+        shelfDragFrom = lineCount();
         gDisplay->run("xdotool", {"mousedown", "1"});
         const int y = r.row.center().y();
         glide(703, 73, 1217, y, 30);
@@ -822,6 +851,7 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         }
         gDisplay->screenshot(test::screensFolder() / (std::string("rail-lit-") + r.destination + ".png"));
         gDisplay->run("xdotool", {"mouseup", "1"});
+        shelfDragFrom.reset();
         ASSERT_TRUE(shown) << test::readFile(trace());
         (r.folder == trash ? trashed : downloaded) += 1;
         ASSERT_TRUE(test::waitUntil([&] { return filesIn(trash) == trashed && filesIn(downloads) == downloaded; }, 30s))
@@ -943,7 +973,15 @@ TEST_F(PointerProgramTest, WithoutTheTopPanelTheIslandWaitsAtTheTopEdge) {
 
 TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
     app->signal(SIGSTOP);
-    // The length of the stop is what is measured, so it is a length of time, not an event.
+    // The stop counts from when the kernel has stopped the program.
+    const auto stopped = [&] {
+        const std::string stat = test::readFile("/proc/" + std::to_string(app->pid()) + "/stat");
+        const std::size_t name = stat.rfind(')');
+        return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'T';
+    };
+    ASSERT_TRUE(test::waitUntil(stopped, 5s));
+    // The length of the stop is what is measured, and a stopped program announces nothing: the
+    // one wait here that is a length of time.
     std::this_thread::sleep_for(500ms);
     app->signal(SIGCONT);
     // A busy start on a loaded machine can note a shorter stall first, so wait for the stop's own

@@ -30,6 +30,18 @@ TEST_F(LocalizationTest, ChosenLanguageWinsAndUnknownKeysStayEnglish) {
     EXPECT_EQ(l10n::currentLanguage(), "en");
 }
 
+TEST_F(LocalizationTest, OneEnglishWordTakesTheMeaningOfItsPlace) {
+    l10n::setUp("es");
+    // The shelf's action and the island's state are both "Open" in English.
+    EXPECT_EQ(l10n::tr("Open"), "Abrir");
+    EXPECT_EQ(l10n::trIn("island state", "Open"), "Abierta");
+    EXPECT_EQ(l10n::trIn("island state", "Closed"), "Cerrada");
+    EXPECT_EQ(l10n::trIn("a place with no texts", "Open"), "Open");
+    EXPECT_EQ(l10n::trIn("island state", ""), "");
+    l10n::setUp("en");
+    EXPECT_EQ(l10n::trIn("island state", "Open"), "Open");
+}
+
 TEST_F(LocalizationTest, CountedTextsTakeTheFormOfTheirCount) {
     struct Case {
         const char* language;

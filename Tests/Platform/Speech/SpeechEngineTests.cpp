@@ -87,6 +87,67 @@ TEST(PocketSphinxEngineTests, LocalesFormatAndPreparationFromTheModelFolders) {
     }
 }
 
+// The decoder's segments as runs: fillers and noises dropped, second pronunciations read as their
+// word, "i" as "I", a space after every word but the last, the first capitalised, and times in
+// 10 ms frames from the lane's date (0 without one).
+TEST(PocketSphinxEngineTests, SegmentsBecomeRunsOfWords) {
+    using Segment = PocketSphinxEngine::Segment;
+    struct Case {
+        const char* name;
+        std::vector<Segment> segments;
+        double timeBase;
+        std::vector<SpeechRun> runs;
+        double rangeStart;
+        double rangeDuration;
+    };
+    const std::vector<Case> cases{
+        {"words between fillers, undated",
+         {{"<s>", 0, 9, std::nullopt},
+          {"good", 10, 29, 0.9},
+          {"<sil>", 30, 34, std::nullopt},
+          {"morning(2)", 35, 69, 0.75},
+          {"</s>", 70, 79, std::nullopt}},
+         0.0,
+         {{"Good ", 0.9, 0.10, 0.30}, {"morning", 0.75, 0.35, 0.70}},
+         0.10,
+         0.60},
+        {"noises and breath dropped, dated",
+         {{"[NOISE]", 0, 4, std::nullopt},
+          {"i", 5, 9, 1.0},
+          {"+breath+", 10, 14, std::nullopt},
+          {"i'm", 15, 24, 0.5},
+          {"there", 25, 49, 0.25},
+          {"", 50, 50, std::nullopt}},
+         12.0,
+         {{"I ", 1.0, 12.05, 12.10}, {"I'm ", 0.5, 12.15, 12.25}, {"there", 0.25, 12.25, 12.50}},
+         12.05,
+         0.45},
+        {"a guess without confidence",
+         {{"the(3)", 100, 119, std::nullopt}, {"budget", 120, 159, std::nullopt}},
+         3.0,
+         {{"The ", std::nullopt, 4.00, 4.20}, {"budget", std::nullopt, 4.20, 4.60}},
+         4.00,
+         0.60},
+        {"a probability above one is one", {{"yes", 0, 19, 1.2}}, 0.0, {{"Yes", 1.0, 0.0, 0.2}}, 0.0, 0.2},
+        {"fillers alone", {{"<s>", 0, 9, std::nullopt}, {"<sil>", 10, 30, std::nullopt}}, 5.0, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = PocketSphinxEngine::resultOf("main", true, c.segments, c.timeBase);
+        EXPECT_EQ(result.module, "main");
+        EXPECT_TRUE(result.isFinal);
+        ASSERT_EQ(result.runs.size(), c.runs.size());
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(result.runs[i].text, c.runs[i].text);
+            EXPECT_EQ(result.runs[i].confidence, c.runs[i].confidence);
+            EXPECT_NEAR(result.runs[i].start.value_or(-1), *c.runs[i].start, 1e-9) << c.runs[i].text;
+            EXPECT_NEAR(result.runs[i].end.value_or(-1), *c.runs[i].end, 1e-9) << c.runs[i].text;
+        }
+        EXPECT_NEAR(result.rangeStart, c.rangeStart, 1e-9);
+        EXPECT_NEAR(result.rangeDuration, c.rangeDuration, 1e-9);
+    }
+}
+
 // Speech made by flite at 16 kHz, with a little noise over everything as a microphone has, and
 // stretches of that noise alone between the sentences.
 std::vector<int16_t> spoken(const std::vector<std::string>& sentences, double gapSeconds) {

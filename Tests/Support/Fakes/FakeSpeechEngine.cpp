@@ -79,8 +79,17 @@ public:
     }
 
     void finishThroughEndOfInput() override {
-        if (done_) return;
+        if (done_ || holding_) return;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (shared_->neverFinishing) return;
+        }
         hear(true);
+        {
+            std::lock_guard lock(shared_->mutex);
+            holding_ = shared_->holdsFinishing;
+        }
+        if (holding_) return;
         done_ = true;
         release();
         if (handlers_.finished) handlers_.finished();
@@ -150,6 +159,11 @@ private:
             listener.lastGuess = result.text();
         }
         if (handlers_.result) handlers_.result(result);
+        {
+            std::lock_guard lock(shared_->mutex);
+            ++shared_->results;
+        }
+        shared_->reported.notify_all();
     }
 
     std::shared_ptr<FakeSpeechEngine::Shared> shared_;
@@ -160,6 +174,7 @@ private:
     std::optional<double> start_;
     size_t fed_ = 0;
     bool done_ = false;
+    bool holding_ = false;
 };
 
 }  // namespace
@@ -189,6 +204,11 @@ std::unique_ptr<SpeechAnalyzer> FakeSpeechEngine::analyze(std::vector<SpeechModu
     auto analyzer = std::make_unique<FakeAnalyzer>(shared_, scripts_, failures_, std::move(handlers));
     analyzer->setModules(std::move(modules));
     return analyzer;
+}
+
+bool FakeSpeechEngine::waitForResults(int count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->reported.wait_for(lock, limit, [&] { return shared_->results >= count; });
 }
 
 int FakeSpeechEngine::liveAnalyzers() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -32,6 +34,19 @@ public:
         failures_[locale] = {seconds, std::move(error)};
     }
     void refusePreparing(const std::string& locale) { unprepared_.insert(locale); }
+    // From now on an analyzer told to finish never does: a listener that hangs at the end.
+    void neverFinish() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->neverFinishing = true;
+    }
+    // Analyzers told to finish hear their input to its end and then never say they are finished,
+    // as a stuck engine would; cancelling still stops them.
+    void holdFinishing() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->holdsFinishing = true;
+    }
+    // Waits until analyzers have handed out `count` results in all, at most `limit`.
+    bool waitForResults(int count, std::chrono::milliseconds limit) const;
 
     std::vector<std::string> speechLocales() const override { return speech_; }
     std::vector<std::string> dictationLocales() const override { return dictation_; }
@@ -51,9 +66,13 @@ public:
 
     struct Shared {
         mutable std::mutex mutex;
+        std::condition_variable reported;
         int live = 0;
+        int results = 0;
+        bool holdsFinishing = false;
         std::vector<std::vector<SpeechModule>> analyses;
         std::vector<SpeechContext> contexts;
+        bool neverFinishing = false;
     };
 
 private:

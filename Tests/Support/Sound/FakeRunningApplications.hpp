@@ -21,12 +21,16 @@ public:
     std::optional<RunningApp> ofProcess(pid_t pid) override;
     std::vector<RunningApp> all() override;
     std::optional<pid_t> parentOf(pid_t pid) override;
+    std::optional<RunningApp> installedWithId(const std::string& id) override;
+    std::optional<RunningApp> installedNamed(const std::string& name) override;
 
     // A process under `parent`; an application of its own when `id` is not empty.
     void add(pid_t pid, pid_t parent, const std::string& id, bool regular);
 
     std::map<pid_t, RunningApp> apps;
     std::map<pid_t, pid_t> parents;
+    // The installed entries, by id (their pid unused); a name matches an entry's id or name exactly.
+    std::map<std::string, RunningApp> entries;
     int parentReads = 0;
 };
 

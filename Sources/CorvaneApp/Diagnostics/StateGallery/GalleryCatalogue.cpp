@@ -6,6 +6,8 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryLiveTranscript.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetings.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
@@ -308,6 +310,18 @@ std::vector<GalleryState> GalleryCallNotes::states() {
         if (auto drawing = panel.find(state.id); drawing != panel.end())
             state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
                                  std::move(drawing->second));
+    // The Calls window and its boxes over preview libraries of the sample calls.
+    auto windows = GalleryMeetings::windowDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = windows.find(state.id); drawing != windows.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::window, drawing->second.width,
+                                 std::move(drawing->second.draw));
+    // The side window and the Calls window while a call is taken.
+    auto live = GalleryLiveTranscript::drawings();
+    for (GalleryState& state : states)
+        if (auto drawing = live.find(state.id); drawing != live.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::window, drawing->second.width,
+                                 std::move(drawing->second.draw));
     // The closed island during and after a call.
     for (GalleryState& compact : GalleryMeetings::compactStates())
         for (GalleryState& state : states)

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
 
+#include <QHBoxLayout>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <memory>
@@ -11,9 +12,13 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetings.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
@@ -38,12 +43,6 @@ namespace {
 
 constexpr const char* kArea = "Settings";
 constexpr int kPageWidth = 576;
-
-// The reasons of the states whose pages are not in the application yet.
-constexpr const char* kVoicePage =
-    "Drawn by the Voice page once dictation and call notes are in place; it needs the dictation model.";
-constexpr const char* kCallsWindow =
-    "Drawn by the main window's Calls page once call notes are in place; it needs the call-notes library.";
 
 // The reasons of the states no canned data can draw.
 constexpr const char* kNotchModels = "The page needs a dozen widget models whose switches read the real preferences.";
@@ -294,6 +293,99 @@ GalleryState voice(std::string id, std::string name, const std::function<void(Vo
     });
 }
 
+// The main window's frame: 940 by 620 points, 28 of them the title bar's room at the top.
+QWidget* windowFrame(QWidget* content, bool ground) {
+    auto* frame = new QWidget;
+    frame->setFixedSize(940, 620);
+    if (ground) {
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, Theme::ground());
+        frame->setPalette(palette);
+        frame->setAutoFillBackground(true);
+    }
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 28, 0, 0);
+    column->setSpacing(0);
+    content->setParent(frame);
+    column->addWidget(content);
+    return frame;
+}
+
+// The settings sidebar fixed on the Voice page, with the Calls tab there but not chosen, beside the
+// Voice page over the canned dictation model. What the sidebar reports goes nowhere.
+GalleryState settingsWindow() {
+    return GalleryState(
+        "X1", kArea, "Window: Calls, then the pages down the side, Voice open", GalleryState::Ground::window, 940, [] {
+            auto* row = new QWidget;
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(0);
+            auto* sidebar = new LookSidebar(
+                std::vector<SettingsPane>(kSidebarSettingsPanes.begin(), kSidebarSettingsPanes.end()), row);
+            sidebar->setSelection(SettingsPane::voice);
+            sidebar->setCalls(false);
+            line->addWidget(sidebar);
+            auto* models = new CannedVoicePageModels(voiceState());
+            auto* settings = previewSettings({}, std::nullopt, nullptr);
+            DictationPane::Services services;
+            services.dictation = models;
+            services.defaults = &GallerySettingsCanned::plainStore();
+            services.settings = settings;
+            services.displayLocale = "en";
+            auto* voice =
+                new DictationPane(services, false, std::nullopt, std::vector<std::string>{}, VoiceDownloadState{}, row);
+            voice->setFixedHeight(590);
+            setProblemCardLook(voice, ProblemCardLook::settings);
+            auto* inset = new QVBoxLayout;
+            inset->setContentsMargins(0, 2, 0, 0);
+            inset->addWidget(voice);
+            line->addLayout(inset, 1);
+            // The canned models live as long as the page.
+            QObject::connect(voice, &QObject::destroyed, [models, settings] {
+                delete models;
+                delete settings;
+            });
+            return windowFrame(row, true);
+        });
+}
+
+// Holds the call library the window's Calls page reads, and drops the page before it.
+class CallsWindowHolder final : public QWidget {
+public:
+    CallsWindowHolder() : library_(GalleryMeetings::sampleLibrary()) {}
+    ~CallsWindowHolder() override {
+        for (QObject* child : children())
+            if (child->isWidgetType()) delete child;
+    }
+    CallNotesLibrary& library() { return *library_; }
+
+private:
+    std::unique_ptr<CallNotesLibrary> library_;
+};
+
+// The main window itself with the Calls page chosen, over the gallery's sample calls.
+GalleryState callsWindow() {
+    return GalleryState("X1a", kArea, "Window: Calls chosen, a call's notes beside the list",
+                        GalleryState::Ground::window, 940, [] {
+                            auto* holder = new CallsWindowHolder;
+                            auto* settings = previewSettings({}, std::nullopt, holder);
+                            settings->setShowsCalls(true);
+                            CallNotesLibrary* library = &holder->library();
+                            CallsPageHooks calls;
+                            calls.makeView = [library](QWidget* parent) -> QWidget* {
+                                return new CallNotesView(
+                                    *library, [] { return true; }, recordingLength, parent);
+                            };
+                            calls.reload = [] {};
+                            calls.focusSearch = [] {};
+                            auto* window = new CorvaneWindowView(*settings, calls, GallerySettingsCanned::plainStore());
+                            auto* column = new QVBoxLayout(holder);
+                            column->setContentsMargins(0, 0, 0, 0);
+                            column->addWidget(windowFrame(window, false));
+                            return holder;
+                        });
+}
+
 GalleryState instructionsSheet() {
     return page("X15e", "Voice: the tidy-up instructions, changed by you", [] {
         VoicePageState state = voiceState();
@@ -407,8 +499,8 @@ std::vector<GalleryState> GallerySettings::states() {
     using namespace GallerySettingsCanned;
     using Inputs = PermissionsPage::Inputs;
     std::vector<GalleryState> states;
-    states.push_back(later("X1", "Window: Calls, then the pages down the side, Voice open", kVoicePage));
-    states.push_back(later("X1a", "Window: Calls chosen, a call's notes beside the list", kCallsWindow));
+    states.push_back(settingsWindow());
+    states.push_back(callsWindow());
     states.push_back(
         later("X2", "Search: nothing found / results",
               "What is typed in the search box is the window's private state; there is no way to set it."));

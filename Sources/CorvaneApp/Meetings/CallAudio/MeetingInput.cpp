@@ -80,7 +80,7 @@ void MeetingInput::pump(AudioWorker& self, const AnalyzerStream& source) {
         {
             std::lock_guard lock(mutex_);
             reading_.lastBuffer = now;
-            if (level > 0) {
+            if (level > kSoundFloor) {
                 reading_.lastSound = now;
                 reading_.heardAnything = true;
             }

@@ -30,6 +30,10 @@ public:
         bool heardAnything = false;
         bool operator==(const Reading&) const = default;
     };
+    // The sound server's digital silence is not exactly zero: its resampling and dither leave a
+    // few least significant bits (about 2 × 10⁻⁵ RMS), and a side whose sound is withheld plays that
+    // for ever. A buffer counts as sound only above this RMS level (−80 dBFS).
+    static constexpr float kSoundFloor = 1e-4F;
     static constexpr double kCutOff = 1.0;       // a replaced source still delivering is cut after this
     static constexpr double kCloseWithin = 2.0;  // the last source's time to end at close()
     static constexpr double kLongestGap = 900;

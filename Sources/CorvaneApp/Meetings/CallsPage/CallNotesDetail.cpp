@@ -18,6 +18,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallPeople.hpp"
 #include "Meetings/MeetingFiles.hpp"
@@ -346,11 +347,27 @@ double CallNotesHeader::formWidth(CallsPageRules::ToolForm form) const {
 }
 
 void CallNotesHeader::buildTools(CallsPageRules::ToolForm form) {
+    form_ = form;
+    const auto list = CallsPageRules::tools(call_.record, live_, library_.live().has_value());
+    // The same tools in another form keep their buttons: a resize that changes the form then
+    // neither drops the keyboard focus from a tool nor makes the header's parts anew.
+    bool same = list.size() == tools_.size();
+    for (size_t i = 0; same && i < list.size(); ++i) same = tools_[i]->tool() == list[i];
+    if (same) {
+        int x = 0;
+        for (auto* button : tools_) {
+            button->setCompact(CallsPageRules::toolIsCompact(button->tool().kind, form.compact, form.nameCompact));
+            button->setConfirmed(button->tool().kind == CallsPageRules::ToolKind::copy && library_.justCopied(call_));
+            button->move(toolRow_->x() + x, toolRow_->y());
+            x += button->width() + 8;
+        }
+        toolRow_->resize(std::max(0, x - 8), 28);
+        return;
+    }
     for (auto* tool : tools_) delete tool;
     tools_.clear();
-    form_ = form;
     int x = 0;
-    for (const auto& tool : CallsPageRules::tools(call_.record, live_, library_.live().has_value())) {
+    for (const auto& tool : list) {
         const bool compact = CallsPageRules::toolIsCompact(tool.kind, form.compact, form.nameCompact);
         const bool confirmed = tool.kind == CallsPageRules::ToolKind::copy && library_.justCopied(call_);
         auto* button = new CallNotesTool(tool, compact, false, this);
@@ -455,6 +472,9 @@ CallNotesDetail::CallNotesDetail(CallNotesLibrary& library, std::function<bool()
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
+    // Every part of the notes wraps to the page's width.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quietScrollBar(*scroll_);
     body_->addWidget(scroll_);
     column->addWidget(body_, 1);
     // The header's tags hang over the content.

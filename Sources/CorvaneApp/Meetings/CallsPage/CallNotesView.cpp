@@ -45,17 +45,23 @@ CallNotesView::CallNotesView(CallNotesLibrary& library, std::function<bool()> re
          {&CallNotesLibrary::callsChanged, &CallNotesLibrary::loadedChanged, &CallNotesLibrary::selectionChanged,
           &CallNotesLibrary::searchChanged, &CallNotesLibrary::liveChanged, &CallNotesLibrary::readingChanged})
         connect(&library_, signal, this, &CallNotesView::sync);
-    connect(&library_, &CallNotesLibrary::droppingChanged, this, [this] {
-        const auto& dropping = library_.dropping();
-        overlay_->setVisible(dropping.has_value());
-        if (dropping) {
-            overlay_->setDropping(*dropping);
-            placeOverlay();
-            overlay_->raise();
-        }
-    });
+    connect(&library_, &CallNotesLibrary::droppingChanged, this, &CallNotesView::showDropping);
     connect(&library_, &CallNotesLibrary::namingChanged, this, &CallNotesView::showSheet);
     sync();
+    // A library may already be naming a call or have a recording held over it when the page is
+    // made (the main window opened again, a preview): the page shows it from the start.
+    showDropping();
+    showSheet();
+}
+
+void CallNotesView::showDropping() {
+    const auto& dropping = library_.dropping();
+    overlay_->setVisible(dropping.has_value());
+    if (dropping) {
+        overlay_->setDropping(*dropping);
+        placeOverlay();
+        overlay_->raise();
+    }
 }
 
 void CallNotesView::sync() {

@@ -49,6 +49,7 @@ protected:
 private:
     void placeOverlay();
     void showSheet();
+    void showDropping();
 
     CallNotesLibrary& library_;
     std::function<bool()> reduceMotion_;

@@ -17,6 +17,7 @@
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallLanguageFollow.hpp"
 #include "Meetings/CallPeople.hpp"
@@ -465,6 +466,7 @@ CallTranscript::CallTranscript(CallNotesLibrary& library, std::function<bool()> 
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quietScrollBar(*this);
     setResizeMode(QListView::Adjust);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);

@@ -222,6 +222,17 @@ CallNotesTool::CallNotesTool(CallsPageRules::Tool tool, bool compact, bool confi
 
 CallNotesTool::~CallNotesTool() { delete tag_.data(); }
 
+void CallNotesTool::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    setToolTip(compact_ ? qs(tool_.title).toHtmlEscaped() : QString());
+    setFixedSize(sizeHint());
+    // A compact confirming tool shows its confirmation in the tag, a wide one in its label.
+    const bool confirmed = confirmed_;
+    confirmed_ = !confirmed;
+    setConfirmed(confirmed);
+}
+
 void CallNotesTool::setConfirmed(bool confirmed) {
     if (confirmed == confirmed_) return;
     confirmed_ = confirmed;

@@ -60,6 +60,8 @@ public:
 
     const CallsPageRules::Tool& tool() const { return tool_; }
     bool compact() const { return compact_; }
+    // The icon alone, or with its label; the size follows.
+    void setCompact(bool compact);
     bool confirming() const { return confirmed_ && tool_.confirmation.has_value(); }
     void setConfirmed(bool confirmed);
     // The tag that hangs under a compact confirming tool, in the given parent (the header).

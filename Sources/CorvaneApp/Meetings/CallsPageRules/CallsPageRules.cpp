@@ -59,7 +59,7 @@ std::optional<std::vector<OwnerGroup>> byPerson(const std::vector<MeetingPage::P
         if (const auto* item = line.block.as<MeetingPage::Block::Item>()) return item->owner;
         return std::nullopt;
     });
-    if (std::none_of(groups.begin(), groups.end(), [](const auto& group) { return group.first.has_value(); }))
+    if (std::none_of(groups.begin(), groups.end(), [](const auto& group) { return group.owner.has_value(); }))
         return std::nullopt;
     std::vector<OwnerGroup> out;
     for (auto& [owner, placed] : groups) out.push_back(OwnerGroup{std::move(owner), std::move(placed)});

@@ -6,13 +6,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
+#include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -143,53 +144,16 @@ void LiveTranscriptHeader::mouseReleaseEvent(QMouseEvent* event) {
 LiveTranscriptNaming::LiveTranscriptNaming(MeetingRecord record, int64_t voice, std::function<void()> close,
                                            std::function<void(const std::vector<MeetingVoiceName>&)> save,
                                            QWidget* parent)
-    : QWidget(parent), record_(std::move(record)), voice_(voice), close_(std::move(close)), save_(std::move(save)) {
+    : QWidget(parent), voice_(voice) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
-    auto* question = LiveLabels::make(this, 12, QFont::DemiBold, Theme::textPrimary(ColorScheme::dark));
-    std::string label = MeetingRecord::personLabel(voice);
-    if (auto given = record_.givenLabel(voice))
-        label = *given;
-    else if (voice == MeetingRecord::otherSide)
-        label = record_.label(MeetingSpeaker::them);
-    LiveLabels::set(question, l10n::tr("Who is %@?", {MeetingRecord::shownLabel(label)}));
-    column->addWidget(question);
-    field_ = new QLineEdit(this);
-    field_->setFont(Theme::scaledFont(13));
-    if (auto given = record_.givenName(voice); given && !given->isYou) field_->setText(qs(given->name));
-    field_->setPlaceholderText(qs(l10n::tr("Name")));
-    column->addWidget(field_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(new LiveCardButton(
-        "Cancel", false, [this] { cancel(); }, this));
-    buttons->addWidget(new LiveCardButton(
-        "Save", false, [this] { saveNow(); }, this));
-    column->addLayout(buttons);
-    connect(field_, &QLineEdit::returnPressed, this, [this] { saveNow(); });
-    // Ready for typing as soon as it opens.
-    QMetaObject::invokeMethod(field_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { cancel(); });
+    column->setContentsMargins(0, 0, 0, 0);
+    // The form owns Escape (its Cancel) and Return (its Save) and focuses its field once shown.
+    form_ = new CallVoiceRename(std::move(record), voice, std::nullopt, std::move(close), std::move(save), this);
+    column->addWidget(form_);
 }
 
-std::vector<MeetingVoiceName> LiveTranscriptNaming::names() const {
-    MeetingRecord named = record_;
-    named.name(voice_, toStd(field_->text()), false);
-    return named.names;
-}
-
-void LiveTranscriptNaming::saveNow() {
-    if (save_) save_(names());
-}
-
-void LiveTranscriptNaming::cancel() {
-    if (close_) close_();
-}
+QLineEdit* LiveTranscriptNaming::field() const { return form_->field()->textBox(); }
 
 void LiveTranscriptNaming::paintEvent(QPaintEvent*) {
     QPainter painter(this);

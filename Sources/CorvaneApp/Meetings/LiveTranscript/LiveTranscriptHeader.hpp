@@ -14,6 +14,7 @@ class QLineEdit;
 
 namespace corvane {
 
+class CallVoiceRename;
 class LiveTranscriptClose;
 class LiveTranscriptIconButton;
 
@@ -57,8 +58,8 @@ private:
     LiveTranscriptIconButton* open_;
 };
 
-// The strip that names one numbered voice of the other side: a name field with Cancel and Save,
-// on the panel's card.
+// The strip that names one numbered voice of the other side: the voice rename form on the panel's
+// card, stretched to the strip's width.
 class LiveTranscriptNaming final : public QWidget {
     Q_OBJECT
 
@@ -66,21 +67,16 @@ public:
     LiveTranscriptNaming(MeetingRecord record, int64_t voice, std::function<void()> close,
                          std::function<void(const std::vector<MeetingVoiceName>&)> save, QWidget* parent = nullptr);
     int64_t voice() const { return voice_; }
-    QLineEdit* field() const { return field_; }
-    // The record's names with this voice given the field's name (none when the field is blank).
-    std::vector<MeetingVoiceName> names() const;
-    void saveNow();
-    void cancel();
+    CallVoiceRename* form() const { return form_; }
+    // The form's text box (none while its draft is the person's).
+    QLineEdit* field() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    MeetingRecord record_;
     int64_t voice_;
-    std::function<void()> close_;
-    std::function<void(const std::vector<MeetingVoiceName>&)> save_;
-    QLineEdit* field_;
+    CallVoiceRename* form_;
 };
 
 }  // namespace corvane

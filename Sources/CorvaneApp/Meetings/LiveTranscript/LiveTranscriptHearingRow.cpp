@@ -36,6 +36,7 @@ void LiveTranscriptHearingRow::build(bool headed) {
     body_ = new QWidget(this);
     layout()->addWidget(body_);
     body_->show();
+    headingRow_ = nullptr;
     avatar_ = nullptr;
     name_ = nullptr;
     words_ = LiveLabels::make(body_, 13.5, QFont::Normal, LiveLook::hearing(), true);
@@ -45,8 +46,7 @@ void LiveTranscriptHearingRow::build(bool headed) {
         auto* row = new QHBoxLayout(body_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        avatar_ = new LiveTranscriptAvatar(22, body_);
-        row->addWidget(avatar_, 0, Qt::AlignTop);
+        headingRow_ = row;
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         name_ = LiveLabels::make(body_, 12, QFont::DemiBold, Theme::textSecondary(ColorScheme::dark));
@@ -71,7 +71,7 @@ void LiveTranscriptHearingRow::setRow(CallLive::Hearing hearing, const MeetingRe
     const QString html = LiveLabels::spaced(LiveLabels::escaped(hearing_.text), 13.5, 3.5);
     if (words_->text() != html) words_->setText(html);
     if (headed_) {
-        avatar_->setPerson(label, seat);
+        LiveTranscriptRow::showPerson(headingRow_, avatar_, label, seat);
         LiveLabels::set(name_, MeetingRecord::shownLabel(label));
         LiveLabels::setColour(name_, CallsLook::colour(seat));
         setAccessibleName(qs(MeetingRecord::shownLabel(label) + " " + hearing_.text));

@@ -7,11 +7,12 @@
 #include "Meetings/CallPeople.hpp"
 #include "Meetings/MeetingRecord.hpp"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace corvane {
 
-class LiveTranscriptAvatar;
+class CallPersonAvatar;
 class NotesBreathingDot;
 
 // The words one side is saying now, not yet a final line: with the side's heading, or as the
@@ -29,6 +30,7 @@ public:
     bool headed() const { return headed_; }
     QString labelText() const;
     QString wordsText() const;
+    CallPersonAvatar* avatar() const { return avatar_; }
 
 private:
     void build(bool headed);
@@ -37,7 +39,8 @@ private:
     bool headed_ = true;
     bool built_ = false;
     QWidget* body_ = nullptr;
-    LiveTranscriptAvatar* avatar_ = nullptr;
+    QHBoxLayout* headingRow_ = nullptr;
+    CallPersonAvatar* avatar_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* words_ = nullptr;
 };

@@ -64,6 +64,12 @@ LiveTranscriptLines::LiveTranscriptLines(QWidget* parent)
         list->scroll->setFrameShape(QFrame::NoFrame);
         list->scroll->setWidgetResizable(true);
         list->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A thin, quiet bar on the dark panel; the style's own is a light trough with arrows.
+        list->scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 2px 2px 0; }"
+            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 2px; min-height: 24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
         list->content = new QWidget;
         list->layout = new QVBoxLayout(list->content);
         list->layout->setContentsMargins(16, 16, 16, 8);

@@ -11,6 +11,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallTranscriptMarked.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
+#include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -22,7 +23,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int kAvatar = 22;
+constexpr int kAvatar = LiveTranscriptRow::avatarSize;
 constexpr int kAvatarGap = 10;
 constexpr int kIndent = kAvatar + kAvatarGap;
 
@@ -67,28 +68,18 @@ QLabel* spokenLabel(QWidget* parent) {
 
 }  // namespace
 
-LiveTranscriptAvatar::LiveTranscriptAvatar(int size, QWidget* parent) : QWidget(parent), size_(size) {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void LiveTranscriptAvatar::setPerson(const std::string& name, const CallPeople::Seat& seat) {
-    if (name_ == name && seat_ == seat) return;
-    name_ = name;
-    seat_ = seat;
-    update();
-}
-
-void LiveTranscriptAvatar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CallsLook::colour(seat_));
-    painter.drawEllipse(QRectF(0, 0, size_, size_));
-    const QString initial = qs(name_).left(1).toUpper();
-    painter.setPen(CallsLook::sidebar());
-    painter.setFont(Theme::font(int(size_ * 0.5), QFont::Bold));
-    painter.drawText(QRectF(0, 0, size_, size_), Qt::AlignCenter, initial);
+void LiveTranscriptRow::showPerson(QBoxLayout* row, CallPersonAvatar*& avatar, const std::string& name,
+                                   const CallPeople::Seat& seat) {
+    if (avatar && avatar->name() == name && avatar->seat() == seat) return;
+    auto* fresh = new CallPersonAvatar(name, seat, avatarSize, std::nullopt, row->parentWidget());
+    if (avatar) {
+        row->replaceWidget(avatar, fresh);
+        delete avatar;
+    } else {
+        row->insertWidget(0, fresh, 0, Qt::AlignTop);
+    }
+    fresh->show();
+    avatar = fresh;
 }
 
 LiveTranscriptName::LiveTranscriptName(std::string name, CallPeople::Seat seat, std::function<void()> action,
@@ -238,6 +229,7 @@ void LiveTranscriptRow::build(const Shape& shape) {
         delete body_;
     }
     body_ = new QWidget(this);
+    headingRow_ = nullptr;
     avatar_ = nullptr;
     nameButton_ = nullptr;
     nameLabel_ = nullptr;
@@ -260,8 +252,7 @@ void LiveTranscriptRow::build(const Shape& shape) {
             auto* row = new QHBoxLayout(body_);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(kAvatarGap);
-            avatar_ = new LiveTranscriptAvatar(kAvatar, body_);
-            row->addWidget(avatar_, 0, Qt::AlignTop);
+            headingRow_ = row;
             auto* column = new QVBoxLayout;
             column->setSpacing(2);
             auto* heading = new QHBoxLayout;
@@ -337,7 +328,7 @@ void LiveTranscriptRow::fill() {
         const QString html = spokenHtml(turn.text, input_.carryingOn);
         if (text_->text() != html) text_->setText(html);
         if (form_ == Form::heading) {
-            avatar_->setPerson(label, seat);
+            showPerson(headingRow_, avatar_, label, seat);
             if (nameButton_) {
                 const int64_t voice = *record.voice(turn);
                 nameButton_->setName(label, seat, [name = input_.name, voice] {

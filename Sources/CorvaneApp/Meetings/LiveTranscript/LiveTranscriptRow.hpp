@@ -12,28 +12,14 @@
 #include "Meetings/MeetingRecord.hpp"
 #include "Meetings/MeetingTimeline.hpp"
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
 namespace corvane {
 
-// The round face of one person of a call, in the colour of the name's seat.
-class LiveTranscriptAvatar final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit LiveTranscriptAvatar(int size, QWidget* parent = nullptr);
-    void setPerson(const std::string& name, const CallPeople::Seat& seat);
-    const std::string& name() const { return name_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int size_;
-    std::string name_;
-    CallPeople::Seat seat_ = CallPeople::Seat::unknown();
-};
+class CallPersonAvatar;
 
 // A speaker name in a heading that may be named: a plain button that opens naming.
 class LiveTranscriptName final : public QAbstractButton {
@@ -111,8 +97,15 @@ public:
     QString spokenText() const;
     QString clockText() const;
     LiveTranscriptName* nameButton() const { return nameButton_; }
+    CallPersonAvatar* avatar() const { return avatar_; }
     LiveTranscriptDivider* divider() const { return divider_; }
     bool showsMark() const { return markBadge_ != nullptr; }
+
+    // Puts the 22-point avatar of `name` in `seat` at the front of `row`, in place of `avatar` when
+    // that one shows someone else: an avatar draws one person for its whole life.
+    static void showPerson(QBoxLayout* row, CallPersonAvatar*& avatar, const std::string& name,
+                           const CallPeople::Seat& seat);
+    static constexpr int avatarSize = 22;
 
 private:
     struct Shape {
@@ -130,7 +123,8 @@ private:
     std::optional<Shape> shape_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* body_ = nullptr;
-    LiveTranscriptAvatar* avatar_ = nullptr;
+    QHBoxLayout* headingRow_ = nullptr;
+    CallPersonAvatar* avatar_ = nullptr;
     LiveTranscriptName* nameButton_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLabel* clock_ = nullptr;

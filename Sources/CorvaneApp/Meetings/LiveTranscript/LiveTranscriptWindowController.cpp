@@ -25,6 +25,9 @@ namespace corvane {
 LiveTranscriptPanel::LiveTranscriptPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Shown without taking the keyboard, the panel is seldom the active window; its buttons' help
+    // and the title's full text show on hover all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setMouseTracking(true);
 }
 

@@ -8,6 +8,7 @@
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "Meetings/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -92,9 +93,18 @@ void MeetingNotesModel::lookAtSwitch() {
 }
 
 // Calls an earlier run left without notes: a short call dropped then is removed, a recording read
-// only in part is removed, and every other one gets an end, a saved transcript and its notes.
+// only in part is removed, and every other one gets an end, a saved transcript and its notes. A
+// recording that a reader of another process (a replay from the command line) is reading still is
+// not unfinished: it is left to that reader.
 void MeetingNotesModel::cleanUpAtLaunch() {
-    const auto folders = store_.unfinishedFolders();
+    std::vector<std::filesystem::path> folders;
+    for (auto& folder : store_.unfinishedFolders()) {
+        if (RecordingReadingLock::isHeld(folder)) {
+            log("launch: a recording still being read, left alone");
+            continue;
+        }
+        folders.push_back(std::move(folder));
+    }
     if (folders.empty()) return;
     log("launch: " + std::to_string(folders.size()) + " unfinished call(s) to finish");
     for (const auto& folder : folders) {

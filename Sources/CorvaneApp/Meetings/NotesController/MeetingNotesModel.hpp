@@ -14,6 +14,7 @@
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
+#include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
@@ -238,7 +239,7 @@ public:
     RecentCalls* recentCalls() const override { return recentCalls_.get(); }
     bool takingNotes() const override { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
     std::optional<MeetingNotesFlow::HandButton> handButton() const override { return flow_.handButton(); }
-    void stop() override;
+    void stop();
 
 signals:
     void flowChanged();
@@ -420,6 +421,7 @@ public:
     void showCall(const std::string& folderName) override;
     void showCallsPage() override;
     void addRecording() override;
+    void stopReading() override;
     std::optional<RecordingReading> reading() const override;
     bool opensCalls() const override { return true; }
     bool addsRecordings() const override;
@@ -480,12 +482,14 @@ private:
     // The gallery's canned controllers.
 public:
     // What a canned controller shows: the note-taking state, the call's record, written notes and
-    // event, the two sides' start check, and the words each side is being heard saying.
+    // event, a recording being read, the two sides' start check, and the words each side is being
+    // heard saying.
     struct Preview {
         MeetingNotesFlow flow{MeetingNotesFlow::shortestKept};
         std::optional<MeetingRecord> record;
         std::optional<MeetingNotes> notes;
         std::optional<MeetingEvent> event;
+        std::optional<RecordingReading> reading;
         std::vector<CallLive::Hearing> hearing;
         std::optional<CallStartCheck> startCheck;
     };

@@ -3,6 +3,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -38,6 +39,10 @@ MeetingNotesModel::MeetingNotesModel(Preview preview, QObject* parent) : Meeting
     // The Calls tab's rows and the live transcript in their fixed forms, watching nothing.
     recentCalls_ = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
     live_ = std::make_unique<CallNotesLive>(record_, std::nullopt, std::nullopt, std::move(preview.hearing));
+    // The recording being read, shown by the Calls tab and page. Its importer reads nothing and its
+    // folder, saved-notes and ended callbacks stay unconnected, so no canned reading reaches the
+    // controller's calls.
+    importer_ = new RecordingImporter(std::move(preview.reading), this);
 }
 
 }  // namespace corvane

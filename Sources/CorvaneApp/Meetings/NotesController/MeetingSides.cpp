@@ -1,5 +1,7 @@
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 
+#include <fmt/format.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -274,6 +276,9 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
         std::unique_ptr<SpeakerEcho> echo;
         int settling = 0;
         bool keeping = false;
+        // The track limit on the controller's clock, first for the tracks, then for the voices report.
+        std::unique_ptr<IslandClock::Task> bound;
+        bool reported = false;
         std::function<void(MeetingNotesModel::SidesStopped)> done;
     };
     auto stopping = std::make_shared<Stopping>();
@@ -309,6 +314,7 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
     QPointer<MeetingSides> self(this);
     auto settled = [self, stopping] {
         if (--stopping->settling > 0) return;
+        stopping->bound.reset();
         if (self) {
             if (self->speakers_) self->speakers_->stop();
             if (stopping->echo) {
@@ -327,21 +333,42 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
                 stopped.languages.insert(stopped.languages.end(), track->languages().begin(), track->languages().end());
         if (stopping->them) stopped.themWords = stopping->them->words();
         auto hand = [stopping](MeetingNotesModel::SidesStopped result) {
+            stopping->bound.reset();
             auto done = std::move(stopping->done);
-            // The tracks go after the call that finished them has returned.
+            // The tracks go after the call that finished them has returned. The listener goes once
+            // its report came: until then its executor may still be at work.
             QTimer::singleShot(0, [stopping] {
                 stopping->me.reset();
                 stopping->them.reset();
-                stopping->voices.reset();
             });
             if (done) done(std::move(result));
         };
         if (!stopping->voices) return hand(std::move(stopped));
         if (!stopping->keeping) stopping->voices->cancel();
         auto report = std::make_shared<std::future<CallVoiceListener::Report>>(stopping->voices->finish());
+        // A slow listener must not hold up the next call: past the track limit it is called off and
+        // a kept call's record keeps the voices numbered from the spans it gave while recording.
+        if (self) {
+            std::weak_ptr<Stopping> weak = stopping;
+            stopping->bound = self->after(trackLimit, [self, weak, stopped, hand]() mutable {
+                const auto held = weak.lock();
+                if (!held || held->reported) return;
+                held->reported = true;
+                if (held->voices) held->voices->cancel();
+                if (self && held->keeping) {
+                    self->log(
+                        fmt::format("voices: no report within {:g}s, numbered from the spans so far", trackLimit));
+                    self->numberVoicesFromSoFar(stopped.themWords);
+                }
+                hand(std::move(stopped));
+            });
+        }
         QObject* context = QCoreApplication::instance();
         whenReady<CallVoiceListener::Report>(context, report,
                                              [self, stopping, stopped, hand](CallVoiceListener::Report report) mutable {
+                                                 QTimer::singleShot(0, [stopping] { stopping->voices.reset(); });
+                                                 if (stopping->reported) return;
+                                                 stopping->reported = true;
                                                  if (stopping->keeping) {
                                                      if (self) self->numberVoices(report, stopped.themWords);
                                                      stopped.voices = std::move(report);
@@ -356,7 +383,26 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
             ++stopping->settling;
             track->finish(within, settled);
         }
+    // The limit counts on the controller's clock too, so that a track whose lanes never end lets the
+    // finish go on however the track's own timer runs.
+    if (stopping->settling > 1) {
+        std::weak_ptr<Stopping> weak = stopping;
+        stopping->bound = after(trackLimit, [weak] {
+            const auto held = weak.lock();
+            if (!held) return;
+            held->bound.reset();
+            // Each track still settling ends now and calls `settled`; the last one hands on.
+            for (MeetingTrack* track : {held->me.get(), held->them.get()})
+                if (track) track->stopWaiting();
+        });
+    }
     settled();
+}
+
+std::unique_ptr<IslandClock::Task> MeetingSides::after(double seconds, std::function<void()> then) {
+    if (notes_.services_.clock) return notes_.services_.clock->after(seconds, std::move(then));
+    if (!ownClock_) ownClock_ = IslandClock::eventLoop(this);
+    return ownClock_->after(seconds, std::move(then));
 }
 
 }  // namespace corvane

@@ -103,6 +103,9 @@ public:
     void stopTellingVoicesApart();
     // The final numbering of a kept call's record from the listener's report, with its log line.
     void numberVoices(const CallVoiceListener::Report& report, const std::vector<CallLanguageFollow::Timed>& words);
+    // A listener that did not report within the track limit: the record is numbered from the last
+    // spans it gave while recording, through the time they reached.
+    void numberVoicesFromSoFar(const std::vector<CallLanguageFollow::Timed>& words);
     // The log line of a final numbering.
     static std::string voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
                                   int thermal);
@@ -152,6 +155,9 @@ private:
     std::optional<Date> spoken(std::optional<Date> at) const;
     std::string playingNow(const std::string& appId) const;
     void armVoicesLook();
+    // Runs `then` after `seconds` on the controller's clock (Qt's timer without one) unless the
+    // returned task goes first.
+    std::unique_ptr<IslandClock::Task> after(double seconds, std::function<void()> then);
     void whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
                           std::function<void(std::optional<CallVoiceListener::SoFar>)> then);
 
@@ -189,6 +195,9 @@ private:
     double voicesFrom_ = 0;
     double voicesThrough_ = 0;
     CallVoices::Numbering voicesNumbering_;
+    // The listener's last answer while recording: what a report that never comes is made up from.
+    std::optional<CallVoiceListener::SoFar> voicesSoFar_;
+    std::unique_ptr<IslandClock> ownClock_;
     std::unique_ptr<IslandClock::Task> voicesLooking_;
     bool voicesAsking_ = false;
     bool splittingVoices_ = false;

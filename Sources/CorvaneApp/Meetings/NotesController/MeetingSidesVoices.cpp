@@ -41,6 +41,7 @@ void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
     voicesFrom_ = offset;
     voicesThrough_ = offset;
     voicesNumbering_ = CallVoices::Numbering{};
+    voicesSoFar_.reset();
     splittingVoices_ = true;
     notes_.splittingVoices_ = true;
     voices_->start(std::move(stream));
@@ -71,6 +72,7 @@ void MeetingSides::numberVoicesSoFar() {
         // A stop or a new listener came while the listener was asked.
         if (self->voices_.get() != asked) return;
         self->armVoicesLook();
+        if (soFar) self->voicesSoFar_ = *soFar;
         if (!soFar || soFar->through <= self->voicesThrough_ || !self->notes_.record_ || !self->them_) return;
         self->voicesThrough_ = soFar->through;
         MeetingRecord copy = *self->notes_.record_;
@@ -145,6 +147,17 @@ std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const C
     line += ", thermal " + std::to_string(thermal);
     if (report.stopped) line += "; stopped: " + *report.stopped;
     return line;
+}
+
+void MeetingSides::numberVoicesFromSoFar(const std::vector<CallLanguageFollow::Timed>& words) {
+    if (!notes_.record_ || !voicesSoFar_) return;
+    MeetingRecord copy = *notes_.record_;
+    const CallVoices::Outcome outcome =
+        CallVoices::number(copy, voicesFrom_, voicesSoFar_->through, voicesSoFar_->spans, words, voicesNumbering_);
+    log("voices: " + std::to_string(outcome.people) + " people by " +
+        std::to_string(int64_t(std::floor(voicesSoFar_->through))) + "s" +
+        (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
+    if (copy != *notes_.record_) notes_.setRecord(std::move(copy));
 }
 
 }  // namespace corvane

@@ -10,23 +10,13 @@
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "Meetings/CallVoices.hpp"
 #include "Meetings/MeetingKnownWords.hpp"
+#include "Meetings/MeetingWordCheck.hpp"
 #include "Meetings/RecordingImport.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
 using Phase = MeetingNotesFlow::Phase;
-
-namespace {
-
-// A word the person said yes to joins their known words when respelling could ever find it again:
-// long enough to be respelled and in no more pieces than a split is looked for in.
-bool belongsInKnownWords(const std::string& word) {
-    return MeetingKnownWords::key(word).size() >= MeetingKnownWords::shortestRespelled &&
-           MeetingKnownWords::pieces(word) <= int64_t(MeetingKnownWords::longestSplit);
-}
-
-}  // namespace
 
 // The Calls page's library works on the store's calls; what touches the call being taken, the
 // take-notes button, recordings and the live window comes back here. Each hook holds the
@@ -134,6 +124,10 @@ void MeetingNotesModel::addRecording() {
     importer_->choose();
 }
 
+void MeetingNotesModel::stopReading() {
+    if (importer_) importer_->stop();
+}
+
 void MeetingNotesModel::jot(const std::string& text) {
     if (!flow_.phase().is<Phase::Recording>() || !record_) return;
     MeetingRecord changed = *record_;
@@ -194,7 +188,7 @@ void MeetingNotesModel::checkWord(const CallNotesLibrary::WordAnswer& answer, co
     } catch (const std::exception& error) {
         log(std::string("words: save FAILED: ") + error.what());
     }
-    if (answer.use && services_.defaults && belongsInKnownWords(answer.best)) {
+    if (answer.use && services_.defaults && MeetingWordCheck::belongsInKnownWords(answer.best)) {
         const auto typed = NotesPageWriting::typedWords(*services_.defaults);
         const auto added = MeetingKnownWords::adding(answer.best, typed);
         if (added != typed) services_.defaults->set(MeetingKnownWords::defaultsKey, nlohmann::json(added));

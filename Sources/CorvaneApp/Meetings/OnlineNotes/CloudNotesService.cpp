@@ -14,23 +14,13 @@
 #include "Meetings/CloudNotesRedo.hpp"
 #include "Meetings/MeetingFixedLines.hpp"
 #include "Meetings/MeetingNotesPage.hpp"
+#include "Meetings/MeetingPageRewrites.hpp"
 #include "Meetings/NumberedTranscript.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
 namespace {
-
-// Pages saved as written when no rules for the voices' names are given.
-class PagesAsWritten final : public MeetingNotesRules {
-public:
-    std::string applyNames(std::string_view page, const MeetingRecord&) const override { return std::string(page); }
-    int useWord(std::string_view, const std::vector<std::string>&, MeetingRecord&) const override { return 0; }
-    std::string answer(std::string_view page, std::string_view, const std::vector<std::string>&, bool,
-                       const std::optional<std::string>&) const override {
-        return std::string(page);
-    }
-};
 
 std::optional<bool> storedFlag(const DefaultsStore* defaults, std::string_view key) {
     if (!defaults) return std::nullopt;
@@ -64,7 +54,8 @@ CloudNotesService::CloudNotesService(Services services, QObject* parent)
         services_.clock = ownClock_.get();
     }
     store_ = services_.storeRoot.empty() ? MeetingStore() : MeetingStore(services_.storeRoot);
-    if (!services_.rules) services_.rules = std::make_shared<PagesAsWritten>();
+    // Without rules of the caller's, a redone page still takes the names given to the voices.
+    if (!services_.rules) services_.rules = std::make_shared<MeetingPageRewrites>(services_.reader);
     if (!services_.transport) {
         auto transport = std::make_shared<CloudNotesTransport>();
         services_.transport = [transport](const std::string& prompt, const std::string& endpoint,

@@ -14,6 +14,7 @@
 #include "Foundation/UniqueFd.hpp"
 #include "Meetings/CallVoices.hpp"
 #include "Meetings/OngoingCall.hpp"
+#include "Meetings/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -193,7 +194,8 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
     try {
         run.folder = store_.makeFolder(run.record, services_.timeZone);
         // Held from here to the end: a launch meanwhile leaves this half-read folder alone.
-        run.reading.reset(::open((*run.folder / ".reading").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        run.reading.reset(::open((*run.folder / RecordingReadingLock::fileName).c_str(),
+                                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (run.reading) ::flock(run.reading.get(), LOCK_EX | LOCK_NB);
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
@@ -426,7 +428,7 @@ void RecordingReader::written(Written notes) {
     // The lock goes with the reading, so the folder is an ordinary call from now on.
     run.reading.reset();
     std::error_code ignored;
-    std::filesystem::remove(folder / ".reading", ignored);
+    std::filesystem::remove(folder / RecordingReadingLock::fileName, ignored);
     end(Saved{folder, run.record, std::move(notes.notes)});
 }
 

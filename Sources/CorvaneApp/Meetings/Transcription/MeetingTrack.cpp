@@ -914,6 +914,10 @@ void MeetingTrack::settled(bool inTime) {
     if (auto done = std::move(finishDone_)) done();
 }
 
+void MeetingTrack::stopWaiting() {
+    if (settling_) settled(false);
+}
+
 void MeetingTrack::abandon(std::function<void()> done) {
     ended_ = true;
     settling_ = false;

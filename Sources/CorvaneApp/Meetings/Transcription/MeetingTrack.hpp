@@ -61,6 +61,9 @@ public:
     // Both return at once and call `done` on this object's thread when the work is over.
     void finish(std::chrono::milliseconds within, std::function<void()> done);
     void abandon(std::function<void()> done);
+    // A finish still waiting for its listeners ends now, as its limit would: for an owner that
+    // keeps the limit on a clock of its own.
+    void stopWaiting();
 
     MeetingSpeaker speaker() const { return speaker_; }
     const std::vector<std::string>& languages() const { return languages_; }

@@ -18,6 +18,7 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/FocusInView.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -168,6 +169,7 @@ LookPage::LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen,
     // page itself would be one more stop that shows nothing.
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quietScrollBar(*this);
     auto* ground = new PageGround();
     auto* centre = new QHBoxLayout(ground);
     centre->setContentsMargins(0, 0, 0, 0);

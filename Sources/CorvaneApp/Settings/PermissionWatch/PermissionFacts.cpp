@@ -10,9 +10,7 @@ namespace corvane {
 
 std::optional<OtherSideHistory> OtherSideHistories::read(const DefaultsStore& defaults) {
     const auto value = defaults.string(key);
-    if (value == "worked") return OtherSideHistory::worked;
-    if (value == "refused") return OtherSideHistory::refused;
-    return std::nullopt;
+    return parseOtherSideHistory(value ? std::optional<std::string_view>(*value) : std::nullopt);
 }
 
 namespace {

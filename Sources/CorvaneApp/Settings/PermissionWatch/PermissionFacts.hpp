@@ -8,6 +8,7 @@
 #include "CorvaneApp/Settings/PermissionWatch/PermissionSnapshot.hpp"
 #include "Diagnostics/DiagnosticsReport.hpp"
 #include "Diagnostics/PermissionState.hpp"
+#include "Meetings/CallStartCheck.hpp"
 
 namespace corvane {
 
@@ -15,10 +16,8 @@ class DefaultsStore;
 class DictationPermissions;
 
 // Whether capturing the other side of the last call worked, as call notes remember it.
-enum class OtherSideHistory { worked, refused };
-
 namespace OtherSideHistories {
-inline constexpr std::string_view key = "callNotes.otherSide";
+inline constexpr std::string_view key = otherSideHistoryKey;
 // "worked" or "refused" under the key; nothing for an absent key or any other value.
 std::optional<OtherSideHistory> read(const DefaultsStore& defaults);
 }  // namespace OtherSideHistories

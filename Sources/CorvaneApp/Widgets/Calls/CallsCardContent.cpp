@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
@@ -126,6 +127,48 @@ QLabel* label(const std::string& text, const QFont& font, Ink ink, QWidget* pare
     return new CardText(text, font, ink, parent);
 }
 
+// A widget as drawn, on a clear ground: only what it paints itself, not its palette's window colour.
+QPixmap pictureOf(QWidget* widget) {
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+// What a piece of the card looked like as it left, drawn at a falling opacity above the card.
+// Clicks and the wheel go through to what lies beneath, and a screen reader finds nothing here:
+// the piece is gone already.
+class LeavingPicture final : public QWidget {
+public:
+    LeavingPicture(QPixmap picture, const QRect& place, QWidget* parent)
+        : QWidget(parent), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(place);
+        show();
+        raise();
+    }
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity) {
+        opacity_ = std::clamp(opacity, 0.0, 1.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(QPoint(0, 0), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
+};
+
 }  // namespace
 
 CallsCardContent::CallsCardContent(CallsCardInputs inputs, std::function<bool()> reduceMotion, QWidget* parent)
@@ -146,7 +189,34 @@ CallsCardContent::CallsCardContent(CallsCardInputs inputs, std::function<bool()>
         for (QWidget* piece : arriving()) piece->setGraphicsEffect(nullptr);
         arrivalCurve_.reset();
     });
+    departure_ = new MotionAnimation(1, this);
+    departure_->landOnTarget();
+    connect(departure_, &QVariantAnimation::valueChanged, this, [this] {
+        if (auto* picture = static_cast<LeavingPicture*>(leaving_)) picture->setOpacity(departure_->value());
+    });
+    connect(departure_, &QVariantAnimation::finished, this, [this] { dropLeaving(); });
     rebuild(std::nullopt);
+}
+
+double CallsCardContent::leavingOpacity() const {
+    return leaving_ ? static_cast<const LeavingPicture*>(leaving_)->opacity() : 0;
+}
+
+void CallsCardContent::fadeOut(const QPixmap& picture, const QRect& place) {
+    dropLeaving();
+    leaving_ = new LeavingPicture(picture, place, this);
+    departureCurve_ = CallsCardRules::motion(reduceMotion_ && reduceMotion_());
+    departure_->jumpTo(1);
+    departure_->animateTo(0, *departureCurve_);
+}
+
+void CallsCardContent::dropLeaving() {
+    departure_->stop();
+    departureCurve_.reset();
+    if (!leaving_) return;
+    leaving_->hide();
+    leaving_->deleteLater();
+    leaving_ = nullptr;
 }
 
 void CallsCardContent::setInputs(CallsCardInputs inputs) {
@@ -217,6 +287,12 @@ void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
         for (const auto& row : listed(*before)) shownFolders.insert(row.folder);
     const bool hadReading = before && before->reading.has_value();
     const Body bodyBefore = before ? CallsCardRules::body(*before) : Body::nothing;
+
+    // A reading row that goes is not simply gone: its last picture fades out where it stood. Only
+    // a row the person saw leaves a picture; a card never shown has nothing to fade.
+    std::optional<std::pair<QPixmap, QRect>> leftBehind;
+    if (readingRow_ && !inputs_.reading && readingRow_->isVisible() && !readingRow_->size().isEmpty())
+        leftBehind.emplace(pictureOf(readingRow_), QRect(readingRow_->mapTo(this, QPoint(0, 0)), readingRow_->size()));
 
     arrival_->stop();
     arrivalCurve_.reset();
@@ -338,6 +414,12 @@ void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
     }
     content_->show();
     updateGeometry();
+    if (leftBehind)
+        fadeOut(leftBehind->first, leftBehind->second);
+    else if (readingRow_)
+        dropLeaving();  // a new reading row stands where the old one is fading
+    else if (leaving_)
+        leaving_->raise();
 
     // The keyboard stays where it was when that control is still there.
     if (focusInside) {

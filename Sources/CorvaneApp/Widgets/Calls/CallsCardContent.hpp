@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -88,10 +89,17 @@ public:
     // and the curve they fade along; empty when nothing is fading.
     std::vector<QWidget*> arriving() const;
     const std::optional<MotionCurve>& arrivalCurve() const { return arrivalCurve_; }
+    // The picture of a reading row that has just gone, fading out where the row stood over what
+    // took its place, and the curve it fades along; none once it has faded or nothing left.
+    QWidget* leaving() const { return leaving_; }
+    double leavingOpacity() const;
+    const std::optional<MotionCurve>& departureCurve() const { return departureCurve_; }
 
 private:
     void rebuild(const std::optional<CallsCardInputs>& before);
     void fadeIn(const std::vector<QWidget*>& pieces);
+    void fadeOut(const QPixmap& picture, const QRect& place);
+    void dropLeaving();
     void hoverUnderPointer();
 
     CallsCardInputs inputs_;
@@ -102,6 +110,9 @@ private:
     std::vector<CallsDayBox*> dayBoxes_;
     MotionAnimation* arrival_ = nullptr;
     std::optional<MotionCurve> arrivalCurve_;
+    QWidget* leaving_ = nullptr;
+    MotionAnimation* departure_ = nullptr;
+    std::optional<MotionCurve> departureCurve_;
 };
 
 }  // namespace corvane

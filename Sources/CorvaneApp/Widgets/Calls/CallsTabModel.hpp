@@ -35,7 +35,8 @@ public:
     virtual void showCallsPage() {}
     virtual void pressHandButton() {}
     virtual void addRecording() {}
-    virtual void stop() {}
+    // Stops reading the recording being read; not the notes of a call, which go on.
+    virtual void stopReading() {}
     // Set by the island so opening a call closes it.
     std::function<void()> onNavigateAway;
 

@@ -79,7 +79,7 @@ void CallsSectionView::rebuild() {
             if (guard) guard->addRecording();
         };
     inputs.onStopReading = [guard] {
-        if (guard) guard->stop();
+        if (guard) guard->stopReading();
     };
     card_->setInputs(std::move(inputs));
 }

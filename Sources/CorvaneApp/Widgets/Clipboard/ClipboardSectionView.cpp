@@ -1,5 +1,7 @@
 #include "CorvaneApp/Widgets/Clipboard/ClipboardSectionView.hpp"
 
+#include <malloc.h>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -266,6 +268,8 @@ void ClipboardSectionView::rebuildBody() {
     const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     clearLayout(bodyColumn_);
     rows_.clear();
+    listColumn_ = nullptr;
+    listBuilt_ = 0;
     notices_.clear();
     divider_ = footer_ = empty_ = nullptr;
     clear_ = searchEverything_ = nullptr;
@@ -324,42 +328,32 @@ void ClipboardSectionView::rebuildBody() {
                 firstUnpinned = item.id;
                 break;
             }
-    const auto shortcuts = ClipboardShortcuts::assign(items);
-    const QString hint = activationHint();
+    // Rows are made for what the list shows and somewhat beyond, the rest as the list scrolls
+    // toward them: a long history holds widgets (and thumbnails) only for what can be seen. The
+    // list keeps the height of all its rows, so the scroll bar reads as it would with all made.
     int contentHeight = 8;
-    for (const auto& item : items) {
-        if (firstUnpinned && item.id == *firstUnpinned) {
-            divider_ = makeDivider();
-            listColumn->addWidget(divider_);
-            contentHeight += divider_->sizeHint().height() + 4;
-        }
-        std::optional<ClipboardShortcut> shortcut;
-        if (auto found = shortcuts.find(item.id); found != shortcuts.end()) shortcut = found->second;
-        auto* row = new ClipboardRowView(model, item, model.selection() == item.id, model.flashing() == item.id,
-                                         shortcut, list);
-        row->setAccessibleDescription(hint);
-        row->setCursor(Qt::PointingHandCursor);
-        row->installEventFilter(this);
-        QPointer<ClipboardWidgetModel> target = model_;
-        offerAccessibleAction(row, qs(l10n::tr("Choose")), [target, item] {
-            if (target) target->activate(item);
-        });
-        if (model.selection() != item.id) {
-            if (!item.pinned)
-                offerAccessibleAction(row, qs(l10n::tr("Pin")), [target, item] {
-                    if (target) target->togglePin(item);
-                });
-            offerAccessibleAction(row, qs(l10n::tr("Delete")), [target, item] {
-                if (target) target->deleteItem(item);
-            });
-        }
-        listColumn->addWidget(row);
-        rows_.push_back(row);
+    std::size_t targetIndex = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (firstUnpinned && items[i].id == *firstUnpinned) contentHeight += dividerHeight() + 4;
         contentHeight += ClipboardRowView::rowHeight + 4;
+        if (model.scrollTarget() && items[i].id == *model.scrollTarget()) targetIndex = i;
     }
+    listItems_ = items;
+    listShortcuts_ = ClipboardShortcuts::assign(items);
+    listFirstUnpinned_ = firstUnpinned;
+    listColumn_ = listColumn;
+    listBuilt_ = 0;
     listColumn->addStretch(1);
+    list->setMinimumHeight(contentHeight - 4);
+    const int pitch = ClipboardRowView::rowHeight + 4;
+    buildRowsUpTo(std::max<std::size_t>(std::size_t((scrolled + 2 * listMaxHeight) / pitch), targetIndex + 8));
     scroll_->setWidget(list);
     scroll_->setFixedHeight(std::min(listMaxHeight, contentHeight));
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const int pitch = ClipboardRowView::rowHeight + 4;
+        const std::size_t seen = std::size_t((value + 2 * listMaxHeight) / pitch);
+        if (seen > listBuilt_) buildRowsUpTo(seen + 16);
+    });
     addToBody(scroll_);
     footer_ = makeFooter();
     addToBody(footer_);
@@ -384,6 +378,53 @@ void ClipboardSectionView::rebuildBody() {
     } else if (!model.scrollTarget()) {
         scrolledTo_.reset();
     }
+}
+
+void ClipboardSectionView::buildRowsUpTo(std::size_t count) {
+    // A change while the tab is away makes no rows: showing it again does.
+    if (!model_ || !listColumn_ || rowsReleased_) return;
+    ClipboardWidgetModel& model = *model_;
+    const QString hint = activationHint();
+    QWidget* list = listColumn_->parentWidget();
+    for (; listBuilt_ < std::min(count, listItems_.size()); ++listBuilt_) {
+        const ClipboardItem& item = listItems_[listBuilt_];
+        // Before the stretch that closes the list.
+        const int at = listColumn_->count() - 1;
+        if (listFirstUnpinned_ && item.id == *listFirstUnpinned_) {
+            divider_ = makeDivider();
+            listColumn_->insertWidget(at, divider_);
+        }
+        std::optional<ClipboardShortcut> shortcut;
+        if (auto found = listShortcuts_.find(item.id); found != listShortcuts_.end()) shortcut = found->second;
+        auto* row = new ClipboardRowView(model, item, model.selection() == item.id, model.flashing() == item.id,
+                                         shortcut, list);
+        row->setAccessibleDescription(hint);
+        row->setCursor(Qt::PointingHandCursor);
+        row->installEventFilter(this);
+        QPointer<ClipboardWidgetModel> target = model_;
+        offerAccessibleAction(row, qs(l10n::tr("Choose")), [target, item] {
+            if (target) target->activate(item);
+        });
+        if (model.selection() != item.id) {
+            if (!item.pinned)
+                offerAccessibleAction(row, qs(l10n::tr("Pin")), [target, item] {
+                    if (target) target->togglePin(item);
+                });
+            offerAccessibleAction(row, qs(l10n::tr("Delete")), [target, item] {
+                if (target) target->deleteItem(item);
+            });
+        }
+        listColumn_->insertWidget(listColumn_->count() - 1, row);
+        if (list->isVisible()) row->show();
+        rows_.push_back(row);
+    }
+}
+
+int ClipboardSectionView::dividerHeight() {
+    QWidget* divider = makeDivider();
+    const int measured = divider->sizeHint().height();
+    delete divider;
+    return measured;
 }
 
 QWidget* ClipboardSectionView::makeDivider() {
@@ -567,6 +608,11 @@ void ClipboardSectionView::holdHeight() {
 }
 
 void ClipboardSectionView::showEvent(QShowEvent* event) {
+    // The rows given back while the tab was away are made again before its first frame.
+    if (std::exchange(rowsReleased_, false)) {
+        rebuildBody();
+        holdHeight();
+    }
     QWidget::showEvent(event);
     tintSearchText();
     search_->setFocus(Qt::OtherFocusReason);
@@ -577,6 +623,24 @@ void ClipboardSectionView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     setConfirmingClear(false);
     if (model_) model_->endKeyboardSession();
+    // A tab nobody sees holds no rows: they go once the hiding is over, and the memory they held
+    // goes back to the system.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() || rows_.empty()) return;
+        releaseRows();
+    });
+}
+
+void ClipboardSectionView::releaseRows() {
+    for (ClipboardRowView* row : rows_) delete row;
+    rows_.clear();
+    if (divider_) delete divider_;
+    divider_ = nullptr;
+    listBuilt_ = 0;
+    listItems_.clear();
+    listShortcuts_.clear();
+    rowsReleased_ = true;
+    ::malloc_trim(0);
 }
 
 bool ClipboardSectionView::eventFilter(QObject* watched, QEvent* event) {

@@ -4,9 +4,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Clipboard/ClipboardFilter.hpp"
+#include "Clipboard/ClipboardShortcuts.hpp"
 
 class QLineEdit;
 class QScrollArea;
@@ -82,6 +86,12 @@ private:
     QWidget* makeFooter();
     QWidget* makeEmptyState();
     QWidget* makeDivider();
+    // The height a divider takes at the present text size.
+    int dividerHeight();
+    // Makes the rows of the list's first `count` items that are not made yet.
+    void buildRowsUpTo(std::size_t count);
+    // Lets the rows go while the tab is away; showing it again makes them anew.
+    void releaseRows();
 
     QPointer<ClipboardWidgetModel> model_;
     const HoverTrace* trace_;
@@ -109,6 +119,13 @@ private:
     bool rebuildPending_ = false;
     QString searchTint_;
     std::optional<std::string> scrolledTo_;
+    // What the list shows and how many of its rows are made so far.
+    std::vector<ClipboardItem> listItems_;
+    std::map<std::string, ClipboardShortcut> listShortcuts_;
+    std::optional<std::string> listFirstUnpinned_;
+    QVBoxLayout* listColumn_ = nullptr;
+    std::size_t listBuilt_ = 0;
+    bool rowsReleased_ = false;
 };
 
 }  // namespace corvane

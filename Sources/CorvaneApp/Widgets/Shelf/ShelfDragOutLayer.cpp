@@ -1,5 +1,6 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfDragOutLayer.hpp"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -37,6 +38,23 @@ protected:
         if (handover->dropped) handover->taken = true;
         return QMimeData::retrieveData(type, preferred);
     }
+};
+
+// Sees the pointer moves of a running drag. The platform's drag loop takes every move through a
+// filter on the application that swallows it; a filter installed after that one runs before it,
+// so this one is put in place once the loop runs and only looks.
+class DragMoveWatch final : public QObject {
+public:
+    explicit DragMoveWatch(std::function<void(QPoint)> seen) : seen_(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove) seen_(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return false;
+    }
+
+private:
+    std::function<void(QPoint)> seen_;
 };
 
 }  // namespace
@@ -186,8 +204,13 @@ void ShelfDragOutLayer::beginDrag() {
     QPoint hotSpot;
     drag->setPixmap(fan(files, &hotSpot));
     drag->setHotSpot(hotSpot);
+    connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction answer) { onAnswer(answer); });
+    auto watch = std::make_unique<DragMoveWatch>([this](QPoint at) { onMove(at); });
+    QTimer::singleShot(0, watch.get(),
+                       [watch = watch.get()] { QCoreApplication::instance()->installEventFilter(watch); });
     onBegin();
     const Qt::DropAction action = runDrag ? runDrag(*drag) : Qt::IgnoreAction;
+    watch.reset();
     // Inside Corvane a drag of shelf files is only ever a copy, whatever the receiver answered.
     if (drag && drag->target() && action != Qt::IgnoreAction) {
         end(Qt::CopyAction);

@@ -40,6 +40,10 @@ public:
     std::function<std::vector<std::filesystem::path>()> dragged = [] { return std::vector<std::filesystem::path>{}; };
     std::function<void()> onBegin = [] {};
     std::function<void()> onOpen = [] {};
+    // While a drag runs: each pointer position it is given (global), and each answer of the window
+    // under it (Qt::IgnoreAction when that window refuses or takes no drop).
+    std::function<void(QPoint)> onMove = [](QPoint) {};
+    std::function<void(Qt::DropAction)> onAnswer = [](Qt::DropAction) {};
     std::function<void(const std::vector<std::filesystem::path>&, ShelfDragOperation)> onEnd =
         [](const std::vector<std::filesystem::path>&, ShelfDragOperation) {};
     // The icon of a file that is not the pressed one; the theme's icon for its type by default.

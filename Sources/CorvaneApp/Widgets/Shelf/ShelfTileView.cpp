@@ -96,7 +96,11 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
     setMouseTracking(true);
     layer_ = new ShelfDragOutLayer(this);
     layer_->onPress = [this](ShelfDragOutLayer::Modifier modifier) { model_.press(item_, modifier); };
-    layer_->onRelease = [this](ShelfDragOutLayer::Modifier modifier) { model_.released(item_, modifier); };
+    layer_->onRelease = [this](ShelfDragOutLayer::Modifier modifier) {
+        model_.released(item_, modifier);
+        HoverTrace::note(
+            trace_, [this] { return "shelf tiles chosen: " + std::to_string(model_.selection().selected.size()); });
+    };
     layer_->dragged = [this] {
         std::vector<std::filesystem::path> files;
         for (const auto& each : model_.itemsFor(model_.selection().dragged(item_.path.string(), model_.order())))
@@ -106,6 +110,19 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
     layer_->onBegin = [this] {
         HoverTrace::note(trace_, [] { return std::string("shelf drag out began"); });
         if (model_.onDragOut) model_.onDragOut();
+    };
+    layer_->onMove = [this](QPoint at) {
+        HoverTrace::note(trace_,
+                         [at] { return "shelf drag out at " + std::to_string(at.x()) + " " + std::to_string(at.y()); });
+    };
+    layer_->onAnswer = [this](Qt::DropAction answer) {
+        HoverTrace::note(trace_, [answer] {
+            const unsigned operation = ShelfDragOutLayer::operationOf(answer).rawValue;
+            return std::string("shelf drag out answered: ") + (operation == ShelfDragOperation::copy   ? "copy"
+                                                               : operation == ShelfDragOperation::link ? "link"
+                                                               : operation == ShelfDragOperation::move ? "move"
+                                                                                                       : "refused");
+        });
     };
     layer_->onOpen = [this] {
         for (const auto& each : targets()) model_.open(each);
@@ -196,6 +213,8 @@ void ShelfTileView::setHovering(bool hovering) {
     // A drag out of the shelf leaves the button as it was until it ends.
     if (drop_.isDraggingOut() || hovering == hovering_) return;
     hovering_ = hovering;
+    HoverTrace::note(trace_,
+                     [hovering] { return std::string("shelf tile under the pointer: ") + (hovering ? "yes" : "no"); });
     update();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneApp/Widgets/Sound/StreamApplication.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -160,11 +161,19 @@ std::vector<AudibleApp> AppVolumeModel::audibleApps() {
     auto running = services_.running();
     std::vector<std::string> order;
     std::map<std::string, std::pair<std::string, std::vector<pid_t>>> grouped;
+    // A level holds a process's streams together, so a process is in one row only: the row its
+    // first stream opened.
+    std::map<pid_t, std::string> rowOfProcess;
     for (const auto& stream : streams) {
         if (!stream.runningOutput || !stream.pid || *stream.pid <= 0) continue;
-        const auto owner = ownerOfProcess(*stream.pid, stream.appId, *running);
+        std::optional<RunningApp> owner;
+        if (auto row = rowOfProcess.find(*stream.pid); row != rowOfProcess.end())
+            owner = RunningApp{*stream.pid, row->second, grouped[row->second].first, "", true};
+        else
+            owner = applicationOfStream(StreamClaim{*stream.pid, stream.appId, stream.appName}, *running);
         if (!owner || !owner->regular || owner->id.empty() || AppMix::isSystemProcess(owner->id)) continue;
         if (services_.isSelf && services_.isSelf(*owner)) continue;
+        rowOfProcess.emplace(*stream.pid, owner->id);
         auto entry = grouped.find(owner->id);
         if (entry == grouped.end()) {
             order.push_back(owner->id);

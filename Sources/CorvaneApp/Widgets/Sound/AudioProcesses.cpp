@@ -8,6 +8,7 @@
 
 #include "Audio/AppMix.hpp"
 #include "Platform/Applications/ProcessApplication.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 
@@ -56,7 +57,41 @@ public:
         return parentInStat(stat);
     }
 
+    std::optional<RunningApp> installedWithId(const std::string& id) override {
+        if (id.empty()) return std::nullopt;
+        const auto entry = installed_.withId(id);
+        if (!entry) return std::nullopt;
+        return entryApp(*entry);
+    }
+
+    std::optional<RunningApp> installedNamed(const std::string& name) override {
+        if (name.empty()) return std::nullopt;
+        if (auto known = named_.find(name); known != named_.end()) return known->second;
+        std::optional<RunningApp> found;
+        const auto entries = installed_.all();
+        for (const auto& entry : entries)
+            if (sameLetters(entry.id, name)) {
+                found = entryApp(entry);
+                break;
+            }
+        if (!found)
+            for (const auto& entry : entries)
+                if (sameLetters(entry.name, name)) {
+                    found = entryApp(entry);
+                    break;
+                }
+        named_.emplace(name, found);
+        return found;
+    }
+
 private:
+    static RunningApp entryApp(const InstalledApplication& entry) {
+        return RunningApp{0, entry.id, entry.name.empty() ? entry.id : entry.name, entry.icon, true};
+    }
+
+    // Names compared as a person reads them in a list: without regard to case or accents.
+    static bool sameLetters(const std::string& a, const std::string& b) { return text::folded(a) == text::folded(b); }
+
     std::optional<RunningApp> read(pid_t pid) {
         struct stat info {};
         if (::stat((procRoot_ / std::to_string(pid)).c_str(), &info) != 0 || info.st_uid != ::getuid())
@@ -76,6 +111,7 @@ private:
     const std::set<pid_t> windowOwners_;
     const std::filesystem::path procRoot_;
     std::map<pid_t, std::optional<RunningApp>> apps_;
+    std::map<std::string, std::optional<RunningApp>> named_;
 };
 
 }  // namespace

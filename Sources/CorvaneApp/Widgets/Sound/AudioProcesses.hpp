@@ -39,6 +39,16 @@ public:
     virtual std::vector<RunningApp> all() = 0;
     // The parent of a process; none when unreadable or below 1.
     virtual std::optional<pid_t> parentOf(pid_t pid) = 0;
+    // The installed application with this desktop-entry id, as a row would name it (no process).
+    virtual std::optional<RunningApp> installedWithId(const std::string& id) {
+        (void)id;
+        return std::nullopt;
+    }
+    // The installed application whose entry id or Name is `name`, case aside (no process).
+    virtual std::optional<RunningApp> installedNamed(const std::string& name) {
+        (void)name;
+        return std::nullopt;
+    }
 
     // The person's processes under `procRoot`, named through the installed applications; the
     // processes that own a managed window are `windowOwners`.

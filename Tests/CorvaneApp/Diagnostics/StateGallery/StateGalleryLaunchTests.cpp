@@ -121,7 +121,10 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             static const std::set<std::string> dropBoxes = {"S16", "S17", "S18", "S22", "S23", "S24", "S25",
                                                             "S26", "S28", "S29", "S30", "S31", "S32"};
             const bool narrow = id == "W9" || id.starts_with("T");
-            const int points = narrow ? 560 : page ? 576 : dropBoxes.contains(id) ? 568 : 640;
+            // The call-notes side window is 360 points wide and the naming box 280.
+            const std::string name = match[4].str();
+            const int callNotes = name.starts_with("Side window:") ? 360 : name.starts_with("Box:") ? 280 : 0;
+            const int points = callNotes ? callNotes : narrow ? 560 : page ? 576 : dropBoxes.contains(id) ? 568 : 640;
             EXPECT_GE(picture.width(), 2 * (points + 36)) << id;
         }
     }

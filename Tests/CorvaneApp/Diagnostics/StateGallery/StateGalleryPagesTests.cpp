@@ -189,8 +189,8 @@ TEST_F(GalleryPagesTest, TheSettingsAreaListsItsPagesAndWaitsOnlyForThePagesNotY
         "X11", "X12",  "X13", "X13a", "X14",  "X15", "X15a", "X15b", "X15c", "X15d", "X15e", "X16",  "X17",  "X18",
         "X19", "X20",  "X21", "X22",  "X23",  "X24", "X25",  "X26",  "X27",  "X28",  "X29a", "X29b", "X29c", "X30",
         "X31", "X31a", "X32", "X33",  "X33a", "X34", "X35",  "X36",  "X37",  "X41",  "X41a"};
-    const std::set<std::string> waiting = {"X1",  "X1a", "X2",  "X3",  "X8",  "X9",  "X10",
-                                           "X11", "X12", "X13", "X14", "X16", "X18", "X19"};
+    const std::set<std::string> waiting = {"X2",  "X3",  "X8",  "X9",  "X10", "X11",
+                                           "X12", "X13", "X14", "X16", "X18", "X19"};
     const auto states = GallerySettings::states();
     ASSERT_EQ(states.size(), 53u);
     for (size_t i = 0; i < states.size(); ++i) {
@@ -200,7 +200,9 @@ TEST_F(GalleryPagesTest, TheSettingsAreaListsItsPagesAndWaitsOnlyForThePagesNotY
         const bool placeholder = !state.placeholderReason.empty();
         EXPECT_EQ(placeholder, waiting.contains(state.id)) << state.id;
         EXPECT_EQ(state.ground, placeholder ? panel : window) << state.id;
-        EXPECT_EQ(state.width, placeholder ? 640 : 576) << state.id;
+        // The two whole-window states are the window's 940 points, every page 576.
+        const bool wholeWindow = state.id == "X1" || state.id == "X1a";
+        EXPECT_EQ(state.width, placeholder ? 640 : wholeWindow ? 940 : 576) << state.id;
     }
     auto found = byId(GallerySettings::states());
     EXPECT_EQ(found.at("X28").name, "Agents: rules empty / unreadable / invalid");

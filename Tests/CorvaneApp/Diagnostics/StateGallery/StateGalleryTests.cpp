@@ -112,24 +112,18 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         // that need a live window, a page not built yet or that canned data cannot draw; the widgets
         // area every state but the session row's and the Calls tab's notes-taking moments; the setup area every
         // state; the other areas are placeholders that say why.
-        static const std::set<std::string> undrawn = {"I19", "I22", "I24", "A1",  "A2",  "C2",  "X1",
-                                                      "X1a", "X2",  "X3",  "X8",  "X9",  "X10", "X11",
-                                                      "X12", "X13", "X14", "X16", "X18", "X19"};
+        static const std::set<std::string> undrawn = {"I19", "I22", "I24", "A1",  "A2",  "C2",  "X2",  "X3",  "X8",
+                                                      "X9",  "X10", "X11", "X12", "X13", "X14", "X16", "X18", "X19"};
         static const std::set<std::string> undrawnWidgets = {"W53"};
-        // The call-notes area draws the island banner's situations and the closed island's moments
-        // of a call; its windows come later.
-        static const std::set<std::string> drawnCallNotes = {
-            "K13", "K13b", "K14", "K15", "K15a", "K15b", "K16", "K17", "K18", "K18a", "K19", "K96", "K22", "K29", "K34",
-            "K35", "K36",  "K37", "K5",  "K6",   "K7",   "K8",  "K9",  "K10", "K11",  "K12", "K98", "K33", "K38"};
+        // The call-notes area draws every state.
         // The dictation area draws its strip and cards; two moments need the island's live hold.
         static const std::set<std::string> undrawnDictation = {"T10", "T11"};
         static const std::set<std::string> drawnAreas = {"Island",   "Agents", "Clipboard", "Shelf",
                                                          "Settings", "Motion", "Onboarding"};
         const bool drawnArea = drawnAreas.count(state.area) > 0;
-        const bool drawn = (drawnArea && !undrawn.count(state.id)) ||
-                           (state.area == "Widgets" && !undrawnWidgets.count(state.id)) ||
-                           (state.area == "Dictation" && !undrawnDictation.count(state.id)) ||
-                           (state.area == "Call notes" && drawnCallNotes.count(state.id));
+        const bool drawn =
+            (drawnArea && !undrawn.count(state.id)) || (state.area == "Widgets" && !undrawnWidgets.count(state.id)) ||
+            (state.area == "Dictation" && !undrawnDictation.count(state.id)) || state.area == "Call notes";
         EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.

@@ -108,6 +108,37 @@ TEST_F(MeetingInputTest, ReadingsFollowLevelAndMute) {
     source.finish();
 }
 
+// Digital silence as a sound server hands it on (a few least significant bits) is no sound; the
+// quietest real sound is.
+TEST_F(MeetingInputTest, SoundStartsAboveTheServersSilence) {
+    struct Case {
+        const char* name;
+        AnalyzerFormat format;
+        float level;
+        bool sound;
+    };
+    const float bit = 1.0F / 32767.0F;
+    for (const auto& c : std::vector<Case>{{"zeros", kFloat16k, 0.0F, false},
+                                           {"dither of two bits", kFloat16k, 2 * bit, false},
+                                           {"just under the floor", kFloat16k, 0.9e-4F, false},
+                                           {"16-bit dither", kInt16k, 2 * bit, false},
+                                           {"a quiet room", kFloat16k, 3e-4F, true},
+                                           {"a quiet 16-bit room", kInt16k, 10 * bit, true},
+                                           {"speech", kFloat16k, 0.05F, true}}) {
+        SCOPED_TRACE(c.name);
+        MeetingInput side(clock);
+        AnalyzerStream source;
+        side.feed(source);
+        source.push(tone(c.format, 1600, c.level));
+        ASSERT_TRUE(side.output().popFor(5s));
+        const auto reading = side.reading();
+        EXPECT_TRUE(reading.lastBuffer);
+        EXPECT_EQ(reading.lastSound.has_value(), c.sound);
+        EXPECT_EQ(reading.heardAnything, c.sound);
+        source.finish();
+    }
+}
+
 TEST_F(MeetingInputTest, AReplacedSourceIsCutOffAfterASecondAndCloseEndsTheOutput) {
     MeetingInput side(clock);
     AnalyzerStream endless;

@@ -18,6 +18,8 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptRow.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
+#include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
+#include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -65,24 +67,33 @@ TEST_F(LiveTranscriptPartsTest, HeadingNamesTakeTheirSeatsColour) {
         std::vector<MeetingVoiceName> names;
         QString label;
         QColor colour;
+        bool mascot;
     };
     const std::vector<Case> cases = {
-        {"the person", MeetingSegment(MeetingSpeaker::me, 1, 3, "hi"), {}, QStringLiteral("You"), CallsLook::you()},
+        {"the person",
+         MeetingSegment(MeetingSpeaker::me, 1, 3, "hi"),
+         {},
+         QStringLiteral("You"),
+         CallsLook::you(),
+         false},
         {"a numbered voice",
          MeetingSegment(MeetingSpeaker::them, 1, 3, "hi", 3),
          {},
          QStringLiteral("Person 3"),
-         CallsLook::other(2)},
+         CallsLook::other(2),
+         false},
         {"the other side, matching nobody",
          MeetingSegment(MeetingSpeaker::them, 1, 3, "hi"),
          {},
          QStringLiteral("Them"),
-         Theme::textSecondary(ColorScheme::dark)},
+         Theme::textSecondary(ColorScheme::dark),
+         true},
         {"a named voice",
          MeetingSegment(MeetingSpeaker::them, 1, 3, "hi", 2),
          {MeetingVoiceName{2, "Ana", false}},
          QStringLiteral("Ana"),
-         CallsLook::other(1)},
+         CallsLook::other(1),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +109,13 @@ TEST_F(LiveTranscriptPartsTest, HeadingNamesTakeTheirSeatsColour) {
         row.setRow(input);
         EXPECT_EQ(row.form(), LiveTranscriptRow::Form::heading);
         EXPECT_EQ(row.labelText(), c.label);
+        // The heading's avatar is the person's: the mascot while the other side has no name.
+        ASSERT_TRUE(row.avatar());
+        EXPECT_EQ(row.findChildren<CallPersonAvatar*>().size(), 1u);
+        EXPECT_EQ(row.avatar()->avatarSize(), 22);
+        EXPECT_EQ(row.avatar()->size(), QSize(22, 22)) << "no ring";
+        EXPECT_EQ(row.avatar()->showsMascot(), c.mascot);
+        EXPECT_EQ(row.avatar()->seat(), CallPeople::seat(record.label(c.segment), input.people));
         const auto* label = row.findChild<QLabel*>();
         ASSERT_TRUE(label);
         bool found = false;
@@ -108,6 +126,42 @@ TEST_F(LiveTranscriptPartsTest, HeadingNamesTakeTheirSeatsColour) {
             }
         EXPECT_TRUE(found);
     }
+}
+
+// A row changed in place to another speaker draws that speaker's avatar, and only one.
+TEST_F(LiveTranscriptPartsTest, ARowChangedToAnotherSpeakerShowsThatSpeakersAvatar) {
+    const MeetingSegment ana(MeetingSpeaker::them, 1, 3, "hello", 2);
+    const MeetingSegment you(MeetingSpeaker::me, 4, 6, "hi");
+    auto record = partsCall({ana, you});
+    record.replaceNames({MeetingVoiceName{2, "Ana", false}});
+    auto shared = std::make_shared<const MeetingRecord>(record);
+    LiveTranscriptRow row;
+    LiveTranscriptRow::Input input;
+    input.record = shared;
+    input.people = CallPeople::people(record);
+    input.entry = MeetingTimeline::Entry{MeetingTimeline::Entry::Speech{ana, false}};
+    row.setRow(input);
+    ASSERT_TRUE(row.avatar());
+    EXPECT_EQ(row.avatar()->name(), "Ana");
+    CallPersonAvatar* first = row.avatar();
+    row.setRow(input);
+    EXPECT_EQ(row.avatar(), first) << "the same person keeps the avatar";
+    input.entry = MeetingTimeline::Entry{MeetingTimeline::Entry::Speech{you, false}};
+    row.setRow(input);
+    ASSERT_TRUE(row.avatar());
+    EXPECT_EQ(row.avatar()->name(), "You");
+    EXPECT_TRUE(std::holds_alternative<CallPeople::Seat::You>(row.avatar()->seat().value));
+    EXPECT_EQ(row.findChildren<CallPersonAvatar*>().size(), 1u);
+
+    LiveTranscriptHearingRow hearing({MeetingSpeaker::them, "so", Date{}}, record, CallPeople::people(record), true);
+    ASSERT_TRUE(hearing.avatar());
+    EXPECT_EQ(hearing.avatar()->avatarSize(), 22);
+    hearing.setRow({MeetingSpeaker::me, "right", Date{}}, record, CallPeople::people(record), true);
+    ASSERT_TRUE(hearing.avatar());
+    EXPECT_EQ(hearing.avatar()->name(), "You");
+    EXPECT_EQ(hearing.findChildren<CallPersonAvatar*>().size(), 1u);
+    hearing.setRow({MeetingSpeaker::me, "right on", Date{}}, record, CallPeople::people(record), false);
+    EXPECT_FALSE(hearing.avatar()) << "a continuation has no avatar";
 }
 
 TEST_F(LiveTranscriptPartsTest, AMarkedLineCarriesTheBadgeBothWays) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +19,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptOutcome.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptRow.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
+#include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
@@ -137,8 +139,8 @@ TEST_F(LiveTranscriptViewTest, TheStripShowsOnlyForAVoiceOfTheRecordThatMayBeNam
     EXPECT_EQ(view->shownVoice(), 1);
     EXPECT_FALSE(view->header()->closeButton()->escapes()) << "Escape belongs to the strip";
 
-    view->namingStrip()->field()->setText(QStringLiteral("  Ana  "));
-    view->namingStrip()->saveNow();
+    QTest::keyClicks(view->namingStrip()->field(), QStringLiteral("  Ana  "));
+    view->namingStrip()->form()->saveDraft();
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_EQ(saved[0].size(), 1u);
     EXPECT_EQ(saved[0][0], (MeetingVoiceName{1, "Ana", false}));
@@ -381,6 +383,7 @@ TEST_F(LiveTranscriptViewTest, DrawsItsStatesAtTwiceTheScale) {
     struct Shot {
         const char* name;
         std::function<void()> setUp;
+        std::function<void(LiveTranscriptView&)> onView = {};
     };
     const std::vector<Shot> shots = {
         {"getting", [] {}},
@@ -389,6 +392,15 @@ TEST_F(LiveTranscriptViewTest, DrawsItsStatesAtTwiceTheScale) {
              live.follow(record, kViewCall);
              live.hear("and the dates", MeetingSpeaker::them);
              live.hear("sure", MeetingSpeaker::me);
+         }},
+        {"naming", [&] { live.follow(record, kViewCall); },
+         [](LiveTranscriptView& view) {
+             view.activateWindow();
+             ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &view; }));
+             // A one-to-one call's other side is one voice.
+             view.setNaming(MeetingRecord::otherSide);
+             ASSERT_TRUE(view.namingStrip());
+             ASSERT_TRUE(test::waitUntil([&] { return view.namingStrip()->field()->hasFocus(); }));
          }},
         {"paused",
          [&] {
@@ -413,6 +425,7 @@ TEST_F(LiveTranscriptViewTest, DrawsItsStatesAtTwiceTheScale) {
         shot.setUp();
         auto view = make();
         view->show();
+        if (shot.onView) shot.onView(*view);
         QImage image(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(Qt::transparent);

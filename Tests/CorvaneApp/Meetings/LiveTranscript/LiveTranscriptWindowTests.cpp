@@ -3,8 +3,13 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QScreen>
+#include <QTest>
+#include <QToolTip>
+#include <QWidget>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "Support/Island/HandClock.hpp"
@@ -96,6 +101,29 @@ TEST_F(LiveTranscriptWindowTest, TheFirstShowMakesOneQuietPanelAtTheRightEdgeSli
     EXPECT_EQ(controller->panel(), panel);
     EXPECT_EQ(panel->geometry(), target(360));
     EXPECT_EQ(prepared, 1);
+}
+
+// The panel never takes the keyboard when it shows, so another window stays the active one; the
+// help of its buttons shows on hover all the same.
+TEST_F(LiveTranscriptWindowTest, HelpShowsOnHoverWhileAnotherWindowIsActive) {
+    live.follow(MeetingRecord{}, "/tmp/Meetings/help");
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    QWidget elsewhere;
+    elsewhere.setGeometry(area.x(), area.y(), 200, 200);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &elsewhere; }));
+    ASSERT_FALSE(controller->panel()->isActiveWindow());
+
+    QWidget* open = controller->view()->header()->openButton();
+    ASSERT_TRUE(test::waitUntil([&] { return open->isVisible() && !open->size().isEmpty(); }));
+    QTest::mouseMove(open, open->rect().center() - QPoint(1, 0));
+    QTest::mouseMove(open, open->rect().center());
+    ASSERT_TRUE(test::waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Open in Calls"));
+    QToolTip::hideText();
 }
 
 TEST_F(LiveTranscriptWindowTest, ALateFadeOutNeverTakesAwayAPanelShownAgain) {

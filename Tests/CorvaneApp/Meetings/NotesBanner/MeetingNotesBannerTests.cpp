@@ -217,6 +217,50 @@ TEST_F(Banner, TheReadyCardCopiesAndConfirmsForItsTime) {
     EXPECT_EQ(open->look(), NotesPill::Look::plain);
 }
 
+// No page of the desktop's settings or of Corvane's own grants what is refused here, so a refused
+// side is told in words only: neither the strip nor the card's rows offer a settings button.
+TEST_F(Banner, ARefusedSideIsToldWithoutASettingsButton) {
+    struct Case {
+        const char* name;
+        bool stripShowing;
+        bool micDenied;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases{
+        {"the strip says it", true, false, {}},
+        {"the card's row says it",
+         false,
+         true,
+         {"Your side isn't being written down: Corvane isn't allowed to use the microphone.",
+          "The other side isn't reaching Corvane. The desktop isn't letting it hear the call."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.first = notes.clock.addingSeconds(-20);
+        CallStartCheck check(false);
+        check.you = CallStartCheck::Mark::heard;
+        check.them = CallStartCheck::Mark::refused;
+        check.isShowing = c.stripShowing;
+        notes.check = check;
+        notes.micDenied = c.micDenied;
+        notes.sides = CallChannelHealth{};
+        notes.sides.yoursMissing = c.micDenied;
+        notes.sides.theirsNotAllowed = true;
+        notes.set({Phase::Recording{kCall, notes.clock.addingSeconds(-5)}});
+        test::PictureHost::layOut(banner, 560);
+        auto* card = banner->findChild<NotesBeingTaken*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->showsStrip(), c.stripShowing);
+        EXPECT_EQ(card->healthNotes(), c.notes);
+        for (const char* title : {"Open Settings", "Open System Settings"})
+            EXPECT_EQ(button(card, QString::fromUtf8(title)), nullptr) << title;
+        if (c.stripShowing) {
+            EXPECT_TRUE(shows(card, QStringLiteral("The desktop isn't letting Corvane hear the call. Your side is "
+                                                   "still being written down.")));
+        }
+    }
+}
+
 TEST_F(Banner, TheCardTellsTheCallItsTimeAndWhatIsNotHeard) {
     notes.first = notes.clock.addingSeconds(-20);
     CallStartCheck check(false);

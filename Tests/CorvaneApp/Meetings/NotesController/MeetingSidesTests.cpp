@@ -95,6 +95,7 @@ protected:
         services.engine = engine;
         services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
         services.audioClock = audioClock;
+        services.makeListener = makeListener;
         services.makeMute = makeMute;
         services.holds.create = [this](KeepAwakeHolds::Kind kind, const std::string& name) {
             held.push_back(name);
@@ -138,6 +139,8 @@ protected:
     }
 
     std::function<std::unique_ptr<CallMuteWatcher>(CallMuteWatcher::Log)> makeMute;
+    // A room meeting whose voices listener never reports, stopped as kept or dropped.
+    void listenerHangsUntilTheEnd(bool keeping);
 
     static std::string attempt(int number) { return "call tap attempt " + std::to_string(number) + ": "; }
     size_t countStarting(const std::string& with) const {
@@ -152,6 +155,7 @@ protected:
     std::vector<std::string> held;
     std::vector<uint32_t> released;
     int32_t holdAnswer = 0;
+    std::function<std::unique_ptr<CallVoiceListener>(double)> makeListener;
     std::unique_ptr<MeetingNotesModel> notes;
     std::unique_ptr<MeetingSides> sides;
 };
@@ -437,6 +441,129 @@ TEST_F(MeetingSidesTest, VoicesSwitchedOffStartNoListenerAndNamingStopsARunningO
     EXPECT_EQ(count("voices: stopped, the other side was named"), 1u);
     sides->stopTellingVoicesApart();
     EXPECT_EQ(count("voices: stopped, the other side was named"), 1u);
+}
+
+// A diarizer whose end never comes until the test opens its gate: a listener that cannot report.
+struct DiarizerGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> loading{false};
+    std::atomic<bool> gone{false};
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [&] { return open; });
+    }
+};
+
+class HangingDiarizer final : public CallVoiceListener::Diarizing {
+public:
+    explicit HangingDiarizer(std::shared_ptr<DiarizerGate> gate) : gate_(std::move(gate)) {}
+    ~HangingDiarizer() override { gate_->gone = true; }
+    void appendAudio(std::span<const float>) override {}
+    std::vector<Nemotron3ChunkResult> processBufferedAudio() override { return {}; }
+    std::vector<Nemotron3ChunkResult> finishStream() override {
+        gate_->wait();
+        return {};
+    }
+
+private:
+    std::shared_ptr<DiarizerGate> gate_;
+};
+
+size_t linesHolding(const std::vector<std::string>& lines, const std::string& part) {
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const auto& line) { return line.find(part) != std::string::npos; }));
+}
+
+// Stopping waits for the tracks at most the track limit, counted on the controller's clock: a
+// side that never settles lets the stop go on then, with what that side had heard.
+TEST_F(MeetingSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly) {
+    struct Case {
+        const char* name;
+        bool keeping;
+    };
+    for (const Case& c : {Case{"a kept call", true}, Case{"a dropped call", false}}) {
+        SCOPED_TRACE(c.name);
+        defaults->set("meetings.voices.enabled", false);
+        startRoom();
+        ASSERT_TRUE(sides->them());
+        engine->neverFinish();
+        std::optional<MeetingNotesModel::SidesStopped> stopped;
+        notes->stopSides(c.keeping, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(stopped.has_value());
+        clock.advance(MeetingSides::trackLimit - 0.5);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(stopped.has_value());
+        clock.advance(0.5);
+        ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
+        EXPECT_EQ(count("them track finish TIMED OUT after 15s"), 1u);
+        EXPECT_EQ(count("awake: released"), 1u);
+        EXPECT_FALSE(sides->them());
+        EXPECT_FALSE(notes->splittingVoices());
+        sides.reset();
+        notes.reset();
+        lines.clear();
+        engine = std::make_shared<FakeSpeechEngine>();
+        engine->setSpeechLocales({"en_US"});
+    }
+}
+
+void MeetingSidesTest::listenerHangsUntilTheEnd(bool keeping) {
+    auto gate = std::make_shared<DiarizerGate>();
+    // Whatever fails, the gate opens before the listener goes, so that its end is not waited for
+    // forever.
+    struct Opens {
+        std::shared_ptr<DiarizerGate> gate;
+        ~Opens() { gate->release(); }
+    } opens{gate};
+    makeListener = [gate](double offset) {
+        return std::make_unique<CallVoiceListener>(offset, [gate]() -> std::unique_ptr<CallVoiceListener::Diarizing> {
+            // The model loads until the end: the listener's executor is held from the start, so
+            // neither its report nor a cancel can come in time.
+            gate->loading = true;
+            gate->wait();
+            return std::make_unique<HangingDiarizer>(gate);
+        });
+    };
+    startRoom();
+    ASSERT_TRUE(sides->listening());
+    ASSERT_TRUE(waitUntil([&] { return gate->loading.load(); }));
+    std::optional<MeetingNotesModel::SidesStopped> stopped;
+    notes->stopSides(keeping, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    // The tracks settle at once (voices are no longer being told apart); the report does not come.
+    ASSERT_TRUE(waitUntil([&] { return !notes->splittingVoices(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stopped.has_value());
+    clock.advance(MeetingSides::trackLimit - 0.5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stopped.has_value());
+    clock.advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
+    // Only a kept call numbers its voices, from the spans so far; a dropped one just goes on.
+    EXPECT_EQ(count("voices: no report within 15s, numbered from the spans so far"), keeping ? 1u : 0u);
+    EXPECT_FALSE(stopped->voices);
+    EXPECT_EQ(linesHolding(lines, "track finish TIMED OUT"), 0u);
+    // The listener called off goes once its diarizer lets its executor go, and nothing more comes.
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return gate->gone.load(); }));
+    EXPECT_EQ(linesHolding(lines, "voices: no report"), keeping ? 1u : 0u);
+}
+
+TEST_F(MeetingSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrackLimit) {
+    for (const bool keeping : {true, false}) {
+        SCOPED_TRACE(keeping ? "a kept call" : "a dropped call");
+        listenerHangsUntilTheEnd(keeping);
+        sides.reset();
+        notes.reset();
+        lines.clear();
+    }
 }
 
 TEST_F(MeetingSidesTest, KnownWordsAreTheFirstHundredTexts) {

@@ -392,6 +392,20 @@ TEST_F(NotesEndTest, ARecordingBeingReadIsOpenedInsteadOfASecondPanel) {
     EXPECT_EQ(opened, 1);
 }
 
+// The Calls tab's stop of a recording being read leaves the notes of the call being taken alone.
+TEST_F(NotesEndTest, StoppingTheReadingKeepsTakingNotesOfTheCall) {
+    auto notes = controller();
+    recording(*notes);
+    RecordingReading reading;
+    reading.folder = root / "2026-06-03 15.00 handover";
+    RecordingImporter importer{std::optional<RecordingReading>(reading)};
+    notes->setImporter(&importer);
+    CallsTabModel& tab = *notes;
+    tab.stopReading();
+    EXPECT_TRUE(notes->flow().phase().is<Phase::Recording>());
+    EXPECT_TRUE(tab.takingNotes());
+}
+
 TEST_F(NotesEndTest, JotsAndMarksOnlyWhileRecording) {
     auto notes = controller();
     notes->jot("before");

@@ -1,9 +1,12 @@
 // The launch: calls an earlier run left unfinished, the switch watched from outside the program,
 // and online notes written again later.
 #include <QSignalSpy>
+#include <fstream>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "Meetings/RecordingReadingLock.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Wait.hpp"
 
@@ -109,6 +112,38 @@ TEST_F(NotesLaunchTest, UnfinishedCallsAreRemovedOrFinishedOnTheWordOfTheirRecor
         written.push_back(s.record.appName);
     }
     EXPECT_EQ(written, (std::vector<std::string>{"Cut off", "Nothing said", "Ended"}));
+}
+
+// A replay from the command line reads its recording while Corvane starts: its folder is left to
+// it, while a recording whose reader died (its lock file left, nobody holding it) is removed.
+TEST_F(NotesLaunchTest, ARecordingStillBeingReadIsLeftToItsReader) {
+    auto beingRead = call(start - 600, "Being read");
+    beingRead.recording = MeetingRecording{"talk.m4a", 70};
+    const auto beingReadFolder = save(beingRead);
+    const fs::path lock = beingReadFolder / RecordingReadingLock::fileName;
+    std::string error;
+    auto reader =
+        process::ChildProcess::start({"/usr/bin/flock", "--exclusive", lock.string(), "sleep", "600"}, {}, &error);
+    ASSERT_TRUE(reader) << error;
+    ASSERT_TRUE(waitUntil([&] { return RecordingReadingLock::isHeld(beingReadFolder); }));
+
+    auto died = call(start - 300, "Reader died");
+    died.recording = MeetingRecording{"standup.m4a", 600};
+    const auto diedFolder = save(died);
+    std::ofstream(diedFolder / RecordingReadingLock::fileName).put('\n');
+
+    auto notes = make(counting());
+    notes->start();
+    EXPECT_EQ(count("launch: a recording still being read, left alone"), 1u);
+    EXPECT_EQ(count("launch: 1 unfinished call(s) to finish"), 1u);
+    EXPECT_EQ(count("launch: a recording read only in part, removed"), 1u);
+    EXPECT_FALSE(fs::exists(diedFolder));
+    // Untouched: no end given, no transcript rewritten, no notes asked for.
+    const auto still = MeetingStore(root).loadRecord(beingReadFolder);
+    ASSERT_TRUE(still);
+    EXPECT_FALSE(still->endedAt);
+    EXPECT_TRUE(summarised.empty());
+    EXPECT_TRUE(RecordingReadingLock::isHeld(beingReadFolder));
 }
 
 TEST_F(NotesLaunchTest, WithCallNotesOffNothingIsTouched) {

@@ -3,6 +3,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "Meetings/RecordingImport.hpp"
 #include "NotesControllerTestBase.hpp"
 
 namespace corvane::test {
@@ -149,6 +150,46 @@ TEST(NotesPreview, ShowsTheCardsReadingsAndTouchesNothingOfThePerson) {
     // Its settings are its own: what it reads and writes never reaches the person's file.
     EXPECT_TRUE(notes.seenSwitch());
     EXPECT_FALSE(std::filesystem::exists(home.root() / ".config" / "Corvane" / "defaults.json"));
+}
+
+// A recording being read shows in the Calls tab and page as its importer holds it; the importer
+// reads nothing, so a file dropped, a stop or an add changes nothing and tells nobody.
+TEST(NotesPreview, ARecordingBeingReadIsShownAndNothingIsRead) {
+    ensureApplication();
+    TemporaryHome home;
+    const Date at{1780498800};
+    RecordingReading shop;
+    shop.progress =
+        RecordingImport::Progress::make(RecordingImport::Stage::listening, "Shop handover.m4a", 2400, 840, true, 6);
+    shop.folder = home.root() / "Meetings" / "never made";
+    shop.startedAt = at;
+    shop.lines = {MeetingSegment(MeetingSpeaker::them, 12, 15, "The keys are in the drawer.")};
+    const auto offered = home.root() / "other.wav";
+    writeFile(offered, "RIFF");
+    for (const auto& reading : std::vector<std::optional<RecordingReading>>{shop, std::nullopt}) {
+        SCOPED_TRACE(reading ? "reading" : "no reading");
+        Preview preview;
+        preview.flow = MeetingNotesFlow::previewing({Phase::Idle{}});
+        preview.reading = reading;
+        MeetingNotesModel notes(std::move(preview));
+        QSignalSpy changed(&notes, &MeetingNotesModel::changed);
+        EXPECT_EQ(notes.reading(), reading);
+        EXPECT_TRUE(notes.addsRecordings());
+        auto& library = notes.callsPage().library();
+        ASSERT_TRUE(library.recordings().has_value());
+        EXPECT_EQ(library.recordings()->reading(), reading);
+        EXPECT_EQ(library.reading(), reading);
+        // It looks like a live controller's (busy while reading, else open to a sound file), yet a
+        // file dropped, a stop or an add reads nothing.
+        EXPECT_EQ(library.recordings()->takes(offered), !reading);
+        library.recordings()->drop(offered);
+        library.recordings()->stop();
+        if (!reading) notes.addRecording();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notes.reading(), reading);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_FALSE(std::filesystem::exists(home.root() / "Meetings"));
+    }
 }
 
 }  // namespace

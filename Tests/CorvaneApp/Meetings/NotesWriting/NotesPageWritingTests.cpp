@@ -5,6 +5,7 @@
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "Meetings/MeetingKnownWords.hpp"
+#include "Meetings/OngoingCall.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -226,11 +227,49 @@ TEST(NotesPageRules, OnlyWholeWordsAreReplaced) {
     EXPECT_EQ(rules.useWord("Ana", {"ana"}, record), 1);
     EXPECT_EQ(record.segments[0].text, "Ana ate a banana with Ana");
     const std::string page =
-        "## Words to check\n\n- **Zanzibar** \u2014 heard as \u201czan zibar\u201d\n\nWe flew to zan zibar.\n";
+        "## Summary\n\nWe flew to zan zibar.\n\n## Check these words\n\n- **Zanzibar** \u2014 heard as "
+        "\u201czan zibar\u201d\n";
+    // The answered word leaves its section, and the emptied section goes with it.
     EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, true, std::nullopt),
-              "## Words to check\n\n\nWe flew to Zanzibar.\n");
+              "## Summary\n\nWe flew to Zanzibar.\n");
     EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, false, std::nullopt),
-              "## Words to check\n\n\nWe flew to zan zibar.\n");
+              "## Summary\n\nWe flew to zan zibar.\n");
+}
+
+// The voice marked as the person reads "You" in the page; the unnumbered voice of a room is named
+// where it owns an item, and a call that is not in the room keeps its "Someone".
+TEST(NotesPageRules, NamesReachYouAndTheOwnerOfARoomsOneVoice) {
+    const StoredNotesRules rules;
+    const std::string page = "- [ ] Ask Laura \u2014 Person 1 \u00b7 19:29\n- [ ] Call \u2014 Someone\nSomeone rang.\n";
+    struct Case {
+        const char* what;
+        bool inPerson;
+        std::vector<MeetingVoiceName> names;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"you in the room",
+         true,
+         {{1, "", true}},
+         "- [ ] Ask Laura \u2014 You \u00b7 19:29\n- [ ] Call \u2014 Someone\nSomeone rang.\n"},
+        {"the room's one voice named",
+         true,
+         {{0, "Laura", false}},
+         "- [ ] Ask Laura \u2014 Person 1 \u00b7 19:29\n- [ ] Call \u2014 Laura\nSomeone rang.\n"},
+        {"the room's one voice is you",
+         true,
+         {{0, "", true}},
+         "- [ ] Ask Laura \u2014 Person 1 \u00b7 19:29\n- [ ] Call \u2014 You\nSomeone rang.\n"},
+        {"a call keeps its Someone", false, {{0, "Laura", false}}, nullptr},
+        {"no names", true, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeetingRecord record = call();
+        if (c.inPerson) record.appId = std::string(OngoingCall::inPersonAppId);
+        record.names = c.names;
+        EXPECT_EQ(rules.applyNames(page, record), c.expected ? std::string(c.expected) : page);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The track on real PocketSphinx, hearing flite speak into a virtual microphone of a private
 // PulseAudio server, recorded as a call side is.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <filesystem>
+#include <set>
 
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
@@ -27,11 +31,17 @@ using CallLanguageFollow::Module;
 const AnalyzerFormat kVoice16k{16000, 1, AnalyzerFormat::Sample::float32};
 constexpr double kOffset = 12.0;
 
+// Said into the person's microphone.
 const char* const kPassage =
     "Good morning and thank you all for joining the weekly planning call. The first topic is the new "
     "release, which is almost ready for testing. We still need two more people to review the changes "
     "before Friday. After that we will talk about the budget for the next quarter. Please send me your "
     "notes by the end of the day.";
+// Said at the same time by the far side of the call, in another voice.
+const char* const kFarPassage =
+    "Thank you for the update. Our team finished the first round of tests yesterday and found only a few "
+    "small problems. The customer would like to see a short demonstration next week. I can prepare the "
+    "slides if someone books a room. Let us meet again on Monday morning.";
 
 std::vector<std::string> lowerWords(const std::string& text) {
     std::vector<std::string> words;
@@ -99,84 +109,77 @@ private:
     std::unique_ptr<AudioWorker> drain_;
 };
 
-class MeetingTrackPulseTest : public test::IsolatedTest {
-protected:
-    void SetUp() override {
-        test::ensureApplication();
-        if (!server.start()) FAIL() << server.why();
-        home.setEnv("PULSE_SERVER", server.address());
-        for (const std::vector<std::string>& module :
-             {std::vector<std::string>{"load-module", "module-null-sink", "sink_name=vmic_sink"},
-              {"load-module", "module-remap-source", "master=vmic_sink.monitor", "source_name=vmic"}}) {
-            const auto run = server.pactl(module);
-            ASSERT_EQ(run.exitStatus, 0) << module[1] << ": " << run.err;
-        }
-        devices = AudioDevices::pulseAudio();
-        ASSERT_TRUE(test::waitUntil([&] { return devices->isReady(); }, 10s));
-        voice = home.root() / "passage.wav";
-        const auto made = test::ChildProcess::run("flite", {"-voice", "slt", "-t", kPassage, "-o", voice.string()});
-        ASSERT_EQ(made.exitStatus, 0) << made.err;
-        microphone = std::make_unique<VirtualMicrophone>(*devices, "vmic");
-        ASSERT_TRUE(microphone->recording());
-        // The tee's clock starts at the microphone's first buffer, about now.
-        zero = now();
-        input = std::make_unique<MeetingInput>(Clock::steady());
-        input->feed(microphone->stream);
-        engine = std::make_shared<PocketSphinxEngine>();
-        side = std::make_unique<MeetingTrack>(
-            MeetingSpeaker::me, CallListeners::current(*engine), [](const std::string&) { return true; },
-            std::vector<std::string>{}, [this](const std::string& line) { log.push_back(line); },
-            [this](const MeetingTrack::Event& event) {
-                if (std::holds_alternative<MeetingSegment>(event) && !firstLineHearings)
-                    firstLineHearings = hearing.size();
-                events.push_back(event);
-            },
-            engine, TextLanguageReader{});
-        side->setOnHearing(
-            [this](const std::vector<MeetingSegment>&, const std::string& text) { hearing.push_back(text); });
-        side->begin({{"en_US", Module::speech}}, {16000, 1}, kOffset, input->output());
-    }
-
-    void TearDown() override {
-        side.reset();
-        if (input) input->close();
-        microphone.reset();
-        if (engine) {
-            EXPECT_TRUE(test::waitUntil([&] { return engine->liveDecoders() == 0; }, 10s));
+// Every thread of this program, and so every thread it starts later, on the first two processors,
+// as `taskset -c 0,1` would run it; the threads' earlier processors are given back at the end.
+class TwoProcessors {
+public:
+    TwoProcessors() {
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        CPU_SET(0, &two);
+        CPU_SET(1, &two);
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            const auto thread = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+            cpu_set_t before;
+            if (sched_getaffinity(thread, sizeof before, &before) != 0) continue;
+            if (sched_setaffinity(thread, sizeof two, &two) == 0) before_.emplace_back(thread, before);
         }
     }
+    ~TwoProcessors() {
+        for (const auto& [thread, before] : before_) sched_setaffinity(thread, sizeof before, &before);
+    }
+    bool pinned() const { return !before_.empty(); }
 
-    void play() {
-        playedFrom = now() - zero;
-        speaker = test::ChildProcess::start("paplay", {"--client-name=Speaker", "-d", "vmic_sink", voice.string()},
-                                            {.environment = {{"PULSE_SERVER", server.address()}},
-                                             .output = test::ChildOutput::discard,
-                                             .errors = test::ChildOutput::discard});
+private:
+    std::vector<std::pair<pid_t, cpu_set_t>> before_;
+};
+
+// The speech engine with a count of the guesses it hands out, read back by the tests.
+class CountingEngine final : public SpeechEngine {
+public:
+    explicit CountingEngine(std::shared_ptr<PocketSphinxEngine> engine) : engine_(std::move(engine)) {}
+
+    std::vector<std::string> speechLocales() const override { return engine_->speechLocales(); }
+    std::vector<std::string> dictationLocales() const override { return engine_->dictationLocales(); }
+    std::set<std::string> installedDictationLocales() const override { return engine_->installedDictationLocales(); }
+    std::optional<std::string> supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const override {
+        return engine_->supportedLocale(wanted, kind);
     }
-    void waitPlayed() {
-        ASSERT_TRUE(test::waitUntil([&] { return speaker.finished(); }, 60s));
-        ASSERT_EQ(speaker.exitCode(), 0);
-        playedTo = now() - zero;
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>& modules) const override {
+        return engine_->bestFormat(modules);
+    }
+    bool prepare(const SpeechModule& module) override { return engine_->prepare(module); }
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                            SpeechAnalyzer::Handlers handlers) override {
+        for (const auto& module : modules) {
+            if (module.volatileResults) ++guessingModules;
+            if (module.fastResults) ++quickModules;
+        }
+        auto result = std::move(handlers.result);
+        handlers.result = [this, result = std::move(result)](const SpeechResult& heard) {
+            ++(heard.isFinal ? finals : guesses);
+            if (result) result(heard);
+        };
+        return engine_->analyze(std::move(modules), std::move(context), std::move(handlers));
     }
 
-    std::vector<MeetingSegment> lines() const {
-        std::vector<MeetingSegment> out;
-        for (const auto& event : events)
-            if (auto line = std::get_if<MeetingSegment>(&event)) out.push_back(*line);
-        return out;
-    }
-    bool logged(std::string_view part) const {
-        return std::any_of(log.begin(), log.end(),
-                           [&](const auto& line) { return line.find(part) != std::string::npos; });
-    }
+    std::atomic<int> guessingModules = 0;
+    std::atomic<int> quickModules = 0;
+    std::atomic<int> guesses = 0;
+    std::atomic<int> finals = 0;
 
-    test::PrivateSoundServer server;
-    std::unique_ptr<AudioDevices> devices;
+private:
+    std::shared_ptr<PocketSphinxEngine> engine_;
+};
+
+// One side of a call: a virtual microphone of its own (a null sink heard through a remapped
+// source), a voice played into it, and its track with what the track told.
+struct CallSide {
+    std::string sink;
     std::filesystem::path voice;
     std::unique_ptr<VirtualMicrophone> microphone;
     std::unique_ptr<MeetingInput> input;
-    std::shared_ptr<PocketSphinxEngine> engine;
-    std::unique_ptr<MeetingTrack> side;
+    std::unique_ptr<MeetingTrack> track;
     test::ChildProcess speaker;
     double zero = 0;
     double playedFrom = 0;
@@ -185,59 +188,269 @@ protected:
     std::vector<std::string> log;
     std::vector<std::string> hearing;
     std::optional<size_t> firstLineHearings;
+    bool finished = false;
+
+    std::vector<MeetingSegment> lines() const {
+        std::vector<MeetingSegment> out;
+        for (const auto& event : events)
+            if (auto line = std::get_if<MeetingSegment>(&event)) out.push_back(*line);
+        return out;
+    }
+    std::string text() const {
+        std::string all;
+        for (const auto& line : lines()) all += line.text + " ";
+        return all;
+    }
+    bool logged(std::string_view part) const {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const auto& line) { return line.find(part) != std::string::npos; });
+    }
+};
+
+class MeetingTrackPulseTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        if (!server.start()) FAIL() << server.why();
+        home.setEnv("PULSE_SERVER", server.address());
+        devices = AudioDevices::pulseAudio();
+        ASSERT_TRUE(test::waitUntil([&] { return devices->isReady(); }, 10s));
+        engine = std::make_shared<PocketSphinxEngine>();
+    }
+
+    void TearDown() override {
+        for (auto* side : {&me, &them}) {
+            side->track.reset();
+            if (side->input) side->input->close();
+            side->microphone.reset();
+        }
+        if (engine) {
+            EXPECT_TRUE(test::waitUntil([&] { return engine->liveDecoders() == 0; }, 10s));
+        }
+    }
+
+    // The side's microphone, recording from now: the tee's clock starts at its first buffer.
+    void record(CallSide& side, const std::string& name, const std::string& voice, const std::string& passage) {
+        side.sink = name + "_sink";
+        for (const std::vector<std::string>& module :
+             {std::vector<std::string>{"load-module", "module-null-sink", "sink_name=" + side.sink},
+              {"load-module", "module-remap-source", "master=" + side.sink + ".monitor", "source_name=" + name}}) {
+            const auto run = server.pactl(module);
+            ASSERT_EQ(run.exitStatus, 0) << module[1] << ": " << run.err;
+        }
+        side.voice = home.root() / (name + ".wav");
+        const auto made = test::ChildProcess::run("flite", {"-voice", voice, "-t", passage, "-o", side.voice.string()});
+        ASSERT_EQ(made.exitStatus, 0) << made.err;
+        side.microphone = std::make_unique<VirtualMicrophone>(*devices, name);
+        ASSERT_TRUE(side.microphone->recording());
+        side.zero = now();
+        side.input = std::make_unique<MeetingInput>(Clock::steady());
+        side.input->feed(side.microphone->stream);
+    }
+
+    void listen(CallSide& side, MeetingSpeaker speaker, std::shared_ptr<SpeechEngine> speech, bool hearing) {
+        side.track = std::make_unique<MeetingTrack>(
+            speaker, CallListeners::current(*speech), [](const std::string&) { return true; },
+            std::vector<std::string>{}, [&side](const std::string& line) { side.log.push_back(line); },
+            [&side](const MeetingTrack::Event& event) {
+                if (std::holds_alternative<MeetingSegment>(event) && !side.firstLineHearings)
+                    side.firstLineHearings = side.hearing.size();
+                side.events.push_back(event);
+            },
+            std::move(speech), TextLanguageReader{});
+        if (hearing)
+            side.track->setOnHearing(
+                [&side](const std::vector<MeetingSegment>&, const std::string& text) { side.hearing.push_back(text); });
+        side.track->begin({{"en_US", Module::speech}}, {16000, 1}, kOffset, side.input->output());
+    }
+
+    void play(CallSide& side) {
+        side.playedFrom = now() - side.zero;
+        side.speaker =
+            test::ChildProcess::start("paplay", {"--client-name=Speaker", "-d", side.sink, side.voice.string()},
+                                      {.environment = {{"PULSE_SERVER", server.address()}},
+                                       .output = test::ChildOutput::discard,
+                                       .errors = test::ChildOutput::discard});
+    }
+    void waitPlayed(CallSide& side) {
+        ASSERT_TRUE(test::waitUntil([&] { return side.speaker.finished(); }, 90s));
+        ASSERT_EQ(side.speaker.exitCode(), 0);
+        side.playedTo = now() - side.zero;
+    }
+
+    // Every line inside the played span in call time, starting before it ends, capitalised, and
+    // together holding the passage's words in order; how many is returned.
+    size_t checkLines(const CallSide& side, const std::string& passage, const char* name) {
+        const auto heard = side.lines();
+        EXPECT_FALSE(heard.empty()) << name;
+        for (const auto& line : heard) {
+            EXPECT_LT(line.start, line.end) << name << ": " << line.text;
+            EXPECT_GE(line.start, kOffset + side.playedFrom - 0.5) << name << ": " << line.text;
+            EXPECT_LE(line.end, kOffset + side.playedTo + 0.5) << name << ": " << line.text;
+            if (line.text.empty()) {
+                ADD_FAILURE() << name << ": an empty line";
+                continue;
+            }
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(line.text.front()))) << name << ": " << line.text;
+        }
+        const auto said = lowerWords(passage);
+        const auto common = commonInOrder(said, lowerWords(side.text()));
+        std::printf("%s: %zu of %zu words in order in %zu lines, played %.2f–%.2f s\n", name, common, said.size(),
+                    heard.size(), side.playedFrom, side.playedTo);
+        RecordProperty(std::string(name) + "WordsInOrder", std::to_string(common) + "/" + std::to_string(said.size()));
+        return common;
+    }
+
+    test::PrivateSoundServer server;
+    std::unique_ptr<AudioDevices> devices;
+    std::shared_ptr<PocketSphinxEngine> engine;
+    CallSide me;
+    CallSide them;
 };
 
 TEST_F(MeetingTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallTime) {
-    play();
-    waitPlayed();
-    bool done = false;
-    const size_t before = hearing.size();
-    side->finish(15s, [&] { done = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return done; }, 20s));
-    EXPECT_FALSE(logged("TIMED OUT"));
-    EXPECT_FALSE(logged("language"));
+    record(me, "vmic", "slt", kPassage);
+    listen(me, MeetingSpeaker::me, engine, true);
+    play(me);
+    waitPlayed(me);
+    const size_t before = me.hearing.size();
+    me.track->finish(15s, [&] { me.finished = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 20s));
+    EXPECT_FALSE(me.logged("TIMED OUT"));
+    EXPECT_FALSE(me.logged("language"));
 
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), MeetingTrack::Event(MeetingTrack::Listening{kOffset, "en_US"}));
-    const auto heard = lines();
-    ASSERT_FALSE(heard.empty());
-    std::string all;
-    for (const auto& line : heard) {
-        all += line.text + " ";
-        EXPECT_LT(line.start, line.end) << line.text;
-        EXPECT_GE(line.start, kOffset + playedFrom - 0.5) << line.text;
-        EXPECT_LE(line.end, kOffset + playedTo + 0.5) << line.text;
-        ASSERT_FALSE(line.text.empty());
-        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(line.text.front()))) << line.text;
-    }
-    const auto said = lowerWords(kPassage);
-    const auto common = commonInOrder(said, lowerWords(all));
-    std::printf("track: %zu of %zu words in order in %zu lines, played %.2f–%.2f s\n", common, said.size(),
-                heard.size(), playedFrom, playedTo);
-    RecordProperty("wordsInOrder", std::to_string(common) + "/" + std::to_string(said.size()));
-    EXPECT_GE(static_cast<double>(common), 0.8 * static_cast<double>(said.size())) << all;
+    ASSERT_FALSE(me.events.empty());
+    EXPECT_EQ(me.events.front(), MeetingTrack::Event(MeetingTrack::Listening{kOffset, "en_US"}));
+    const auto common = checkLines(me, kPassage, "me");
+    EXPECT_GE(static_cast<double>(common), 0.8 * static_cast<double>(lowerWords(kPassage).size())) << me.text();
 
-    ASSERT_TRUE(firstLineHearings);
-    EXPECT_TRUE(std::any_of(hearing.begin(), hearing.begin() + static_cast<ptrdiff_t>(*firstLineHearings),
+    ASSERT_TRUE(me.firstLineHearings);
+    EXPECT_TRUE(std::any_of(me.hearing.begin(), me.hearing.begin() + static_cast<ptrdiff_t>(*me.firstLineHearings),
                             [](const auto& text) { return !text.empty(); }));
     // What is heard while settling may still change; nothing heard is told once, at the end.
-    ASSERT_GT(hearing.size(), before);
-    EXPECT_EQ(std::count(hearing.begin() + static_cast<ptrdiff_t>(before), hearing.end(), ""), 1);
-    EXPECT_EQ(hearing.back(), "");
+    ASSERT_GT(me.hearing.size(), before);
+    EXPECT_EQ(std::count(me.hearing.begin() + static_cast<ptrdiff_t>(before), me.hearing.end(), ""), 1);
+    EXPECT_EQ(me.hearing.back(), "");
+}
+
+// Both sides of a call speak at once, each into its own microphone and track, on two processors:
+// each track still settles within the limit with its lines, and the far side's words are kept in
+// call time inside their lines.
+TEST_F(MeetingTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime) {
+    const TwoProcessors pinned;
+    ASSERT_TRUE(pinned.pinned());
+    record(me, "vmic", "slt", kPassage);
+    record(them, "farmic", "awb", kFarPassage);
+    listen(me, MeetingSpeaker::me, engine, true);
+    listen(them, MeetingSpeaker::them, engine, true);
+    play(me);
+    play(them);
+    waitPlayed(me);
+    waitPlayed(them);
+    me.track->finish(15s, [&] { me.finished = true; });
+    them.track->finish(15s, [&] { them.finished = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return me.finished && them.finished; }, 20s));
+
+    for (const auto* side : {&me, &them}) {
+        EXPECT_FALSE(side->logged("TIMED OUT"));
+        EXPECT_FALSE(side->logged("language"));
+        ASSERT_FALSE(side->events.empty());
+        EXPECT_EQ(side->events.front(), MeetingTrack::Event(MeetingTrack::Listening{kOffset, "en_US"}));
+        EXPECT_EQ(side->hearing.back(), "");
+    }
+    const auto mine = checkLines(me, kPassage, "me");
+    EXPECT_GE(static_cast<double>(mine), 0.8 * static_cast<double>(lowerWords(kPassage).size())) << me.text();
+    // The far voice is harder for the model: most of its words, and none of the person's.
+    const auto theirs = checkLines(them, kFarPassage, "them");
+    EXPECT_GE(static_cast<double>(theirs), 0.6 * static_cast<double>(lowerWords(kFarPassage).size())) << them.text();
+    EXPECT_LT(commonInOrder(lowerWords(kPassage), lowerWords(them.text())),
+              commonInOrder(lowerWords(kFarPassage), lowerWords(them.text())));
+
+    const auto& words = them.track->words();
+    const auto lines = them.lines();
+    ASSERT_FALSE(words.empty());
+    double last = 0;
+    size_t line = 0;
+    for (const auto& word : words) {
+        ASSERT_TRUE(word.start && word.end) << word.text;
+        EXPECT_LE(*word.start, *word.end) << word.text;
+        EXPECT_GE(*word.start, last - 1e-9) << word.text;
+        last = *word.start;
+        // Lines and words come in the same order: the word's line is this one or a later one.
+        while (line < lines.size() && *word.start > lines[line].end + 1e-6) ++line;
+        ASSERT_LT(line, lines.size()) << word.text << " at " << *word.start << " after every line";
+        EXPECT_GE(*word.start, lines[line].start - 1e-6) << word.text;
+        EXPECT_LE(*word.end, lines[line].end + 1e-6) << word.text;
+    }
+    EXPECT_TRUE(me.track->words().empty());
+}
+
+// A recording read in the background has nobody to show the words being heard to: one decoder,
+// no quick listener, and no guesses asked of the engine or handed out by it.
+TEST_F(MeetingTrackPulseTest, WithoutHearingOneDecoderAndNoGuesses) {
+    auto counting = std::make_shared<CountingEngine>(engine);
+    record(me, "vmic", "slt", "The first topic is the new release, which is almost ready for testing.");
+    listen(me, MeetingSpeaker::me, counting, false);
+    EXPECT_EQ(engine->liveDecoders(), 1);
+    EXPECT_FALSE(me.track->hasQuick());
+    play(me);
+    waitPlayed(me);
+    me.track->finish(15s, [&] { me.finished = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 20s));
+    EXPECT_FALSE(me.lines().empty());
+    EXPECT_GT(counting->finals.load(), 0);
+    EXPECT_EQ(counting->guessingModules.load(), 0);
+    EXPECT_EQ(counting->quickModules.load(), 0);
+    EXPECT_EQ(counting->guesses.load(), 0);
+    EXPECT_TRUE(me.hearing.empty());
 }
 
 TEST_F(MeetingTrackPulseTest, AbandoningMidSpeechSendsNothingMoreAndEndsEveryDecoder) {
-    play();
-    ASSERT_TRUE(test::waitUntil([&] { return !hearing.empty() && !hearing.back().empty(); }, 20s));
-    ASSERT_TRUE(speaker.running());
-    const auto sent = events.size();
-    const auto heard = hearing.size();
+    record(me, "vmic", "slt", kPassage);
+    listen(me, MeetingSpeaker::me, engine, true);
+    play(me);
+    ASSERT_TRUE(test::waitUntil([&] { return !me.hearing.empty() && !me.hearing.back().empty(); }, 20s));
+    ASSERT_TRUE(me.speaker.running());
+    const auto sent = me.events.size();
+    const auto heard = me.hearing.size();
     bool done = false;
-    side->abandon([&] { done = true; });
+    me.track->abandon([&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done && engine->liveDecoders() == 0; }, 10s));
-    waitPlayed();
-    EXPECT_EQ(events.size(), sent);
-    EXPECT_EQ(hearing.size(), heard);
+    waitPlayed(me);
+    EXPECT_EQ(me.events.size(), sent);
+    EXPECT_EQ(me.hearing.size(), heard);
+}
+
+// The listeners and formats this computer offers, read from Debian's model and from a root
+// without one.
+TEST(CallListenersOnPocketSphinxTest, DebiansModelGivesUsEnglishSpeechAndNoneWithoutIt) {
+    PocketSphinxEngine engine;
+    const auto current = CallListeners::current(engine);
+    EXPECT_EQ(current.speech, std::vector<std::string>{"en_US"});
+    EXPECT_TRUE(current.dictation.empty());
+    EXPECT_TRUE(current.installedDictation.empty());
+    EXPECT_EQ(current.codes, std::set<std::string>{"en"});
+    struct Case {
+        const char* wanted;
+        std::optional<CallListening::Listener> listener;
+    };
+    for (const auto& c : std::vector<Case>{{"en-US", CallListening::Listener{"en_US", Module::speech}},
+                                           {"en", CallListening::Listener{"en_US", Module::speech}},
+                                           {"en_US", CallListening::Listener{"en_US", Module::speech}},
+                                           {"de_DE", std::nullopt}})
+        EXPECT_EQ(CallListening::resolved(engine, c.wanted), c.listener) << c.wanted;
+    const CallListening::Listener english{"en_US", Module::speech};
+    EXPECT_EQ(CallListening::format(engine, {english}), (SpeechFormat{16000, 1}));
+    EXPECT_TRUE(CallListening::prepare(engine, english));
+
+    test::TemporaryFolder empty;
+    PocketSphinxEngine none(empty.path());
+    const auto nothing = CallListeners::current(none);
+    EXPECT_TRUE(nothing.speech.empty());
+    EXPECT_TRUE(nothing.codes.empty());
+    EXPECT_EQ(CallListening::resolved(none, "en-US"), std::nullopt);
+    EXPECT_EQ(CallListening::format(none, {english}), std::nullopt);
+    EXPECT_FALSE(CallListening::prepare(none, english));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The track on a scripted engine: one-listener path, race, hearing, failure, finishing, abandoning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Services/Application.hpp"
@@ -198,6 +200,45 @@ TEST_F(MeetingTrackTest, ALiveInputStillFinishesWithinTheLimit) {
     finish(*side, 10s);
     EXPECT_EQ(texts(), std::vector<std::string>{"Still talking"});
     EXPECT_FALSE(logged("TIMED OUT"));
+}
+
+// An engine that never says it is done: the limit ends the settling with one line, the lines
+// heard so far delivered, and every analyzer stopped; finishing again tells at once.
+TEST_F(MeetingTrackTest, AnEngineThatNeverFinishesTimesOutOnce) {
+    engine->script("en_US", {{0.5, 1.5, "almost done"}});
+    engine->holdFinishing();
+    auto input = sound(3);
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, input);
+    finish(*side, 300ms);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Almost done"});
+    EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
+    seen.done = false;
+    finish(*side, 300ms);
+    EXPECT_EQ(std::count_if(seen.log.begin(), seen.log.end(),
+                            [](const std::string& line) { return line.find("TIMED OUT") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(logged("me track finish TIMED OUT after 0.3s"));
+}
+
+// A result the listener handed out just before the track closed reaches this thread afterwards
+// and is dropped: nothing is told once abandoning has begun.
+TEST_F(MeetingTrackTest, ResultsArrivingAfterTheTrackClosedAreIgnored) {
+    engine->script("en_US", {{0.2, 1.0, "too late now"}});
+    auto input = sound(2, true);
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, input);
+    // The lane's thread hears the sentence and queues its final result here, where no event is let
+    // in until the track has been abandoned.
+    ASSERT_TRUE(engine->waitForResults(1, 10s));
+    const auto told = seen.events.size();
+    const auto heard = seen.hearing.size();
+    bool done = false;
+    side->abandon([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done && engine->liveAnalyzers() == 0; }));
+    EXPECT_EQ(seen.events.size(), told);
+    EXPECT_EQ(seen.hearing.size(), heard);
+    EXPECT_TRUE(texts().empty());
 }
 
 // Lines with French words read as French, any other as English.

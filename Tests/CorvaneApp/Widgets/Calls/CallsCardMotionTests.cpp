@@ -164,6 +164,61 @@ TEST(CallsCardMotionTests, TheReadingRowFadesInAndThenStaysWithItsBarGliding) {
     ASSERT_TRUE(test::waitUntil([&] { return row->bar()->shownFraction() > reading.reading->progress.fraction(); }));
 }
 
+// A reading that ends leaves its row's picture where the row stood, fading out along the card's
+// curve over what took its place; then nothing is left of it.
+TEST(CallsCardMotionTests, TheReadingRowThatGoesFadesOutWhereItStood) {
+    l10n::setUp("en");
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "less motion" : "full motion");
+        CallsCardInputs reading = listing({"a"});
+        reading.reading = readingAt(60);
+        auto* card = new CallsCardContent(reading, [reduce] { return reduce; });
+        test::PictureHost host(card, 600);
+        ASSERT_NE(card->readingRow(), nullptr);
+        EXPECT_EQ(card->leaving(), nullptr);
+        const QRect stood(card->readingRow()->mapTo(card, QPoint(0, 0)), card->readingRow()->size());
+
+        // The call read is stored: its row comes into the list as the reading row goes.
+        card->setInputs(listing({"b", "a"}));
+        EXPECT_EQ(card->readingRow(), nullptr);
+        QWidget* leaving = card->leaving();
+        ASSERT_NE(leaving, nullptr);
+        EXPECT_EQ(leaving->geometry(), stood);
+        EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the rows beneath";
+        ASSERT_TRUE(card->departureCurve().has_value());
+        EXPECT_EQ(*card->departureCurve(), CallsCardRules::motion(reduce));
+        EXPECT_EQ(folders(card->arriving()), std::vector<std::string>{"b"}) << "the new row fades in meanwhile";
+        ASSERT_TRUE(test::waitUntil([&] { return card->leavingOpacity() < 1; }));
+        if (!reduce) test::PictureHost::layOut(card, 600), test::picture(card, "calls-reading-leaving");
+        ASSERT_TRUE(test::waitUntil([&] { return card->leaving() == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(card->findChildren<CallsReadingRow*>().empty());
+        EXPECT_EQ(card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), size_t(1))
+            << "the card's content alone, no picture left over it";
+    }
+}
+
+TEST(CallsCardMotionTests, ANewReadingReplacesTheFadingPictureAndAnUnshownCardLeavesNone) {
+    l10n::setUp("en");
+    CallsCardInputs reading = listing({"a"});
+    reading.reading = readingAt(60);
+    auto* card = new CallsCardContent(reading, [] { return false; });
+    test::PictureHost host(card, 600);
+    card->setInputs(listing({"a"}));
+    ASSERT_NE(card->leaving(), nullptr);
+    // A rebuild while it fades (the list refreshed) keeps it fading.
+    card->setInputs(listing({"c", "a"}));
+    ASSERT_NE(card->leaving(), nullptr);
+    card->setInputs(reading);
+    EXPECT_EQ(card->leaving(), nullptr) << "the new reading row stands where the picture was";
+    EXPECT_NE(card->readingRow(), nullptr);
+
+    // Never on screen, a card has no picture to leave.
+    CallsCardContent hidden(reading, [] { return false; });
+    hidden.setInputs(listing({"a"}));
+    EXPECT_EQ(hidden.leaving(), nullptr);
+}
+
 TEST(CallsCardMotionTests, WithLessMotionTheBarJumpsToItsShare) {
     l10n::setUp("en");
     CallsCardInputs reading = listing({"a"});

@@ -445,3 +445,49 @@ TEST(CallsSectionViewTests, TheSectionWatchesWhileShownAndOpensNothingWithoutThe
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A model whose recording is being read, counting what the tab asks of it.
+class ReadingTabModel final : public CallsTabModel {
+public:
+    explicit ReadingTabModel(RecentCalls& recent) : recent_(&recent) {}
+    RecentCalls* recentCalls() const override { return recent_; }
+    bool takingNotes() const override { return true; }
+    std::optional<MeetingNotesFlow::HandButton> handButton() const override {
+        return MeetingNotesFlow::HandButton::stop;
+    }
+    std::optional<RecordingReading> reading() const override {
+        RecordingReading reading;
+        reading.progress =
+            RecordingImport::Progress::make(RecordingImport::Stage::listening, "Shop handover.m4a", 600, 60, true, 6);
+        return reading;
+    }
+    void stopReading() override { ++readingStops; }
+    void pressHandButton() override { ++handPresses; }
+    int readingStops = 0;
+    int handPresses = 0;
+
+private:
+    RecentCalls* recent_;
+};
+
+// The reading row's Stop stops the reading, and only the reading: notes being taken of a call at
+// the same time go on.
+TEST(CallsSectionViewTests, TheReadingRowsStopStopsTheReadingNotTheNotes) {
+    l10n::setUp("en");
+    RecentCalls recent(std::vector<CallsCard::Row>{}, 0);
+    ReadingTabModel model(recent);
+    QWidget window;
+    auto* section = new CallsSectionView(model, {}, &window);
+    window.show();
+    CallsReadingRow* reading = section->card()->readingRow();
+    ASSERT_NE(reading, nullptr);
+    reading->stopButton()->click();
+    EXPECT_EQ(model.readingStops, 1);
+    EXPECT_EQ(model.handPresses, 0);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
@@ -14,6 +16,7 @@
 #include "Support/Fakes/FakeDesktopClipboard.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -114,6 +117,51 @@ TEST_F(ClipboardViewsTest, RowsInTheirLooks) {
         else
             EXPECT_LT(ground.lightness(), 30);
     }
+}
+
+// A history at its limit makes rows for what the list shows and somewhat beyond, the rest as the
+// list scrolls to them; the scroll bar reads as it would with every row made, and a tab that goes
+// away lets its rows go until it shows again.
+TEST_F(ClipboardViewsTest, ALongHistoryMakesRowsAsTheListScrollsAndLetsThemGoWhileAway) {
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(textItem("T" + std::to_string(i), "Copied line " + std::to_string(i), i + 1));
+    ClipboardWidgetModel::Preview state;
+    state.history = ClipboardHistory(items);
+    auto model = preview(state);
+    auto* section = new ClipboardSectionView(*model);
+    test::PictureHost host(section, 420);
+    host.window.show();
+    const int pitch = ClipboardRowView::rowHeight + 4;
+    const std::size_t first = section->rows().size();
+    EXPECT_GE(int(first) * pitch, ClipboardSectionView::listMaxHeight);
+    EXPECT_LT(first, 100u);
+    ASSERT_FALSE(section->rows().empty());
+    EXPECT_EQ(section->rows().front()->item().id, "T0");
+
+    auto* area = section->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    EXPECT_GE(bar->maximum(), 1000 * pitch - 4 - 8 - ClipboardSectionView::listMaxHeight);
+    bar->setValue(bar->maximum() / 2);
+    const std::size_t halfway = section->rows().size();
+    EXPECT_GT(halfway, first);
+    EXPECT_LT(halfway, 1000u);
+    bar->setValue(bar->maximum());
+    ASSERT_EQ(section->rows().size(), 1000u);
+    EXPECT_EQ(section->rows().back()->item().id, "T999");
+    // Each row in its place: the last at the list's end.
+    EXPECT_NEAR(section->rows().back()->geometry().bottom(), area->widget()->height() - 4, 2);
+
+    // Back at the top, the tab goes away and comes back there.
+    bar->setValue(0);
+    host.window.hide();
+    EXPECT_TRUE(test::waitUntil([&] { return section->rows().empty(); }, std::chrono::seconds(2)));
+    host.window.show();
+    ASSERT_FALSE(section->rows().empty());
+    EXPECT_LT(section->rows().size(), 100u);
+    EXPECT_EQ(section->rows().front()->item().id, "T0");
+    EXPECT_EQ(section->countText().toStdString(), "1000 items");
 }
 
 TEST_F(ClipboardViewsTest, TheListWithItsDividerFooterAndCount) {

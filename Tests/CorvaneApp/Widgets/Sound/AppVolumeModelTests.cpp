@@ -110,14 +110,15 @@ protected:
 TEST_F(AppVolumeModelTest, AudibleApplicationsAndTheRecentlyQuiet) {
     play(1, 10);
     play(2, 20);
-    play(3, 40);         // not a regular application
+    play(3, 40);         // no window of its own: a row named by its stream
     play(4, 50);         // this program
     play(5, 60);         // a system service
     play(6, 30, false);  // paused
     auto model = makeModel();
     model->start();
-    ASSERT_EQ(model->apps().size(), 2u);
-    EXPECT_TRUE(logged("audible: Alpha[org.alpha] pids=[10], Beta[org.beta] pids=[20]")) << lines().size();
+    ASSERT_EQ(model->apps().size(), 3u);
+    EXPECT_TRUE(logged("audible: Alpha[org.alpha] pids=[10], Beta[org.beta] pids=[20], player[player] pids=[40]"))
+        << lines().size();
     EXPECT_EQ(model->icon("org.alpha"), "alpha-icon");
 
     quiet(2);
@@ -138,9 +139,10 @@ TEST_F(AppVolumeModelTest, AudibleApplicationsAndTheRecentlyQuiet) {
     EXPECT_TRUE(model->recentlyQuiet().size() == 1u && model->recentlyQuiet()[0].appId == "org.gamma");
 
     quiet(1);
+    quiet(3);
     model->refresh();
     EXPECT_TRUE(logged("audible: (nothing)"));
-    EXPECT_EQ(model->shownSlots(4), 2);
+    EXPECT_EQ(model->shownSlots(4), 3);
 }
 
 TEST_F(AppVolumeModelTest, LevelsHoldTheStreamsAndPutThemBack) {
