@@ -35,6 +35,9 @@ class IslandPointer final : public QObject {
     Q_OBJECT
 public:
     static constexpr double hoverCloseDelay = 0.45;
+    // How long an ignored leave waits for the island's outline to settle before the pointer is asked.
+    static constexpr double leaveSettle = 0.5;
+    static constexpr int leaveLooks = 4;
     static constexpr double fileTick = 0.1;
     static constexpr double dragPin = 15;
     static constexpr double settleDelay = 1.5;
@@ -114,6 +117,11 @@ private:
     std::vector<std::string> dragIdentifiers() const;
     static DropAbilities pocketAbilities();
     void peek(int tick);
+    void hoverLeft();
+    void judgeIgnoredLeave();
+    void checkLeaveLater(int look);
+    bool anotherWindowHasPointer() const;
+    void leaveMissed(const char* why);
     void fileTickLater();
     void holdPocketNote(double seconds);
     void lateDropWorkEnded(bool succeeded);
@@ -149,6 +157,7 @@ private:
     std::unique_ptr<IslandClock::Task> hoverTask_, fileInHandWatch_, noDropGrace_, pocketExpiry_, dropWorkDoneTask_,
         dragPinTask_, settleTask_, videoWatch_, spaceSettleTask_, dragOutWatch_;
     std::optional<ArmedRail> armedRail_;
+    std::unique_ptr<IslandClock::Task> leaveCheck_;
     std::unique_ptr<DropCatcher> catcher_;
     DragHintWindow* hint_ = nullptr;
     QTimer stallTimer_;

@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -728,6 +729,74 @@ TEST_F(IslandPointerTest, AHotKeyOpenThePointerEnteredAndLeftLetsTheIslandGo) {
     ASSERT_TRUE(island->hotkeyExpand());
     clock->advance(1);
     EXPECT_TRUE(island->hotkeyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+}
+
+// A click in the open island that collapses it and maps a window of ours where the pointer is (the
+// live transcript opening under the pointer), or leaves the pointer where the island no longer is:
+// the leave comes while the pointer stands where its hover began, which alone reads as a reshape
+// under a still pointer. The island must open again on the pointer's next visit.
+TEST_F(IslandPointerTest, ACollapseUnderAStillPointerLetsTheNextVisitOpenTheIsland) {
+    struct Row {
+        const char* what;
+        QPoint button;
+        bool otherWindow;
+        double leaveTakenAfter;
+    };
+    for (const Row& row :
+         {Row{"a window of ours is mapped under the pointer", {1500, 61}, true, 0},
+          Row{"the island went from under the pointer", {1179, 61}, false, IslandPointer::leaveSettle}}) {
+        SCOPED_TRACE(row.what);
+        makeIsland();
+        // Opened by a rest on the compact island, then the pointer goes to a button of the open one.
+        desktop->at = {960, 10};
+        pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+        clock->advance(0.3);
+        ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+        desktop->at = row.button;
+        pointer->hoverChanged(HoverArbiter::Source::catcher, false);
+        pointer->hoverChanged(HoverArbiter::Source::panel, true);
+
+        QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        other.setGeometry(1450, 24, 470, 1056);
+        island->collapseExplicitly();
+        ASSERT_TRUE(island->hoverSuppressed());
+        if (row.otherWindow) other.show();
+        const auto leftLines = [this] { return traceLines("hover: left").size(); };
+        const std::size_t before = leftLines();
+        pointer->hoverChanged(HoverArbiter::Source::panel, false);
+        EXPECT_EQ(traceLines("hover ").back(), "hover panel hovering=false → unchanged");
+        if (row.leaveTakenAfter > 0) {
+            EXPECT_EQ(leftLines(), before) << "the outline may still be moving";
+            clock->advance(row.leaveTakenAfter);
+        }
+        EXPECT_EQ(leftLines(), before + 1) << trace();
+        EXPECT_FALSE(pointer->hover().isHovering());
+        EXPECT_FALSE(island->hoverSuppressed());
+        clock->advance(IslandPointer::hoverCloseDelay + 0.1);
+        EXPECT_EQ(island->applied(), IslandPresentation::compact);
+
+        // The next visit, at the very spot of the first, is a hover that opens the island.
+        desktop->at = {960, 10};
+        pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+        EXPECT_EQ(traceLines("hover ").back(), "hover catcher hovering=true → entered");
+        clock->advance(0.3);
+        EXPECT_EQ(island->applied(), IslandPresentation::expanded) << trace();
+        island.reset();
+    }
+}
+
+// The leave a reshape reports under a pointer that still rests on the island is no leave.
+TEST_F(IslandPointerTest, AReshapeUnderAPointerStillOnTheIslandKeepsTheHover) {
+    makeIsland();
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    clock->advance(IslandPointer::leaveSettle * IslandPointer::leaveLooks + 1);
+    EXPECT_TRUE(traceLines("hover: left").empty()) << trace();
+    EXPECT_TRUE(pointer->hover().isHovering());
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
 }
 
