@@ -223,13 +223,15 @@ void IslandPointer::hoverLeft() {
 }
 
 // A leave where the hover began reads as the window reshaping under a still pointer, and the
-// arbiter keeps the hover. That is wrong when the island went away from under the pointer, or a
-// window of ours was mapped under it (the live transcript opening where the person clicked): no
-// leave comes later, and the island, still counted hovered and kept from reopening by its
-// collapse, would not open on the next visit. So the pointer itself is asked, at once when
-// another window has it, else once the island's outline has settled.
+// arbiter keeps the hover; so does a leave while the other window still reports the pointer, and
+// the catcher reports it whenever the pointer is inside its rectangle as it leaves, also when the
+// island opened over it there. Both go wrong when the island went away from under the pointer, or
+// a window was mapped under it (the live transcript opening where the person clicked): no further
+// leave comes, and the island, still counted hovered and kept from reopening by its collapse,
+// would not open on the next visit. So the pointer itself is asked, at once when another window
+// has it, else once the island's outline has settled.
 void IslandPointer::judgeIgnoredLeave() {
-    if (hover_.isReported() || !hover_.isHovering()) return;
+    if (!hover_.isHovering()) return;
     if (anotherWindowHasPointer()) {
         leaveMissed("another window has the pointer");
         return;
@@ -242,14 +244,27 @@ void IslandPointer::judgeIgnoredLeave() {
 void IslandPointer::checkLeaveLater(int look) {
     QPointer<IslandPointer> self(this);
     leaveCheck_ = c_.clock().after(leaveSettle, [self, look] {
-        if (!self || self->hover_.isReported() || !self->hover_.isHovering()) return;
-        IslandPanel* panel = self->c_.panel();
-        if (!panel || !panel->islandContains(self->pointer()) || self->anotherWindowHasPointer()) {
+        if (!self || !self->hover_.isHovering()) return;
+        if (!self->pointerOnIsland() || self->anotherWindowHasPointer()) {
             self->leaveMissed("the island is no longer under the pointer");
             return;
         }
         if (look + 1 < leaveLooks) self->checkLeaveLater(look + 1);
     });
+}
+
+// On the island's outline (with the few points of its hover region beyond it) or on the catcher.
+bool IslandPointer::pointerOnIsland() const {
+    const QPoint p = pointer();
+    if (IslandPanel* panel = c_.panel(); panel && panel->window() && panel->window()->isVisible()) {
+        const QRectF around = panel->islandOutline()
+                                  .boundingRect()
+                                  .translated(panel->window()->geometry().topLeft())
+                                  .adjusted(-hoverMargin, 0, hoverMargin, hoverMargin);
+        if (panel->islandContains(p) || around.contains(p)) return true;
+    }
+    const QWidget* catcher = catcher_ ? catcher_->window() : nullptr;
+    return catcher && catcher->isVisible() && catcher->frameGeometry().contains(p);
 }
 
 bool IslandPointer::anotherWindowHasPointer() const {
@@ -274,9 +289,11 @@ bool IslandPointer::anotherWindowHasPointer() const {
 void IslandPointer::leaveMissed(const char* why) {
     leaveCheck_.reset();
     HoverTrace::note(c_.trace(), [why] { return std::string("hover: left, ") + why; });
+    // What the windows still report is stale: with no report and no anchor, the arbiter takes the
+    // leave as one.
+    hover_.reporting.clear();
     hover_.forgetAnchor();
     const QPoint p = pointer();
-    // Without its anchor, the arbiter takes the leave nobody reports any more as one.
     if (hover_.update(HoverArbiter::Source::panel, false, IslandPoint{double(p.x()), double(p.y())}) !=
         HoverArbiter::Change::left)
         return;

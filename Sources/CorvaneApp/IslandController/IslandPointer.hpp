@@ -38,6 +38,7 @@ public:
     // How long an ignored leave waits for the island's outline to settle before the pointer is asked.
     static constexpr double leaveSettle = 0.5;
     static constexpr int leaveLooks = 4;
+    static constexpr double hoverMargin = 8;
     static constexpr double fileTick = 0.1;
     static constexpr double dragPin = 15;
     static constexpr double settleDelay = 1.5;
@@ -121,6 +122,7 @@ private:
     void judgeIgnoredLeave();
     void checkLeaveLater(int look);
     bool anotherWindowHasPointer() const;
+    bool pointerOnIsland() const;
     void leaveMissed(const char* why);
     void fileTickLater();
     void holdPocketNote(double seconds);

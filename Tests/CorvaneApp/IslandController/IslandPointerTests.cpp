@@ -800,4 +800,31 @@ TEST_F(IslandPointerTest, AReshapeUnderAPointerStillOnTheIslandKeepsTheHover) {
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
 }
 
+// The island opening over the catcher under the pointer makes the catcher report a leave inside its
+// rectangle, which it reports as hovering; when the pointer then goes away only the panel says so.
+TEST_F(IslandPointerTest, AStaleCatcherReportLetsTheIslandCloseAndOpenAgain) {
+    makeIsland();
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+
+    desktop->at = {600, 600};
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    EXPECT_EQ(traceLines("hover ").back(), "hover panel hovering=false → unchanged");
+    clock->advance(IslandPointer::leaveSettle);
+    EXPECT_EQ(traceLines("hover: left").size(), 1u) << trace();
+    EXPECT_FALSE(pointer->hover().isReported());
+    clock->advance(IslandPointer::hoverCloseDelay + 0.1);
+    EXPECT_EQ(island->applied(), IslandPresentation::compact) << trace();
+
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    EXPECT_EQ(traceLines("hover ").back(), "hover catcher hovering=true → entered");
+    clock->advance(0.3);
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded) << trace();
+}
+
 }  // namespace
