@@ -827,4 +827,37 @@ TEST_F(IslandPointerTest, AStaleCatcherReportLetsTheIslandCloseAndOpenAgain) {
     EXPECT_EQ(island->applied(), IslandPresentation::expanded) << trace();
 }
 
+// The tab is the person's or the island's rules': hovering in and out, the island opening over the
+// catcher and the collapse under a still pointer leave it as it was; each change is in the trace.
+TEST_F(IslandPointerTest, HoverNeverChangesTheTabAndEveryChangeIsTraced) {
+    makeIsland();
+    island->uiState().tab().setSelectedTab(IslandTab::calls);
+    EXPECT_EQ(traceLines("tab    ").back(), "tab    calls (island not expanded)");
+    const std::size_t changes = traceLines("tab    ").size();
+
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+    desktop->at = {1179, 61};
+    island->collapseExplicitly();
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    clock->advance(IslandPointer::leaveSettle + IslandPointer::hoverCloseDelay + 0.1);
+    ASSERT_EQ(island->applied(), IslandPresentation::compact);
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::calls);
+    EXPECT_EQ(traceLines("tab    ").size(), changes) << trace();
+
+    // The clipboard's key is one of the island's rules that picks a tab.
+    island->toggleClipboard();
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::clipboard);
+    EXPECT_EQ(traceLines("tab    ").size(), changes + 1);
+    EXPECT_EQ(traceLines("tab    ").back().rfind("tab    clipboard (island ", 0), 0u);
+}
+
 }  // namespace
