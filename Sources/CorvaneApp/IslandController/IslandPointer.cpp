@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
@@ -197,14 +198,14 @@ void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
     HoverTrace::note(c_.trace(), [&] {
         return std::string("hover ") + name(source) + " hovering=" + flag(hovering) + " → " + name(change);
     });
-    if (change == HoverArbiter::Change::unchanged) return;
+    if (change == HoverArbiter::Change::unchanged) {
+        if (!hovering) judgeIgnoredLeave();
+        return;
+    }
+    leaveCheck_.reset();
     hoverTask_.reset();
     if (change == HoverArbiter::Change::left) {
-        c_.liftHoverSuppression();
-        QPointer<IslandPointer> self(this);
-        hoverTask_ = c_.clock().after(hoverCloseDelay, [self] {
-            if (self) self->c_.endHoverOpen();
-        });
+        hoverLeft();
         return;
     }
     if ((c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded) && c_.moments())
@@ -212,6 +213,94 @@ void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
     c_.noteHoveredDuringHotkey();
     if (c_.hoverSuppressed() || c_.applied() != IslandPresentation::compact) return;
     peek(0);
+}
+
+void IslandPointer::hoverLeft() {
+    c_.liftHoverSuppression();
+    QPointer<IslandPointer> self(this);
+    hoverTask_ = c_.clock().after(hoverCloseDelay, [self] {
+        if (self) self->c_.endHoverOpen();
+    });
+}
+
+// A leave where the hover began reads as the window reshaping under a still pointer, and the
+// arbiter keeps the hover; so does a leave while the other window still reports the pointer, and
+// the catcher reports it whenever the pointer is inside its rectangle as it leaves, also when the
+// island opened over it there. Both go wrong when the island went away from under the pointer, or
+// a window was mapped under it (the live transcript opening where the person clicked): no further
+// leave comes, and the island, still counted hovered and kept from reopening by its collapse,
+// would not open on the next visit. So the pointer itself is asked, at once when another window
+// has it, else once the island's outline has settled.
+void IslandPointer::judgeIgnoredLeave() {
+    if (!hover_.isHovering()) return;
+    if (anotherWindowHasPointer()) {
+        leaveMissed("another window has the pointer");
+        return;
+    }
+    checkLeaveLater(0);
+}
+
+// A collapse can take longer than one wait on a busy machine: the pointer is asked a few times,
+// and a pointer still on the island at the last look keeps the hover.
+void IslandPointer::checkLeaveLater(int look) {
+    QPointer<IslandPointer> self(this);
+    leaveCheck_ = c_.clock().after(leaveSettle, [self, look] {
+        if (!self || !self->hover_.isHovering()) return;
+        if (!self->pointerOnIsland() || self->anotherWindowHasPointer()) {
+            self->leaveMissed("the island is no longer under the pointer");
+            return;
+        }
+        if (look + 1 < leaveLooks) self->checkLeaveLater(look + 1);
+    });
+}
+
+// On the island's outline (with the few points of its hover region beyond it) or on the catcher.
+bool IslandPointer::pointerOnIsland() const {
+    const QPoint p = pointer();
+    if (IslandPanel* panel = c_.panel(); panel && panel->window() && panel->window()->isVisible()) {
+        const QRectF around = panel->islandOutline()
+                                  .boundingRect()
+                                  .translated(panel->window()->geometry().topLeft())
+                                  .adjusted(-hoverMargin, 0, hoverMargin, hoverMargin);
+        if (panel->islandContains(p) || around.contains(p)) return true;
+    }
+    const QWidget* catcher = catcher_ ? catcher_->window() : nullptr;
+    return catcher && catcher->isVisible() && catcher->frameGeometry().contains(p);
+}
+
+bool IslandPointer::anotherWindowHasPointer() const {
+    const QPoint p = pointer();
+    IslandPanel* panel = c_.panel();
+    const QWidget* own[] = {panel ? panel->window() : nullptr, catcher_ ? catcher_->window() : nullptr};
+    const auto islands = [&own](const QWindow* window) {
+        for (const QWidget* widget : own)
+            if (widget && widget->windowHandle() == window) return true;
+        return false;
+    };
+    // The window system says which window is under the pointer, stacking and input shapes
+    // included; where it cannot tell, any other visible window of ours over the point counts.
+    if (QWindow* under = QGuiApplication::topLevelAt(p)) return !islands(under);
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
+        return window->isVisible() && !islands(window) && window->type() != Qt::ToolTip &&
+               window->geometry().contains(p);
+    });
+}
+
+void IslandPointer::leaveMissed(const char* why) {
+    leaveCheck_.reset();
+    HoverTrace::note(c_.trace(), [why] { return std::string("hover: left, ") + why; });
+    // What the windows still report is stale: with no report and no anchor, the arbiter takes the
+    // leave as one.
+    hover_.reporting.clear();
+    hover_.forgetAnchor();
+    const QPoint p = pointer();
+    if (hover_.update(HoverArbiter::Source::panel, false, IslandPoint{double(p.x()), double(p.y())}) !=
+        HoverArbiter::Change::left)
+        return;
+    c_.noteHoverActed(false);
+    hoverTask_.reset();
+    hoverLeft();
 }
 
 void IslandPointer::peek(int tick) {
@@ -236,6 +325,7 @@ void IslandPointer::peek(int tick) {
 
 void IslandPointer::forgetHover() {
     hoverTask_.reset();
+    leaveCheck_.reset();
     hover_.reset();
     c_.forgetHover();
 }
