@@ -47,8 +47,28 @@ struct StoreEvent {
     std::optional<std::string> notes;
     std::optional<std::vector<StoreParticipant>> attendees;
     std::optional<StoreParticipant> organizer;
+    // The stored object the occurrence comes from (its calendar and its own identifier): a change
+    // names objects, and every occurrence of a changed object goes with it.
+    std::string objectID;
 
     bool operator==(const StoreEvent&) const = default;
+};
+
+// What changed in the store within one event-loop turn.
+struct StoreChange {
+    // Whether the lists below are all that changed. When the store cannot tell (it came up, a
+    // calendar came, went or restarted its view, a repeating event or one of its occurrences
+    // changed), everything is to be read again.
+    bool isKnown = false;
+    // The objects added or changed, and those removed, by object identifier.
+    std::vector<std::string> changed;
+    std::vector<std::string> removed;
+    // The occurrences of the changed objects that overlap [from, to), as they stood when the change
+    // was reported; `done` runs later, on the main thread. Empty when nothing changed.
+    std::function<void(Date from, Date to, std::function<void(std::vector<StoreEvent>)> done)> occurrences;
+
+    // A change the store cannot tell apart.
+    static StoreChange everything() { return {}; }
 };
 
 // The person's calendars and their events. Linux asks no permission for calendars: access is
@@ -74,8 +94,8 @@ public:
     virtual void events(Date from, Date to, std::optional<std::vector<std::string>> calendarIDs,
                         std::function<void(std::vector<StoreEvent>)> done) = 0;
 
-    // Called once per event-loop turn in which the calendars or any event changed.
-    std::function<void()> onChanged;
+    // Called once per event-loop turn in which the calendars or any event changed, with what changed.
+    std::function<void(const StoreChange&)> onChanged;
 
     // The store of GNOME Calendar and Evolution (evolution-data-server).
     static std::unique_ptr<CalendarStore> makeDefault();

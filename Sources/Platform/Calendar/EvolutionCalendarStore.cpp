@@ -10,6 +10,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "Foundation/Log.hpp"
 
@@ -117,6 +118,22 @@ struct EvolutionCalendarStore::State {
         std::string uid;
         std::optional<CalendarColor> color;
         std::string ownAddress;
+        // Which answer of the query this generation gives (a calendar, or one object of a change).
+        std::string key;
+    };
+    // An object a live view reported added or changed, kept as it was then.
+    struct ChangedObject {
+        std::string calendar;
+        std::optional<CalendarColor> color;
+        std::string ownAddress;
+        std::shared_ptr<ECalClient> client;
+        std::shared_ptr<ICalComponent> component;
+    };
+    // What the live views reported within this event-loop turn.
+    struct PendingChange {
+        bool everything = false;
+        std::map<std::string, ChangedObject> changed;
+        std::set<std::string> removed;
     };
 
     EvolutionCalendarStore* owner = nullptr;
@@ -126,6 +143,8 @@ struct EvolutionCalendarStore::State {
     std::vector<std::function<void(std::optional<std::string>)>> waiting;
     std::vector<Source> sources;
     bool changeQueued = false;
+    PendingChange pending;
+    int reads = 0;
     // Watches the registry's bus name once a registry was had, so that a store whose processes
     // end reads as not answering instead of as a store without events.
     guint nameWatch = 0;
@@ -192,8 +211,9 @@ struct EvolutionCalendarStore::State {
 
     static void drop(Source& source) {
         if (source.view) {
-            g_signal_handlers_disconnect_matched(source.view, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                                 reinterpret_cast<gpointer>(&State::viewChanged), nullptr);
+            for (auto handler :
+                 {reinterpret_cast<gpointer>(&State::objectsAdded), reinterpret_cast<gpointer>(&State::objectsRemoved)})
+                g_signal_handlers_disconnect_matched(source.view, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
             e_cal_client_view_stop(source.view, nullptr);
             g_object_unref(source.view);
             source.view = nullptr;
@@ -202,17 +222,72 @@ struct EvolutionCalendarStore::State {
         source.client = nullptr;
     }
 
-    // One "store changed" per event-loop turn, however many signals arrived in it.
+    // A change the store cannot tell apart: everything is read again.
     void queueChange() {
+        pending.everything = true;
+        flushLater();
+    }
+
+    // One "store changed" per event-loop turn, however many signals arrived in it.
+    void flushLater() {
         if (changeQueued || !owner) return;
         changeQueued = true;
         QMetaObject::invokeMethod(
             owner,
             [this] {
                 changeQueued = false;
-                if (owner && owner->onChanged) owner->onChanged();
+                PendingChange change = std::move(pending);
+                pending = {};
+                if (owner && owner->onChanged) owner->onChanged(report(std::move(change)));
             },
             Qt::QueuedConnection);
+    }
+
+    StoreChange report(PendingChange change) {
+        if (change.everything) return StoreChange::everything();
+        StoreChange out;
+        out.isKnown = true;
+        out.removed.assign(change.removed.begin(), change.removed.end());
+        for (const auto& entry : change.changed) out.changed.push_back(entry.first);
+        if (change.changed.empty()) return out;
+        auto objects = std::make_shared<const std::map<std::string, ChangedObject>>(std::move(change.changed));
+        std::weak_ptr<State> weak = owner->state_;
+        out.occurrences = [weak, objects](Date from, Date to, std::function<void(std::vector<StoreEvent>)> done) {
+            auto state = weak.lock();
+            if (!state || !state->owner) return;
+            state->occurrencesOf(state, *objects, from, to, std::move(done));
+        };
+        return out;
+    }
+
+    // The occurrences of the objects of one change, each generated on its own; the last finishes.
+    void occurrencesOf(const std::shared_ptr<State>& self, const std::map<std::string, ChangedObject>& objects,
+                       Date from, Date to, std::function<void(std::vector<StoreEvent>)> done) {
+        auto query = std::make_shared<Query>();
+        query->done = std::move(done);
+        query->cancellable = g_cancellable_new();
+        for (const auto& entry : objects) query->answered[entry.first] = false;
+        for (const auto& [id, object] : objects)
+            e_cal_client_generate_instances_for_object(
+                object.client.get(), object.component.get(), time_t(from.secondsSince1970), time_t(to.secondsSince1970),
+                query->cancellable, &State::instance,
+                new Instances{self, query, object.calendar, object.color, object.ownAddress, id},
+                &State::instancesDone);
+        giveUpLater(query);
+    }
+
+    // A query whose calendars stay silent past the answer time is finished without them.
+    void giveUpLater(const std::shared_ptr<Query>& query) {
+        QTimer::singleShot(EvolutionCalendarStore::answerMilliseconds, owner, [query] {
+            std::vector<std::string> silent;
+            {
+                std::lock_guard lock(query->mutex);
+                for (const auto& [key, answered] : query->answered)
+                    if (!answered) silent.push_back(key);
+            }
+            for (const auto& key : silent) answer(*query, key, true);
+            if (!silent.empty()) g_cancellable_cancel(query->cancellable);
+        });
     }
 
     static std::shared_ptr<State>* hold(const std::shared_ptr<State>& state) {
@@ -398,13 +473,68 @@ struct EvolutionCalendarStore::State {
             return;
         }
         source->view = view;
-        for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
-            g_signal_connect_swapped(view, signal, G_CALLBACK(&State::viewChanged), &state);
+        for (const char* signal : {"objects-added", "objects-modified"})
+            g_signal_connect(view, signal, G_CALLBACK(&State::objectsAdded), &state);
+        g_signal_connect(view, "objects-removed", G_CALLBACK(&State::objectsRemoved), &state);
+        // The calendar is read whole once the view runs; the view then reports only what changes
+        // instead of sending every object it holds first.
+        e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, nullptr);
         e_cal_client_view_start(view, nullptr);
         state.queueChange();
     }
 
-    static void viewChanged(State* state) { state->queueChange(); }
+    Source* sourceOf(ECalClientView* view) {
+        auto found = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.view == view; });
+        return found == sources.end() ? nullptr : &*found;
+    }
+
+    // Added and changed objects are kept for their occurrences. A repeating event, or one
+    // occurrence of one, changes occurrences the component alone does not give (the series'
+    // others, the one it replaces), so that change is told as one the store cannot tell apart.
+    static void objectsAdded(ECalClientView* view, const GSList* objects, gpointer data) {
+        State* state = static_cast<State*>(data);
+        Source* source = state->sourceOf(view);
+        if (!source || !source->client || !state->owner) return;
+        g_object_ref(source->client);
+        std::shared_ptr<ECalClient> client(source->client, [](ECalClient* c) { g_object_unref(c); });
+        for (const GSList* item = objects; item && !state->pending.everything; item = item->next) {
+            auto* component = static_cast<ICalComponent*>(item->data);
+            const char* uid = i_cal_component_get_uid(component);
+            gchar* recurrence = e_cal_util_component_get_recurid_as_string(component);
+            const bool repeats = (recurrence && *recurrence) || e_cal_util_component_has_recurrences(component);
+            g_free(recurrence);
+            if (!uid || repeats) {
+                state->pending.everything = true;
+                break;
+            }
+            const std::string id = source->uid + ":" + uid;
+            state->pending.removed.erase(id);
+            state->pending.changed[id] =
+                ChangedObject{source->uid, source->color, source->ownAddress, client,
+                              std::shared_ptr<ICalComponent>(i_cal_component_clone(component),
+                                                             [](ICalComponent* c) { g_object_unref(c); })};
+        }
+        state->flushLater();
+    }
+
+    static void objectsRemoved(ECalClientView* view, const GSList* ids, gpointer data) {
+        State* state = static_cast<State*>(data);
+        Source* source = state->sourceOf(view);
+        if (!source || !state->owner) return;
+        for (const GSList* item = ids; item && !state->pending.everything; item = item->next) {
+            auto* removed = static_cast<const ECalComponentId*>(item->data);
+            const char* uid = e_cal_component_id_get_uid(removed);
+            const char* recurrence = e_cal_component_id_get_rid(removed);
+            if (!uid || (recurrence && *recurrence)) {
+                state->pending.everything = true;
+                break;
+            }
+            const std::string id = source->uid + ":" + uid;
+            state->pending.changed.erase(id);
+            state->pending.removed.insert(id);
+        }
+        state->flushLater();
+    }
 
     static gboolean instance(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
                              GError**) {
@@ -412,6 +542,7 @@ struct EvolutionCalendarStore::State {
         StoreEvent event;
         const char* uid = i_cal_component_get_uid(component);
         event.id = instances->uid + ":" + (uid ? uid : "");
+        event.objectID = event.id;
         gchar* recurrence = e_cal_util_component_get_recurid_as_string(component);
         if (recurrence && *recurrence) {
             event.id += std::string(":") + recurrence;
@@ -455,20 +586,20 @@ struct EvolutionCalendarStore::State {
         State* state = instances->state.get();
         if (!state->owner) return;
         QMetaObject::invokeMethod(
-            state->owner, [query = instances->query, uid = instances->uid] { answer(*query, uid, false); },
+            state->owner, [query = instances->query, key = instances->key] { answer(*query, key, false); },
             Qt::QueuedConnection);
     }
 
     // One calendar answered, or was given up on; the last one finishes the query.
-    static void answer(Query& query, const std::string& uid, bool gaveUp) {
+    static void answer(Query& query, const std::string& key, bool gaveUp) {
         std::vector<StoreEvent> events;
         {
             std::lock_guard lock(query.mutex);
             if (query.finished) return;
-            auto found = query.answered.find(uid);
+            auto found = query.answered.find(key);
             if (found == query.answered.end() || found->second) return;
             found->second = true;
-            if (gaveUp) Log::widgets().error("calendar " + uid + " did not answer within 5 s; left out");
+            if (gaveUp) Log::widgets().error("calendar " + key + " did not answer within 5 s; left out");
             if (!std::all_of(query.answered.begin(), query.answered.end(),
                              [](const auto& entry) { return entry.second; }))
                 return;
@@ -514,6 +645,7 @@ bool EvolutionCalendarStore::isSettled() const {
 
 void EvolutionCalendarStore::events(Date from, Date to, std::optional<std::vector<std::string>> calendarIDs,
                                     std::function<void(std::vector<StoreEvent>)> done) {
+    ++state_->reads;
     auto query = std::make_shared<State::Query>();
     query->done = std::move(done);
     query->cancellable = g_cancellable_new();
@@ -533,19 +665,13 @@ void EvolutionCalendarStore::events(Date from, Date to, std::optional<std::vecto
     for (State::Source* source : chosen)
         e_cal_client_generate_instances(
             source->client, time_t(from.secondsSince1970), time_t(to.secondsSince1970), query->cancellable,
-            &State::instance, new State::Instances{state_, query, source->uid, source->color, source->ownAddress},
+            &State::instance,
+            new State::Instances{state_, query, source->uid, source->color, source->ownAddress, source->uid},
             &State::instancesDone);
-    QTimer::singleShot(answerMilliseconds, this, [query] {
-        std::vector<std::string> silent;
-        {
-            std::lock_guard lock(query->mutex);
-            for (const auto& [uid, answered] : query->answered)
-                if (!answered) silent.push_back(uid);
-        }
-        for (const auto& uid : silent) State::answer(*query, uid, true);
-        if (!silent.empty()) g_cancellable_cancel(query->cancellable);
-    });
+    state_->giveUpLater(query);
 }
+
+int EvolutionCalendarStore::reads() const { return state_->reads; }
 
 std::unique_ptr<CalendarStore> CalendarStore::makeDefault() { return std::make_unique<EvolutionCalendarStore>(); }
 

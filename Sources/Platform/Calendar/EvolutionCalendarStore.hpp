@@ -14,8 +14,9 @@ namespace corvane {
 
 // The calendar store of evolution-data-server, where GNOME Calendar and Evolution keep local and
 // online calendars. The source registry lists the enabled calendars with their colours; each gets
-// one client, connected without a wait limit, and one live view whose changes, with the
-// registry's, fold into one `onChanged` per event-loop turn. Occurrences come from the clients'
+// one client, connected without a wait limit, and one live view whose changes fold into one
+// `onChanged` per event-loop turn, naming the objects added, changed and removed; the registry's
+// changes, and a view that starts, tell of a change the store cannot tell apart. Occurrences come from the clients'
 // instance generation, each in its own zone, all-day ones at local midnight. Every call is
 // asynchronous and answers on the main thread through the GLib main context Qt runs; a calendar
 // silent for five seconds is left out of an answer and logged. Main thread only.
@@ -37,6 +38,8 @@ public:
 
     // Whether every enabled calendar has its client and live view (tests wait for it).
     bool isSettled() const;
+    // How many times every occurrence of a span was asked for (tests count the whole reads).
+    int reads() const;
 
     struct State;
 

@@ -89,7 +89,7 @@ TEST_F(EvolutionCalendarStoreTest, ReadsOccurrencesColoursAndLiveChanges) {
     ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
     EvolutionCalendarStore store;
     int changes = 0;
-    store.onChanged = [&] { ++changes; };
+    store.onChanged = [&](const StoreChange&) { ++changes; };
     ASSERT_TRUE(
         test::waitUntil([&] { return store.isSettled() && !store.calendars().empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(store.authorizationStatus(), CalendarStore::fullAccess);

@@ -39,7 +39,27 @@ void FakeCalendarStore::releaseOne() {
 }
 
 void FakeCalendarStore::change() {
-    if (onChanged) onChanged();
+    if (onChanged) onChanged(StoreChange::everything());
+}
+
+void FakeCalendarStore::changeObjects(std::vector<std::string> changed, std::vector<std::string> removed) {
+    StoreChange report;
+    report.isKnown = true;
+    report.changed = changed;
+    report.removed = std::move(removed);
+    if (!changed.empty())
+        report.occurrences = [this, changed](Date from, Date to, std::function<void(std::vector<StoreEvent>)> done) {
+            ++occurrenceQueries;
+            QTimer::singleShot(0, [this, changed, from, to, done = std::move(done)] {
+                std::vector<StoreEvent> found;
+                for (const auto& event : matching(from, to, std::nullopt)) {
+                    const std::string& object = event.objectID.empty() ? event.id : event.objectID;
+                    if (std::find(changed.begin(), changed.end(), object) != changed.end()) found.push_back(event);
+                }
+                done(std::move(found));
+            });
+        };
+    if (onChanged) onChanged(report);
 }
 
 }  // namespace corvane::test

@@ -41,8 +41,14 @@ public:
 
     // Answers the oldest held query.
     void releaseOne();
-    // Tells the model that the store changed.
+    // Tells the model that the store changed in a way it cannot tell apart.
     void change();
+    // Tells the model which objects (`StoreEvent::objectID`, or the identifier where that is empty)
+    // were added or changed and which were removed; the occurrences of the changed ones are read
+    // from `stored` when the model asks, on the next event-loop turn.
+    void changeObjects(std::vector<std::string> changed, std::vector<std::string> removed);
+    // How many times the occurrences of a change were asked for.
+    int occurrenceQueries = 0;
     // The stored events of the given calendars that overlap [from, to).
     std::vector<StoreEvent> matching(Date from, Date to, const std::optional<std::vector<std::string>>& ids) const;
 };

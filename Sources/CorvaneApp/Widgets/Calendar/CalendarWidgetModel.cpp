@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -115,23 +116,23 @@ void CalendarWidgetModel::readStatus() {
 void CalendarWidgetModel::start() {
     readStatus();
     QPointer<CalendarWidgetModel> self(this);
-    store_.onChanged = [self] {
-        if (self) self->storeChanged();
+    store_.onChanged = [self](const StoreChange& change) {
+        if (self) self->storeChanged(change);
     };
     tick_.start();
-    refresh();
-    refreshStripMarkers();
+    reload();
 }
 
-// The store changed: everything is read again, the picked day last.
-void CalendarWidgetModel::storeChanged() {
-    QPointer<CalendarWidgetModel> self(this);
-    refresh([self] {
-        if (!self) return;
-        self->refreshStripMarkers([self] {
-            if (self) self->loadSelectedDay();
-        });
-    });
+// A change the store names is applied to the weeks held; one it cannot tell apart, or one before
+// anything is held, reads everything again.
+void CalendarWidgetModel::storeChanged(const StoreChange& change) {
+    if (!change.isKnown || (!held_ && !reloading_)) {
+        reload();
+        return;
+    }
+    if (change.changed.empty() && change.removed.empty()) return;
+    pendingChanges_.push_back(change);
+    applyNextChange();
 }
 
 void CalendarWidgetModel::fetch(Date from, Date to, std::function<void(std::vector<StoreEvent>)> done) {
@@ -179,9 +180,250 @@ std::vector<CalendarEvent> mapped(const std::vector<StoreEvent>& found) {
 
 }  // namespace
 
+// The weeks the model holds: the week strip's, which hold the next 24 hours too.
+struct CalendarWidgetModel::Held {
+    Date today;
+    Date from;
+    Date to;
+    // Every occurrence by the stored object it comes from.
+    std::multimap<std::string, CalendarEvent> byObject;
+
+    std::vector<CalendarEvent> events() const {
+        std::vector<CalendarEvent> list;
+        list.reserve(byObject.size());
+        for (const auto& entry : byObject) list.push_back(entry.second);
+        return list;
+    }
+};
+
+// What the views read, made on the pool from the weeks held.
+struct CalendarWidgetModel::Lists {
+    std::shared_ptr<const Held> held;
+    std::vector<CalendarEvent> upcoming;
+    std::set<Date> marked;
+    // The picked day asked about, and its events when it lies within the weeks held.
+    std::optional<Date> day;
+    std::optional<std::vector<CalendarEvent>> dayEvents;
+};
+
+namespace {
+
+std::string objectOf(const StoreEvent& event) { return event.objectID.empty() ? event.id : event.objectID; }
+
+struct Question {
+    Date at;
+    DayCalendar calendar;
+    std::optional<Date> day;
+    std::optional<Date> dayEnd;
+};
+
+// Runs on the pool: every list from the weeks held.
+void fill(CalendarWidgetModel::Lists& lists, const Question& question) {
+    const auto events = lists.held->events();
+    // The next meetings come from the events that overlap the next 24 hours, as a read of those
+    // hours alone would give.
+    const Date soonest = question.at.addingSeconds(-CalendarRules::lookBack);
+    const Date latest = question.at.addingSeconds(CalendarRules::lookAhead);
+    std::vector<CalendarEvent> near;
+    for (const auto& event : events)
+        if (event.end > soonest && event.start < latest) near.push_back(event);
+    lists.upcoming = CalendarRules::upcoming(std::move(near), question.at);
+    lists.day = question.day;
+    lists.marked = CalendarRules::markedDays(events, lists.held->from, lists.held->to, question.calendar);
+    if (question.day && question.dayEnd && *question.day >= lists.held->from && *question.dayEnd <= lists.held->to) {
+        std::vector<CalendarEvent> onDay;
+        for (const auto& event : events)
+            if (event.end > *question.day && event.start < *question.dayEnd) onDay.push_back(event);
+        lists.dayEvents = CalendarRules::sorted(std::move(onDay));
+    }
+}
+
+}  // namespace
+
+void CalendarWidgetModel::adopt(const Lists& lists, bool upcoming, bool marked, bool always) {
+    bool moved = always;
+    if (upcoming) {
+        const bool glance = CalendarRules::glanceEvent(lists.upcoming, now()).has_value();
+        if (lists.upcoming != upcoming_ || glance != lastGlance_) {
+            upcoming_ = lists.upcoming;
+            lastGlance_ = glance;
+            moved = true;
+        }
+    }
+    if (marked && lists.marked != daysWithEvents_) {
+        daysWithEvents_ = lists.marked;
+        moved = true;
+    }
+    if (lists.dayEvents && selectedDay_ == lists.day && (*lists.dayEvents != selectedDayEvents_ || isLoadingDay_)) {
+        selectedDayEvents_ = *lists.dayEvents;
+        isLoadingDay_ = false;
+        moved = true;
+    }
+    if (moved) notifyChange();
+}
+
+void CalendarWidgetModel::reload(std::function<void()> done) {
+    readStatus();
+    ++heldAsked_;
+    ++upcomingAsked_;
+    ++markersAsked_;
+    pendingChanges_.clear();
+    applying_ = false;
+    if (!isEnabled_ || authStatus_ != CalendarStore::fullAccess) {
+        held_.reset();
+        reloading_ = false;
+        if (!upcoming_.empty() || !daysWithEvents_.empty()) {
+            upcoming_.clear();
+            daysWithEvents_.clear();
+            notifyChange();
+        }
+        loadSelectedDay(std::move(done));
+        return;
+    }
+    const Date at = now();
+    const Date today = days::startOfDay(at, actions_.calendar);
+    auto from = days::adding(-7, today, actions_.calendar);
+    auto to = days::adding(45, today, actions_.calendar);
+    if (!from || !to) {
+        reloading_ = false;
+        if (done) done();
+        return;
+    }
+    reloading_ = true;
+    QPointer<CalendarWidgetModel> self(this);
+    fetch(*from, *to,
+          [self, at, today, from = *from, to = *to, calendar = actions_.calendar, done = std::move(done),
+           asked = heldAsked_](std::vector<StoreEvent> found) mutable {
+              if (!self) return;
+              std::optional<Date> day = self->selectedDay_;
+              std::optional<Date> dayEnd = day ? days::adding(1, *day, calendar) : std::nullopt;
+              BlockingWork::run(
+                  self.data(),
+                  [found = std::move(found), at, today, from, to, calendar, day, dayEnd] {
+                      auto held = std::make_shared<Held>();
+                      held->today = today;
+                      held->from = from;
+                      held->to = to;
+                      for (const auto& event : found) held->byObject.emplace(objectOf(event), mapped(event));
+                      Lists lists;
+                      lists.held = std::move(held);
+                      fill(lists, {at, calendar, day, dayEnd});
+                      return lists;
+                  },
+                  [self, asked, done = std::move(done)](Lists lists) {
+                      if (!self) return;
+                      // An answer overtaken by a later question changes nothing.
+                      if (asked != self->heldAsked_) {
+                          if (done) done();
+                          return;
+                      }
+                      self->reloading_ = false;
+                      self->held_ = lists.held;
+                      // A whole read may follow calendars that came or went, which the views read
+                      // from the store: they hear of it even when no list moved.
+                      self->adopt(lists, true, true, true);
+                      // A day outside the weeks held is read on its own.
+                      if (lists.day && self->selectedDay_ == lists.day && !lists.dayEvents)
+                          self->loadSelectedDay(std::move(done));
+                      else if (done)
+                          done();
+                      self->applyNextChange();
+                  });
+          });
+}
+
+// One reported change at a time, applied on top of the weeks as the last one left them: the
+// occurrences of the changed objects within the weeks replace every occurrence the changed and
+// removed objects had.
+void CalendarWidgetModel::applyNextChange() {
+    if (applying_ || reloading_ || !held_ || pendingChanges_.empty()) return;
+    const Date at = now();
+    if (held_->today != days::startOfDay(at, actions_.calendar)) {
+        reload();
+        return;
+    }
+    StoreChange change = std::move(pendingChanges_.front());
+    pendingChanges_.pop_front();
+    applying_ = true;
+    QPointer<CalendarWidgetModel> self(this);
+    auto apply = [self, at, asked = heldAsked_, change](std::vector<StoreEvent> found) {
+        if (!self || asked != self->heldAsked_) return;
+        std::vector<StoreEvent> kept;
+        for (auto& event : found)
+            if (!self->selection_.chosen || self->selection_.includes(event.calendarID))
+                kept.push_back(std::move(event));
+        const DayCalendar calendar = self->actions_.calendar;
+        std::optional<Date> day = self->selectedDay_;
+        std::optional<Date> dayEnd = day ? days::adding(1, *day, calendar) : std::nullopt;
+        BlockingWork::run(
+            self.data(),
+            [base = self->held_, change, kept = std::move(kept), at, calendar, day, dayEnd] {
+                auto held = std::make_shared<Held>(*base);
+                for (const auto& id : change.changed) held->byObject.erase(id);
+                for (const auto& id : change.removed) held->byObject.erase(id);
+                for (const auto& event : kept)
+                    if (event.end > held->from && event.start < held->to)
+                        held->byObject.emplace(objectOf(event), mapped(event));
+                Lists lists;
+                lists.held = std::move(held);
+                fill(lists, {at, calendar, day, dayEnd});
+                return lists;
+            },
+            [self, asked](Lists lists) {
+                if (!self || asked != self->heldAsked_) return;
+                self->applying_ = false;
+                self->held_ = lists.held;
+                self->adopt(lists, true, true);
+                // A picked day outside the weeks held is read on its own.
+                if (lists.day && self->selectedDay_ == lists.day && !lists.dayEvents) self->loadSelectedDay();
+                self->applyNextChange();
+            });
+    };
+    if (!change.changed.empty() && change.occurrences)
+        change.occurrences(held_->from, held_->to, std::move(apply));
+    else
+        apply({});
+}
+
+// Lists made again from the weeks held, for the time now; a held read of another day, or none,
+// reads everything again.
+void CalendarWidgetModel::recompute(bool upcoming, bool marked, std::function<void()> done) {
+    const Date at = now();
+    if (reloading_) {
+        // The read under way makes every list.
+        if (done) done();
+        return;
+    }
+    if (!held_ || held_->today != days::startOfDay(at, actions_.calendar)) {
+        reload(std::move(done));
+        return;
+    }
+    const unsigned askedUpcoming = upcoming ? ++upcomingAsked_ : upcomingAsked_;
+    const unsigned askedMarkers = marked ? ++markersAsked_ : markersAsked_;
+    QPointer<CalendarWidgetModel> self(this);
+    BlockingWork::run(
+        this,
+        [held = held_, at, calendar = actions_.calendar] {
+            Lists lists;
+            lists.held = held;
+            fill(lists, {at, calendar, std::nullopt, std::nullopt});
+            return lists;
+        },
+        [self, askedUpcoming, askedMarkers, upcoming, marked, done = std::move(done)](Lists lists) {
+            if (self)
+                self->adopt(lists, upcoming && askedUpcoming == self->upcomingAsked_,
+                            marked && askedMarkers == self->markersAsked_);
+            if (done) done();
+        });
+}
+
 void CalendarWidgetModel::refresh(std::function<void()> done) {
     readStatus();
     if (!isEnabled_ || authStatus_ != CalendarStore::fullAccess) {
+        if (held_ || reloading_) {
+            reload(std::move(done));
+            return;
+        }
         if (!upcoming_.empty()) {
             upcoming_.clear();
             notifyChange();
@@ -189,26 +431,7 @@ void CalendarWidgetModel::refresh(std::function<void()> done) {
         if (done) done();
         return;
     }
-    const Date at = now();
-    QPointer<CalendarWidgetModel> self(this);
-    fetch(at.addingSeconds(-CalendarRules::lookBack), at.addingSeconds(CalendarRules::lookAhead),
-          [self, at, done = std::move(done), asked = ++upcomingAsked_](std::vector<StoreEvent> found) mutable {
-              if (!self) return;
-              BlockingWork::run(
-                  self.data(), [found = std::move(found), at] { return CalendarRules::upcoming(mapped(found), at); },
-                  [self, asked, done = std::move(done)](std::vector<CalendarEvent> list) {
-                      // An answer overtaken by a later question changes nothing.
-                      if (self && asked == self->upcomingAsked_) {
-                          const bool glance = CalendarRules::glanceEvent(list, self->now()).has_value();
-                          if (list != self->upcoming_ || glance != self->lastGlance_) {
-                              self->upcoming_ = std::move(list);
-                              self->lastGlance_ = glance;
-                              self->notifyChange();
-                          }
-                      }
-                      if (done) done();
-                  });
-          });
+    recompute(true, false, std::move(done));
 }
 
 std::optional<CalendarEvent> CalendarWidgetModel::glanceEvent() const {
@@ -269,6 +492,10 @@ void CalendarWidgetModel::select(std::optional<Date> day) {
 
 void CalendarWidgetModel::refreshStripMarkers(std::function<void()> done) {
     if (!isEnabled_ || authStatus_ != CalendarStore::fullAccess) {
+        if (held_ || reloading_) {
+            reload(std::move(done));
+            return;
+        }
         if (!daysWithEvents_.empty()) {
             daysWithEvents_.clear();
             notifyChange();
@@ -276,40 +503,23 @@ void CalendarWidgetModel::refreshStripMarkers(std::function<void()> done) {
         if (done) done();
         return;
     }
-    const Date today = days::startOfDay(now(), actions_.calendar);
-    auto from = days::adding(-7, today, actions_.calendar);
-    auto to = days::adding(45, today, actions_.calendar);
-    if (!from || !to) {
-        if (done) done();
-        return;
-    }
-    QPointer<CalendarWidgetModel> self(this);
-    fetch(*from, *to,
-          [self, from = *from, to = *to, calendar = actions_.calendar, done = std::move(done),
-           asked = ++markersAsked_](std::vector<StoreEvent> found) mutable {
-              if (!self) return;
-              BlockingWork::run(
-                  self.data(),
-                  [found = std::move(found), from, to, calendar] {
-                      return CalendarRules::markedDays(mapped(found), from, to, calendar);
-                  },
-                  [self, asked, done = std::move(done)](std::set<Date> marked) {
-                      if (self && asked == self->markersAsked_ && marked != self->daysWithEvents_) {
-                          self->daysWithEvents_ = std::move(marked);
-                          self->notifyChange();
-                      }
-                      if (done) done();
-                  });
-          });
+    recompute(false, true, std::move(done));
 }
 
 void CalendarWidgetModel::setEnabled(bool enabled) {
     if (enabled == isEnabled_) return;
     isEnabled_ = enabled;
     if (!isPreview) defaults_.set(toggle_.key, enabled);
-    if (!enabled) upcoming_.clear();
+    if (!enabled) {
+        upcoming_.clear();
+        // Nothing is kept or applied for a widget that is off; switching it on reads again.
+        ++heldAsked_;
+        held_.reset();
+        pendingChanges_.clear();
+        reloading_ = applying_ = false;
+    }
     notifyChange();
-    if (enabled) refresh();
+    if (enabled && !isPreview) reload();
 }
 
 void CalendarWidgetModel::setSelection(const CalendarSelection& selection) {
@@ -321,8 +531,7 @@ void CalendarWidgetModel::setSelection(const CalendarSelection& selection) {
         defaults_.set(selectedKey, *stored);
     else
         defaults_.remove(selectedKey);
-    refresh();
-    refreshStripMarkers();
+    reload();
 }
 
 std::vector<CalendarWidgetModel::CalendarEntry> CalendarWidgetModel::allCalendars() const {
@@ -358,13 +567,7 @@ void CalendarWidgetModel::requestAccess(std::function<void()> done) {
             self->accessNote_ = note;
             self->notifyChange();
         }
-        self->refresh([self, done] {
-            if (!self) return;
-            self->refreshStripMarkers([self, done] {
-                if (self) self->loadSelectedDay();
-                if (done) done();
-            });
-        });
+        self->reload(done);
     });
 }
 
@@ -373,7 +576,7 @@ void CalendarWidgetModel::recheckAuthorization() {
     if (status == authStatus_) return;
     authStatus_ = status;
     notifyChange();
-    storeChanged();
+    reload();
 }
 
 void CalendarWidgetModel::performRemedy(CalendarAccessCard::Remedy remedy) {

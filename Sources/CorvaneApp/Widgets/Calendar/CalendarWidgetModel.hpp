@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ namespace corvane {
 
 class CalendarStore;
 class DefaultsStore;
+struct StoreChange;
 class FirstStepsModel;
 class UsageCounts;
 struct StoreEvent;
@@ -30,8 +32,10 @@ struct StoreParticipant;
 
 // The calendar widget's one model: the next meetings, a picked day with its events, the days that
 // carry a marker in the week strip, the glance of the compact island, calendar access with its
-// card, and the actions that send the person elsewhere. Reads the store given at construction;
-// every store answer arrives on the main thread, and a day load that finishes after another pick
+// card, and the actions that send the person elsewhere. Reads the strip's weeks from the store given
+// at construction once and keeps them; a change the store reports is applied to what it keeps,
+// and only one the store cannot tell apart reads everything again. Every store answer arrives on
+// the main thread, and one that finishes after a later question (another pick, a whole read)
 // changes nothing. Main thread only.
 class CalendarWidgetModel final : public QObject, public IslandCalendar {
     Q_OBJECT
@@ -71,9 +75,12 @@ public:
 
     // Reads the status, follows the store's changes, starts the minute refresh and the first loads.
     void start();
-    // Recomputes the next meetings; `done` runs when the answer is in.
+    // Recomputes the next meetings, and the marked days, from the weeks held (read again once the
+    // day has turned); `done` runs when the answer is in.
     void refresh(std::function<void()> done = {});
     void refreshStripMarkers(std::function<void()> done = {});
+    // Reads the strip's weeks again whole and makes every list from them, the picked day last.
+    void reload(std::function<void()> done = {});
 
     const std::vector<CalendarEvent>& upcoming() const { return upcoming_; }
     std::optional<CalendarEvent> glanceEvent() const;
@@ -135,6 +142,10 @@ public:
     static std::unique_ptr<CalendarWidgetModel> previewing(Preview preview, DefaultsStore& defaults,
                                                            QObject* parent = nullptr);
 
+    // The weeks held and the lists made from them off the main thread.
+    struct Held;
+    struct Lists;
+
     Date now() const;
     const DayCalendar& dayCalendar() const { return actions_.calendar; }
 
@@ -154,7 +165,10 @@ private:
     void fetch(Date from, Date to, std::function<void(std::vector<StoreEvent>)> done);
     std::vector<std::string> others(const StoreEvent& event) const;
     void loadSelectedDay(std::function<void()> done = {});
-    void storeChanged();
+    void storeChanged(const StoreChange& change);
+    void applyNextChange();
+    void recompute(bool upcoming, bool marked, std::function<void()> done);
+    void adopt(const Lists& lists, bool upcoming, bool marked, bool always = false);
     void readStatus();
     void notifyChange();
     void navigateAway();
@@ -173,6 +187,13 @@ private:
     // Which question the latest answer must belong to: the answers come back from the pool unordered.
     unsigned upcomingAsked_ = 0;
     unsigned markersAsked_ = 0;
+    // The strip's weeks as last read and changed, by stored object; the whole read they come from.
+    std::shared_ptr<const Held> held_;
+    unsigned heldAsked_ = 0;
+    bool reloading_ = false;
+    // Changes reported and not yet applied, in order; one is applied at a time, on top of the last.
+    std::deque<StoreChange> pendingChanges_;
+    bool applying_ = false;
     bool isEnabled_ = true;
     CalendarSelection selection_;
     bool lastGlance_ = false;

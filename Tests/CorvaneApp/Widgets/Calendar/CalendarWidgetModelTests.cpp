@@ -129,7 +129,7 @@ TEST_F(CalendarModelTest, ManyEventsAndACenturiesLongOneLeaveTheMainThreadFree) 
 TEST_F(CalendarModelTest, AStoreChangeReachesTheListAndTheIsland) {
     auto& calendar = make();
     calendar.start();
-    ASSERT_TRUE(test::waitUntil([&] { return store.queryCount >= 2 && store.held.empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.queryCount >= 1 && store.held.empty(); }));
     EXPECT_TRUE(calendar.upcoming().empty());
     const int before = changes;
     store.stored.push_back(storeEvent("added", kNoon.addingSeconds(240), 30));
@@ -143,7 +143,7 @@ TEST_F(CalendarModelTest, ASlowDayLoadAfterAnotherPickChangesNothing) {
                     storeEvent("thu", kNoon.addingSeconds(86400), 30)};
     auto& calendar = make();
     calendar.start();
-    ASSERT_TRUE(test::waitUntil([&] { return store.held.empty() && store.queryCount >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.held.empty() && store.queryCount >= 1; }));
     store.holdQueries = true;
     calendar.select(kNoon.addingSeconds(-86400 + 3.5 * 3600));  // Tuesday 15:30
     EXPECT_EQ(calendar.selectedDay(), days::startOfDay(kNoon.addingSeconds(-86400), kMadrid));
