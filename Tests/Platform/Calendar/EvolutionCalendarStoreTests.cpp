@@ -143,6 +143,43 @@ TEST_F(EvolutionCalendarStoreTest, ReadsOccurrencesColoursAndLiveChanges) {
     EXPECT_NE(byTitle("Added"), nullptr);
 }
 
+// Another program adds one event to a calendar of many: the store names the object and the widget
+// shows the event without reading the calendar again.
+TEST_F(EvolutionCalendarStoreTest, AnEventAddedToAManyEventCalendarShowsWithoutAWholeRead) {
+    now = Date{std::floor(Date::now().secondsSince1970)};
+    std::string events;
+    for (int i = 0; i < 500; ++i) {
+        const Date start = now.addingSeconds(2 * 86400 + 3600.0 * i);
+        events += vevent("many-" + std::to_string(i), "Many " + std::to_string(i),
+                         "DTSTART:" + icalTime(start) + "\r\nDTEND:" + icalTime(start.addingSeconds(1800)) + "\r\n");
+    }
+    test::PrivateCalendarStore::seed(home.root(), {{"many-cal", "Many", "#4e9a06", events}});
+    ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
+    EvolutionCalendarStore store;
+    test::TemporaryFolder folder;
+    DefaultsStore defaults(folder.path() / "defaults.json");
+    CalendarWidgetModel model(store, defaults, {});
+    model.start();
+    bool granted = false;
+    model.requestAccess([&] { granted = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return granted && store.isSettled() && model.daysWithEvents().size() >= 20; },
+                                std::chrono::seconds(20)));
+    const int reads = store.reads();
+    const auto shows = [&](const std::string& title) {
+        return std::any_of(model.upcoming().begin(), model.upcoming().end(),
+                           [&](const CalendarEvent& event) { return event.title == title; });
+    };
+    const Date soon = now.addingSeconds(600);
+    ASSERT_TRUE(test::PrivateCalendarStore::add(
+        bus.address(), home.root(), "many-cal",
+        vevent("added-soon", "Added soon",
+               "DTSTART:" + icalTime(soon) + "\r\nDTEND:" + icalTime(soon.addingSeconds(1800)) + "\r\n")));
+    ASSERT_TRUE(test::waitUntil([&] { return shows("Added soon"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(model.upcoming().front().id, "many-cal:added-soon");
+    EXPECT_TRUE(model.daysWithEvents().count(days::startOfDay(soon)));
+    EXPECT_EQ(store.reads(), reads) << "the calendar was read again whole";
+}
+
 TEST_F(EvolutionCalendarStoreTest, NoStoreAtLaunchThenAccessOnceItRuns) {
     seedWork();
     test::LogCapture log;

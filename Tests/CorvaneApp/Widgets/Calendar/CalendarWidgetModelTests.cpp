@@ -138,6 +138,125 @@ TEST_F(CalendarModelTest, AStoreChangeReachesTheListAndTheIsland) {
     EXPECT_GT(changes, before);
 }
 
+// A change the store names is applied to what the model holds, without reading everything again:
+// each row changes the stored events, names the objects, and says what the lists show after.
+TEST_F(CalendarModelTest, AReportedChangeIsAppliedWithoutAWholeRead) {
+    const Date tomorrow = kNoon.addingSeconds(86400 - 3600);
+    const Date inTwoMonths = kNoon.addingSeconds(60 * 86400);
+    struct Row {
+        const char* name;
+        std::function<void(std::vector<StoreEvent>&)> edit;
+        std::vector<std::string> changed;
+        std::vector<std::string> removed;
+        std::vector<std::string> upcoming;
+        std::set<Date> marked;
+        std::vector<std::string> pickedDay;  // tomorrow, picked before the change
+    };
+    const Date today = days::startOfDay(kNoon, kMadrid);
+    const Date dayAfter = days::startOfDay(tomorrow, kMadrid);
+    const Date nextWeek = days::startOfDay(kNoon.addingSeconds(7 * 86400), kMadrid);
+    const std::vector<Row> rows = {
+        {"added soon",
+         [&](auto& events) { events.push_back(storeEvent("new", kNoon.addingSeconds(600), 30)); },
+         {"new"},
+         {},
+         {"soon", "new", "tomorrow"},
+         {today, dayAfter},
+         {"tomorrow"}},
+        {"moved to next week",
+         [&](auto& events) {
+             events[0].start = kNoon.addingSeconds(7 * 86400);
+             events[0].end = events[0].start.addingSeconds(1800);
+         },
+         {"soon"},
+         {},
+         {"tomorrow"},
+         {dayAfter, nextWeek},
+         {"tomorrow"}},
+        {"removed", [&](auto& events) { events.erase(events.begin() + 1); }, {}, {"tomorrow"}, {"soon"}, {today}, {}},
+        {"added beyond the strip",
+         [&](auto& events) { events.push_back(storeEvent("far", inTwoMonths, 30)); },
+         {"far"},
+         {},
+         {"soon", "tomorrow"},
+         {today, dayAfter},
+         {"tomorrow"}},
+        {"added in an unticked calendar",
+         [&](auto& events) { events.push_back(storeEvent("private", kNoon.addingSeconds(300), 30, "home")); },
+         {"private"},
+         {},
+         {"soon", "tomorrow"},
+         {today, dayAfter},
+         {"tomorrow"}},
+        {"an occurrence of a repeating event moved, and its series",
+         [&](auto& events) {
+             StoreEvent first = storeEvent("weekly:1", kNoon.addingSeconds(1200), 30);
+             StoreEvent second = storeEvent("weekly:2", tomorrow.addingSeconds(600), 30);
+             first.objectID = second.objectID = "weekly";
+             events.push_back(first);
+             events.push_back(second);
+         },
+         {"weekly"},
+         {},
+         {"soon", "weekly:1", "tomorrow"},
+         {today, dayAfter},
+         {"tomorrow", "weekly:2"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        store = {};
+        store.calendarList = {{"work", "Work", std::nullopt}, {"home", "Home", std::nullopt}};
+        store.stored = {storeEvent("soon", kNoon.addingSeconds(240), 30), storeEvent("tomorrow", tomorrow, 30)};
+        defaults.set(CalendarWidgetModel::selectedKey, nlohmann::json({"work"}));
+        auto& calendar = make();
+        calendar.start();
+        ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 2; }));
+        calendar.select(tomorrow);
+        ASSERT_TRUE(test::waitUntil([&] { return !calendar.isLoadingDay(); }));
+        const int reads = store.queryCount;
+        row.edit(store.stored);
+        store.changeObjects(row.changed, row.removed);
+        const auto ids = [](const std::vector<CalendarEvent>& events) {
+            std::vector<std::string> list;
+            for (const auto& event : events) list.push_back(event.id);
+            return list;
+        };
+        ASSERT_TRUE(test::waitUntil([&] {
+            return ids(calendar.upcoming()) == row.upcoming && calendar.daysWithEvents() == row.marked &&
+                   ids(calendar.selectedDayEvents()) == row.pickedDay;
+        })) << ::testing::PrintToString(ids(calendar.upcoming()))
+            << ::testing::PrintToString(ids(calendar.selectedDayEvents()));
+        EXPECT_EQ(store.queryCount, reads) << "a whole read";
+        EXPECT_EQ(store.occurrenceQueries, row.changed.empty() ? 0 : 1);
+        model.reset();
+    }
+}
+
+// Changes reported one after another are applied in their order, each on top of the last, while
+// the occurrences of the first are still being read; one the store cannot tell apart reads again.
+TEST_F(CalendarModelTest, ChangesApplyInOrderAndAnUntoldOneReadsEverything) {
+    store.stored = {storeEvent("a", kNoon.addingSeconds(600), 30)};
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 1; }));
+    const int reads = store.queryCount;
+    store.stored.push_back(storeEvent("b", kNoon.addingSeconds(900), 30));
+    store.changeObjects({"b"}, {});
+    store.stored.erase(store.stored.begin());
+    store.changeObjects({}, {"a"});
+    store.stored.push_back(storeEvent("c", kNoon.addingSeconds(1200), 30));
+    store.changeObjects({"c"}, {});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return calendar.upcoming().size() == 2 && calendar.upcoming()[0].id == "b" && calendar.upcoming()[1].id == "c";
+    }));
+    EXPECT_EQ(store.queryCount, reads);
+
+    store.stored.push_back(storeEvent("d", kNoon.addingSeconds(300), 30));
+    store.change();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 3 && calendar.upcoming()[0].id == "d"; }));
+    EXPECT_EQ(store.queryCount, reads + 1);
+}
+
 TEST_F(CalendarModelTest, ASlowDayLoadAfterAnotherPickChangesNothing) {
     store.stored = {storeEvent("tue", kNoon.addingSeconds(-86400), 30),
                     storeEvent("thu", kNoon.addingSeconds(86400), 30)};
