@@ -5,6 +5,8 @@
 #include <time.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,6 @@
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateCalendarStore.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -47,6 +48,21 @@ double threadSeconds() {
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the event loop until `condition` holds, looking every 20 ms: the wait itself should cost the
+// main thread next to nothing, so that what is measured is the calendar's work.
+bool pumpUntil(const std::function<bool()>& condition, double seconds) {
+    const double deadline = steadySeconds() + seconds;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (condition() || steadySeconds() > deadline) loop.quit();
+    });
+    look.start();
+    if (!condition()) loop.exec();
+    return condition();
 }
 
 bool shows(const std::vector<CalendarEvent>& list, const std::string& title) {
@@ -90,7 +106,7 @@ int measure(int count) {
         const auto quiet = [&](double seconds) {
             int seen = -1;
             double since = steadySeconds();
-            test::waitUntil(
+            pumpUntil(
                 [&] {
                     if (changes != seen) {
                         seen = changes;
@@ -98,9 +114,9 @@ int measure(int count) {
                     }
                     return steadySeconds() - since >= seconds;
                 },
-                std::chrono::minutes(5));
+                300);
         };
-        if (!test::waitUntil([&] { return granted && !model.daysWithEvents().empty(); }, std::chrono::minutes(5))) {
+        if (!pumpUntil([&] { return granted && !model.daysWithEvents().empty(); }, 900)) {
             std::fprintf(stderr, "the calendar did not load\n");
             result = 1;
         } else {
@@ -110,8 +126,8 @@ int measure(int count) {
             const double idleStart = threadSeconds();
             const double idleWall = steadySeconds();
             quiet(1);
-            std::printf("%6d events: an idle wait of %.1f s costs the main thread %.2f ms\n", count,
-                        steadySeconds() - idleWall, (threadSeconds() - idleStart) * 1000);
+            const double idlePerSecond = (threadSeconds() - idleStart) / (steadySeconds() - idleWall);
+            std::printf("%6d events: waiting costs the main thread %.2f ms a second\n", count, idlePerSecond * 1000);
             double total = 0;
             const int adds = 5;
             for (int k = 0; k < adds && result == 0; ++k) {
@@ -122,11 +138,12 @@ int measure(int count) {
                     written = test::PrivateCalendarStore::add(bus.address(), home.root(), "bench-cal",
                                                               timedEvent(title, now.addingSeconds(3600 - 60.0 * k)));
                 });
-                const bool seen =
-                    test::waitUntil([&] { return shows(model.upcoming(), title); }, std::chrono::minutes(2));
+                const double wall = steadySeconds();
+                const bool seen = pumpUntil([&] { return shows(model.upcoming(), title); }, 120);
                 writer.join();
                 quiet(1);
-                const double spent = threadSeconds() - before;
+                // Less what the same span of waiting costs with nothing to do.
+                const double spent = threadSeconds() - before - idlePerSecond * (steadySeconds() - wall);
                 if (!seen || !written) {
                     std::fprintf(stderr, "added event %s did not show\n", title.c_str());
                     result = 1;
