@@ -93,5 +93,46 @@ INSTANTIATE_TEST_SUITE_P(Rooms, EchoTurns,
                                            TurnsRoom{"ShortSilence", 4, -60.0f}),
                          [](const ::testing::TestParamInfo<TurnsRoom>& info) { return std::string(info.param.name); });
 
+// A broken sample from either side, as a faulty player or driver may give one.
+struct BrokenSample {
+    const char* name;
+    float value;
+    bool inReference;
+};
+
+void PrintTo(const BrokenSample& broken, std::ostream* out) { *out << broken.name; }
+
+class EchoBrokenSamples : public ::testing::TestWithParam<BrokenSample> {};
+
+TEST_P(EchoBrokenSamples, CountAsSilenceAndLeaveTheFiltersWhole) {
+    const BrokenSample broken = GetParam();
+    const std::size_t length = 14 * turnsRate;
+    auto far = test::speech("slt", length);
+    auto mic = test::convolve(far, test::echoPath(1920, 11));
+    mic.resize(length);
+    const auto noise = test::noise(length, 5, 1e-3f);
+    for (std::size_t i = 0; i < length; ++i) mic[i] += noise[i];
+    const std::vector<float> heardMic = mic;
+    // A few broken samples early in the call, while the filter learns.
+    for (std::size_t at : {2 * turnsRate + 17, 3 * turnsRate + 1000, 3 * turnsRate + 1001})
+        (broken.inReference ? far : mic)[at] = broken.value;
+    EchoRemover remover;
+    const auto out = test::streamCall(remover, mic, far);
+    ASSERT_EQ(out.size(), length);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](float v) { return !std::isfinite(v); }), 0);
+    const double heard = test::energy(heardMic, 8 * turnsRate, length), left = test::energy(out, 8 * turnsRate, length);
+    EXPECT_GT(10.0 * std::log10(heard / left), 10.0) << "the echo is no longer taken out";
+    EXPECT_TRUE(std::isfinite(remover.currentReport().totalDB));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, EchoBrokenSamples,
+                         ::testing::Values(BrokenSample{"NoNumberOnTheMicrophone", std::nanf(""), false},
+                                           BrokenSample{"InfiniteOnTheMicrophone", INFINITY, false},
+                                           BrokenSample{"NoNumberFromTheSpeakers", std::nanf(""), true},
+                                           BrokenSample{"MinusInfiniteFromTheSpeakers", -INFINITY, true}),
+                         [](const ::testing::TestParamInfo<BrokenSample>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace corvane::echo
