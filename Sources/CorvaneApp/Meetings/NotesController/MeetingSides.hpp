@@ -11,6 +11,7 @@
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
@@ -70,8 +71,9 @@ public:
     static constexpr double trackLimit = 15;
     static constexpr double speakersSpeaking = 1.5;
     // A side whose input delivered nothing this long has lost its stream (ended, or gone with its
-    // process or device): its track settles the words it was hearing.
-    static constexpr double quietAfter = 1.0;
+    // process or device): its track settles the words it was hearing. The mute gate's hold is over
+    // by then, so the last of the person's sound has reached the track.
+    static constexpr double quietAfter = CallMuteGate::kHold + 1.0;
     static constexpr size_t knownWordsKept = 100;
     static constexpr const char* awakeName = "Corvane — taking notes of a meeting";
 
@@ -144,6 +146,7 @@ public:
     const std::optional<CallTapWatch>& tapWatch() const { return tapWatch_; }
     MeetingInput* mine() const { return mine_.get(); }
     MeetingInput* theirs() const { return theirs_.get(); }
+    CallMuteGate* gate() const { return gate_.get(); }
 
 private:
     void log(const std::string& line) const;

@@ -48,7 +48,8 @@ void MeetingSides::settleWhenQuiet(const MeetingInput* input, MeetingTrack* trac
                                    Date now) {
     if (!input || !track) return;
     const auto last = input->reading().lastBuffer;
-    if (!last || last == settledAt || now.secondsSince(*last) < quietAfter) return;
+    // A millisecond's slack: dates near 1.7e9 s lose the last digits of a whole second.
+    if (!last || last == settledAt || now.secondsSince(*last) < quietAfter - 1e-3) return;
     settledAt = last;
     log(std::string(toString(track->speaker())) + ": no sound came for " + printed("%.0f", now.secondsSince(*last)) +
         "s, the words heard settle");
