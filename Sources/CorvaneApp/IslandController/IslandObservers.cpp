@@ -2,7 +2,9 @@
 // the person chose for it. Each change ends in apply().
 #include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 
@@ -36,6 +38,17 @@ void IslandController::observeLook() {
             if (self->content_) self->content_->rebuildExpanded();
             self->apply();
         });
+    // Every change of tab in the trace, with what the island showed then: a tab that changes with
+    // nobody's hand on it shows there.
+    connect(&uiState_->tab(), &IslandTabState::selectedTabChanged, this, [self] {
+        if (!self) return;
+        HoverTrace::note(self->trace(), [&] {
+            const char* shown = !self->applied_                                   ? "none"
+                                : *self->applied_ == IslandPresentation::expanded ? "expanded"
+                                                                                  : "not expanded";
+            return "tab    " + std::string(toString(self->uiState_->tab().selectedTab())) + " (island " + shown + ")";
+        });
+    });
 }
 
 // The island's ground for `presentation` (the applied one when none), painted and pinned by

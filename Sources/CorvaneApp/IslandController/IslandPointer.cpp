@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
@@ -170,7 +171,8 @@ void IslandPointer::watchNeighbours() {
     stallTimer_.setInterval(100);
     connect(&stallTimer_, &QTimer::timeout, this, [this] {
         const qint64 gap = lastStallTick_.restart();
-        if (gap > 300) HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
+        if (gap > mainThreadBusyBound())
+            HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
     });
 }
 
@@ -207,14 +209,14 @@ void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
     HoverTrace::note(c_.trace(), [&] {
         return std::string("hover ") + name(source) + " hovering=" + flag(hovering) + " → " + name(change);
     });
-    if (change == HoverArbiter::Change::unchanged) return;
+    if (change == HoverArbiter::Change::unchanged) {
+        if (!hovering) judgeIgnoredLeave();
+        return;
+    }
+    leaveCheck_.reset();
     hoverTask_.reset();
     if (change == HoverArbiter::Change::left) {
-        c_.liftHoverSuppression();
-        QPointer<IslandPointer> self(this);
-        hoverTask_ = c_.clock().after(hoverCloseDelay, [self] {
-            if (self) self->c_.endHoverOpen();
-        });
+        hoverLeft();
         return;
     }
     if ((c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded) && c_.moments())
@@ -222,6 +224,94 @@ void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
     c_.noteHoveredDuringHotkey();
     if (c_.hoverSuppressed() || c_.applied() != IslandPresentation::compact) return;
     peek(0);
+}
+
+void IslandPointer::hoverLeft() {
+    c_.liftHoverSuppression();
+    QPointer<IslandPointer> self(this);
+    hoverTask_ = c_.clock().after(hoverCloseDelay, [self] {
+        if (self) self->c_.endHoverOpen();
+    });
+}
+
+// A leave where the hover began reads as the window reshaping under a still pointer, and the
+// arbiter keeps the hover; so does a leave while the other window still reports the pointer, and
+// the catcher reports it whenever the pointer is inside its rectangle as it leaves, also when the
+// island opened over it there. Both go wrong when the island went away from under the pointer, or
+// a window was mapped under it (the live transcript opening where the person clicked): no further
+// leave comes, and the island, still counted hovered and kept from reopening by its collapse,
+// would not open on the next visit. So the pointer itself is asked, at once when another window
+// has it, else once the island's outline has settled.
+void IslandPointer::judgeIgnoredLeave() {
+    if (!hover_.isHovering()) return;
+    if (anotherWindowHasPointer()) {
+        leaveMissed("another window has the pointer");
+        return;
+    }
+    checkLeaveLater(0);
+}
+
+// A collapse can take longer than one wait on a busy machine: the pointer is asked a few times,
+// and a pointer still on the island at the last look keeps the hover.
+void IslandPointer::checkLeaveLater(int look) {
+    QPointer<IslandPointer> self(this);
+    leaveCheck_ = c_.clock().after(leaveSettle, [self, look] {
+        if (!self || !self->hover_.isHovering()) return;
+        if (!self->pointerOnIsland() || self->anotherWindowHasPointer()) {
+            self->leaveMissed("the island is no longer under the pointer");
+            return;
+        }
+        if (look + 1 < leaveLooks) self->checkLeaveLater(look + 1);
+    });
+}
+
+// On the island's outline (with the few points of its hover region beyond it) or on the catcher.
+bool IslandPointer::pointerOnIsland() const {
+    const QPoint p = pointer();
+    if (IslandPanel* panel = c_.panel(); panel && panel->window() && panel->window()->isVisible()) {
+        const QRectF around = panel->islandOutline()
+                                  .boundingRect()
+                                  .translated(panel->window()->geometry().topLeft())
+                                  .adjusted(-hoverMargin, 0, hoverMargin, hoverMargin);
+        if (panel->islandContains(p) || around.contains(p)) return true;
+    }
+    const QWidget* catcher = catcher_ ? catcher_->window() : nullptr;
+    return catcher && catcher->isVisible() && catcher->frameGeometry().contains(p);
+}
+
+bool IslandPointer::anotherWindowHasPointer() const {
+    const QPoint p = pointer();
+    IslandPanel* panel = c_.panel();
+    const QWidget* own[] = {panel ? panel->window() : nullptr, catcher_ ? catcher_->window() : nullptr};
+    const auto islands = [&own](const QWindow* window) {
+        for (const QWidget* widget : own)
+            if (widget && widget->windowHandle() == window) return true;
+        return false;
+    };
+    // The window system says which window is under the pointer, stacking and input shapes
+    // included; where it cannot tell, any other visible window of ours over the point counts.
+    if (QWindow* under = QGuiApplication::topLevelAt(p)) return !islands(under);
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
+        return window->isVisible() && !islands(window) && window->type() != Qt::ToolTip &&
+               window->geometry().contains(p);
+    });
+}
+
+void IslandPointer::leaveMissed(const char* why) {
+    leaveCheck_.reset();
+    HoverTrace::note(c_.trace(), [why] { return std::string("hover: left, ") + why; });
+    // What the windows still report is stale: with no report and no anchor, the arbiter takes the
+    // leave as one.
+    hover_.reporting.clear();
+    hover_.forgetAnchor();
+    const QPoint p = pointer();
+    if (hover_.update(HoverArbiter::Source::panel, false, IslandPoint{double(p.x()), double(p.y())}) !=
+        HoverArbiter::Change::left)
+        return;
+    c_.noteHoverActed(false);
+    hoverTask_.reset();
+    hoverLeft();
 }
 
 void IslandPointer::peek(int tick) {
@@ -246,6 +336,7 @@ void IslandPointer::peek(int tick) {
 
 void IslandPointer::forgetHover() {
     hoverTask_.reset();
+    leaveCheck_.reset();
     hover_.reset();
     c_.forgetHover();
 }
@@ -788,6 +879,20 @@ void IslandPointer::screensChanged() {
 }
 
 // Stalls, after apply ----------------------------------------------------------------------------
+
+qint64 IslandPointer::mainThreadBusyBound() {
+    // A gap between two of the watch's 100 ms ticks longer than this is noted; looking for shorter
+    // stalls, CORVANE_BUSY_TRACE_MS lowers it (never to the tick's own length).
+    static const qint64 bound = [] {
+        const char* text = std::getenv("CORVANE_BUSY_TRACE_MS");
+        if (!text || !*text) return qint64(300);
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        if (*end != '\0' || value <= 100) return qint64(300);
+        return qint64(std::min(value, 60'000LL));
+    }();
+    return bound;
+}
 
 void IslandPointer::watchMainThreadStalls() {
     if (!HoverTrace::isEnabled(c_.trace()) || stallTimer_.isActive()) return;

@@ -36,6 +36,10 @@ class IslandPointer final : public QObject {
     Q_OBJECT
 public:
     static constexpr double hoverCloseDelay = 0.45;
+    // How long an ignored leave waits for the island's outline to settle before the pointer is asked.
+    static constexpr double leaveSettle = 0.5;
+    static constexpr int leaveLooks = 4;
+    static constexpr double hoverMargin = 8;
     static constexpr double fileTick = 0.1;
     static constexpr double dragPin = 15;
     static constexpr double settleDelay = 1.5;
@@ -115,6 +119,12 @@ private:
     std::vector<std::string> dragIdentifiers() const;
     static DropAbilities pocketAbilities();
     void peek(int tick);
+    void hoverLeft();
+    void judgeIgnoredLeave();
+    void checkLeaveLater(int look);
+    bool anotherWindowHasPointer() const;
+    bool pointerOnIsland() const;
+    void leaveMissed(const char* why);
     void fileTickLater();
     void holdPocketNote(double seconds);
     void lateDropWorkEnded(bool succeeded);
@@ -150,8 +160,11 @@ private:
     std::unique_ptr<IslandClock::Task> hoverTask_, fileInHandWatch_, noDropGrace_, pocketExpiry_, dropWorkDoneTask_,
         dragPinTask_, settleTask_, videoWatch_, spaceSettleTask_, dragOutWatch_;
     std::optional<ArmedRail> armedRail_;
+    std::unique_ptr<IslandClock::Task> leaveCheck_;
     std::unique_ptr<DropCatcher> catcher_;
     DragHintWindow* hint_ = nullptr;
+    // How long a gap between the stall watch's ticks must be to be noted, in ms.
+    static qint64 mainThreadBusyBound();
     QTimer stallTimer_;
     QElapsedTimer lastStallTick_;
     QMetaObject::Connection topEdgeConnection_;

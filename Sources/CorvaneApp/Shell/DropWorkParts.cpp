@@ -1,5 +1,9 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include "CorvaneApp/DropWork/Documents/DropDocumentWork.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
@@ -10,6 +14,28 @@
 #include "CorvaneApp/DropWork/Zip/DropBundleWork.hpp"
 
 namespace corvane {
+
+namespace {
+
+// A value made the first time it is asked for, once, on whichever thread asks: the drop work's
+// knowledge of which pictures and media this machine reads loads every image plugin and walks the
+// media library's formats, which start-up has no need of; the first job, on the pool, learns it.
+template <class T>
+class MadeOnFirstUse {
+public:
+    explicit MadeOnFirstUse(std::function<T()> make) : make_(std::move(make)) {}
+    const T& get() {
+        std::call_once(once_, [this] { value_.emplace(make_()); });
+        return *value_;
+    }
+
+private:
+    std::function<T()> make_;
+    std::once_flag once_;
+    std::optional<T> value_;
+};
+
+}  // namespace
 
 DropWorkers appDropWorkers() {
     DropWorkers workers;
@@ -47,17 +73,26 @@ DropWorkers appDropWorkers() {
 }
 
 DropWorkRun appDropWork() {
-    return [workers = appDropWorkers()](const std::vector<PictureInput>& inputs, const DropChoice& choice,
-                                        const std::vector<std::string>& names, const std::filesystem::path& shelf) {
-        return DropWork::run(inputs, choice, names, shelf, workers);
+    auto workers = std::make_shared<MadeOnFirstUse<DropWorkers>>(&appDropWorkers);
+    return [workers](const std::vector<PictureInput>& inputs, const DropChoice& choice,
+                     const std::vector<std::string>& names, const std::filesystem::path& shelf) {
+        return DropWork::run(inputs, choice, names, shelf, workers->get());
     };
 }
 
 ShelfDropWork shelfDropWork() {
-    return [run = appDropWork(), readable = PictureConverter::readable(),
-            keptPictures = DropReader::keptPictureExtensions(PictureConverter::writableTypeIdentifiers())](
-               const std::vector<PictureInput>& inputs, const DropChoice& choice, const std::filesystem::path& shelf,
-               const std::set<std::string>& taken) {
+    struct Known {
+        DropReader::Readable readable;
+        std::set<std::string> keptPictures;
+    };
+    auto known = std::make_shared<MadeOnFirstUse<Known>>([] {
+        return Known{PictureConverter::readable(),
+                     DropReader::keptPictureExtensions(PictureConverter::writableTypeIdentifiers())};
+    });
+    return [run = appDropWork(), known](const std::vector<PictureInput>& inputs, const DropChoice& choice,
+                                        const std::filesystem::path& shelf, const std::set<std::string>& taken) {
+        const DropReader::Readable& readable = known->get().readable;
+        const std::set<std::string>& keptPictures = known->get().keptPictures;
         std::vector<std::string> shown;
         for (const auto& input : inputs) shown.push_back(input.displayName());
         std::optional<std::set<std::string>> keeps;

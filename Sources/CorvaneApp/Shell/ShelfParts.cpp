@@ -1,10 +1,14 @@
 #include "CorvaneApp/Shell/ShelfParts.hpp"
 
+#include <QTimer>
+#include <chrono>
+
 #include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
@@ -27,6 +31,17 @@ ShelfParts::ShelfParts(Hooks hooks) : hooks_(hooks) {
     model_->setPictureConversion(shelfPictureConversion());
     model_->setInputReader(&PictureConverter::inputs);
     model_->start();
+    // Which pictures this machine reads and writes is learnt on the pool once start-up is over, so
+    // that neither the first frames nor the first drag over the island wait for the image plugins.
+    QTimer::singleShot(std::chrono::seconds(3), model_.get(), [shelf = model_.get()] {
+        BlockingWork::run(
+            shelf,
+            [] {
+                PictureConverter::readable();
+                return PictureConverter::writableTypeIdentifiers().size();
+            },
+            [](std::size_t) {});
+    });
 }
 
 ShelfParts::~ShelfParts() = default;

@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -729,6 +730,134 @@ TEST_F(IslandPointerTest, AHotKeyOpenThePointerEnteredAndLeftLetsTheIslandGo) {
     clock->advance(1);
     EXPECT_TRUE(island->hotkeyExpand());
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+}
+
+// A click in the open island that collapses it and maps a window of ours where the pointer is (the
+// live transcript opening under the pointer), or leaves the pointer where the island no longer is:
+// the leave comes while the pointer stands where its hover began, which alone reads as a reshape
+// under a still pointer. The island must open again on the pointer's next visit.
+TEST_F(IslandPointerTest, ACollapseUnderAStillPointerLetsTheNextVisitOpenTheIsland) {
+    struct Row {
+        const char* what;
+        QPoint button;
+        bool otherWindow;
+        double leaveTakenAfter;
+    };
+    for (const Row& row :
+         {Row{"a window of ours is mapped under the pointer", {1500, 61}, true, 0},
+          Row{"the island went from under the pointer", {1179, 61}, false, IslandPointer::leaveSettle}}) {
+        SCOPED_TRACE(row.what);
+        makeIsland();
+        // Opened by a rest on the compact island, then the pointer goes to a button of the open one.
+        desktop->at = {960, 10};
+        pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+        clock->advance(0.3);
+        ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+        desktop->at = row.button;
+        pointer->hoverChanged(HoverArbiter::Source::catcher, false);
+        pointer->hoverChanged(HoverArbiter::Source::panel, true);
+
+        QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        other.setGeometry(1450, 24, 470, 1056);
+        island->collapseExplicitly();
+        ASSERT_TRUE(island->hoverSuppressed());
+        if (row.otherWindow) other.show();
+        const auto leftLines = [this] { return traceLines("hover: left").size(); };
+        const std::size_t before = leftLines();
+        pointer->hoverChanged(HoverArbiter::Source::panel, false);
+        EXPECT_EQ(traceLines("hover ").back(), "hover panel hovering=false → unchanged");
+        if (row.leaveTakenAfter > 0) {
+            EXPECT_EQ(leftLines(), before) << "the outline may still be moving";
+            clock->advance(row.leaveTakenAfter);
+        }
+        EXPECT_EQ(leftLines(), before + 1) << trace();
+        EXPECT_FALSE(pointer->hover().isHovering());
+        EXPECT_FALSE(island->hoverSuppressed());
+        clock->advance(IslandPointer::hoverCloseDelay + 0.1);
+        EXPECT_EQ(island->applied(), IslandPresentation::compact);
+
+        // The next visit, at the very spot of the first, is a hover that opens the island.
+        desktop->at = {960, 10};
+        pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+        EXPECT_EQ(traceLines("hover ").back(), "hover catcher hovering=true → entered");
+        clock->advance(0.3);
+        EXPECT_EQ(island->applied(), IslandPresentation::expanded) << trace();
+        island.reset();
+    }
+}
+
+// The leave a reshape reports under a pointer that still rests on the island is no leave.
+TEST_F(IslandPointerTest, AReshapeUnderAPointerStillOnTheIslandKeepsTheHover) {
+    makeIsland();
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    clock->advance(IslandPointer::leaveSettle * IslandPointer::leaveLooks + 1);
+    EXPECT_TRUE(traceLines("hover: left").empty()) << trace();
+    EXPECT_TRUE(pointer->hover().isHovering());
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+}
+
+// The island opening over the catcher under the pointer makes the catcher report a leave inside its
+// rectangle, which it reports as hovering; when the pointer then goes away only the panel says so.
+TEST_F(IslandPointerTest, AStaleCatcherReportLetsTheIslandCloseAndOpenAgain) {
+    makeIsland();
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+
+    desktop->at = {600, 600};
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    EXPECT_EQ(traceLines("hover ").back(), "hover panel hovering=false → unchanged");
+    clock->advance(IslandPointer::leaveSettle);
+    EXPECT_EQ(traceLines("hover: left").size(), 1u) << trace();
+    EXPECT_FALSE(pointer->hover().isReported());
+    clock->advance(IslandPointer::hoverCloseDelay + 0.1);
+    EXPECT_EQ(island->applied(), IslandPresentation::compact) << trace();
+
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    EXPECT_EQ(traceLines("hover ").back(), "hover catcher hovering=true → entered");
+    clock->advance(0.3);
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded) << trace();
+}
+
+// The tab is the person's or the island's rules': hovering in and out, the island opening over the
+// catcher and the collapse under a still pointer leave it as it was; each change is in the trace.
+TEST_F(IslandPointerTest, HoverNeverChangesTheTabAndEveryChangeIsTraced) {
+    makeIsland();
+    island->uiState().tab().setSelectedTab(IslandTab::calls);
+    EXPECT_EQ(traceLines("tab    ").back(), "tab    calls (island not expanded)");
+    const std::size_t changes = traceLines("tab    ").size();
+
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+    desktop->at = {1179, 61};
+    island->collapseExplicitly();
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    clock->advance(IslandPointer::leaveSettle + IslandPointer::hoverCloseDelay + 0.1);
+    ASSERT_EQ(island->applied(), IslandPresentation::compact);
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::catcher, true);
+    clock->advance(0.3);
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::calls);
+    EXPECT_EQ(traceLines("tab    ").size(), changes) << trace();
+
+    // The clipboard's key is one of the island's rules that picks a tab.
+    island->toggleClipboard();
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::clipboard);
+    EXPECT_EQ(traceLines("tab    ").size(), changes + 1);
+    EXPECT_EQ(traceLines("tab    ").back().rfind("tab    clipboard (island ", 0), 0u);
 }
 
 }  // namespace

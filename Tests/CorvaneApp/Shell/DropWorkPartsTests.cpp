@@ -132,3 +132,26 @@ TEST_F(DropWorkPartsTest, APDFWithoutAnExtensionIsOfferedAsAPDF) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether this process has loaded one of Qt's image format plugins.
+bool imagePluginsLoaded() {
+    return test::readFile("/proc/self/maps").find("/plugins/imageformats/") != std::string::npos;
+}
+
+}  // namespace
+
+// Start-up makes the shelf's drop work without learning which pictures the machine reads (which
+// loads every image plugin); the first job learns it on the pool, and its result is the same.
+TEST_F(DropWorkPartsTest, TheDropWorkLearnsThePictureFormatsOnlyWhenAJobRuns) {
+    ASSERT_FALSE(imagePluginsLoaded()) << "this test runs in a process of its own, as ctest runs it";
+    const ShelfDropWork work = shelfDropWork();
+    const DropWorkRun run = appDropWork();
+    EXPECT_FALSE(imagePluginsLoaded());
+
+    const DropWorkResult named =
+        runOnThePool({document("a.md", "# A\n"), document("b.txt", "b\n")}, DropChoice{"nameInOrder"});
+    EXPECT_EQ(named, (DropWorkResult{DropChoice{"nameInOrder"}, 2, {}, std::nullopt}));
+    EXPECT_TRUE(imagePluginsLoaded());
+}

@@ -71,6 +71,7 @@ CallMuteReader::Look CallMuteReader::look() {
         if (nextSearch_ && clock_->now() < *nextSearch_) return {};
         walk_.emplace();
         for (auto& window : tree_.windows(application_)) walk_->queue.emplace_back(std::move(window), family_);
+        foundNoWindow_ = walk_->queue.empty();
     }
     const auto started = clock_->now();
     const bool over = walk(*walk_, started + Clock::duration(kDeadline));

@@ -59,6 +59,10 @@ public:
 
     Look look();
     double backoff() const { return backoff_; }
+    // Whether the last search found no window at all under the application: its object on the bus
+    // may have been replaced (a browser publishes a new one when its accessibility comes on).
+    bool foundNoWindow() const { return foundNoWindow_; }
+    const Element& application() const { return application_; }
 
 private:
     struct Button {
@@ -86,6 +90,7 @@ private:
     double backoff_ = 1.0;
     bool foundBefore_ = false;
     bool saidNotFound_ = false;
+    bool foundNoWindow_ = false;
     std::set<std::string> oddWordings_;
 };
 

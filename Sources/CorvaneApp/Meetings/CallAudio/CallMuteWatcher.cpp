@@ -40,18 +40,23 @@ void CallMuteWatcher::watchButton(AudioWorker& self, const OngoingCall& call,
         CallGlyph::isBrowser(call.appId) ? CallMuteLabels::Family::browser : CallMuteLabels::Family::app;
     // The reader is made, used and let go on the accessibility thread only.
     std::shared_ptr<CallMuteReader> reader;
-    const bool trusted =
-        thread
-            .run([&] {
-                if (!tree.answers()) return false;
-                for (auto& application : tree.applications())
-                    if (services_.ownsCall && services_.ownsCall(application.pid, call.appId)) {
-                        reader = std::make_shared<CallMuteReader>(tree, application.element, family, services_.clock);
-                        break;
-                    }
-                return true;
-            })
-            .get();
+    // The call application's object on the bus, found afresh whenever it shows no window.
+    const auto findApplication = [&] {
+        for (auto& application : tree.applications())
+            if (services_.ownsCall && services_.ownsCall(application.pid, call.appId)) {
+                // The same object again keeps its reader, with its back-off and its notes told.
+                if (!reader || reader->application().get() != application.element.get())
+                    reader = std::make_shared<CallMuteReader>(tree, application.element, family, services_.clock);
+                return;
+            }
+    };
+    const bool trusted = thread
+                             .run([&] {
+                                 if (!tree.answers()) return false;
+                                 findApplication();
+                                 return true;
+                             })
+                             .get();
     if (!trusted) {
         log_("mute: can't see the call's mute button without the accessibility bus");
         return;
@@ -60,7 +65,13 @@ void CallMuteWatcher::watchButton(AudioWorker& self, const OngoingCall& call,
     std::optional<bool> known;
     while (!self.stopRequested()) {
         const Date at = services_.clock->date();
-        const auto look = thread.run([&] { return reader->look(); }).get();
+        const auto look = thread
+                              .run([&] {
+                                  auto seen = reader->look();
+                                  if (reader->foundNoWindow()) findApplication();
+                                  return seen;
+                              })
+                              .get();
         if (self.stopRequested()) break;
         gate->observeButton(look.muted, at, at.addingSeconds(-kRemembered));
         if (look.note) log_("mute: " + *look.note);

@@ -18,6 +18,14 @@ namespace corvane {
 namespace {
 constexpr int kGap = 16;
 constexpr int kPulledUpGap = 6;
+
+// The lines' column in its scroll area. Its height is the one its wrapped lines take at its width:
+// the plain minimum would measure every line at its narrowest, and the scroll area would then make
+// the column taller than its lines, with empty room above the first one.
+class LinesColumn final : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
 }  // namespace
 
 struct LiveTranscriptLines::List {
@@ -70,7 +78,7 @@ LiveTranscriptLines::LiveTranscriptLines(QWidget* parent)
             "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 2px; min-height: 24px; }"
             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-        list->content = new QWidget;
+        list->content = new LinesColumn;
         list->layout = new QVBoxLayout(list->content);
         list->layout->setContentsMargins(16, 16, 16, 8);
         list->layout->setSpacing(0);

@@ -297,6 +297,28 @@ TEST_F(CallMuteWatcherTest, LogsEachChangeOnceAndWritesTheTimeline) {
     EXPECT_TRUE(watcher.gate()->timeline().isMuted()) << "stopping leaves the gate as it was";
 }
 
+TEST_F(CallMuteWatcherTest, AnApplicationObjectWithoutWindowsIsLookedUpAgain) {
+    // As a browser does when its accessibility comes on: the object first found shows no window,
+    // and a new one with the page's controls takes its place on the bus.
+    CallMuteWatcher watcher(services(), log());
+    watcher.start(call(false));
+    ASSERT_TRUE(logged({"mute: no mute button found (0 elements, 0 ms)"}));
+    thread
+        .run([&] {
+            tree->application = muteNode("application");
+            tree->application->children = {muteNode("frame", "Call", {button})};
+        })
+        .wait();
+    setTitle("Unmute myself");
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock->advance(CallMuteWatcher::kLookPeriod);
+        return watcher.gate()->timeline().isMuted();
+    }));
+    EXPECT_TRUE(logged({"mute: no mute button found (0 elements, 0 ms)",
+                        "mute: found push button \"Unmute myself\" (2 elements, 0 ms)", "you: muted"}));
+    watcher.stop();
+}
+
 TEST_F(CallMuteWatcherTest, WithoutTheAccessibilityBusOneLineAndTheMicrophoneWatchAlone) {
     tree->busAnswers = false;
     onMicrophone = false;

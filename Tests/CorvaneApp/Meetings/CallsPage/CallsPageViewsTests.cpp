@@ -265,11 +265,12 @@ TEST_F(CallsPageViewsTest, LandingCentresAnEntryOfALongCallAndTheNewestSerialWin
     };
     transcript->land(100, 1);
     transcript->land(1800, 2);
-    ASSERT_TRUE(test::waitUntil([&] { return centred(1800); }, std::chrono::seconds(5)));
+    // Laying out two thousand lines takes a while on a busy machine.
+    ASSERT_TRUE(test::waitUntil([&] { return centred(1800); }, std::chrono::seconds(20)));
     EXPECT_FALSE(centred(100));
     // The spotlight's own jump lands the same way.
     library->showSaid(1500 * 5.0 + 1, library->calls()[0], true);
-    ASSERT_TRUE(test::waitUntil([&] { return centred(1500); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return centred(1500); }, std::chrono::seconds(20)));
 }
 
 TEST_F(CallsPageViewsTest, ADragOfALocalSoundFileShowsItsNameAndLengthAndIsDroppedOnce) {
