@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -312,7 +313,15 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { save(); });
+        // Return on a focused button of the sheet (Cancel, a chip) presses that button, not Save.
+        connect(enter, &QShortcut::activated, this, [this] {
+            auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (button && isAncestorOf(button) && button->isEnabled()) {
+                button->click();
+                return;
+            }
+            save();
+        });
     }
     if (parent) setGeometry(parent->rect());
 }

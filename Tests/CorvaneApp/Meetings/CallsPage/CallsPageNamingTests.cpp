@@ -139,6 +139,51 @@ TEST_F(CallsPageNamingTest, NamePeopleOpensTheWhosWhoSheetOverThePageAndItsCance
     EXPECT_EQ(view.findChild<CallNotesWhosWho*>(), nullptr);
 }
 
+TEST_F(CallsPageNamingTest, ReturnPressesTheFocusedButtonOfThePageAndOfTheSheet) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    const auto& tools = view.detail()->header()->tools();
+    auto name = std::find_if(tools.begin(), tools.end(), [](const CallNotesTool* tool) {
+        return tool->tool().kind == CallsPageRules::ToolKind::namePeople;
+    });
+    ASSERT_NE(name, tools.end());
+    (*name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*name, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return view.findChild<CallNotesWhosWho*>() != nullptr; }));
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    ASSERT_TRUE(sheet->field(1) && sheet->field(1)->textBox());
+    QTest::keyClicks(sheet->field(1)->textBox(), QStringLiteral("Ana"));
+    // Return on a focused Cancel cancels: the name typed is not kept.
+    sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sheet->cancelButton()->hasFocus());
+    QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+    EXPECT_FALSE(library->naming());
+    const auto reread = opened();
+    ASSERT_FALSE(reread->calls().empty());
+    EXPECT_EQ(reread->calls()[0].record.givenLabel(1), std::nullopt);
+
+    // Enter in a name field still saves the sheet.
+    (*name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*name, Qt::Key_Enter);
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = view.findChild<CallNotesWhosWho*>();
+        return sheet && sheet->isVisible();
+    }));
+    ASSERT_TRUE(sheet->field(1) && sheet->field(1)->textBox());
+    sheet->field(1)->textBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sheet->field(1)->textBox(), QStringLiteral("Ana"));
+    QTest::keyClick(sheet->field(1)->textBox(), Qt::Key_Return);
+    EXPECT_FALSE(library->naming());
+    const auto saved = opened();
+    ASSERT_FALSE(saved->calls().empty());
+    EXPECT_EQ(saved->calls()[0].record.givenLabel(1), std::optional<std::string>("Ana"));
+}
+
 TEST_F(CallsPageNamingTest, NamesSavedInTheSheetReachTheTranscript) {
     store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
     auto library = opened();
