@@ -6,6 +6,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -229,6 +230,8 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
         right->setContentsMargins(0, 0, 0, 0);
         auto* field = new CallNotesNameField(model(voice), focused_, voice, row);
         field->setFixedWidth(rightColumn + 2 * sheetGlow);
+        // Every row's field is "Name": a screen reader tells them apart by the voice each names.
+        if (field->textBox()) field->textBox()->setAccessibleDescription(QString::fromStdString(shown));
         right->addWidget(field);
         auto* chips = new CallNotesNameChips(
             model(voice), sketch.suggestions, call_.record.isInPerson(),
@@ -262,6 +265,9 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
     scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Tab goes from field to field, which the area scrolls into view; a stop of its own would be
+    // an unnamed place showing no ring.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(rowsBody_);
     // The scroll area paints the rows' ground unless told not to: the card shows through.
     rowsBody_->setAutoFillBackground(false);

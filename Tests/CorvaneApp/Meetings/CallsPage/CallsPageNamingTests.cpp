@@ -184,6 +184,34 @@ TEST_F(CallsPageNamingTest, ReturnPressesTheFocusedButtonOfThePageAndOfTheSheet)
     EXPECT_EQ(saved->calls()[0].record.givenLabel(1), std::optional<std::string>("Ana"));
 }
 
+TEST_F(CallsPageNamingTest, TabGoesThroughTheSheetsFieldsEachTellingItsVoiceAndItsButtons) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    library->setNaming(library->calls()[0].name());
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    ASSERT_TRUE(sheet && sheet->field(1) && sheet->field(2));
+    sheet->field(1)->textBox()->setFocus(Qt::TabFocusReason);
+    std::vector<QString> stops;
+    for (int step = 0; step < 5; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, sheet->rows()) << "the rows' scroll area took the focus";
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->text(QAccessible::Name).isEmpty()) << focused->metaObject()->className();
+        stops.push_back(read->text(QAccessible::Name) + QStringLiteral(" ") + read->text(QAccessible::Description));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(stops, (std::vector<QString>{QStringLiteral("Name Person 1"), QStringLiteral("Name Person 2"),
+                                           QStringLiteral("Cancel "), QStringLiteral("Save names "),
+                                           QStringLiteral("Name Person 1")}));
+}
+
 TEST_F(CallsPageNamingTest, NamesSavedInTheSheetReachTheTranscript) {
     store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
     auto library = opened();
