@@ -210,6 +210,27 @@ TEST_F(CallsPageNamingTest, TabGoesThroughTheSheetsFieldsEachTellingItsVoiceAndI
     EXPECT_EQ(stops, (std::vector<QString>{QStringLiteral("Name Person 1"), QStringLiteral("Name Person 2"),
                                            QStringLiteral("Cancel "), QStringLiteral("Save names "),
                                            QStringLiteral("Name Person 1")}));
+    // Both buttons show where the keyboard is: a ring along the inner edge, in the highlight's
+    // colour on Cancel and white on the blue Save.
+    for (QWidget* button : {static_cast<QWidget*>(sheet->cancelButton()), static_cast<QWidget*>(sheet->saveButton())}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        sheet->field(1)->textBox()->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        const QImage ringed = button->grab().toImage();
+        const QPoint edge(1, plain.height() / 2);
+        const QColor before = plain.pixelColor(edge);
+        const QColor after = ringed.pixelColor(edge);
+        const QColor wanted = button == sheet->saveButton()
+                                  ? QColor(Qt::white)
+                                  : button->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(after, wanted), distance(before, wanted) - 60)
+            << before.name().toStdString() << " → " << after.name().toStdString();
+    }
 }
 
 TEST_F(CallsPageNamingTest, NamesSavedInTheSheetReachTheTranscript) {
