@@ -156,7 +156,9 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     }();
     (void)installed;
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::NoFocus);
+    // The sheet holds the focus itself (a dialog to a screen reader) when a window without a
+    // focused control activates under it, so no field takes it unasked; Tab never stops on it.
+    setFocusPolicy(Qt::TabFocus);
     focused_ = new NameFieldFocus(this);
     sketches_ = MeetingNaming::sketches(call_.record);
     for (const auto& [voice, draft] : CallNotesNameDraft::all(call_.record))
