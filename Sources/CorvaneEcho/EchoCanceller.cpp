@@ -11,6 +11,13 @@ namespace {
 
 constexpr int N = EchoCanceller::blockSize;
 constexpr int frameSize = 2 * N;
+// Powers under this are silence: kept at exactly 0, they never decay through the slow range of
+// the smallest floats.
+constexpr float smallestPower = 1e-30f;
+// 120 dB: a prediction weaker than this against the leftover is none.
+constexpr float minimumShare = 1e-12f;
+
+float flushed(float value) { return std::abs(value) < smallestPower ? 0.0f : value; }
 
 float energy(const float* x) {
     float sum = 0;
@@ -229,16 +236,22 @@ void EchoCanceller::suppress(const float* prediction, const float* leftover, boo
     float* ratio = residualRatio_.data();
     float* gain = gain_.data();
     for (int b = 0; b < N; ++b) {
-        lp[b] = keep * lp[b] + take * (lre[b] * lre[b] + lim[b] * lim[b]);
-        pp[b] = keep * pp[b] + take * (pre[b] * pre[b] + pim[b] * pim[b]);
-        cre[b] = keep * cre[b] + take * (pre[b] * lre[b] + pim[b] * lim[b]);
-        cim[b] = keep * cim[b] + take * (pre[b] * lim[b] - pim[b] * lre[b]);
+        lp[b] = flushed(keep * lp[b] + take * (lre[b] * lre[b] + lim[b] * lim[b]));
+        pp[b] = flushed(keep * pp[b] + take * (pre[b] * pre[b] + pim[b] * pim[b]));
+        cre[b] = flushed(keep * cre[b] + take * (pre[b] * lre[b] + pim[b] * lim[b]));
+        cim[b] = flushed(keep * cim[b] + take * (pre[b] * lim[b] - pim[b] * lre[b]));
     }
     for (int b = 0; b < N; ++b) {
         const float Lp = lp[b];
         const float Pp = pp[b];
-        if (Lp > 0 && Pp > 0) {
-            const float coherence = std::min((cre[b] * cre[b] + cim[b] * cim[b]) / (Lp * Pp), 1.0f);
+        // A prediction this far under the leftover holds no echo worth taking out. Without this
+        // bound, seconds of silent speakers let the prediction's power sink towards the smallest
+        // floats, where Lp·Pp and the cross power both round to 0 and the coherence turns 0/0:
+        // every sample after it would be no number until the speakers play again.
+        if (Lp > 0 && Pp > minimumShare * Lp) {
+            // In double: the product of two small powers must not round to 0.
+            const double cross = double(cre[b]) * cre[b] + double(cim[b]) * cim[b];
+            const auto coherence = float(std::min(cross / (double(Lp) * double(Pp)), 1.0));
             const float share = std::max((coherence - 0.15f) / 0.85f, 0.0f);
             if (speakersPlayed) ratio[b] = std::min(std::min(Lp / Pp, ratio[b] * ratioRise), 1.0f);
             const float echo = std::max(Lp * share, 3.0f * ratio[b] * Pp);

@@ -17,6 +17,19 @@ constexpr std::int64_t directTap = 768;          // where the direct echo falls 
 constexpr int maxLag = 16000;
 constexpr int maxLead = 6400;
 
+// A sample that is no number (or infinite) would stay in the filters for good and spoil every
+// later block: it counts as silence.
+void appendFinite(std::vector<float>& into, const std::vector<float>& samples) {
+    into.reserve(into.size() + samples.size());
+    for (const float value : samples) into.push_back(std::isfinite(value) ? value : 0.0f);
+}
+
+std::vector<float> finiteCopy(const std::vector<float>& samples) {
+    std::vector<float> out;
+    appendFinite(out, samples);
+    return out;
+}
+
 void dropFront(std::vector<float>& samples, std::size_t count) {
     samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(count));
 }
@@ -27,8 +40,9 @@ EchoRemover::EchoRemover() = default;
 
 std::int64_t EchoRemover::clockOffset() const { return std::llround((*micOrigin_ - *referenceOrigin_) * sampleRate); }
 
-void EchoRemover::addReference(const std::vector<float>& samples, double at) {
-    if (samples.empty()) return;
+void EchoRemover::addReference(const std::vector<float>& given, double at) {
+    if (given.empty()) return;
+    const std::vector<float> samples = finiteCopy(given);
     const auto count = std::int64_t(samples.size());
     if (!referenceOrigin_) {
         referenceOrigin_ = at - double(count) / sampleRate;
@@ -68,7 +82,7 @@ void EchoRemover::addReference(const std::vector<float>& samples, double at) {
 std::vector<float> EchoRemover::addMicrophone(const std::vector<float>& samples, double at) {
     if (!micOrigin_ && !samples.empty()) micOrigin_ = at - double(samples.size()) / sampleRate;
     lastArrival_ = at;
-    pending_.insert(pending_.end(), samples.begin(), samples.end());
+    appendFinite(pending_, samples);
     return clean(true);
 }
 

@@ -70,6 +70,13 @@ IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desk
         connect(c_.panel(), &IslandPanel::isHoveringChanged, this,
                 [this](bool hovering) { hoverChanged(HoverArbiter::Source::panel, hovering); });
     installCatcher();
+    CompactPress::Host press;
+    press.panel = [self] { return self ? self->c_.panel() : nullptr; };
+    press.compact = [self] { return self && self->c_.applied() == IslandPresentation::compact; };
+    press.tapped = [self] {
+        if (self) self->c_.compactTapped();
+    };
+    compactPress_ = std::make_unique<CompactPress>(std::move(press));
     watchNeighbours();
     refreshFullScreen();
     watchMainThreadStalls();
@@ -139,10 +146,14 @@ void IslandPointer::watchNeighbours() {
     if (desktop_) {
         connect(desktop_, &DesktopPointer::leftPressed, this, [this] {
             const bool inside = QGuiApplication::topLevelAt(pointer()) != nullptr;
+            if (catcher_) catcher_->setButtonHeld(true);
             fileGesture(true, false, inside);
         });
         connect(desktop_, &DesktopPointer::leftDragged, this, [this] { fileGesture(false, false, false); });
-        connect(desktop_, &DesktopPointer::leftReleased, this, [this] { fileGesture(false, true, false); });
+        connect(desktop_, &DesktopPointer::leftReleased, this, [this] {
+            fileGesture(false, true, false);
+            if (catcher_) catcher_->setButtonHeld(false);
+        });
         connect(desktop_, &DesktopPointer::activeWindowChanged, this, [this] { refreshFullScreen(); });
         connect(desktop_, &DesktopPointer::desktopChanged, this, [this] { desktopSwitched(); });
     }

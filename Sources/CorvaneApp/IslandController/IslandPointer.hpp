@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "CorvaneApp/IslandController/CompactPress.hpp"
 #include "CorvaneApp/IslandController/IslandPointerHost.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Pointer/DropCatcher.hpp"
@@ -167,6 +168,7 @@ private:
     QTimer stallTimer_;
     QElapsedTimer lastStallTick_;
     QMetaObject::Connection topEdgeConnection_;
+    std::unique_ptr<CompactPress> compactPress_;
 };
 
 }  // namespace corvane

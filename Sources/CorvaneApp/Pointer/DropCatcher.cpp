@@ -17,6 +17,7 @@
 // Xlib's macros would clash with Qt's headers, so it comes last.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace corvane {
 
@@ -62,6 +63,19 @@ static void markAsDock(WId window) {
     const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(display, Window(window), type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
+    XFlush(display);
+}
+
+// An empty input region lets presses, crossings and a drag's search for its target pass through
+// the window to what lies below; no region at all is the whole window again.
+static void setInputRegion(WId window, bool open) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return;
+    if (open)
+        XShapeCombineMask(display, Window(window), ShapeInput, 0, 0, None, ShapeSet);
+    else
+        XShapeCombineRectangles(display, Window(window), ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XFlush(display);
 }
 
@@ -143,8 +157,18 @@ void DropCatcherView::dropEvent(QDropEvent* event) {
     if (callbacks_.onSettle) callbacks_.onSettle();
 }
 
+void DropCatcherView::setTakesInput(bool takes) {
+    if (takes == takesInput_) return;
+    takesInput_ = takes;
+    setInputRegion(winId(), takes);
+    // The island below reports the pointer from now on; this window hears no leaving to tell.
+    if (!takes && reportedInside_) withdrawHover();
+}
+
 void DropCatcherView::reportHover() {
-    reportedInside_ = frameGeometry().contains(QCursor::pos());
+    // A window that takes no input hears crossings only as it stops taking it: the pointer is
+    // over what lies below then.
+    reportedInside_ = takesInput_ && frameGeometry().contains(QCursor::pos());
     if (callbacks_.onHover) callbacks_.onHover(reportedInside_);
 }
 
@@ -197,7 +221,16 @@ bool DropCatcherView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void DropCatcherView::showEvent(QShowEvent* event) {
+    inputRegionPending_ = true;
+    QWidget::showEvent(event);
+}
+
 void DropCatcherView::paintEvent(QPaintEvent*) {
+    if (inputRegionPending_) {
+        inputRegionPending_ = false;
+        setInputRegion(winId(), takesInput_);
+    }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // Fully transparent except the resting centre, which is drawn as the island it covers.
@@ -307,8 +340,21 @@ void DropCatcher::showWindow() {
     view_->raise();
 }
 
+bool DropCatcher::takesInput() const { return buttonHeld_ || coverage_ != Coverage::cutout; }
+
+void DropCatcher::setButtonHeld(bool held) {
+    if (held == buttonHeld_) return;
+    buttonHeld_ = held;
+    updateInput();
+}
+
+void DropCatcher::updateInput() {
+    if (view_) view_->setTakesInput(takesInput());
+}
+
 void DropCatcher::updateLook() {
     if (!view_) return;
+    updateInput();
     // Without a compositor a see-through window shows black: a widened catcher keeps only the
     // island's centre then, drawn as island, and catches drags there alone.
     const bool bare = layer_ && !layer_->compositorRuns();

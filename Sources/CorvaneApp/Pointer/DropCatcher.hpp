@@ -47,6 +47,10 @@ public:
     // again each time the window beneath repaints: the shape it copies moves as that window does.
     void followShape(std::function<QRegion()> shape);
     static ShelfDropKind kindOf(const QMimeData& data);
+    // Whether presses and the pointer's crossings reach this window. A drag's source looks for its
+    // target where windows take input, so the window catches drags only while it does.
+    void setTakesInput(bool takes);
+    bool takesInput() const { return takesInput_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -57,6 +61,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void reportHover();
@@ -68,6 +73,11 @@ private:
     std::optional<ShelfDropKind> enteredKind_;
     bool reportedInside_ = false;
     bool drawsCentre_ = false;
+    // A new window takes input everywhere until told otherwise.
+    bool takesInput_ = true;
+    // A window manager copies the input region onto its frame only when told of a change after it
+    // took the window in, which is over by the first paint after each showing.
+    bool inputRegionPending_ = false;
     QPointer<QWidget> beneath_;
     std::function<QRegion()> shape_;
 
@@ -107,6 +117,12 @@ public:
     void cover();
     void shrinkToNotch();
     void setCoverage(Coverage coverage) { coverage_ = coverage; }
+    // A button held anywhere on the desktop may be a drag starting: while it is, the resting
+    // catcher takes input so the drag finds it; otherwise presses and hover reach the island below.
+    void setButtonHeld(bool held);
+    // Whether the window takes input now: a drag may be under way or the catcher stands wider than
+    // its rest over the island.
+    bool takesInput() const;
     void reshape(const QRect& frame);
     // Back above the island's panel, which a rebuild put on top.
     void restack() {
@@ -133,6 +149,7 @@ private:
     void startAbandonWatch();
     void noteDragMessage() { lastDragMessage_.restart(); }
     void updateLook();
+    void updateInput();
     void showWindow();
 
     Screens screens_;
@@ -142,6 +159,7 @@ private:
     Coverage coverage_ = Coverage::cutout;
     bool onStandIn_ = true;
     bool islandVisible_ = false;
+    bool buttonHeld_ = false;
     QElapsedTimer lastDragMessage_;
     std::function<bool()> dragHeld_;
     QTimer abandonWatch_;

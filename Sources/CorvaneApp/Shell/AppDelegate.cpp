@@ -33,6 +33,7 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
@@ -799,6 +800,9 @@ MenuActions AppDelegate::menuActions() {
     actions.openCallNotes = [self] {
         if (self && self->meetings_) self->meetings_->showCallsPage();
     };
+    actions.pressNotesButton = [self] {
+        if (self && self->meetings_) self->meetings_->model().pressHandButton();
+    };
     actions.addRecording = [self] {
         if (self && self->recordings_) self->recordings_->importer().choose();
     };
@@ -806,8 +810,11 @@ MenuActions AppDelegate::menuActions() {
 }
 
 StatusMenuState AppDelegate::statusMenuState() const {
-    // Call notes follow their model; while the application has none, its items stay hidden.
+    // Call notes follow the notes controller: their items show while call notes are on, and the
+    // notes item reads the flow's button (Take Notes, Stop Notes, or hidden while busy).
     StatusMenuState state;
+    state.callNotesOn = meetings_ && Defaults::boolValue(defaults_, "meetings.enabled", true);
+    if (state.callNotesOn) state.handButton = meetings_->model().handButton();
     state.windowLayoutsOn = windowLayouts_ && windowLayouts_->model().isEnabled();
     // Recordings are read while call notes are on, even before the notes controller takes them.
     state.recordingsOn = recordings_ && Defaults::boolValue(defaults_, "meetings.enabled", true);

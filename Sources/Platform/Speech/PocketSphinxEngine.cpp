@@ -255,6 +255,25 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                 chunk = std::move(worker->queue.front());
                 worker->queue.pop_front();
             }
+            if (!chunk) {
+                // The input paused: an utterance under way ends now rather than when speech comes
+                // again, so its words settle; a guess that came to nothing is told as an empty end.
+                // One that heard only noise goes on, keeping the levels it learnt.
+                if (inUtterance && (heardWords(decoder) || !lastGuess.empty())) {
+                    ps_end_utt(decoder);
+                    auto result = PocketSphinxEngine::resultOf(worker->module.name, true, bestSegments(decoder, true),
+                                                               worker->timeBase);
+                    if (!result.runs.empty() || !lastGuess.empty()) {
+                        state->sendResult(result);
+                        relay(worker->hub, result);
+                    }
+                    ps_start_utt(decoder);
+                    inUtterance = false;
+                    lastGuess.clear();
+                    sinceGuess = 0;
+                }
+                continue;
+            }
             const auto& samples = *chunk;
             for (size_t at = 0; at < samples.size(); at += kGuessSamples) {
                 const size_t count = std::min(kGuessSamples, samples.size() - at);
@@ -392,6 +411,21 @@ public:
             worker->ready.notify_one();
         }
         state_->maybeFinished();
+    }
+
+    void endUtterance() override {
+        std::vector<std::shared_ptr<Worker>> workers;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            for (auto& [name, worker] : state_->workers) {
+                std::lock_guard workerLock(worker->mutex);
+                // No samples: the mark where the pause is, behind what was fed.
+                worker->queue.push_back(nullptr);
+                workers.push_back(worker);
+            }
+        }
+        for (auto& worker : workers) worker->ready.notify_one();
     }
 
     void cancelAndFinishNow() override {

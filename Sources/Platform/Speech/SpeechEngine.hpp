@@ -90,6 +90,11 @@ public:
     // result, then `finished`. Returns at once.
     virtual void finishThroughEndOfInput() = 0;
 
+    // The input paused (its source went quiet or away): what was fed is heard, an open utterance
+    // ends with its final result (one without words, when only a guess was heard), and input fed
+    // later is heard as before, as the next utterance. Returns at once.
+    virtual void endUtterance() = 0;
+
     // Stops now: no handler runs once this returns, `finished` included.
     virtual void cancelAndFinishNow() = 0;
 };

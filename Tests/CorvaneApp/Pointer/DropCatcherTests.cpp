@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
@@ -66,6 +67,58 @@ TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
     catcher.cover();
     catcher.shrinkToNotch();
     EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::airDropOnly) << "a drag out keeps its rail";
+}
+
+// At rest over the island the catcher lets presses and hover through to it; it takes input
+// again whenever a drag may be under way or it stands wider than its rest.
+TEST_F(DropCatcherTest, TakesInputOnlyWhileADragMayBeUnderWay) {
+    struct Row {
+        const char* situation;
+        bool held, reaching, pocketing, covered;
+        bool takes;
+    };
+    const Row rows[] = {
+        {"at rest", false, false, false, false, false},
+        {"a button held anywhere", true, false, false, false, true},
+        {"a file held", false, true, false, false, true},
+        {"the drop box open", false, false, true, false, true},
+        {"a drag over the island", false, false, false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.situation);
+        bool hovering = false;
+        DropCatcherView::Callbacks callbacks;
+        callbacks.onHover = [&](bool inside) { hovering = inside; };
+        auto made = make(callbacks);
+        DropCatcher& catcher = *made;
+        catcher.install();
+        catcher.islandShown(true);
+        ASSERT_TRUE(catcher.window());
+        catcher.reaching = row.reaching;
+        catcher.pocketing = row.pocketing;
+        catcher.rest();
+        catcher.setButtonHeld(row.held);
+        if (row.covered) catcher.cover();
+        EXPECT_EQ(catcher.takesInput(), row.takes);
+        EXPECT_EQ(catcher.window()->takesInput(), row.takes);
+        // Whatever it was, letting go and shrinking back gives presses to the island again, and a
+        // hover the window reported is withdrawn, for it hears no leaving once it takes no input.
+        catcher.setButtonHeld(true);
+        catcher.window()->setTakesInput(true);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(catcher.window()->geometry().center()));
+        QCursor::setPos(catcher.window()->geometry().center());
+        QCoreApplication::sendEvent(catcher.window(), &enter);
+        ASSERT_TRUE(catcher.window()->reportedInside());
+        ASSERT_TRUE(hovering);
+        catcher.reaching = false;
+        catcher.pocketing = false;
+        catcher.shrinkToNotch();
+        catcher.setButtonHeld(false);
+        EXPECT_FALSE(catcher.takesInput());
+        EXPECT_FALSE(catcher.window()->takesInput());
+        EXPECT_FALSE(catcher.window()->reportedInside());
+        EXPECT_FALSE(hovering);
+    }
 }
 
 TEST_F(DropCatcherTest, TheOperationFollowsTheKindCtrlAndTheSource) {

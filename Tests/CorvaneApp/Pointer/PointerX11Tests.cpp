@@ -302,6 +302,49 @@ TEST_F(PointerProgramTest, RestingOnTheIslandOpensItAndLeavingClosesIt) {
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("peek=false", before); }, 2s)) << test::readFile(trace());
 }
 
+// A person clicks the closed island anywhere on it: its middle, where the resting drop catcher
+// stands, as much as its ends. The press reaches the island itself, which opens pinned, and the
+// pointer over the middle is the island's own hover: the catcher takes neither while no drag is
+// under way.
+TEST_F(PointerProgramTest, AClickAnywhereOnTheClosedIslandOpensIt) {
+    struct Row {
+        const char* where;
+        int x, y;
+    };
+    const Row rows[] = {
+        {"the middle", 960, 12},
+        {"the middle's lower edge", 960, 21},
+        {"just inside the catcher's left edge", 869, 8},
+        {"the right end, past the catcher", 1060, 12},
+        {"the mascot", 857, 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        const std::size_t from = lineCount();
+        const std::size_t applied = lines("apply  ").size();
+        move(row.x, row.y);
+        ASSERT_TRUE(test::waitUntil([&] { return hasStart("hover panel hovering=true", from); }, 3s))
+            << test::readFile(trace());
+        EXPECT_FALSE(hasStart("hover catcher hovering=true", from)) << "the catcher stood in the way";
+        gDisplay->run("xdotool", {"click", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true", applied); }, 3s))
+            << test::readFile(trace());
+        EXPECT_TRUE(applyReaches("→ expanded", applied));
+        // Escape closes the island once it holds the keyboard, which it takes after opening.
+        const std::size_t opened = lines("apply  ").size();
+        const std::size_t closing = lineCount();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                gDisplay->run("xdotool", {"key", "Escape"});
+                return applyReaches("→ compact (was expanded)", opened);
+            },
+            5s))
+            << test::readFile(trace());
+        move(1500, 1000);
+        ASSERT_TRUE(test::waitUntil([&] { return hasStart("kit → compact done", closing); }, 3s));
+    }
+}
+
 TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollowsAndLetsGo) {
     const auto file = home.root() / "photo.png";
     test::writeFile(file, "not really a picture");

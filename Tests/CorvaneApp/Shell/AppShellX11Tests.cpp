@@ -132,8 +132,8 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
                                                  "Show / Hide Panel",
                                                  "Window Layouts > #6",
                                                  "Settings…",
-                                                 "Call Notes… #1 (hidden)",
-                                                 "Take Notes #2 (hidden)",
+                                                 "Call Notes… #1",
+                                                 "Take Notes #2",
                                                  "Add Recording… #4",
                                                  "Setup Guide…",
                                                  "Help >",
@@ -166,6 +166,29 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     // The bridge listens.
     EXPECT_TRUE(std::filesystem::exists(SocketPath::listening(false)));
     EXPECT_TRUE(delegate->handOver()->isListening());
+}
+
+TEST_F(ShellOnX11Test, TrayCallNotesOpenTheCallsPageAndHideWhileCallNotesAreOff) {
+    launch();
+    StatusItem* item = delegate->statusItem();
+    ASSERT_NE(item, nullptr);
+    const auto line = [&](int tag) {
+        for (const std::string& entry : test::describe(*item->menu()))
+            if (entry.find(" #" + std::to_string(tag)) != std::string::npos) return entry;
+        return std::string();
+    };
+    item->menuNeedsUpdate();
+    EXPECT_EQ(line(StatusMenus::kCallNotesTag), "Call Notes… #1");
+    EXPECT_EQ(line(StatusMenus::kNotesTag), "Take Notes #2");
+    QAction* calls = StatusMenus::itemWithTag(*item->menu(), StatusMenus::kCallNotesTag);
+    ASSERT_NE(calls, nullptr);
+    calls->trigger();
+    EXPECT_TRUE(test::waitUntil([&] { return delegate->appWindow()->callsPageIsShowing(); }, 5s));
+
+    defaults.set("meetings.enabled", false);
+    item->menuNeedsUpdate();
+    EXPECT_EQ(line(StatusMenus::kCallNotesTag), "Call Notes… #1 (hidden)");
+    EXPECT_EQ(line(StatusMenus::kNotesTag), "Take Notes #2 (hidden)");
 }
 
 TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {

@@ -305,6 +305,50 @@ TEST(PocketSphinxEngineTests, NoGuessesUnlessAskedAndAQuickModuleFollowsTheFullO
     EXPECT_TRUE(test::waitUntil([&] { return quick.finished == 1; }, 5s));
 }
 
+// The input stopping mid-sentence: the words heard so far end as a final result (the quick module
+// that follows hears it too) without waiting for speech to end, and the rest of the sentence, fed
+// later, is heard as the next utterance.
+TEST(PocketSphinxEngineTests, AnUtteranceEndsWhereTheInputPausesAndTheNextFollowsIt) {
+    const auto samples = spoken({kPassage[0]}, 1.0);
+    const size_t speech = samples.size() - 2 * 16000;
+    const size_t cut = 16000 + speech * 6 / 10;
+    PocketSphinxEngine engine;
+    Heard full, quick;
+    auto main = engine.analyze({module("main", "en_US", true)}, {{}, "them"}, full.handlers());
+    auto fast = engine.analyze({module("main live words", "en_US", true, true)}, {{}, "them"}, quick.handlers());
+    const std::vector<int16_t> first(samples.begin(), samples.begin() + long(cut));
+    const std::vector<int16_t> rest(samples.begin() + long(cut), samples.end());
+    feedAll(*main, first, 0.0);
+    ASSERT_TRUE(test::waitUntil([&] { return full.volatiles("main") > 0; }, 60s));
+    main->endUtterance();
+    const double cutAt = double(cut) / 16000;
+    auto endsNearTheCut = [&] {
+        const auto finals = full.finals("main");
+        return !finals.empty() && finals.back().rangeStart + finals.back().rangeDuration > cutAt - 0.7;
+    };
+    ASSERT_TRUE(test::waitUntil(endsNearTheCut, 30s));
+    std::string before;
+    for (const auto& result : full.finals("main")) before += result.text() + " ";
+    const auto heardFirst = wordsOf(before);
+    EXPECT_GE(commonInOrder(wordsOf("Good morning everyone, the meeting starts"), heardFirst), 3u) << before;
+    EXPECT_TRUE(test::waitUntil([&] { return quick.finals("main live words").size() == full.finals("main").size(); }));
+    const size_t finalsAtTheCut = full.finals("main").size();
+
+    feedAll(*main, rest, std::nullopt);
+    main->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return full.finished == 1; }, 60s));
+    const auto finals = full.finals("main");
+    ASSERT_GT(finals.size(), finalsAtTheCut);
+    std::string after;
+    for (size_t i = finalsAtTheCut; i < finals.size(); ++i) {
+        EXPECT_GE(finals[i].rangeStart, cutAt - 0.5) << finals[i].text();
+        after += finals[i].text() + " ";
+    }
+    EXPECT_GE(commonInOrder(wordsOf("at nine tomorrow"), wordsOf(after)), 2u) << after;
+    fast->finishThroughEndOfInput();
+    EXPECT_TRUE(test::waitUntil([&] { return engine.liveDecoders() == 0; }, 10s));
+}
+
 TEST(PocketSphinxEngineTests, CancelStopsEveryHandlerAndDecoder) {
     const auto samples = spoken(kPassage, 0.5);
     PocketSphinxEngine engine;

@@ -95,6 +95,17 @@ public:
         if (handlers_.finished) handlers_.finished();
     }
 
+    // A sentence under way when the input pauses is final at once, as far as the script goes.
+    void endUtterance() override {
+        if (done_) return;
+        {
+            std::lock_guard lock(shared_->mutex);
+            ++shared_->utteranceEnds;
+            if (shared_->ignoresPauses) return;
+        }
+        hear(true);
+    }
+
     void cancelAndFinishNow() override {
         if (done_) return;
         done_ = true;

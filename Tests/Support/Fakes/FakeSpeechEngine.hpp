@@ -45,6 +45,17 @@ public:
         std::lock_guard lock(shared_->mutex);
         shared_->holdsFinishing = true;
     }
+    // From now on an analyzer told the input paused keeps its sentence open, as one that misses
+    // the pause would.
+    void ignorePauses() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->ignoresPauses = true;
+    }
+    // How often analyzers were told their input paused.
+    int utteranceEnds() const {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->utteranceEnds;
+    }
     // Waits until analyzers have handed out `count` results in all, at most `limit`.
     bool waitForResults(int count, std::chrono::milliseconds limit) const;
 
@@ -73,6 +84,8 @@ public:
         std::vector<std::vector<SpeechModule>> analyses;
         std::vector<SpeechContext> contexts;
         bool neverFinishing = false;
+        bool ignoresPauses = false;
+        int utteranceEnds = 0;
     };
 
 private:

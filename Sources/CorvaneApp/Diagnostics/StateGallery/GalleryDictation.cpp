@@ -7,6 +7,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Dictation/Views/DictationOverlayView.hpp"
 #include "Dictation/AudioInputSelection.hpp"
+#include "IslandKit/Mascot/ListeningMascot.hpp"
 
 namespace corvane {
 
@@ -50,6 +51,16 @@ DictationOverlayValues withSilence(std::string device, SilentCapture cause) {
     DictationOverlayValues values;
     values.silent = SilentHoldValues{std::move(device), cause};
     return values;
+}
+
+// A picture of a hold is one moment of it: the mascot leans, blinks and bobs at the moods' first
+// instant whatever the clock says, and already stretches to the voice instead of springing there, so
+// two exports of one state come out alike.
+void holdStill(DictationOverlayView& overlay, const DictationOverlayValues& values) {
+    for (ListeningMascot* mascot : overlay.findChildren<ListeningMascot*>()) {
+        mascot->setClock([] { return ListeningMascot::referenceEpoch; });
+        mascot->animationOfLevel().jumpTo(listeningLevel(values.strip.inputLevels));
+    }
 }
 
 }  // namespace
@@ -96,6 +107,7 @@ std::map<std::string, GalleryState::Draw> galleryDictationDrawings() {
             auto* overlay = new DictationOverlayView({[] {}, [] {}, [] {}}, page);
             overlay->setMaxTranscriptHeight(260);
             overlay->setValues(values);
+            holdStill(*overlay, values);
             column->addWidget(overlay);
             return static_cast<QWidget*>(page);
         };

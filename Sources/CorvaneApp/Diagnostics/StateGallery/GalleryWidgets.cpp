@@ -378,9 +378,22 @@ GalleryState::Draw calendar(CalendarPreview preview) {
 
 // --- System stats
 
-// Xcode's group: nothing on this platform finds the application, so it stands where it would be.
+// The sample programmer's IDE, the busiest application of the stats states and of the dashboard:
+// GNOME Builder where it is installed.
 const ProcessGroup& xcode() {
-    static const ProcessGroup group{ProcessGroup::Kind::app, "Xcode", "/Applications/Xcode.app", std::nullopt};
+    static const ProcessGroup group{ProcessGroup::Kind::app, "Builder", "/usr/bin/gnome-builder", std::nullopt};
+    return group;
+}
+
+// The desktop's file indexer and a phone emulator in the canned figures: the stats library's fixed
+// groups of that kind are named after another system's processes.
+const ProcessGroup& fileIndexing() {
+    static const ProcessGroup group{ProcessGroup::Kind::system, "Tracker", std::nullopt, std::nullopt};
+    return group;
+}
+
+const ProcessGroup& emulator() {
+    static const ProcessGroup group{ProcessGroup::Kind::simulator, "Android Emulator", std::nullopt, std::nullopt};
     return group;
 }
 
@@ -414,9 +427,9 @@ public:
         section_->setFixedWidth(306);
         section_->setFixedHeight(section_->heightForWidth(306));
         row->addWidget(section_, 0, Qt::AlignTop | Qt::AlignLeft);
-        figures_ = stats(
-            SystemStats{23.6, 64.8, 31.1, 48, 12},
-            std::unordered_map<ProcessGroup, double>{{xcode(), 14.2}, {node(), 4.1}, {ProcessGroup::spotlight(), 2.3}});
+        figures_ =
+            stats(SystemStats{23.6, 64.8, 31.1, 48, 12},
+                  std::unordered_map<ProcessGroup, double>{{xcode(), 14.2}, {node(), 4.1}, {fileIndexing(), 2.3}});
         figures_->setParent(this);
         figures_->setFixedWidth(306);
         row->addWidget(figures_, 0, Qt::AlignTop);
@@ -699,9 +712,8 @@ std::map<std::string, Drawing> drawings() {
 
     // System stats
     panel("W47", [] {
-        return stats(
-            SystemStats{23.6, 64.8, 31.1, 48, 12},
-            std::unordered_map<ProcessGroup, double>{{xcode(), 14.2}, {node(), 4.1}, {ProcessGroup::spotlight(), 2.3}});
+        return stats(SystemStats{23.6, 64.8, 31.1, 48, 12},
+                     std::unordered_map<ProcessGroup, double>{{xcode(), 14.2}, {node(), 4.1}, {fileIndexing(), 2.3}});
     });
     panel("W48", [] { return stats(std::nullopt, std::nullopt); });
     panel("W49", [] {
@@ -709,10 +721,9 @@ std::map<std::string, Drawing> drawings() {
                      std::unordered_map<ProcessGroup, double>{{node(), 0.3}});
     });
     panel("W50", [] {
-        return stats(
-            SystemStats{87.4, 81.3, 39, 48, 64},
-            std::unordered_map<ProcessGroup, double>{
-                {xcode(), 41.2}, {ProcessGroup::simulator(), 22.8}, {ProcessGroup::spotlight(), 9.6}, {node(), 0.6}});
+        return stats(SystemStats{87.4, 81.3, 39, 48, 64},
+                     std::unordered_map<ProcessGroup, double>{
+                         {xcode(), 41.2}, {emulator(), 22.8}, {fileIndexing(), 9.6}, {node(), 0.6}});
     });
 
     // Repository

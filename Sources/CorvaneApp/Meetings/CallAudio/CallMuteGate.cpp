@@ -75,6 +75,13 @@ void CallMuteGate::gate(AudioWorker& self, const AnalyzerStream& source, const A
         auto input = source.popFor(50ms);
         if (!input) {
             if (source.isFinished() && source.size() == 0) break;
+            // A source that stopped delivering still has its last words let through once their
+            // hold is over: the track would otherwise hear them only when sound comes again.
+            const Date now = clock_->date();
+            while (!held.empty() && now.secondsSince(held.front().heard) >= kHold) {
+                output.push(judged(held.front().input, held.front().heard));
+                held.pop_front();
+            }
             continue;
         }
         const Date now = clock_->date();

@@ -475,6 +475,9 @@ CallNotesDetail::CallNotesDetail(CallNotesLibrary& library, std::function<bool()
     // Every part of the notes wraps to the page's width.
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     quietScrollBar(*scroll_);
+    // Tab goes through the notes' rows, which the area scrolls into view, and Page Down reaches
+    // the area from them; a stop of its own would be an unnamed place showing no ring.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     body_->addWidget(scroll_);
     column->addWidget(body_, 1);
     // The header's tags hang over the content.

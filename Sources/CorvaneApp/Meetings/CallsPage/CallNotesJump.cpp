@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "Text/Localization.hpp"
@@ -104,14 +105,19 @@ void CallNotesJump::leaveEvent(QEvent* event) {
 }
 
 void CallNotesJump::paintEvent(QPaintEvent*) {
-    if (highlight_.value() <= 0) return;
+    // The row takes the focus only from Tab, so a focused row is the keyboard's and shows its ring.
+    const bool ring = hasFocus();
+    if (highlight_.value() <= 0 && !ring) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 8, 8);
-    QColor white(255, 255, 255);
-    white.setAlphaF(static_cast<float>(0.05 * highlight_.value()));
-    painter.fillPath(shape, white);
+    if (highlight_.value() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        QColor white(255, 255, 255);
+        white.setAlphaF(static_cast<float>(0.05 * highlight_.value()));
+        painter.fillPath(shape, white);
+    }
+    if (ring) paintFocusRing(painter, QRectF(rect()), 8);
 }
 
 }  // namespace corvane

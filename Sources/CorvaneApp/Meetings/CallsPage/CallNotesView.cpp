@@ -1,7 +1,10 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStackedWidget>
 
@@ -133,6 +136,20 @@ void CallNotesView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeOverlay();
     if (sheet_) sheet_->setGeometry(rect());
+}
+
+void CallNotesView::keyPressEvent(QKeyEvent* event) {
+    // Return or Enter on a focused button of the page presses it, as Space does; a button leaves
+    // those keys to its parents, so they arrive here.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (enter && !event->isAutoRepeat() && button && isAncestorOf(button) && button->isEnabled() &&
+        button->isVisible()) {
+        button->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CallNotesView::paintEvent(QPaintEvent*) {

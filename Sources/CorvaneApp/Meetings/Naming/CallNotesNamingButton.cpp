@@ -73,6 +73,16 @@ void CallNotesNamingButton::paintEvent(QPaintEvent*) {
         inner.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
         painter.strokePath(inner, QPen(border, 1));
     }
+    // The button takes the focus only from Tab: a focused one is the keyboard's and shows a ring
+    // along its inner edge, white on the filled button, whose fill is the highlight's own blue.
+    if (hasFocus()) {
+        QColor ring = primary_ ? QColor(Qt::white) : palette().color(QPalette::Active, QPalette::Highlight);
+        if (!primary_ && ring.lightnessF() < 0.45) ring = ring.lighter(150);
+        ring.setAlphaF(0.9f);
+        QPainterPath edge;
+        edge.addRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
+        painter.strokePath(edge, QPen(ring, 2));
+    }
     painter.setFont(labelFont());
     painter.setPen(primary_ ? QColor(Qt::white) : CallsLook::quietText());
     painter.drawText(box, Qt::AlignCenter, text());

@@ -1,10 +1,12 @@
 #include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -154,7 +156,9 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     }();
     (void)installed;
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::NoFocus);
+    // The sheet holds the focus itself (a dialog to a screen reader) when a window without a
+    // focused control activates under it, so no field takes it unasked; Tab never stops on it.
+    setFocusPolicy(Qt::TabFocus);
     focused_ = new NameFieldFocus(this);
     sketches_ = MeetingNaming::sketches(call_.record);
     for (const auto& [voice, draft] : CallNotesNameDraft::all(call_.record))
@@ -228,6 +232,8 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
         right->setContentsMargins(0, 0, 0, 0);
         auto* field = new CallNotesNameField(model(voice), focused_, voice, row);
         field->setFixedWidth(rightColumn + 2 * sheetGlow);
+        // Every row's field is "Name": a screen reader tells them apart by the voice each names.
+        if (field->textBox()) field->textBox()->setAccessibleDescription(QString::fromStdString(shown));
         right->addWidget(field);
         auto* chips = new CallNotesNameChips(
             model(voice), sketch.suggestions, call_.record.isInPerson(),
@@ -261,6 +267,9 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
     scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Tab goes from field to field, which the area scrolls into view; a stop of its own would be
+    // an unnamed place showing no ring.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(rowsBody_);
     // The scroll area paints the rows' ground unless told not to: the card shows through.
     rowsBody_->setAutoFillBackground(false);
@@ -312,7 +321,15 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { save(); });
+        // Return on a focused button of the sheet (Cancel, a chip) presses that button, not Save.
+        connect(enter, &QShortcut::activated, this, [this] {
+            auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (button && isAncestorOf(button) && button->isEnabled()) {
+                button->click();
+                return;
+            }
+            save();
+        });
     }
     if (parent) setGeometry(parent->rect());
 }

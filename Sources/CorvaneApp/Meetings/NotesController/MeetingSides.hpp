@@ -11,6 +11,7 @@
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
@@ -69,6 +70,10 @@ public:
     static constexpr double voicesEvery = 4;
     static constexpr double trackLimit = 15;
     static constexpr double speakersSpeaking = 1.5;
+    // A side whose input delivered nothing this long has lost its stream (ended, or gone with its
+    // process or device): its track settles the words it was hearing. The mute gate's hold is over
+    // by then, so the last of the person's sound has reached the track.
+    static constexpr double quietAfter = CallMuteGate::kHold + 1.0;
     static constexpr size_t knownWordsKept = 100;
     static constexpr const char* awakeName = "Corvane — taking notes of a meeting";
 
@@ -141,6 +146,7 @@ public:
     const std::optional<CallTapWatch>& tapWatch() const { return tapWatch_; }
     MeetingInput* mine() const { return mine_.get(); }
     MeetingInput* theirs() const { return theirs_.get(); }
+    CallMuteGate* gate() const { return gate_.get(); }
 
 private:
     void log(const std::string& line) const;
@@ -149,6 +155,8 @@ private:
     void keepMicrophoneGoing(Date now);
     void watchCallTap(const OngoingCall& call, Date now);
     void restartCallTap(const OngoingCall& call, Date now);
+    void settleQuietSides(Date now);
+    void settleWhenQuiet(const MeetingInput* input, MeetingTrack* track, std::optional<Date>& settledAt, Date now);
     std::string sidesLine(Date now) const;
     void checkStart(const OngoingCall& call, const MeetingInput::Reading& yours, const MeetingInput::Reading& theirs,
                     const CallChannelHealth& health, Date now);
@@ -182,6 +190,10 @@ private:
     std::optional<Date> mineSince_;
     std::optional<Date> theirsSince_;
     std::optional<Date> callTapStartedAt_;
+    // The last buffer of each input when its track was last settled for quiet: the next quiet
+    // spell needs input after it.
+    std::optional<Date> mineSettledAt_;
+    std::optional<Date> theirsSettledAt_;
     std::unique_ptr<MeetingTrack> me_;
     std::unique_ptr<MeetingTrack> them_;
     std::unique_ptr<SpeakerEcho> echo_;

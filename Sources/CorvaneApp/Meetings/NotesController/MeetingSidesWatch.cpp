@@ -37,6 +37,25 @@ std::string readWord(const std::filesystem::path& path) {
 
 }  // namespace
 
+// The microphone feeds the person's track, or in the room the other side's; the call tap feeds the
+// other side's.
+void MeetingSides::settleQuietSides(Date now) {
+    settleWhenQuiet(mine_.get(), me_ ? me_.get() : (theirs_ ? nullptr : them_.get()), mineSettledAt_, now);
+    settleWhenQuiet(theirs_.get(), them_.get(), theirsSettledAt_, now);
+}
+
+void MeetingSides::settleWhenQuiet(const MeetingInput* input, MeetingTrack* track, std::optional<Date>& settledAt,
+                                   Date now) {
+    if (!input || !track) return;
+    const auto last = input->reading().lastBuffer;
+    // A millisecond's slack: dates near 1.7e9 s lose the last digits of a whole second.
+    if (!last || last == settledAt || now.secondsSince(*last) < quietAfter - 1e-3) return;
+    settledAt = last;
+    log(std::string(toString(track->speaker())) + ": no sound came for " + printed("%.0f", now.secondsSince(*last)) +
+        "s, the words heard settle");
+    track->settleHeard(std::chrono::milliseconds(static_cast<int64_t>(trackLimit * 1000)));
+}
+
 // One pass, on one moment: the microphone, the echo line, the call tap, the sides line, then what
 // the banner shows. The controller's tick follows with the speech moments given back.
 MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) {
@@ -51,6 +70,7 @@ MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) 
         }
     }
     watchCallTap(call, now);
+    settleQuietSides(now);
     if (theirs_) {
         const Date since = notes_.sidesLoggedAt_.value_or(now);
         if (now.secondsSince(since) >= lineEvery) {

@@ -31,6 +31,9 @@ struct LaneWork {
     // The modules last asked for: changes are applied off the main thread, each applying the latest,
     // so two changes in a row cannot land in the wrong order.
     std::vector<SpeechModule> wanted;
+    // How often the track asked for the utterance under way to end; the feeding thread ends it once
+    // all that was queued is fed.
+    std::atomic<int64_t> endsAsked{0};
 };
 
 struct MeetingTrack::Lane {
@@ -179,10 +182,22 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
     lane->work->analyzer = engine_->analyze(std::move(modules), std::move(context), std::move(handlers));
 
     std::thread([work = lane->work, stream = output.stream] {
-        while (auto input = stream.pop()) {
-            std::lock_guard lock(work->mutex);
-            if (work->cancelled || !work->analyzer) return;
-            work->analyzer->feed(samplesOf(*input), input->start);
+        int64_t endsDone = 0;
+        for (;;) {
+            if (auto input = stream.popFor(std::chrono::milliseconds(50))) {
+                std::lock_guard lock(work->mutex);
+                if (work->cancelled || !work->analyzer) return;
+                work->analyzer->feed(samplesOf(*input), input->start);
+                continue;
+            }
+            if (stream.isFinished() && stream.size() == 0) break;
+            // Nothing queued: a pause asked for falls behind everything the analyzer was fed.
+            if (const int64_t asked = work->endsAsked.load(); asked != endsDone) {
+                endsDone = asked;
+                std::lock_guard lock(work->mutex);
+                if (work->cancelled || !work->analyzer) return;
+                work->analyzer->endUtterance();
+            }
         }
         std::lock_guard lock(work->mutex);
         if (!work->cancelled && work->analyzer) work->analyzer->finishThroughEndOfInput();
@@ -639,6 +654,11 @@ std::shared_ptr<MeetingTrack::Take> MeetingTrack::shownTake() {
 }
 
 void MeetingTrack::showHearing() {
+    // After the input went quiet, the last of its words settling ends the settling.
+    if (quieting_ && !stillHearing()) {
+        quietChecked(false);
+        return;
+    }
     if (!onHearing_) return;
     std::vector<MeetingSegment> held;
     std::string text;
@@ -916,6 +936,59 @@ void MeetingTrack::settled(bool inTime) {
 
 void MeetingTrack::stopWaiting() {
     if (settling_) settled(false);
+}
+
+void MeetingTrack::settleHeard(std::chrono::milliseconds within) {
+    if (closed_ || ended_) return;
+    const int64_t spell = ++quiet_;
+    quieting_ = true;
+    for (const auto& lane : allLanes()) ++lane->work->endsAsked;
+    QTimer::singleShot(within, this, [this, spell, within] {
+        if (spell != quiet_ || !quieting_ || closed_ || ended_) return;
+        if (stillHearing())
+            log_(side_ + " track settling TIMED OUT after " + fmt::format("{:g}", within.count() / 1000.0) + "s");
+        quietChecked(true);
+    });
+    quietChecked(false);
+}
+
+std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::allLanes() const {
+    std::vector<std::shared_ptr<Lane>> all = lanes_;
+    auto add = [&](const std::shared_ptr<Lane>& lane) {
+        if (lane && std::find(all.begin(), all.end(), lane) == all.end()) all.push_back(lane);
+    };
+    for (const auto& take : liveTakes()) {
+        add(take->lane);
+        if (take->quick) add(take->quick->lane);
+    }
+    return all;
+}
+
+bool MeetingTrack::stillHearing() const {
+    for (const auto& take : liveTakes())
+        if (take->pumping && !unfinished(*take).empty()) return true;
+    return false;
+}
+
+// Once no listener hears words any more (or the limit let them go), the lines a race holds are
+// decided on and the hearing shows what is left.
+void MeetingTrack::quietChecked(bool letGo) {
+    if (!quieting_ || closed_ || ended_) return;
+    if (stillHearing()) {
+        if (!letGo) return;
+        for (const auto& take : liveTakes()) {
+            take->guess.clear();
+            if (take->quick) {
+                take->quick->guess.clear();
+                take->quick->guessStart.reset();
+                take->quick->said.clear();
+            }
+        }
+    }
+    quieting_ = false;
+    const bool held = std::any_of(racing_.begin(), racing_.end(), [](const auto& take) { return !take->held.empty(); });
+    if (!winner_ && held) decide();
+    showHearing();
 }
 
 void MeetingTrack::abandon(std::function<void()> done) {

@@ -64,6 +64,12 @@ public:
     // A finish still waiting for its listeners ends now, as its limit would: for an owner that
     // keeps the limit on a clock of its own.
     void stopWaiting();
+    // The side's input went quiet (its stream ended or was lost): every listener ends the
+    // utterance it is hearing once it has heard what came, so the words being heard become lines
+    // (an undecided race is decided on the lines it holds, as a finish would); words still being
+    // heard after `within` are let go. Input that comes later is heard as before.
+    void settleHeard(std::chrono::milliseconds within);
+    bool settlingHeard() const { return quieting_; }
 
     MeetingSpeaker speaker() const { return speaker_; }
     const std::vector<std::string>& languages() const { return languages_; }
@@ -137,6 +143,9 @@ private:
     std::optional<std::string> reading(const std::string& text) const;
 
     void settled(bool inTime);
+    std::vector<std::shared_ptr<Lane>> allLanes() const;
+    bool stillHearing() const;
+    void quietChecked(bool letGo);
     std::vector<std::shared_ptr<Lane>> close();
     static void cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::function<void()> after);
 
@@ -177,6 +186,10 @@ private:
     std::function<void()> finishDone_;
     std::chrono::milliseconds within_{0};
     bool settling_ = false;
+
+    // Settling after the input went quiet: which quiet spell, and whether its words still settle.
+    int64_t quiet_ = 0;
+    bool quieting_ = false;
 };
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 // canned calls, records and notes, and what each drawing hands the real views.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
+#include "CorvaneApp/Dictation/Views/DictationOverlayView.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/KnownWordsRow.hpp"
@@ -22,6 +25,7 @@
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
 #include "Dictation/AudioInputSelection.hpp"
+#include "IslandKit/Mascot/ListeningMascot.hpp"
 #include "Meetings/CallLive.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
@@ -398,6 +402,31 @@ TEST_F(GalleryCallNotesPanelTest, TheDictationMomentsHandTheOverlayTheirStripCar
         if (state.placeholderReason.empty()) {
             EXPECT_EQ(state.width, 640) << state.id;
         }
+}
+
+// A picture of a hold is one instant: the mascot is painted at the moods' first moment, not at the
+// wall clock's, and already stretched to the meter rather than springing towards it.
+TEST_F(GalleryCallNotesPanelTest, TheDictationDrawingsPaintTheMascotStillAtItsFirstMomentAndStretched) {
+    const auto moments = galleryDictationMoments();
+    const auto drawings = galleryDictationDrawings();
+    for (const char* id : {"T1", "T2", "T3", "T5", "T6", "T6a", "T21"}) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<QWidget> drawn(drawings.at(id)());
+        auto* mascot = drawn->findChild<ListeningMascot*>();
+        ASSERT_TRUE(mascot);
+        EXPECT_DOUBLE_EQ(mascot->level(), listeningLevel(moments.at(id).strip.inputLevels));
+        EXPECT_FALSE(mascot->animationOfLevel().state() == QAbstractAnimation::Running);
+        QImage painted(mascot->size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        mascot->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+        QImage still(mascot->size(), QImage::Format_ARGB32_Premultiplied);
+        still.fill(Qt::transparent);
+        {
+            QPainter painter(&still);
+            mascot->paintAt(painter, ListeningMascot::mascotFrame(mascot->size()), ListeningMascot::referenceEpoch);
+        }
+        EXPECT_TRUE(painted == still) << "the mascot is drawn at another moment";
+    }
 }
 
 TEST_F(GalleryCallNotesPanelTest, TheCompactCallMomentsHandTheIslandTheirCallGlanceAndMark) {

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,8 +21,10 @@ namespace {
 class GalleryLaunchTest : public IsolatedTest {
 protected:
     // Corvane --state-gallery <value> in an empty environment but for the home, the pinned fonts
-    // and, when asked, the offscreen platform.
-    ChildRun gallery(const std::string& value, bool namesPlatform = true, const fs::path& trace = {}) {
+    // and, when asked, the offscreen platform; with `frozenAt`, under faketime's wall clock stopped
+    // at that moment while the monotonic clock runs on.
+    ChildRun gallery(const std::string& value, bool namesPlatform = true, const fs::path& trace = {},
+                     const std::string& frozenAt = {}) {
         usePinnedFonts();
         const fs::path t = home.root();
         ChildOptions options;
@@ -44,6 +47,11 @@ protected:
                  "trace=openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,connect", corvane.string(),
                  "--state-gallery", value},
                 options, std::chrono::seconds(240));
+        if (!frozenAt.empty())
+            return ChildProcess::run(
+                "/usr/bin/faketime",
+                {"--exclude-monotonic", "-f", frozenAt, corvane.string(), "--state-gallery", value}, options,
+                std::chrono::seconds(120));
         return ChildProcess::run(corvane, {"--state-gallery", value}, options, std::chrono::seconds(120));
     }
 };
@@ -214,4 +222,29 @@ TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAs
         {"I20a", "No widgets turned on here."},
     };
     for (const auto& [id, text] : texts) EXPECT_NE(readText(out / (id + ".png")).find(text), std::string::npos) << id;
+}
+
+// Two exports at one wall-clock moment draw the same pictures, byte for byte, wherever a state
+// reads a clock, moves on a timer or stretches to a meter.
+TEST_F(GalleryLaunchTest, TwoExportsAtOneMomentDrawTheSamePictures) {
+    ASSERT_TRUE(fs::exists("/usr/bin/faketime")) << "scripts/bootstrap installs faketime";
+    const fs::path first = home.root() / "first";
+    const fs::path second = home.root() / "second";
+    for (const fs::path& out : {first, second}) {
+        const ChildRun run = gallery(out.string(), true, {}, "2026-03-05 10:15:00");
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+    }
+    const std::set<std::string> areas = {"Call notes", "Dictation", "Widgets", "Settings"};
+    const std::regex row(R"(^\| \[([A-Z][0-9]+[a-z]?)\]\([^)]+\) \| ([^|]+) \| .+ \|$)");
+    std::map<std::string, size_t> compared;
+    std::vector<std::string> differing;
+    for (const std::string& line : linesOf(readFile(first / "index.md"))) {
+        std::smatch match;
+        if (!std::regex_match(line, match, row) || !areas.contains(match[2].str())) continue;
+        const std::string picture = match[1].str() + ".png";
+        ++compared[match[2].str()];
+        if (readFile(first / picture) != readFile(second / picture)) differing.push_back(match[1].str());
+    }
+    for (const std::string& area : areas) EXPECT_GT(compared[area], 0u) << area;
+    EXPECT_EQ(differing, std::vector<std::string>{});
 }

@@ -484,11 +484,11 @@ TEST_F(GalleryWidgetsTest, StatsAreRankedAfreshAndDrawnAtRest) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"W47", 3, {"Xcode", "node", "Spotlight"}},
+        {"W47", 3, {"Builder", "node", "Tracker"}},
         {"W48", 3, {}},
         // Below the one-percent floor nothing is listed, and there is no GPU figure.
         {"W49", 2, {}},
-        {"W50", 3, {"Xcode", "Simulator", "Spotlight"}},
+        {"W50", 3, {"Builder", "Android Emulator", "Tracker"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -139,6 +139,100 @@ TEST_F(CallsPageNamingTest, NamePeopleOpensTheWhosWhoSheetOverThePageAndItsCance
     EXPECT_EQ(view.findChild<CallNotesWhosWho*>(), nullptr);
 }
 
+TEST_F(CallsPageNamingTest, ReturnPressesTheFocusedButtonOfThePageAndOfTheSheet) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    const auto& tools = view.detail()->header()->tools();
+    auto name = std::find_if(tools.begin(), tools.end(), [](const CallNotesTool* tool) {
+        return tool->tool().kind == CallsPageRules::ToolKind::namePeople;
+    });
+    ASSERT_NE(name, tools.end());
+    (*name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*name, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return view.findChild<CallNotesWhosWho*>() != nullptr; }));
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    ASSERT_TRUE(sheet->field(1) && sheet->field(1)->textBox());
+    QTest::keyClicks(sheet->field(1)->textBox(), QStringLiteral("Ana"));
+    // Return on a focused Cancel cancels: the name typed is not kept.
+    sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(sheet->cancelButton()->hasFocus());
+    QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+    EXPECT_FALSE(library->naming());
+    const auto reread = opened();
+    ASSERT_FALSE(reread->calls().empty());
+    EXPECT_EQ(reread->calls()[0].record.givenLabel(1), std::nullopt);
+
+    // Enter in a name field still saves the sheet.
+    (*name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*name, Qt::Key_Enter);
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = view.findChild<CallNotesWhosWho*>();
+        return sheet && sheet->isVisible();
+    }));
+    ASSERT_TRUE(sheet->field(1) && sheet->field(1)->textBox());
+    sheet->field(1)->textBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sheet->field(1)->textBox(), QStringLiteral("Ana"));
+    QTest::keyClick(sheet->field(1)->textBox(), Qt::Key_Return);
+    EXPECT_FALSE(library->naming());
+    const auto saved = opened();
+    ASSERT_FALSE(saved->calls().empty());
+    EXPECT_EQ(saved->calls()[0].record.givenLabel(1), std::optional<std::string>("Ana"));
+}
+
+TEST_F(CallsPageNamingTest, TabGoesThroughTheSheetsFieldsEachTellingItsVoiceAndItsButtons) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    library->setNaming(library->calls()[0].name());
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    ASSERT_TRUE(sheet && sheet->field(1) && sheet->field(2));
+    sheet->field(1)->textBox()->setFocus(Qt::TabFocusReason);
+    std::vector<QString> stops;
+    for (int step = 0; step < 5; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, sheet->rows()) << "the rows' scroll area took the focus";
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->text(QAccessible::Name).isEmpty()) << focused->metaObject()->className();
+        stops.push_back(read->text(QAccessible::Name) + QStringLiteral(" ") + read->text(QAccessible::Description));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(stops, (std::vector<QString>{QStringLiteral("Name Person 1"), QStringLiteral("Name Person 2"),
+                                           QStringLiteral("Cancel "), QStringLiteral("Save names "),
+                                           QStringLiteral("Name Person 1")}));
+    // Both buttons show where the keyboard is: a ring along the inner edge, in the highlight's
+    // colour on Cancel and white on the blue Save.
+    for (QWidget* button : {static_cast<QWidget*>(sheet->cancelButton()), static_cast<QWidget*>(sheet->saveButton())}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        sheet->field(1)->textBox()->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        const QImage ringed = button->grab().toImage();
+        const QPoint edge(1, plain.height() / 2);
+        const QColor before = plain.pixelColor(edge);
+        const QColor after = ringed.pixelColor(edge);
+        const QColor wanted = button == sheet->saveButton()
+                                  ? QColor(Qt::white)
+                                  : button->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(after, wanted), distance(before, wanted) - 60)
+            << before.name().toStdString() << " → " << after.name().toStdString();
+    }
+}
+
 TEST_F(CallsPageNamingTest, NamesSavedInTheSheetReachTheTranscript) {
     store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
     auto library = opened();

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 #include <atomic>
@@ -19,6 +22,7 @@
 
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDrop.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesSidebar.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
@@ -166,6 +170,69 @@ TEST_F(CallsPageViewsTest, ThePageListsCallsByDayBesideTheChosenCall) {
         picture(view, "calls-page-transcript-" + std::to_string(int(scale * 10)));
         library->setTab(Tab::notes);
     }
+}
+
+// How many pixels of a picture are the focus ring's colour.
+int ringPixels(const QImage& image) {
+    const QColor ring = Theme::running();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor drawn = image.pixelColor(x, y);
+            if (std::abs(drawn.red() - ring.red()) < 40 && std::abs(drawn.green() - ring.green()) < 40 &&
+                std::abs(drawn.blue() - ring.blue()) < 40 && drawn.alpha() > 100)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(CallsPageViewsTest, TabGoesFromTheHeaderIntoTheNotesRowsEachNamedAndRingedByTheKeyboard) {
+    save(richCall(Date::now().addingSeconds(-3600)),
+         std::string("# Budget review\n\n## To-dos\n\n- [ ] Send the travel numbers · 0:05\n- [ ] Book the room · "
+                     "0:11\n"));
+    auto library = loaded();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    const auto jumps = view.findChildren<CallNotesJump*>();
+    ASSERT_EQ(jumps.size(), 2u);
+    for (CallNotesJump* jump : jumps) EXPECT_EQ(ringPixels(jump->grab().toImage()), 0);
+
+    // From the Notes tab onwards, every stop is named, and the rows come after the header's tools.
+    auto* start = view.detail()->header()->tabs();
+    start->setFocus(Qt::TabFocusReason);
+    std::vector<QString> stops;
+    int firstJump = -1;
+    int lastTool = -1;
+    for (int step = 0; step < 12 && firstJump < 0; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(qobject_cast<QScrollArea*>(focused), nullptr) << "the notes' scroll area took the focus";
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_TRUE(read);
+        const QString name = read->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << "an unnamed stop: " << focused->metaObject()->className();
+        stops.push_back(name);
+        if (auto* jump = qobject_cast<CallNotesJump*>(focused)) {
+            firstJump = step;
+            EXPECT_GT(ringPixels(jump->grab().toImage()), 40) << "the focused row shows no ring";
+        } else if (focused->isAncestorOf(view.detail()->header()) || view.detail()->header()->isAncestorOf(focused)) {
+            lastTool = step;
+        }
+    }
+    ASSERT_GE(firstJump, 0) << "Tab never reached the notes' rows";
+    EXPECT_GT(firstJump, lastTool);
+    EXPECT_TRUE(stops.at(static_cast<size_t>(firstJump)).contains(QStringLiteral("Send the travel numbers")))
+        << stops.at(static_cast<size_t>(firstJump)).toStdString();
+    // A click gives no ring: the row never takes the focus from the pointer.
+    QPointer<QWidget> other = jumps[1];
+    QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+    EXPECT_TRUE(!other || !other->hasFocus());
 }
 
 TEST_F(CallsPageViewsTest, ASearchThatFindsNothingEmptiesTheListAndSaysSo) {

@@ -693,5 +693,97 @@ TEST(MeetingSidesLines, TheThermalStateIsTheHottestZoneAgainstItsTrips) {
     }
 }
 
+// A side whose stream goes away mid-sentence: the one-second watch sees no sound come for a second,
+// the words being heard become the side's line in the record and leave the live hearing, and the
+// side hears on once its sound is back; each quiet spell is settled once.
+TEST_F(MeetingSidesTest, ASideWhoseSoundStopsSettlesItsLastWordsAndHearsOnWhenItComesBack) {
+    struct Case {
+        std::string name;
+        bool room;
+        MeetingSpeaker speaker;
+    };
+    for (const auto& c : std::vector<Case>{{"the person's microphone in a call", false, MeetingSpeaker::me},
+                                           {"the room's microphone", true, MeetingSpeaker::them}}) {
+        SCOPED_TRACE(c.name);
+        sides.reset();
+        notes.reset();
+        lines.clear();
+        engine = std::make_shared<FakeSpeechEngine>();
+        engine->setSpeechLocales({"en_US"});
+        engine->script("en_US", {{1.0, 3.0, "the sound went away right here"}, {6.0, 7.0, "and came back"}});
+        if (c.room) {
+            startRoom();
+        } else {
+            startCall();
+        }
+        ASSERT_TRUE(mic.tap);
+        const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
+        const std::string side(toString(c.speaker));
+        // Sound stamped now; in a call it has passed the mute gate once the gate counts it.
+        auto sound = [&](double seconds) {
+            audioClock->seconds = clock.now().secondsSince1970;
+            const auto* gate = c.room ? nullptr : sides->gate();
+            const int64_t before = gate ? gate->arrivals() : 0;
+            const std::vector<float> quiet(1600, 0.0F);
+            const int buffers = static_cast<int>(seconds * 10);
+            for (int i = 0; i < buffers; ++i) mic.tap(quiet.data(), quiet.size(), 1);
+            const Date at = clock.now();
+            ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastBuffer == std::optional<Date>(at); }));
+            if (gate) {
+                ASSERT_TRUE(waitUntil([&] { return gate->arrivals() >= before + buffers; }));
+            }
+        };
+        // The gate's hold over in the sides' own time, `seconds` on.
+        auto holdOver = [&](double seconds) {
+            if (!c.room) audioClock->seconds = clock.now().addingSeconds(seconds).secondsSince1970;
+        };
+        auto heardNow = [&] {
+            const auto& hearing = notes->live().hearing();
+            const auto found = hearing.find(c.speaker);
+            return found == hearing.end() ? std::string() : found->second.text;
+        };
+        auto recorded = [&] {
+            std::vector<std::string> texts;
+            if (notes->record())
+                for (const auto& line : notes->record()->segments)
+                    if (line.speaker == c.speaker) texts.push_back(line.text);
+            return texts;
+        };
+
+        sound(2.0);
+        // A second on: the mute gate's hold is over, and nothing settles yet.
+        holdOver(1);
+        clock.advance(1);
+        ASSERT_TRUE(waitUntil([&] { return heardNow().starts_with("the sound"); }));
+        sides->look(call, clock.now());
+        EXPECT_EQ(countStarting(side + ": no sound came for"), 0u);
+        EXPECT_TRUE(recorded().empty());
+
+        clock.advance(1);
+        sides->look(call, clock.now());
+        EXPECT_EQ(countStarting(side + ": no sound came for 2s, the words heard settle"), 1u);
+        ASSERT_TRUE(
+            waitUntil([&] { return recorded() == std::vector<std::string>{"The sound went away right here"}; }));
+        ASSERT_TRUE(waitUntil([&] { return heardNow().empty(); }));
+        clock.advance(1);
+        sides->look(call, clock.now());
+        EXPECT_EQ(countStarting(side + ": no sound came for"), 1u);
+
+        sound(6.0);
+        holdOver(1);
+        ASSERT_TRUE(waitUntil([&] {
+            return recorded() == std::vector<std::string>{"The sound went away right here", "And came back"};
+        }));
+        clock.advance(3);
+        sides->look(call, clock.now());
+        EXPECT_EQ(countStarting(side + ": no sound came for"), 2u);
+        EXPECT_FALSE(logged("TIMED OUT"));
+
+        std::optional<MeetingNotesModel::SidesStopped> stopped;
+        notes->stopSides(false, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+        ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
+    }
+}
+
 }  // namespace
 }  // namespace corvane::test
