@@ -9,7 +9,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/DropBox/DropBoxView.hpp"
-#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/ModuleLoader/DropWorkModule.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
@@ -98,7 +98,7 @@ GalleryState shelf(std::string id, std::string name, GalleryShelfSetup setup) {
         auto* drop = new IslandDropState;
         drop->setIsDropTargeted(setup.targeted);
         drop->setDropRejection(setup.rejection);
-        drop->setPictureOffer(PictureOffer::make(setup.pictures, PictureConverter::writableTypeIdentifiers()));
+        drop->setPictureOffer(PictureOffer::make(setup.pictures, DropWorkModule::writablePictureTypes()));
         drop->setOverPictureTarget(setup.over);
         WorkspaceLayout layout;
         layout.root = GalleryShelfCanned::root();
@@ -124,7 +124,7 @@ struct PocketSetup {
 GalleryState pocket(std::string id, std::string name, PocketSetup setup) {
     // The drop box's state is made with the list and lives as long as the state does.
     DropAbilities abilities;
-    abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
+    abilities.writablePictures = DropWorkModule::writablePictureTypes();
     abilities.writablePictures.insert(std::string(pictureTypeIdentifier(PictureFormat::webp)));
     abilities.cutsOut = true;
     abilities.writesOut = true;
