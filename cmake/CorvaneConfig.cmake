@@ -30,6 +30,10 @@ function(corvane_record_layer name folder)
   set_property(GLOBAL PROPERTY CORVANE_LAYER_FOLDER_${name} ${folder})
 endfunction()
 
+# Where the loadable modules go, below the build folder and below the install prefix alike: the
+# program finds them from its own folder (bin/../lib/corvane).
+set(CORVANE_MODULE_FOLDER lib/corvane)
+
 # corvane_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # The one library of the calling folder: a static library whose public dependencies are DEPS.
 function(corvane_library name)
@@ -43,6 +47,9 @@ function(corvane_library name)
   cmake_path(IS_PREFIX CORVANE_TESTS_FOLDER ${CMAKE_CURRENT_SOURCE_DIR} in_tests)
   if(in_tests)
     corvane_optimize_as_test(${name})
+  else()
+    # Position-independent, so that a loadable module (DropWork/Module) can link them too.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
 endfunction()
 

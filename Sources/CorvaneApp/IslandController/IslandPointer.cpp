@@ -4,12 +4,14 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QWidget>
+#include <QThreadPool>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 
-#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/ModuleLoader/DropWorkModule.hpp"
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
@@ -378,6 +380,7 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
             return types;
         });
     if (changed) {
+        if (fileInHand_.isHeld) learnWhatDropsOpen();
         fileInHandChanged();
     } else if (fileInHand_.isHeld) {
         followPointer();
@@ -470,8 +473,8 @@ void IslandPointer::followPointer() {
         std::vector<DropSource> sources;
         if (desktop_) {
             const auto types = dragIdentifiers();
-            sources = DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()),
-                                          PictureConverter::readable());
+            sources =
+                DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()), DropWorkModule::readable());
         }
         c_.uiState().drop().setPocketOffer(DropOffer::make(sources, pocketAbilities()));
     }
@@ -482,8 +485,21 @@ void IslandPointer::followPointer() {
 // transcription, a subject model or the recordings importer, none of which exist here.
 DropAbilities IslandPointer::pocketAbilities() {
     DropAbilities abilities;
-    abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
+    abilities.writablePictures = DropWorkModule::writablePictureTypes();
     return abilities;
+}
+
+// The drop box's codecs load with the first file a person holds anywhere on the desktop, on the
+// pool, so that the drag meets an island that already knows what it can make of the file; start-up
+// never loads them.
+void IslandPointer::learnWhatDropsOpen() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QThreadPool::globalInstance()->start([] {
+            DropWorkModule::writablePictureTypes();
+            DropWorkModule::readable();
+        });
+    });
 }
 
 // Most drag sources give their URI list only to the window that holds the drag, so the offer made
@@ -546,9 +562,9 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
         std::vector<PictureSource> pictures;
         const auto types = dragIdentifiers();
         for (const DropSource& s :
-             DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()), PictureConverter::readable()))
+             DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()), DropWorkModule::readable()))
             pictures.push_back(s.kind == DropSource::Kind::picture ? PictureSource{true, s.picture} : PictureSource{});
-        offer = PictureOffer::make(pictures, PictureConverter::writableTypeIdentifiers());
+        offer = PictureOffer::make(pictures, DropWorkModule::writablePictureTypes());
     }
     ui.drop().setPictureOffer(offer);
     if (!ui.drop().isDraggingOut() && c_.moments())

@@ -58,6 +58,7 @@ public:
 
     void fileGesture(bool down, bool up, bool insideCorvane);
     void fileInHandChanged();
+    static void learnWhatDropsOpen();
     void followPointer();
     void pocketChanged();
     const DropBox& pocket() const { return pocket_; }

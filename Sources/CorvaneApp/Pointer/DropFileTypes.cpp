@@ -1,27 +1,14 @@
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
 
-#include <libheif/heif.h>
-
-#include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
 
 #include "Island/DropKinds.hpp"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace corvane {
 
 namespace {
-
-void addList(std::set<std::string>& out, const char* list) {
-    if (!list) return;
-    for (const QString& part : QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out.insert(part.trimmed().toLower().toStdString());
-}
 
 void addType(std::set<std::string>& out, const QMimeType& type) {
     out.insert(type.name().toStdString());
@@ -41,35 +28,8 @@ DropReader::ContentType DropFileTypes::contentType(const std::string& path) {
     return out;
 }
 
-const std::set<std::string>& DropFileTypes::readablePictures() {
-    static const std::set<std::string> readable = [] {
-        std::set<std::string> out;
-        for (const QByteArray& mime : QImageReader::supportedMimeTypes()) out.insert(mime.toStdString());
-        // HEIC and AVIF are read by libheif, as far as it has decoders.
-        if (heif_have_decoder_for_format(heif_compression_HEVC)) out.insert({"image/heic", "image/heif"});
-        if (heif_have_decoder_for_format(heif_compression_AV1)) out.insert("image/avif");
-        return out;
-    }();
-    return readable;
-}
-
-const std::set<std::string>& DropFileTypes::playableExtensions() {
-    static const std::set<std::string> playable = [] {
-        std::set<std::string> out;
-        void* cursor = nullptr;
-        while (const AVInputFormat* demuxer = av_demuxer_iterate(&cursor)) {
-            if (demuxer->extensions) {
-                addList(out, demuxer->extensions);
-                continue;
-            }
-            const AVOutputFormat* muxer = av_guess_format(demuxer->name, nullptr, nullptr);
-            if (muxer && muxer->extensions && std::string_view(muxer->name) == demuxer->name)
-                addList(out, muxer->extensions);
-        }
-        return out;
-    }();
-    return playable;
-}
+// `readablePictures` and `playableExtensions` ask the codecs: they are defined where the codecs
+// are linked (DropWork/Codecs), and in the application by the drop work module's loader.
 
 DropReader::Readable DropFileTypes::readable() {
     return {readablePictures(), playableExtensions(), &DropFileTypes::contentType};

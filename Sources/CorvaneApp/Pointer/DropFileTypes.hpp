@@ -13,7 +13,9 @@ namespace corvane {
 
 // The drop reader's knowledge of this machine: a file's content type from the shared MIME
 // database (by name, then by content), the pictures Qt's image reader opens and the extensions
-// that FFmpeg's demuxers claim. Safe from any thread once a QCoreApplication exists.
+// that FFmpeg's demuxers claim. Safe from any thread once a QCoreApplication exists. The two codec
+// answers are defined by whoever links the codecs (DropWork/Codecs), or, in the application, by the
+// drop work module's loader, so that the codecs load with the first drop.
 namespace DropFileTypes {
 // The type, its aliases and its ancestors; nothing known for the generic binary type.
 DropReader::ContentType contentType(const std::string& path);

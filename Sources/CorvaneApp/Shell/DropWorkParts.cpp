@@ -7,10 +7,7 @@
 #include "CorvaneApp/DropWork/Documents/DropDocumentWork.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
-#include "CorvaneApp/DropWork/Media/DropMediaWork.hpp"
-#include "CorvaneApp/DropWork/PDF/DropPDFWork.hpp"
-#include "CorvaneApp/DropWork/Pictures/DropPictureWork.hpp"
-#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/ModuleLoader/DropWorkModule.hpp"
 #include "CorvaneApp/DropWork/Zip/DropBundleWork.hpp"
 
 namespace corvane {
@@ -39,36 +36,14 @@ private:
 
 DropWorkers appDropWorkers() {
     DropWorkers workers;
-    workers.readable = PictureConverter::readable();
+    workers.readable = DropWorkModule::readable();
     workers.document.text = &DropDocumentWork::text;
     workers.document.rtf = &DropDocumentWork::rtf;
     workers.document.pdfData = &DropDocumentWork::pdfData;
-    workers.media.mp4 = &DropMediaWork::mp4;
-    workers.media.smaller = &DropMediaWork::smaller;
-    workers.media.withoutSound = &DropMediaWork::withoutSound;
-    workers.media.m4a = &DropMediaWork::m4a;
-    workers.media.gif = &DropMediaWork::gif;
-    workers.media.pcm = &DropMediaWork::pcm;
-    workers.media.writtenOut = &DropMediaWork::writtenOut;
     workers.bundle.zip = &DropBundleWork::zip;
-    workers.picture.convert = &PictureConverter::convert;
-    workers.picture.smaller = [](const PictureInput& input, const std::filesystem::path& at) {
-        DropPictureWork::smaller(input, at);
-    };
-    workers.picture.withoutLocation = &DropPictureWork::withoutLocation;
-    workers.picture.cutOut = &DropPictureWork::cutOut;
-    workers.picture.text = [](const PictureInput& input) { return DropPictureWork::text(input); };
-    workers.pdf.pages = &DropPDFWork::pages;
-    workers.pdf.split = &DropPDFWork::split;
-    workers.pdf.text = &DropPDFWork::text;
-    workers.pdf.smaller = [](const std::filesystem::path& pdf, const std::filesystem::path& at) {
-        DropPDFWork::smaller(pdf, at);
-    };
-    // Last, once the document entries are in: joining turns documents into PDF pages through them.
-    workers.pdf.join = [readable = workers.readable, documentPDF = workers.document.pdfData](
-                           const std::vector<PictureInput>& inputs, const std::filesystem::path& at) {
-        DropPDFWork::join(inputs, at, readable, documentPDF);
-    };
+    // Last, once the document entries are in: the module's PDF joining turns documents into pages
+    // through them. Without the module the rest stays empty and fails its inputs as unreadable.
+    DropWorkModule::addWorkers(workers);
     return workers;
 }
 
@@ -86,8 +61,8 @@ ShelfDropWork shelfDropWork() {
         std::set<std::string> keptPictures;
     };
     auto known = std::make_shared<MadeOnFirstUse<Known>>([] {
-        return Known{PictureConverter::readable(),
-                     DropReader::keptPictureExtensions(PictureConverter::writableTypeIdentifiers())};
+        return Known{DropWorkModule::readable(),
+                     DropReader::keptPictureExtensions(DropWorkModule::writablePictureTypes())};
     });
     return [run = appDropWork(), known](const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                         const std::filesystem::path& shelf, const std::set<std::string>& taken) {
@@ -118,7 +93,7 @@ ShelfPictureConversion shelfPictureConversion() {
               const std::set<std::string>& taken) {
         std::vector<std::string> shown;
         for (const auto& input : inputs) shown.push_back(input.displayName());
-        return PictureConverter::run(inputs, target, PictureCopyNames::names(shown, target, taken), shelf);
+        return DropWorkModule::convertPictures(inputs, target, PictureCopyNames::names(shown, target, taken), shelf);
     };
 }
 

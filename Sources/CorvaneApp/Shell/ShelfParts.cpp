@@ -1,14 +1,10 @@
 #include "CorvaneApp/Shell/ShelfParts.hpp"
 
-#include <QTimer>
-#include <chrono>
-
-#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/ModuleLoader/DropWorkModule.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
@@ -29,19 +25,8 @@ ShelfParts::ShelfParts(Hooks hooks) : hooks_(hooks) {
     model_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(services));
     model_->setDropBoxWork(shelfDropWork());
     model_->setPictureConversion(shelfPictureConversion());
-    model_->setInputReader(&PictureConverter::inputs);
+    model_->setInputReader(&DropWorkModule::pictureInputs);
     model_->start();
-    // Which pictures this machine reads and writes is learnt on the pool once start-up is over, so
-    // that neither the first frames nor the first drag over the island wait for the image plugins.
-    QTimer::singleShot(std::chrono::seconds(3), model_.get(), [shelf = model_.get()] {
-        BlockingWork::run(
-            shelf,
-            [] {
-                PictureConverter::readable();
-                return PictureConverter::writableTypeIdentifiers().size();
-            },
-            [](std::size_t) {});
-    });
 }
 
 ShelfParts::~ShelfParts() = default;
@@ -49,7 +34,7 @@ ShelfParts::~ShelfParts() = default;
 void ShelfParts::takeDropsOn(IslandController& island) {
     ShelfPanelDropTarget::Services drops;
     drops.pictureOffer = [](const QMimeData& data) {
-        return PictureOffer::make(PictureConverter::sources(data), PictureConverter::writableTypeIdentifiers());
+        return PictureOffer::make(DropWorkModule::pictureSources(data), DropWorkModule::writablePictureTypes());
     };
     drops.announce = [moments = hooks_.moments, clock = hooks_.clock](Moment moment, const std::string& detail) {
         if (moments) moments->announce(moment, detail, clock->now());

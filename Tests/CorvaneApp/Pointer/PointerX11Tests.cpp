@@ -213,6 +213,11 @@ protected:
         }
         return false;
     }
+    // Whether the running Corvane has `library` mapped: the drop box's codecs load with the first
+    // file held, never at start.
+    bool appMaps(std::string_view library) const {
+        return test::readFile("/proc/" + std::to_string(app->pid()) + "/maps").find(library) != std::string::npos;
+    }
     void startSource(const std::vector<std::string>& arguments) {
         dragging = false;
         source = test::ChildProcess::start(
@@ -690,6 +695,8 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
         pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         test::writeFile(desk / "Minutes.pdf", pdf);
     }
+    for (const char* library : {"libqpdf.so", "libQt6Pdf.so", "libtesseract.so", "libheif.so"})
+        EXPECT_FALSE(appMaps(library)) << library << " is loaded before any drop";
     startSource({"file", (desk / "Minutes.pdf").string()});
     pickUp();
     glide(1300, 600, 960, 100);
@@ -708,6 +715,7 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
     EXPECT_TRUE(std::filesystem::exists(pages / "Minutes page 1.pdf"));
     const test::ChildRun info = test::ChildProcess::run("pdfinfo", {(pages / "Minutes page 2.pdf").string()});
     EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+    EXPECT_TRUE(appMaps("libqpdf.so"));
 }
 
 // Two selected shelf tiles dragged into Thunar: a plain drag leaves copies there and both on the

@@ -9,7 +9,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/DropBox/DropBoxView.hpp"
-#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/ModuleLoader/DropWorkModule.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
@@ -98,7 +98,7 @@ GalleryState shelf(std::string id, std::string name, GalleryShelfSetup setup) {
         auto* drop = new IslandDropState;
         drop->setIsDropTargeted(setup.targeted);
         drop->setDropRejection(setup.rejection);
-        drop->setPictureOffer(PictureOffer::make(setup.pictures, PictureConverter::writableTypeIdentifiers()));
+        drop->setPictureOffer(PictureOffer::make(setup.pictures, DropWorkModule::writablePictureTypes()));
         drop->setOverPictureTarget(setup.over);
         WorkspaceLayout layout;
         layout.root = GalleryShelfCanned::root();
@@ -124,7 +124,7 @@ struct PocketSetup {
 GalleryState pocket(std::string id, std::string name, PocketSetup setup) {
     // The drop box's state is made with the list and lives as long as the state does.
     DropAbilities abilities;
-    abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
+    abilities.writablePictures = DropWorkModule::writablePictureTypes();
     abilities.writablePictures.insert(std::string(pictureTypeIdentifier(PictureFormat::webp)));
     abilities.cutsOut = true;
     abilities.writesOut = true;
@@ -241,12 +241,12 @@ std::vector<GalleryState> GalleryShelf::states() {
     // The shelf folder under the canned root could not be made: no permission.
     states.push_back(shelf(
         "S9", "Couldn't create the shelf folder",
-        holding({}, ShelfModel::problem(l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."),
-                                        noPermission))));
+        holding({}, ShelfModel::problemText(
+                        l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."), noPermission))));
     // "tray/Dropped image.png" could not be written: the disk is full.
     states.push_back(
         shelf("S10", "Couldn't save an image",
-              holding(files(), ShelfModel::problem(l10n::tr("The picture couldn't go on the Shelf."), diskFull))));
+              holding(files(), ShelfModel::problemText(l10n::tr("The picture couldn't go on the Shelf."), diskFull))));
     ShelfRelocationResult refused;
     refused.destination = "Downloads";
     refused.failures.push_back({"Invoice 0412.pdf", PlainProblem::file(noPermission)});
@@ -261,9 +261,9 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(shelf("S14", "\"Add selection\" with nothing selected in the file manager",
                            holding({}, ShelfModel::nothingSelected())));
     // "tray/Invoice 0412.pdf" could not be moved: no permission.
-    states.push_back(
-        shelf("S15", "Trash failed",
-              holding(files(), ShelfModel::problem(l10n::tr("That couldn't be moved to the Trash."), noPermission))));
+    states.push_back(shelf(
+        "S15", "Trash failed",
+        holding(files(), ShelfModel::problemText(l10n::tr("That couldn't be moved to the Trash."), noPermission))));
 
     states.push_back(pocket("S16", "Drop box: a file near the top", box(Phase::open)));
     states.push_back(pocket("S17", "Drop box: the file on it", box(Phase::over)));

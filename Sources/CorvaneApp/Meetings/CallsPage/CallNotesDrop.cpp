@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -14,21 +15,9 @@
 #include "Meetings/RecordingImport.hpp"
 #include "Text/Localization.hpp"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace corvane {
 
-std::optional<double> recordingLength(const std::filesystem::path& file) {
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, file.c_str(), nullptr, nullptr) != 0) return std::nullopt;
-    std::optional<double> seconds;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
-        seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
-    return seconds;
-}
+std::optional<double> recordingLength(const std::filesystem::path& file) { return RecordingSound::length(file); }
 
 CallNotesDrop::CallNotesDrop(CallNotesLibrary& library, LengthOf lengthOf, QObject* parent)
     : QObject(parent), library_(library), lengthOf_(std::move(lengthOf)) {}

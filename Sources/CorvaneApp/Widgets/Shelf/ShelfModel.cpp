@@ -134,6 +134,10 @@ std::string ShelfModel::nothingSelected() { return l10n::tr("Nothing is selected
 
 std::string ShelfModel::problem(const std::string& clause, const std::error_code& error) {
     shelfLog().error(clause + " " + error.message());
+    return problemText(clause, error);
+}
+
+std::string ShelfModel::problemText(const std::string& clause, const std::error_code& error) {
     return clause + " " + PlainProblem::file(error);
 }
 

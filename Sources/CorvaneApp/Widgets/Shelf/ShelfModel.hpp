@@ -149,6 +149,8 @@ public:
 
     // The sentence of a file problem: `clause`, a space and the plain reason; logged.
     static std::string problem(const std::string& clause, const std::error_code& error);
+    // The same sentence, not logged: for a picture of the problem rather than the problem itself.
+    static std::string problemText(const std::string& clause, const std::error_code& error);
     // The lines of a drop on AirDrop, which this desktop lacks, and of "add the selection" when the
     // file manager has copied nothing.
     static std::string airDropUnavailable(const std::string& name);

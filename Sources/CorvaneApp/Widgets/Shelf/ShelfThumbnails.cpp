@@ -8,12 +8,11 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdlib>
 
-#include "CorvaneApp/DropWork/PDF/DropPDFWork.hpp"
+#include "CorvaneApp/DropWork/ModuleLoader/DropWorkModule.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 
 namespace corvane {
@@ -58,23 +57,13 @@ QImage picture(const std::filesystem::path& path) {
     return reader.read();
 }
 
-QImage firstPage(const std::filesystem::path& path) {
-    if (!DropPDFWork::pageTreeFits(path)) return {};
-    QPdfDocument document;
-    if (document.load(QString::fromStdString(path.string())) != QPdfDocument::Error::None || document.pageCount() < 1)
-        return {};
-    const QSizeF points = document.pagePointSize(0);
-    if (points.isEmpty()) return {};
-    return document.render(0, points.toSize().scaled(kBounds, Qt::KeepAspectRatio));
-}
-
 }  // namespace
 
 QImage ShelfThumbnails::thumbnail(const std::filesystem::path& path) {
     if (QImage image = cached(path); !image.isNull()) return image;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path.string()));
     if (type.name().startsWith(QStringLiteral("image/"))) return picture(path);
-    if (type.inherits(QStringLiteral("application/pdf"))) return firstPage(path);
+    if (type.inherits(QStringLiteral("application/pdf"))) return DropWorkModule::pdfFirstPage(path, kBounds);
     return {};
 }
 

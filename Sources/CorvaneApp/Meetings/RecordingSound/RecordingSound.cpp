@@ -1,0 +1,69 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
+#include "Foundation/Log.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::atomic<bool> triedOnce{false};
+
+std::filesystem::path moduleFile() {
+    std::array<char, 4096> buffer{};
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return {};
+    const std::filesystem::path program(std::string(buffer.data(), std::size_t(length)));
+    return (program.parent_path() / ".." / CORVANE_MODULE_FOLDER / RecordingSound::kFileName).lexically_normal();
+}
+
+const RecordingSoundEntries* openModule(std::string& problem) {
+    // Local, so that the module's own copies of the tree's libraries never stand in for the
+    // program's; now, so that a missing library fails here rather than in the middle of a read.
+    void* handle = ::dlopen(moduleFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        problem = why ? why : "cannot be opened";
+        return nullptr;
+    }
+    using Entry = const RecordingSoundEntries* (*)();
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "corvane_recording_sound_entries"));
+    const RecordingSoundEntries* table = entry ? entry() : nullptr;
+    if (!table || table->version != RecordingSoundEntries::kVersion || table->size != sizeof(RecordingSoundEntries)) {
+        problem = "it is not this program's recording sound module";
+        return nullptr;
+    }
+    return table;
+}
+
+}  // namespace
+
+const RecordingSoundEntries* RecordingSound::entries() {
+    static std::once_flag once;
+    static const RecordingSoundEntries* table = nullptr;
+    std::call_once(once, [] {
+        std::string problem;
+        table = openModule(problem);
+        triedOnce = true;
+        if (table)
+            Log::category("meetings").info("recording sound module opened");
+        else
+            Log::category("meetings")
+                .error("the recording sound module could not be opened — " + problem + "; recordings cannot be read");
+    });
+    return table;
+}
+
+bool RecordingSound::tried() { return triedOnce; }
+
+std::optional<double> RecordingSound::length(const std::filesystem::path& file) {
+    const RecordingSoundEntries* table = entries();
+    return table ? table->length(file) : std::nullopt;
+}
+
+}  // namespace corvane
