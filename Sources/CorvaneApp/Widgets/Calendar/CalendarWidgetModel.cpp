@@ -1,5 +1,6 @@
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 
+#include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
 #include <chrono>
@@ -262,6 +263,13 @@ void CalendarWidgetModel::adopt(const Lists& lists, bool upcoming, bool marked, 
     if (moved) notifyChange();
 }
 
+void CalendarWidgetModel::replaceHeld(std::shared_ptr<const Held> next) {
+    auto previous = std::exchange(held_, std::move(next));
+    // The weeks replaced are let go on the pool: freeing thousands of events takes milliseconds.
+    if (previous)
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous.reset(); });
+}
+
 void CalendarWidgetModel::reload(std::function<void()> done) {
     readStatus();
     ++heldAsked_;
@@ -318,7 +326,7 @@ void CalendarWidgetModel::reload(std::function<void()> done) {
                           return;
                       }
                       self->reloading_ = false;
-                      self->held_ = lists.held;
+                      self->replaceHeld(lists.held);
                       // A whole read may follow calendars that came or went, which the views read
                       // from the store: they hear of it even when no list moved.
                       self->adopt(lists, true, true, true);
@@ -357,8 +365,9 @@ void CalendarWidgetModel::applyNextChange() {
         std::optional<Date> dayEnd = day ? days::adding(1, *day, calendar) : std::nullopt;
         BlockingWork::run(
             self.data(),
-            [base = self->held_, change, kept = std::move(kept), at, calendar, day, dayEnd] {
+            [base = self->held_, change, kept = std::move(kept), at, calendar, day, dayEnd]() mutable {
                 auto held = std::make_shared<Held>(*base);
+                base.reset();
                 for (const auto& id : change.changed) held->byObject.erase(id);
                 for (const auto& id : change.removed) held->byObject.erase(id);
                 for (const auto& event : kept)
@@ -372,7 +381,7 @@ void CalendarWidgetModel::applyNextChange() {
             [self, asked](Lists lists) {
                 if (!self || asked != self->heldAsked_) return;
                 self->applying_ = false;
-                self->held_ = lists.held;
+                self->replaceHeld(lists.held);
                 self->adopt(lists, true, true);
                 // A picked day outside the weeks held is read on its own.
                 if (lists.day && self->selectedDay_ == lists.day && !lists.dayEvents) self->loadSelectedDay();

@@ -167,6 +167,7 @@ private:
     void loadSelectedDay(std::function<void()> done = {});
     void storeChanged(const StoreChange& change);
     void applyNextChange();
+    void replaceHeld(std::shared_ptr<const Held> next);
     void recompute(bool upcoming, bool marked, std::function<void()> done);
     void adopt(const Lists& lists, bool upcoming, bool marked, bool always = false);
     void readStatus();
