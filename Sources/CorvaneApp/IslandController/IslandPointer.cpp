@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
-#include <QWidget>
 #include <QThreadPool>
+#include <QWidget>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>

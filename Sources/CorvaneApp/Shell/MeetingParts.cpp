@@ -247,7 +247,6 @@ void MeetingParts::setImporter(RecordingImporter* importer) {
 
 void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     QPointer<CallMonitor> calls(&monitor);
-    accessibility_ = std::make_unique<AccessibilityThread>("call mute");
     callProcesses_ = std::make_shared<CallProcesses>();
     MeetingSides::Services services;
     services.devices = &devices;
@@ -257,13 +256,16 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
         return calls ? calls->audioProcesses(appId) : std::vector<CallAudioProcess>{};
     };
     services.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    AccessibilityThread* thread = accessibility_.get();
+    // The program's one thread for the accessibility bus, which the dictation's focus probe uses too:
+    // libatspi keeps unguarded global state, and lets its elements go there only.
+    AccessibilityThread* thread = &AccessibilityThread::shared();
     std::shared_ptr<CallProcesses> processes = callProcesses_;
     services.makeMute = [thread, processes](CallMuteWatcher::Log log) {
         CallMuteWatcher::Services watching;
         watching.clock = Clock::steady();
         watching.thread = thread;
-        watching.tree = std::shared_ptr<AccessibleTree>(AccessibleTree::makeDefault());
+        watching.tree =
+            thread->run([] { return std::shared_ptr<AccessibleTree>(AccessibleTree::makeDefault()); }).get();
         watching.ownsCall = [processes](pid_t pid, const std::string& appId) {
             std::lock_guard hold(processes->lock);
             return processes->appId == appId && processes->pids.count(pid) > 0;

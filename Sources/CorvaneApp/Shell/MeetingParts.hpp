@@ -123,7 +123,6 @@ private:
 
     // The audio sides, made once the sound server is known; before the controller goes.
     std::shared_ptr<SpeechEngine> engine_;
-    std::unique_ptr<AccessibilityThread> accessibility_;
     std::unique_ptr<MeetingSides> sides_;
     struct CallProcesses;
     std::shared_ptr<CallProcesses> callProcesses_;

@@ -46,6 +46,11 @@ public:
     virtual std::optional<Fields> fields(const Element& element, bool withChildren) = 0;
     // A web document's address ("DocURL", else "URI"); none for anything else.
     virtual std::optional<std::string> pageAddress(const Element& element) = 0;
+    // Lets go of what is remembered of the element and of everything under it (roles, names,
+    // children), so that the next questions are answered by its application itself. An application
+    // that rebuilds part of its tree without telling every change (Chromium does) otherwise leaves
+    // children that are gone, or none at all, remembered for good.
+    virtual void forget(const Element& element) = 0;
 
     // On libatspi, every call bounded by 250 ms. Make it on AccessibilityThread::shared().
     static std::unique_ptr<AccessibleTree> makeDefault();

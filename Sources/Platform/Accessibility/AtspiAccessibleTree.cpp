@@ -5,6 +5,7 @@
 
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Platform/Accessibility/AtspiBus.hpp"
 
 namespace corvane {
 
@@ -105,21 +106,13 @@ bool holds(std::optional<uint64_t> states, AtspiStateType state) {
 
 class AtspiAccessibleTree final : public AccessibleTree {
 public:
-    AtspiAccessibleTree() : context_(g_main_context_new()) {
-        connected_ = atspi_init() <= 1;  // 0 new, 1 already; 2 no bus
-        // libatspi handles the bus's incoming events from a main loop; on a context of this
-        // thread's own, run between questions, they are never handled inside a pending call,
-        // where a nested call of theirs would never return.
-        if (connected_) atspi_set_main_context(context_);
-        // Every question to an application waits at most 250 ms (and as long for one starting).
-        atspi_set_timeout(250, 250);
-    }
-    ~AtspiAccessibleTree() override { g_main_context_unref(context_); }
+    AtspiAccessibleTree() { connected_ = atspiBusContext() != nullptr; }
 
-    // Handles what came in meanwhile.
     void settle() {
-        for (int i = 0; i < 1000 && g_main_context_iteration(context_, FALSE); ++i) {
-        }
+        settleAtspiBus();
+        // Every question to an application waits at most 250 ms (and as long for one starting);
+        // set each time, since the thread's other readers of the bus keep timeouts of their own.
+        atspi_set_timeout(250, 250);
     }
 
     bool answers() override {
@@ -191,8 +184,11 @@ public:
         return address;
     }
 
+    void forget(const Element& element) override {
+        if (element) atspi_accessible_clear_cache(raw(element));
+    }
+
 private:
-    GMainContext* context_;
     bool connected_ = false;
 };
 

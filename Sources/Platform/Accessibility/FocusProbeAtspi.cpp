@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AtspiBus.hpp"
 #include "Platform/Accessibility/FocusProbe.hpp"
 
 namespace corvane {
@@ -22,20 +23,6 @@ struct Unref {
     }
 };
 using Held = std::unique_ptr<AtspiAccessible, Unref>;
-
-// The bus, set up once on the accessibility thread: its incoming events are handled on a context
-// of this thread's own, between questions.
-GMainContext* busContext() {
-    static GMainContext* context = [] {
-        GMainContext* made = nullptr;
-        if (atspi_init() <= 1) {
-            made = g_main_context_new();
-            atspi_set_main_context(made);
-        }
-        return made;
-    }();
-    return context;
-}
 
 FocusTarget::Snapshot snapshotOf(AtspiAccessible* element, int depth) {
     FocusTarget::Snapshot out;
@@ -130,10 +117,8 @@ Held walkFocused(AtspiAccessible* application) {
 
 dictationRoute::Probe probe(int32_t pid) {
     using namespace dictationRoute;
-    GMainContext* context = busContext();
-    if (!context) return {Unknown{}};
-    for (int i = 0; i < 1000 && g_main_context_iteration(context, FALSE); ++i) {
-    }
+    if (!atspiBusContext()) return {Unknown{}};
+    settleAtspiBus();
     atspi_set_timeout(FocusProbe::timeoutMs, FocusProbe::timeoutMs);
     Probe result{Unknown{}};
     if (Held desktop{atspi_get_desktop(0)}) {

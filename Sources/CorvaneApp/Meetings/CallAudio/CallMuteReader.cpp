@@ -70,6 +70,7 @@ CallMuteReader::Look CallMuteReader::look() {
     if (!walk_) {
         if (nextSearch_ && clock_->now() < *nextSearch_) return {};
         walk_.emplace();
+        tree_.forget(application_);
         for (auto& window : tree_.windows(application_)) walk_->queue.emplace_back(std::move(window), family_);
         foundNoWindow_ = walk_->queue.empty();
     }
@@ -95,8 +96,14 @@ CallMuteReader::Look CallMuteReader::look() {
         foundBefore_ = true;
         return result;
     }
-    nextSearch_ = clock_->now() + Clock::duration(backoff_);
-    backoff_ = std::min(backoff_ * 2, kLongestBackoff);
+    if (found.unanswered > 0) {
+        // A slow moment of the application (a busy browser misses the 250 ms often) is no sign that
+        // the button is gone: look again soon rather than going blind for up to 15 s.
+        nextSearch_ = clock_->now() + Clock::duration(kRetryUnanswered);
+    } else {
+        nextSearch_ = clock_->now() + Clock::duration(backoff_);
+        backoff_ = std::min(backoff_ * 2, kLongestBackoff);
+    }
     if (found.oddWording && oddWordings_.insert(*found.oddWording).second)
         return {std::nullopt, "the microphone button reads \"" + *found.oddWording + "\", wording not known yet"};
     if (saidNotFound_) return {};
@@ -145,6 +152,8 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
             }
             if (queue.size() < kQueueLimit)
                 for (auto& child : fields->children) queue.emplace_back(std::move(child), wording);
+        } else {
+            ++out.unanswered;
         }
         if (out.looked >= kMostTaken) return true;
     }
@@ -152,6 +161,8 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
 }
 
 std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family) {
+    // Its label as the application has it now: a remembered one may belong to a button it replaced.
+    tree_.forget(element);
     auto fields = tree_.fields(element, false);
     if (!fields) return std::nullopt;
     const auto checked = checkedState(role, fields->value);

@@ -19,8 +19,12 @@ namespace corvane {
 // muted: a breadth-first search bounded in time and size, backing off after each failure, and once
 // found the one button re-read at each look. A search that runs out of its time goes on at the next
 // look from where it stopped: over the accessibility bus a browser's tree can take longer to walk
-// than one look may, and starting over each time would never reach its lower half. Lives and is
-// used only on the tree's thread.
+// than one look may, and starting over each time would never reach its lower half. Each walk and
+// each reading of the held button ask the application afresh rather than what the bus library
+// remembers: Chromium rebuilds parts of its tree without telling every change, and a remembered
+// empty window list or a remembered label would leave the reader blind, or wrong, for good. A walk
+// in which elements did not answer proves nothing and is tried again soon, without backing off
+// further. Lives and is used only on the tree's thread.
 class CallMuteReader {
 public:
     using Element = AccessibleTree::Element;
@@ -32,6 +36,7 @@ public:
     static constexpr int kMostTaken = 8000;        // entries of one search, over all its looks
     static constexpr size_t kQueueLimit = 16000;   // no children are queued beyond this
     static constexpr double kLongestBackoff = 15;  // s
+    static constexpr double kRetryUnanswered = 1;  // s after a walk that elements did not answer
 
     struct Hit {
         Element element;
@@ -48,6 +53,7 @@ public:
         std::optional<std::string> callPage;
         std::vector<std::string> nearMisses;
         double seconds = 0;  // spent walking, over all its looks
+        int unanswered = 0;  // entries whose element gave no answer in time
     };
     struct Look {
         std::optional<bool> muted;

@@ -37,6 +37,7 @@ public:
         return tree_->fields(element, withChildren);
     }
     std::optional<std::string> pageAddress(const Element& element) override { return tree_->pageAddress(element); }
+    void forget(const Element& element) override { tree_->forget(element); }
 
 private:
     std::unique_ptr<AccessibleTree> tree_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteReader.hpp"
@@ -36,7 +38,10 @@ std::shared_ptr<MuteNode> muteNode(std::string role, std::optional<std::string> 
     return node;
 }
 
-// The accessible tree of one application, each question costing `cost` seconds on the clock.
+// The accessible tree of one application, each question costing `cost` seconds on the clock. With
+// `remembers`, it answers as the bus library does for an application that does not tell every
+// change: the first answers about an element stand until the element is forgotten. Elements in
+// `silent` give no answer, as a busy application past the timeout or an element it let go of.
 class MuteFakeTree final : public AccessibleTree {
 public:
     explicit MuteFakeTree(std::shared_ptr<test::ManualClock> clock) : clock_(std::move(clock)) {}
@@ -46,28 +51,53 @@ public:
     bool busAnswers = true;
     double cost = 0;
     int questions = 0;
+    bool remembers = false;
+    std::set<const MuteNode*> silent;
 
     bool answers() override { return busAnswers; }
     std::vector<Application> applications() override { return {{application, pid}}; }
     std::vector<Element> windows(const Element& element) override {
+        if (remembers)
+            if (auto held = windows_.find(node(element)); held != windows_.end()) return held->second;
         std::vector<Element> out;
         for (auto& child : node(element)->children) out.push_back(child);
+        if (remembers) windows_[node(element)] = out;
         return out;
     }
     std::optional<Fields> fields(const Element& element, bool withChildren) override {
         ++questions;
         if (cost > 0) clock_->advance(cost);
+        if (remembers)
+            if (auto held = fields_.find(node(element)); held != fields_.end()) return held->second;
+        if (silent.count(node(element))) return std::nullopt;
         const auto& held = *node(element);
         Fields out{held.role, held.roleName, std::nullopt, held.title, held.value, {}};
-        if (withChildren)
-            for (auto& child : held.children) out.children.push_back(child);
+        for (auto& child : held.children) out.children.push_back(child);
+        if (remembers) fields_[node(element)] = out;
+        if (!withChildren) out.children.clear();
         return out;
     }
     std::optional<std::string> pageAddress(const Element& element) override { return node(element)->address; }
+    void forget(const Element& element) override {
+        ++forgotten;
+        std::vector<Element> below;
+        if (auto held = windows_.find(node(element)); held != windows_.end()) {
+            below = held->second;
+            windows_.erase(held);
+        }
+        if (auto held = fields_.find(node(element)); held != fields_.end()) {
+            below.insert(below.end(), held->second.children.begin(), held->second.children.end());
+            fields_.erase(held);
+        }
+        for (const auto& child : below) forget(child);
+    }
+    int forgotten = 0;
 
 private:
     static MuteNode* node(const Element& element) { return static_cast<MuteNode*>(element.get()); }
     std::shared_ptr<test::ManualClock> clock_;
+    std::map<const MuteNode*, std::vector<Element>> windows_;
+    std::map<const MuteNode*, Fields> fields_;
 };
 
 class CallMuteReaderTest : public ::testing::Test {
@@ -191,6 +221,71 @@ TEST_F(CallMuteReaderTest, ASearchCutShortByItsTimeGoesOnAtTheNextLookFromWhereI
     const int asked = tree.questions;
     EXPECT_EQ(none.look(), CallMuteReader::Look{});
     EXPECT_EQ(tree.questions, asked) << "the back-off holds the next walk";
+}
+
+TEST_F(CallMuteReaderTest, ATreeTheApplicationRebuiltIsAskedAfreshAndItsNewButtonReadAtOnce) {
+    // As Chromium does at times during a call: the page's window is replaced by a new one whose
+    // button has the new label, and the old button stops answering; nothing of it is announced,
+    // so what the bus library remembers still shows the old window.
+    tree.remembers = true;
+    auto button = muteNode("AXButton", "Mute microphone");
+    window->children = {muteNode("AXWebArea", "Call", {button})};
+    auto mute = reader(Family::browser);
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute microphone\" (3 elements, 0 ms)"}));
+    const struct {
+        const char* what;
+        bool rebuild;  // else the held button keeps its place and only its label changes
+        const char* label;
+        bool muted;
+    } changes[] = {{"a pressed button relabelled in place", false, "Unmute microphone", true},
+                   {"the window rebuilt around a new button", true, "Mute microphone", false},
+                   {"rebuilt again", true, "Unmute microphone", true},
+                   {"relabelled in place again", false, "Mute microphone", false}};
+    std::vector<std::shared_ptr<MuteNode>> gone;  // kept, so that no new element takes an old one's address
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        if (change.rebuild) {
+            gone.insert(gone.end(), {button, window});
+            tree.silent.insert(button.get());
+            tree.silent.insert(window.get());
+            button = muteNode("AXButton", change.label);
+            window = muteNode("frame", "Call", {muteNode("AXWebArea", "Call", {button})});
+            tree.application->children = {window};
+        } else {
+            button->title = change.label;
+        }
+        clock->advance(CallMuteWatcher::kLookPeriod);
+        // Read at the first look after the change, with no note: the button was found before.
+        EXPECT_EQ(mute.look(), (CallMuteReader::Look{change.muted, std::nullopt}));
+        EXPECT_EQ(mute.look(), (CallMuteReader::Look{change.muted, std::nullopt})) << "and it stays found";
+    }
+}
+
+TEST_F(CallMuteReaderTest, AWalkThatElementsDidNotAnswerIsTriedAgainEachSecondWithoutBackingOff) {
+    auto button = muteNode("AXButton", "Mute");
+    window->children = {button};
+    tree.silent.insert(window.get());
+    auto mute = reader();
+    EXPECT_EQ(mute.look().note, "no mute button found (1 elements, 0 ms)");
+    for (int failure = 2; failure <= 6; ++failure) {
+        SCOPED_TRACE(failure);
+        clock->advance(CallMuteReader::kRetryUnanswered - 0.01);
+        const int asked = tree.questions;
+        EXPECT_EQ(mute.look(), CallMuteReader::Look{});
+        EXPECT_EQ(tree.questions, asked) << "not before the second is over";
+        clock->advance(0.01);
+        EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << "the failure is told once";
+        EXPECT_EQ(tree.questions, asked + 1);
+        EXPECT_EQ(mute.backoff(), 1) << "an unanswered walk proves nothing";
+    }
+    tree.silent.clear();
+    clock->advance(CallMuteReader::kRetryUnanswered);
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute\" (2 elements, 0 ms)"}));
+
+    // A walk that every element answered still backs off as before.
+    button->title = "Share";
+    EXPECT_EQ(mute.look().note, "no mute button found (2 elements, 0 ms)");
+    EXPECT_EQ(mute.backoff(), 2);
 }
 
 TEST(CallMuteGateTest, InputsLeaveASecondAfterTheyCameJudgedByWhenTheyArrived) {
