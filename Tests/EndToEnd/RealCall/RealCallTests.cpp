@@ -3,6 +3,7 @@
 // Corvane on a private desktop noticing the call and taking its notes. The steps run in order,
 // each waiting for an event within a bound; a failure names its step and keeps the run's folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -455,6 +456,12 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         },
         5s))
         << room.pactl({"list", "source-outputs"}).out;
+
+    step = "quitting";
+    // A quit from the session (SIGTERM) after a call ends Corvane cleanly, its exit saves done.
+    corvane.signal(SIGTERM);
+    const auto quit = corvane.wait(20s);
+    EXPECT_EQ(quit, std::optional<int>(0)) << "Corvane did not end cleanly on SIGTERM";
 }
 
 }  // namespace

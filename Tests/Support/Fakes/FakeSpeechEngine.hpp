@@ -45,6 +45,19 @@ public:
         std::lock_guard lock(shared_->mutex);
         shared_->holdsFinishing = true;
     }
+    // From now on cancelling an analyzer takes until releaseCancelling(): a decoder whose teardown
+    // is still under way.
+    void holdCancelling() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->holdsCancelling = true;
+    }
+    void releaseCancelling() {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->holdsCancelling = false;
+        }
+        shared_->reported.notify_all();
+    }
     // Waits until analyzers have handed out `count` results in all, at most `limit`.
     bool waitForResults(int count, std::chrono::milliseconds limit) const;
 
@@ -73,6 +86,7 @@ public:
         std::vector<std::vector<SpeechModule>> analyses;
         std::vector<SpeechContext> contexts;
         bool neverFinishing = false;
+        bool holdsCancelling = false;
     };
 
 private:
