@@ -482,7 +482,8 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     bool transcriptSent = false;
     for (const auto& request : model.requests())
         if (request.value("path", "").ends_with("/v1/chat/completions") &&
-            request.dump().find("reviewers") != std::string::npos)
+            // A word of the far side's first turn, as the recogniser may take it ("reviewer him").
+            request.dump().find("reviewer") != std::string::npos)
             transcriptSent = true;
     EXPECT_TRUE(transcriptSent) << "no request to the local model held the call's words";
     EXPECT_TRUE(waitUntil(
@@ -493,6 +494,16 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         },
         10s))
         << "no \"Call notes ready\" notification";
+    // The island tells it too, as a screen reader reads it.
+    std::string islandNames;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            islandNames = controls(corvane.pid(), "names", "").out;
+            return islandNames.find("Notes ready") != std::string::npos;
+        },
+        10s))
+        << islandNames;
+    shot("notes-ready");
 
     step = "after the call";
     // Corvane lets go of every recording once the call is over.
