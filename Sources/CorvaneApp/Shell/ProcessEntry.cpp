@@ -1,6 +1,9 @@
 #include "CorvaneApp/Shell/ProcessEntry.hpp"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
+#include "Foundation/BackgroundWork.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
 #include "IslandKit/Theme/AccessiblePopups.hpp"
@@ -28,6 +32,14 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
+
+namespace {
+
+// How long the end of the program waits for threads that nobody joins (a decoder's teardown takes
+// well under a second).
+constexpr std::chrono::milliseconds kBackgroundWorkAtExit{4000};
+
+}  // namespace
 
 int ProcessEntry::main(int argc, char** argv) {
     LaunchOptions::setArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -93,18 +105,31 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
     }
 
     QuitSignals quitSignals;
-    // The delegate makes and holds every model in the launch order; it goes (and the bridge with
-    // it) before the application object.
-    AppDelegate delegate(DefaultsStore::standard(), ownerLogs);
-    // Another instance runs: this launch was handed to it, and this process ends.
-    if (!delegate.start()) return delegate.handOverStatus();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.saveBeforeQuit(); });
-    // The pool is waited for at the end: a drop-box job still running stops at its next step.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { DropWork::abandonAll(); });
+    int status = 0;
+    {
+        // The delegate makes and holds every model in the launch order; it goes (and the bridge with
+        // it) before the application object.
+        AppDelegate delegate(DefaultsStore::standard(), ownerLogs);
+        // Another instance runs: this launch was handed to it, and this process ends.
+        if (!delegate.start()) return delegate.handOverStatus();
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                         [&delegate] { delegate.saveBeforeQuit(); });
+        // The pool is waited for at the end: a drop-box job still running stops at its next step.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { DropWork::abandonAll(); });
 
-    Log::app().notice("Corvane " + std::string(kVersion) + " is running");
-    return QApplication::exec();
+        Log::app().notice("Corvane " + std::string(kVersion) + " is running");
+        status = QApplication::exec();
+    }
+    // The models are gone, but a decoder they let go of may still be freeing itself on a thread of
+    // its own and post its end to the application object: leaving now would tear the program down
+    // under it.
+    if (!BackgroundWork::waitForAll(kBackgroundWorkAtExit)) {
+        Log::app().error(std::to_string(BackgroundWork::running()) +
+                         " background thread(s) still running at exit; ending without the teardown");
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }
 
 }  // namespace corvane

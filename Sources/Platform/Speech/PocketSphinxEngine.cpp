@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Foundation/BackgroundWork.hpp"
+
 namespace corvane {
 namespace fs = std::filesystem;
 
@@ -475,7 +477,8 @@ public:
             std::lock_guard lock(state_->engine->mutex);
             ++state_->engine->liveDecoders;
         }
-        std::thread(runDecoder, worker, state_, *modelFiles(folder->second)).detach();
+        BackgroundWork::start(
+            [worker, state = state_, files = *modelFiles(folder->second)] { runDecoder(worker, state, files); });
     }
 
 private:

@@ -3,6 +3,7 @@
 // Corvane on a private desktop noticing the call and taking its notes. The steps run in order,
 // each waiting for an event within a bound; a failure names its step and keeps the run's folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -244,6 +245,19 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(waitForLog("voices: listening", 20s)) << why();
     shot("during-call");
 
+    step = "the live window";
+    // The island's "Open in a window" shows the call line by line in a window of its own.
+    ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Open in a window").exitStatus == 0; }, 10s))
+        << controls(corvane.pid(), "names", "").out;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& window : display.windowsOf(corvane.pid()))
+                if (window.title == "Live transcript" && window.viewable && window.height > 100) return true;
+            return false;
+        },
+        10s))
+        << display.windowTree();
+
     // Waits, by the call's own clock, until `seconds` into the speech files.
     const auto until = [&](double seconds) {
         return waitUntil([&] { return secondsSince(connected) >= seconds; },
@@ -281,6 +295,30 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
 
     step = "the far side ends";
     ASSERT_TRUE(until(speech->length + 1.0));
+
+    step = "the live window fills";
+    // Both sides in its rows: the person as "You", the far side by voice.
+    std::string liveNames;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            liveNames = controls(corvane.pid(), "names", "").out;
+            return liveNames.find("\tYou\n") != std::string::npos &&
+                   liveNames.find("\tPerson 1\n") != std::string::npos &&
+                   liveNames.find("\tPerson 2\n") != std::string::npos;
+        },
+        15s))
+        << liveNames;
+    shot("live-window");
+
+    step = "a radio in the room";
+    // A radio plays from the same speakers: the speakers' echo is taken out of the microphone, and
+    // the call's own sound is the call application's alone, so its words reach neither side.
+    const double radioFrom = secondsSince(connected);
+    {
+        auto radio = room.play(speech->radio, "speakers", "Radio");
+        ASSERT_TRUE(radio.wait(30s).has_value()) << "the radio did not play";
+    }
+    const double radioUntil = secondsSince(connected);
 
     step = "dictation into the chat box";
     // The person clicks into the page's chat box and holds Ctrl while saying a sentence.
@@ -389,6 +427,17 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     RecordProperty("farWordsInMine", std::to_string(farInMe));
     EXPECT_EQ(heardWhileMuted, "") << "muted " << mutedFrom << "-" << mutedUntil << " s";
     EXPECT_GE(farShare, 0.7);
+    // Nobody of the call speaks while the radio plays: what was heard then came from the radio.
+    const double callToRecord = startedAt - *call.when("near", "connected");
+    std::string heardOfRadio;
+    for (const auto& segment : meeting.at("segments"))
+        if (segment.value("end", 0.0) + callToRecord > radioFrom &&
+            segment.value("start", 0.0) + callToRecord < radioUntil + 0.5)
+            heardOfRadio += segment.value("speaker", "") + ": " + segment.value("text", "") + " ";
+    const double radioShare = shareInOrder(wordsOf(speech->radioText), wordsOf(heardOfRadio));
+    std::fprintf(stderr, "the radio (%.1f-%.1f s into the call): %.0f %% of its words in the lines\n", radioFrom,
+                 radioUntil, 100 * radioShare);
+    EXPECT_LE(radioShare, 0.2) << heardOfRadio;
 
     // Two voices on the far side, and in most turns most lines carry that turn's speaker's voice.
     // A line's time counts from the record's start; the far voice's from the call's connection.
@@ -433,7 +482,8 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     bool transcriptSent = false;
     for (const auto& request : model.requests())
         if (request.value("path", "").ends_with("/v1/chat/completions") &&
-            request.dump().find("reviewers") != std::string::npos)
+            // A word of the far side's first turn, as the recogniser may take it ("reviewer him").
+            request.dump().find("reviewer") != std::string::npos)
             transcriptSent = true;
     EXPECT_TRUE(transcriptSent) << "no request to the local model held the call's words";
     EXPECT_TRUE(waitUntil(
@@ -444,6 +494,16 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         },
         10s))
         << "no \"Call notes ready\" notification";
+    // The island tells it too, as a screen reader reads it.
+    std::string islandNames;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            islandNames = controls(corvane.pid(), "names", "").out;
+            return islandNames.find("Notes ready") != std::string::npos;
+        },
+        10s))
+        << islandNames;
+    shot("notes-ready");
 
     step = "after the call";
     // Corvane lets go of every recording once the call is over.
@@ -455,6 +515,12 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         },
         5s))
         << room.pactl({"list", "source-outputs"}).out;
+
+    step = "quitting";
+    // A quit from the session (SIGTERM) after a call ends Corvane cleanly, its exit saves done.
+    corvane.signal(SIGTERM);
+    const auto quit = corvane.wait(20s);
+    EXPECT_EQ(quit, std::optional<int>(0)) << "Corvane did not end cleanly on SIGTERM";
 }
 
 }  // namespace

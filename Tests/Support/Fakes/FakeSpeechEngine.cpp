@@ -109,6 +109,10 @@ public:
     void cancelAndFinishNow() override {
         if (done_) return;
         done_ = true;
+        {
+            std::unique_lock lock(shared_->mutex);
+            shared_->reported.wait(lock, [&] { return !shared_->holdsCancelling; });
+        }
         release();
     }
 

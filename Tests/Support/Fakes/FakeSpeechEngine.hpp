@@ -56,6 +56,19 @@ public:
         std::lock_guard lock(shared_->mutex);
         return shared_->utteranceEnds;
     }
+    // From now on cancelling an analyzer takes until releaseCancelling(): a decoder whose teardown
+    // is still under way.
+    void holdCancelling() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->holdsCancelling = true;
+    }
+    void releaseCancelling() {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->holdsCancelling = false;
+        }
+        shared_->reported.notify_all();
+    }
     // Waits until analyzers have handed out `count` results in all, at most `limit`.
     bool waitForResults(int count, std::chrono::milliseconds limit) const;
 
@@ -86,6 +99,7 @@ public:
         bool neverFinishing = false;
         bool ignoresPauses = false;
         int utteranceEnds = 0;
+        bool holdsCancelling = false;
     };
 
 private:

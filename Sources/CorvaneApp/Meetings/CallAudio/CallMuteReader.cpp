@@ -64,7 +64,13 @@ CallMuteReader::CallMuteReader(AccessibleTree& tree, Element application, Family
 
 CallMuteReader::Look CallMuteReader::look() {
     if (button_) {
-        if (auto muted = read(button_->element, button_->role, button_->family)) return {muted, std::nullopt};
+        bool answered = true;
+        if (auto muted = read(button_->element, button_->role, button_->family, answered)) {
+            button_->unanswered = 0;
+            return {muted, std::nullopt};
+        }
+        // An unanswered read says nothing of the button: it is kept, the state left unknown.
+        if (!answered && ++button_->unanswered < kUnansweredReads) return {};
         button_.reset();
     }
     if (!walk_) {
@@ -160,10 +166,12 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
     return true;
 }
 
-std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family) {
+std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family,
+                                         bool& answered) {
     // Its label as the application has it now: a remembered one may belong to a button it replaced.
     tree_.forget(element);
     auto fields = tree_.fields(element, false);
+    answered = fields.has_value();
     if (!fields) return std::nullopt;
     const auto checked = checkedState(role, fields->value);
     for (const auto& label : labelsOf(*fields))

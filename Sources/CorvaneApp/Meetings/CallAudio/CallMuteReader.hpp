@@ -27,6 +27,8 @@ namespace corvane {
 // further. Lives and is used only on the tree's thread.
 class CallMuteReader {
 public:
+    // A busy bus leaves a read unanswered now and then; only this many in a row forget the button.
+    static constexpr int kUnansweredReads = 4;
     using Element = AccessibleTree::Element;
     using Family = CallMuteLabels::Family;
 
@@ -75,6 +77,7 @@ private:
         Element element;
         std::string role;
         Family family;
+        int unanswered = 0;  // reads in a row the bus left unanswered
     };
     // A search under way: what is left to look at, and what it found so far.
     struct Walk {
@@ -83,7 +86,9 @@ private:
     };
     // Goes on with the walk until its deadline; true when it is over (a hit, the cap, nothing left).
     bool walk(Walk& walk, Clock::TimePoint deadline);
-    std::optional<bool> read(const Element& element, const std::string& role, Family family);
+    // What the button says: muted or not; nullopt when it says neither. `answered` is false when the
+    // bus gave no answer at all.
+    std::optional<bool> read(const Element& element, const std::string& role, Family family, bool& answered);
     std::optional<std::string> pageAddress(const Element& element);
 
     AccessibleTree& tree_;

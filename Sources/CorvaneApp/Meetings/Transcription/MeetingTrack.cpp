@@ -11,8 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <thread>
 
+#include "Foundation/BackgroundWork.hpp"
 #include "Meetings/CallLive.hpp"
 #include "Meetings/MeetingFiles.hpp"
 #include "Meetings/MeetingWords.hpp"
@@ -181,7 +181,7 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
     context.group = side_ + "@" + std::to_string(reinterpret_cast<uintptr_t>(this));
     lane->work->analyzer = engine_->analyze(std::move(modules), std::move(context), std::move(handlers));
 
-    std::thread([work = lane->work, stream = output.stream] {
+    BackgroundWork::start([work = lane->work, stream = output.stream] {
         int64_t endsDone = 0;
         for (;;) {
             if (auto input = stream.popFor(std::chrono::milliseconds(50))) {
@@ -201,7 +201,7 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
         }
         std::lock_guard lock(work->mutex);
         if (!work->cancelled && work->analyzer) work->analyzer->finishThroughEndOfInput();
-    }).detach();
+    });
     if (listed) lanes_.push_back(lane);
     return lane;
 }
@@ -213,11 +213,11 @@ void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string&
             std::lock_guard lock(lane->work->mutex);
             lane->work->wanted = lane->modules;
         }
-        std::thread([work = lane->work] {
+        BackgroundWork::start([work = lane->work] {
             std::lock_guard lock(work->mutex);
             if (!work->cancelled && work->analyzer && work->analyzer->modules() != work->wanted)
                 work->analyzer->setModules(work->wanted);
-        }).detach();
+        });
         return;
     }
     std::erase(lanes_, lane);
@@ -228,7 +228,7 @@ void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string&
 void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::function<void()> after) {
     std::vector<std::shared_ptr<LaneWork>> works;
     for (const auto& lane : lanes) works.push_back(lane->work);
-    std::thread([works = std::move(works), after = std::move(after)]() mutable {
+    BackgroundWork::start([works = std::move(works), after = std::move(after)]() mutable {
         for (const auto& work : works) {
             std::unique_ptr<SpeechAnalyzer> gone;
             {
@@ -242,7 +242,7 @@ void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::func
         if (!after) return;
         if (auto* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, std::move(after), Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 // --- Takes and quick takes ---------------------------------------------------------------------
@@ -334,7 +334,7 @@ void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Sp
     showing_ = racing_.empty() ? std::string() : racing_.front()->listener.identifier;
 
     feeding_ = std::make_shared<Feeding>();
-    std::thread([feeding = feeding_, tee = tee_, input] {
+    BackgroundWork::start([feeding = feeding_, tee = tee_, input] {
         using namespace std::chrono_literals;
         while (!feeding->stop) {
             auto next = input.popFor(50ms);
@@ -346,7 +346,7 @@ void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Sp
             if (input.isFinished() || feeding->finishing) break;
         }
         tee->end();
-    }).detach();
+    });
 
     if (racing_.size() == 1) decide();
 }

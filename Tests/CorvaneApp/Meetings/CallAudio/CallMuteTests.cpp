@@ -49,6 +49,7 @@ public:
     std::shared_ptr<MuteNode> application = muteNode("application");
     pid_t pid = 4242;
     bool busAnswers = true;
+    bool fieldsUnanswered = false;  // every question about an element times out
     double cost = 0;
     int questions = 0;
     bool remembers = false;
@@ -67,6 +68,7 @@ public:
     std::optional<Fields> fields(const Element& element, bool withChildren) override {
         ++questions;
         if (cost > 0) clock_->advance(cost);
+        if (fieldsUnanswered) return std::nullopt;
         if (remembers)
             if (auto held = fields_.find(node(element)); held != fields_.end()) return held->second;
         if (silent.count(node(element))) return std::nullopt;
@@ -148,6 +150,28 @@ TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
     button->title = "Mute";
     clock->advance(1);
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, std::nullopt})) << "found again, no second note";
+}
+
+TEST_F(CallMuteReaderTest, AFoundButtonOutlastsAFewUnansweredReadsOfABusyBus) {
+    auto button = muteNode("AXButton", "Unmute");
+    window->children = {button};
+    auto mute = reader();
+    ASSERT_EQ(mute.look().muted, std::optional<bool>(true));
+    // A few reads time out: the state is unknown meanwhile, the button kept and no search made.
+    tree.fieldsUnanswered = true;
+    for (int i = 1; i < CallMuteReader::kUnansweredReads; ++i) {
+        const int asked = tree.questions;
+        EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << i;
+        EXPECT_EQ(tree.questions, asked + 1) << "only the held button is asked";
+    }
+    tree.fieldsUnanswered = false;
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt})) << "read again, no note";
+    // As many in a row as the limit: the button is given up and searched for.
+    tree.fieldsUnanswered = true;
+    for (int i = 1; i < CallMuteReader::kUnansweredReads; ++i) EXPECT_EQ(mute.look(), CallMuteReader::Look{});
+    const int asked = tree.questions;
+    mute.look();
+    EXPECT_GT(tree.questions, asked + 1) << "a search follows the last unanswered read";
 }
 
 TEST_F(CallMuteReaderTest, ACheckBoxReadsItsCheckedState) {

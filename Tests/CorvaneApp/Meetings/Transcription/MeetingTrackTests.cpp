@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "Foundation/BackgroundWork.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
@@ -362,6 +363,30 @@ TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLangu
         EXPECT_EQ(side->languages(), (std::vector<std::string>{"en_US", "fr_FR"}));
         EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
     }
+}
+
+// A track that goes while its decoder is still busy leaves the decoder's teardown to a thread of
+// its own; the program's end waits for that thread instead of tearing everything down under it.
+TEST_F(MeetingTrackTest, ADecoderStillEndingAfterItsTrackWentIsWaitedFor) {
+    engine->script("en_US", {{1.0, 2.0, "hello there everyone"}});
+    auto side = track(MeetingSpeaker::them);
+    side->begin({{"en_US", Module::speech}}, {}, 0, sound(3, true));
+    ASSERT_TRUE(engine->waitForResults(1, 10s)) << "the decoder never heard the sentence";
+    ASSERT_EQ(engine->liveAnalyzers(), 1);
+
+    // Only the cancelling lets the decoder go, not the end of its input.
+    engine->neverFinish();
+    engine->holdCancelling();
+    side.reset();
+    // The decoder is still being let go of: the end of the program would have to wait.
+    EXPECT_FALSE(BackgroundWork::waitForAll(0ms));
+    EXPECT_GE(BackgroundWork::running(), 1);
+    EXPECT_EQ(engine->liveAnalyzers(), 1);
+
+    engine->releaseCancelling();
+    EXPECT_TRUE(BackgroundWork::waitForAll(10s)) << BackgroundWork::running() << " thread(s) still running";
+    EXPECT_EQ(engine->liveAnalyzers(), 0);
+    EXPECT_EQ(BackgroundWork::running(), 0);
 }
 
 }  // namespace
