@@ -63,18 +63,31 @@ CallMuteReader::CallMuteReader(AccessibleTree& tree, Element application, Family
     : tree_(tree), application_(std::move(application)), family_(family), clock_(std::move(clock)) {}
 
 CallMuteReader::Look CallMuteReader::look() {
+    // A button whose read went unanswered, kept while a search looks for one that replaced it.
+    std::optional<Button> kept;
     if (button_) {
         bool answered = true;
         if (auto muted = read(button_->element, button_->role, button_->family, answered)) {
             button_->unanswered = 0;
             return {muted, std::nullopt};
         }
-        // An unanswered read says nothing of the button: it is kept, the state left unknown.
-        if (!answered && ++button_->unanswered < kUnansweredReads) return {};
+        // An unanswered read says nothing of the button, which may be busy or may have gone with a
+        // page the application rebuilt. The held one is kept, its state unknown, until too many
+        // reads in a row went unanswered; the first of them also starts a search for a button that
+        // replaced it, and only the held one is asked after that, so that a busy bus is not loaded
+        // with a search at every look.
+        if (!answered && ++button_->unanswered < kUnansweredReads) {
+            if (button_->unanswered > 1 && !walk_) return {};
+            kept = std::move(button_);
+        }
         button_.reset();
     }
+    const auto keepHeld = [&]() -> Look {
+        if (kept) button_ = std::move(kept);
+        return {};
+    };
     if (!walk_) {
-        if (nextSearch_ && clock_->now() < *nextSearch_) return {};
+        if (nextSearch_ && clock_->now() < *nextSearch_) return keepHeld();
         walk_.emplace();
         tree_.forget(application_);
         for (auto& window : tree_.windows(application_)) walk_->queue.emplace_back(std::move(window), family_);
@@ -84,7 +97,7 @@ CallMuteReader::Look CallMuteReader::look() {
     const bool over = walk(*walk_, started + Clock::duration(kDeadline));
     walk_->found.seconds += std::chrono::duration<double>(clock_->now() - started).count();
     // Cut short by its time: no verdict yet, the walk goes on at the next look.
-    if (!over) return {};
+    if (!over) return keepHeld();
     Search found = std::move(walk_->found);
     walk_.reset();
     const std::string milliseconds = std::to_string(static_cast<long long>(found.seconds * 1000));
@@ -102,6 +115,7 @@ CallMuteReader::Look CallMuteReader::look() {
         foundBefore_ = true;
         return result;
     }
+    if (kept) return keepHeld();
     if (found.unanswered > 0) {
         // A slow moment of the application (a busy browser misses the 250 ms often) is no sign that
         // the button is gone: look again soon rather than going blind for up to 15 s.

@@ -91,8 +91,15 @@ CallNotesNameField::CallNotesNameField(NameDraftModel* draft, NameFieldFocus* fo
     private:
         CallNotesNameField* field_;
     };
-    box_->installEventFilter(new FocusReport(this));
+    focusReport_ = new FocusReport(this);
+    box_->installEventFilter(focusReport_);
     refresh();
+}
+
+CallNotesNameField::~CallNotesNameField() {
+    // The box loses its focus as it goes, after the holder's shared focus value may have gone
+    // before it: nothing may report to that value any more.
+    box_->removeEventFilter(focusReport_);
 }
 
 bool CallNotesNameField::isFocused() const { return focus_->value() == voice_; }

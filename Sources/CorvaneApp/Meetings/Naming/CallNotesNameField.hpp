@@ -24,6 +24,7 @@ public:
     static constexpr int reach = 3;
 
     CallNotesNameField(NameDraftModel* draft, NameFieldFocus* focus, int64_t voice, QWidget* parent = nullptr);
+    ~CallNotesNameField() override;
 
     int64_t voice() const { return voice_; }
     bool isFocused() const;
@@ -50,6 +51,7 @@ private:
     int64_t voice_;
     QLineEdit* box_;
     QAbstractButton* you_;
+    QObject* focusReport_ = nullptr;
 };
 
 }  // namespace corvane

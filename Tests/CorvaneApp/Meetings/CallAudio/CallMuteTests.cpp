@@ -157,12 +157,16 @@ TEST_F(CallMuteReaderTest, AFoundButtonOutlastsAFewUnansweredReadsOfABusyBus) {
     window->children = {button};
     auto mute = reader();
     ASSERT_EQ(mute.look().muted, std::optional<bool>(true));
-    // A few reads time out: the state is unknown meanwhile, the button kept and no search made.
+    // A few reads time out: the state is unknown meanwhile and the button kept. The first also
+    // looks for a button that replaced it (none answers here); after it only the held one is asked.
     tree.fieldsUnanswered = true;
     for (int i = 1; i < CallMuteReader::kUnansweredReads; ++i) {
         const int asked = tree.questions;
         EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << i;
-        EXPECT_EQ(tree.questions, asked + 1) << "only the held button is asked";
+        if (i == 1)
+            EXPECT_GT(tree.questions, asked + 1) << "the first unanswered read starts a search";
+        else
+            EXPECT_EQ(tree.questions, asked + 1) << "only the held button is asked";
     }
     tree.fieldsUnanswered = false;
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt})) << "read again, no note";
