@@ -292,7 +292,8 @@ bool IslandPointer::anotherWindowHasPointer() const {
     };
     // The window system says which window is under the pointer, stacking and input shapes
     // included; where it cannot tell, any other visible window of ours over the point counts.
-    if (QWindow* under = QGuiApplication::topLevelAt(p)) return !islands(under);
+    // A tooltip shown over the island under the pointer belongs to what the pointer rests on.
+    if (QWindow* under = QGuiApplication::topLevelAt(p)) return !islands(under) && under->type() != Qt::ToolTip;
     const QWindowList windows = QGuiApplication::topLevelWindows();
     return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
         return window->isVisible() && !islands(window) && window->type() != Qt::ToolTip &&
