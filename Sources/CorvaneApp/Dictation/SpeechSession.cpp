@@ -167,8 +167,10 @@ std::shared_ptr<SpeechSession::Hold> SpeechSession::makeHold(const std::string& 
 void SpeechSession::prepareHold(const std::string& locale, std::optional<std::string> secondary,
                                 std::vector<std::string> vocabulary) {
     prepared_ = makeHold(locale, std::move(secondary), std::move(vocabulary));
-    // A tenth of a second of silence makes the decoder load now rather than at the key.
-    if (prepared_->analyzer) prepared_->analyzer->feed(std::make_shared<const std::vector<int16_t>>(1600, 0));
+    // A tenth of a second of silence makes the decoder load now rather than at the key, once the
+    // engine is loaded: before the first hold, nothing of the recogniser loads.
+    if (prepared_->analyzer && engine_.loaded())
+        prepared_->analyzer->feed(std::make_shared<const std::vector<int16_t>>(1600, 0));
 }
 
 void SpeechSession::begin(const std::string& locale, std::optional<std::string> secondary,

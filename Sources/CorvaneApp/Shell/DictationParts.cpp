@@ -12,12 +12,12 @@
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationVoiceLink.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
+#include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "Platform/Accessibility/FocusProbe.hpp"
 #include "Platform/InputWatch/X11GlobalInputWatch.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/SyntheticKeys/PasteService.hpp"
 #include "Platform/SyntheticKeys/TypeService.hpp"
 
@@ -114,7 +114,7 @@ DictationParts::DictationParts(Hooks hooks) {
         std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, DictationDiagnostics::logsContentAtLaunch());
     auto log = diagnostics_->sink();
     watch_ = std::make_unique<X11GlobalInputWatch>();
-    speech_ = std::make_unique<PocketSphinxEngine>();
+    speech_ = std::make_unique<SpeechEngineOnDemand>();
     // The address the person set on the Voice page; none keeps the tidy-up switched off.
     local_ = std::make_unique<LocalModelServer>(DictationVoiceLink::storedAddress(*hooks.defaults));
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);

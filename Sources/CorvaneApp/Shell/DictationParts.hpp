@@ -23,7 +23,7 @@ struct IslandDictation;
 class Notifications;
 class OwnerLogs;
 class PasteService;
-class PocketSphinxEngine;
+class SpeechEngineOnDemand;
 class SpeechEngine;
 class VoicePageModels;
 
@@ -66,7 +66,7 @@ public:
 private:
     std::unique_ptr<DictationDiagnostics> diagnostics_;
     std::unique_ptr<GlobalInputWatch> watch_;
-    std::unique_ptr<PocketSphinxEngine> speech_;
+    std::unique_ptr<SpeechEngineOnDemand> speech_;
     std::unique_ptr<LocalModelServer> local_;
     std::unique_ptr<CleanupService> cleanup_;
     std::unique_ptr<PasteService> paste_;

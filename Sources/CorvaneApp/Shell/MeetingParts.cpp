@@ -23,6 +23,7 @@
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Shell/CloudNotesParts.hpp"
+#include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
@@ -33,7 +34,6 @@
 #include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 
@@ -68,8 +68,9 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
                                           const std::string& identifier, const MeetingNotesModel::UserInfo& info) {
             notifications->post(title, body, identifier, info);
         };
-    // The call's languages are looked up in Debian's PocketSphinx models.
-    engine_ = std::make_shared<PocketSphinxEngine>();
+    // The call's languages are looked up in Debian's PocketSphinx models; PocketSphinx itself
+    // loads when a call's speech is first heard.
+    engine_ = std::make_shared<SpeechEngineOnDemand>();
     services.speech = engine_;
     // The sides come with the sound server (connectSides); until then none starts.
     MeetingNotesModel::Sides& seam = services.sides;

@@ -5,9 +5,9 @@
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
+#include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/KeepAwakeHolds/LogindHolds.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 
 namespace corvane {
@@ -15,7 +15,7 @@ namespace corvane {
 RecordingParts::RecordingParts(
     DefaultsStore& defaults, const OwnerLogs& logs,
     std::function<void(RecordingReader::Services&, std::function<void(const std::string&)>)> notes)
-    : engine_(std::make_shared<PocketSphinxEngine>()), languages_(std::make_shared<Cld2TextLanguage>()) {
+    : engine_(std::make_shared<SpeechEngineOnDemand>()), languages_(std::make_shared<Cld2TextLanguage>()) {
     const OwnerLogs* gate = &logs;
     auto log = [gate](const std::string& line) {
         MeetingDiagnostics::writer(*gate, MeetingDiagnostics::file()).write(line);

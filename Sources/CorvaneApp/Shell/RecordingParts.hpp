@@ -10,7 +10,7 @@ namespace corvane {
 
 class DefaultsStore;
 class OwnerLogs;
-class PocketSphinxEngine;
+class SpeechEngineOnDemand;
 class RecordingImporter;
 class TextLanguage;
 
@@ -29,7 +29,7 @@ public:
     RecordingImporter& importer() const { return *importer_; }
 
 private:
-    std::shared_ptr<PocketSphinxEngine> engine_;
+    std::shared_ptr<SpeechEngineOnDemand> engine_;
     std::shared_ptr<TextLanguage> languages_;
     std::unique_ptr<RecordingImporter> importer_;
 };

@@ -20,45 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRate = 16000;
+constexpr int kRate = PocketSphinxModels::kRate;
 constexpr double kFrameSeconds = 0.01;
 constexpr size_t kGuessSamples = kRate / 10;  // a guess after each 100 ms of audio
 
-struct ModelFiles {
-    fs::path acoustic;
-    fs::path language;
-    fs::path dictionary;
-};
-
-bool readable(const fs::path& path) { return ::access(path.c_str(), R_OK) == 0; }
-
-std::optional<ModelFiles> modelFiles(const fs::path& folder) {
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) return std::nullopt;
-    const auto name = folder.filename().string();
-    ModelFiles files{folder / name, folder / (name + ".lm.bin"), {}};
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".dict" && (files.dictionary.empty() || entry.path() < files.dictionary))
-            files.dictionary = entry.path();
-    if (files.dictionary.empty() || !readable(files.dictionary) || !readable(files.language) ||
-        !readable(files.acoustic / "mdef"))
-        return std::nullopt;
-    return files;
-}
-
-// Locale identifier → model folder, for every folder under the root that holds a whole model.
-std::map<std::string, fs::path> modelFolders(const fs::path& root) {
-    std::map<std::string, fs::path> folders;
-    std::error_code error;
-    if (root.empty() || !fs::is_directory(root, error)) return folders;
-    for (const auto& entry : fs::directory_iterator(root, error)) {
-        const auto name = entry.path().filename().string();
-        if (name.empty() || name.front() == '.' || !modelFiles(entry.path())) continue;
-        const auto id = speechlocale::identifier(name);
-        if (!id.empty()) folders.emplace(id, entry.path());
-    }
-    return folders;
-}
+using ModelFiles = PocketSphinxModels::Files;
 
 bool isFiller(const std::string& word) {
     return word.empty() || word == "<s>" || word == "</s>" || word == "<sil>" || word.front() == '[' ||
@@ -477,8 +443,9 @@ public:
             std::lock_guard lock(state_->engine->mutex);
             ++state_->engine->liveDecoders;
         }
-        BackgroundWork::start(
-            [worker, state = state_, files = *modelFiles(folder->second)] { runDecoder(worker, state, files); });
+        BackgroundWork::start([worker, state = state_, files = *PocketSphinxModels::files(folder->second)] {
+            runDecoder(worker, state, files);
+        });
     }
 
 private:
@@ -511,43 +478,32 @@ private:
 using sphinxdetail::PocketSphinxAnalyzer;
 
 PocketSphinxEngine::PocketSphinxEngine(fs::path modelRoot)
-    : root_(std::move(modelRoot)), shared_(std::make_shared<Shared>()) {}
+    : models_(std::move(modelRoot)), shared_(std::make_shared<Shared>()) {}
 
 PocketSphinxEngine::~PocketSphinxEngine() {
     std::unique_lock lock(shared_->mutex);
     shared_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return shared_->liveDecoders == 0; });
 }
 
-fs::path PocketSphinxEngine::debianModelRoot() { return "/usr/share/pocketsphinx/model"; }
+fs::path PocketSphinxEngine::debianModelRoot() { return PocketSphinxModels::debianRoot(); }
 
-std::vector<std::string> PocketSphinxEngine::speechLocales() const {
-    std::vector<std::string> locales;
-    for (const auto& [id, folder] : modelFolders(root_)) locales.push_back(id);
-    return locales;
-}
+std::vector<std::string> PocketSphinxEngine::speechLocales() const { return models_.speechLocales(); }
 
 std::optional<std::string> PocketSphinxEngine::supportedLocale(const std::string& wanted,
                                                                SpeechModule::Kind kind) const {
-    if (kind != SpeechModule::Kind::speech) return std::nullopt;
-    return speechlocale::equivalent(wanted, speechLocales());
+    return models_.supportedLocale(wanted, kind);
 }
 
 std::optional<SpeechFormat> PocketSphinxEngine::bestFormat(const std::vector<SpeechModule>& modules) const {
-    const auto folders = modelFolders(root_);
-    if (folders.empty()) return std::nullopt;
-    for (const auto& module : modules)
-        if (module.kind != SpeechModule::Kind::speech || !folders.count(module.locale)) return std::nullopt;
-    return SpeechFormat{kRate, 1};
+    return models_.bestFormat(modules);
 }
 
-bool PocketSphinxEngine::prepare(const SpeechModule& module) {
-    return module.kind == SpeechModule::Kind::speech && modelFolders(root_).count(module.locale) > 0;
-}
+bool PocketSphinxEngine::prepare(const SpeechModule& module) { return models_.prepare(module); }
 
 std::unique_ptr<SpeechAnalyzer> PocketSphinxEngine::analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                                             SpeechAnalyzer::Handlers handlers) {
     auto analyzer =
-        std::make_unique<PocketSphinxAnalyzer>(shared_, modelFolders(root_), std::move(context), std::move(handlers));
+        std::make_unique<PocketSphinxAnalyzer>(shared_, models_.folders(), std::move(context), std::move(handlers));
     analyzer->setModules(std::move(modules));
     return analyzer;
 }

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Speech/PocketSphinxModels.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
 
 namespace corvane {
 
-// Speech on PocketSphinx. Each locale is a model folder under the root ("en-us" for en_US) that
-// holds the acoustic model in a folder of the same name, the language model `<name>.lm.bin` and a
-// pronouncing dictionary `*.dict`. Every full module runs its own decoder on a thread of its own,
-// made there while its first input queues; an utterance's end, as the decoder's own speech
+// Speech on PocketSphinx, over the models under a root (PocketSphinxModels). Every full module runs its own decoder on
+// a thread of its own, made there while its first input queues; an utterance's end, as the decoder's own speech
 // detection hears it, gives the final result, and while one is heard the best guess after each
 // 100 ms of audio that changed it is the volatile result. A quick module joins the full module of
 // its locale in the same group and passes on that decoder's guesses instead of decoding again.
@@ -56,7 +55,7 @@ public:
     struct Shared;
 
 private:
-    std::filesystem::path root_;
+    PocketSphinxModels models_;
     std::shared_ptr<Shared> shared_;
 };
 

@@ -119,6 +119,10 @@ public:
 
     virtual std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                                     SpeechAnalyzer::Handlers handlers) = 0;
+
+    // Whether an analyzer starts without the engine's libraries loading first. A warm-up input fed
+    // ahead of need is worth it only then: fed to an engine not loaded yet, it would load it.
+    virtual bool loaded() const { return true; }
 };
 
 namespace speechlocale {

@@ -13,10 +13,10 @@
 #include <cstdlib>
 
 #include "CorvaneApp/Meetings/Recordings/RecordingTrack.hpp"
+#include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Meetings/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 #include "Text/Text.hpp"
 
@@ -146,7 +146,7 @@ std::string RecordingReplay::timeZone() {
 int RecordingReplay::run(const Request& request, int argc, char** argv) {
     QCoreApplication application(argc, argv);
     DefaultsStore& settings = DefaultsStore::standard();
-    auto engine = std::make_shared<PocketSphinxEngine>();
+    auto engine = std::make_shared<SpeechEngineOnDemand>();
     auto languages = std::make_shared<Cld2TextLanguage>();
     MeetingStore store;
     RecordingReader reader(store, request.speed, settings, say, services(engine, languages, settings, timeZone()));

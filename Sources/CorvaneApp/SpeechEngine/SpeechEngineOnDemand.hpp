@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "CorvaneApp/SpeechEngine/SpeechEngineEntries.hpp"
+#include "Platform/Speech/PocketSphinxModels.hpp"
+#include "Platform/Speech/SpeechEngine.hpp"
+
+namespace corvane {
+
+// The speech engine the program hands its parts at start: it answers what can be heard from the
+// installed model folders alone, and opens the speech engine module (and with it PocketSphinx)
+// only when speech is first heard: an analyzer's first input, end or pause. An analyzer made
+// before then waits, unopened, until then. When the module cannot be opened, speech is
+// unavailable: no locale is offered, and every analyzer's modules fail with a message that says so.
+class SpeechEngineOnDemand final : public SpeechEngine {
+public:
+    struct Module {
+        // Whether the module is there to be opened, asked without opening it.
+        std::function<bool()> present;
+        std::function<const SpeechEngineEntries*()> open;
+        static Module installed();
+    };
+
+    static constexpr const char* kUnavailable = "Speech recognition is unavailable: its engine could not be loaded.";
+
+    explicit SpeechEngineOnDemand(std::filesystem::path modelRoot = PocketSphinxModels::debianRoot(),
+                                  Module module = Module::installed());
+    ~SpeechEngineOnDemand() override;
+
+    std::vector<std::string> speechLocales() const override;
+    std::vector<std::string> dictationLocales() const override { return {}; }
+    std::set<std::string> installedDictationLocales() const override { return {}; }
+    std::optional<std::string> supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const override;
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>& modules) const override;
+    bool prepare(const SpeechModule& module) override;
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                            SpeechAnalyzer::Handlers handlers) override;
+    bool loaded() const override;
+
+    // Whether speech can be heard: the module is there and, once tried, opened.
+    bool available() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace corvane

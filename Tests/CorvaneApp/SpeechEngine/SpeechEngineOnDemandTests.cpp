@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+bool mapped(std::string_view library) { return test::readFile("/proc/self/maps").find(library) != std::string::npos; }
+
+// What an analysis reported, gathered from the analyzer's threads.
+struct Heard {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> failures;
+    std::vector<std::string> finals;
+    std::atomic<int> finished{0};
+
+    SpeechAnalyzer::Handlers handlers() {
+        SpeechAnalyzer::Handlers out;
+        out.result = [this](const SpeechResult& result) {
+            std::lock_guard lock(mutex);
+            if (result.isFinal) finals.push_back(result.text());
+        };
+        out.failed = [this](const std::string& module, const std::string& error) {
+            std::lock_guard lock(mutex);
+            failures.emplace_back(module, error);
+        };
+        out.finished = [this] { ++finished; };
+        return out;
+    }
+};
+
+std::vector<SpeechModule> englishModules() {
+    return {{"full", "en_US", SpeechModule::Kind::speech, false, false},
+            {"quick", "en_US", SpeechModule::Kind::speech, true, true}};
+}
+
+SpeechAnalyzer::Samples silence(std::size_t count) { return std::make_shared<const std::vector<int16_t>>(count, 0); }
+
+// One test for the load, since the module opens once a process: nothing of PocketSphinx while the
+// locales are read and an analyzer waits, all of it with the first input.
+TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
+    EXPECT_FALSE(SpeechEngineModule::tried());
+    SpeechEngineOnDemand engine;
+    EXPECT_TRUE(engine.available());
+    const auto locales = engine.speechLocales();
+    EXPECT_NE(std::find(locales.begin(), locales.end(), "en_US"), locales.end());
+    EXPECT_EQ(engine.supportedLocale("en", SpeechModule::Kind::speech), "en_US");
+    EXPECT_EQ(engine.bestFormat(englishModules()), (SpeechFormat{16000, 1}));
+    EXPECT_TRUE(engine.prepare(englishModules().front()));
+
+    Heard heard;
+    auto analyzer = engine.analyze(englishModules(), {}, heard.handlers());
+    EXPECT_EQ(analyzer->modules(), englishModules());
+    analyzer->setModules({englishModules().front()});
+    EXPECT_FALSE(engine.loaded());
+    EXPECT_FALSE(SpeechEngineModule::tried());
+    EXPECT_FALSE(mapped("libpocketsphinx"));
+    EXPECT_FALSE(mapped("libsphinxbase"));
+
+    analyzer->feed(silence(16000), 5.0);
+    EXPECT_TRUE(engine.loaded());
+    EXPECT_TRUE(mapped("libpocketsphinx"));
+    EXPECT_TRUE(mapped("libsphinxbase"));
+    EXPECT_EQ(analyzer->modules(), std::vector<SpeechModule>{englishModules().front()});
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(heard.finished, 1);
+    std::lock_guard lock(heard.mutex);
+    EXPECT_TRUE(heard.failures.empty());
+    // Once the engine is loaded, a second analysis starts on it at once.
+    Heard second;
+    auto next = engine.analyze(englishModules(), {}, second.handlers());
+    next->cancelAndFinishNow();
+    EXPECT_EQ(second.finished, 0);
+}
+
+class UnopenedModuleTest : public test::IsolatedTest {};
+
+// What cannot be opened as the module leaves speech unavailable, saying so: no locale, no format,
+// and every module of an analysis failing with the reason before it finishes.
+TEST_F(UnopenedModuleTest, SpeechReportsItselfUnavailable) {
+    const auto notALibrary = home.root() / "words.so";
+    test::writeFile(notALibrary, "plain words");
+    const auto ours = SpeechEngineModule::file().parent_path() / "corvane-recording-sound.so";
+    ASSERT_TRUE(std::filesystem::exists(ours)) << ours;
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+    } cases[] = {
+        {"missing", home.root() / "missing.so"}, {"not a library", notALibrary}, {"another module of ours", ours}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        EXPECT_EQ(SpeechEngineModule::open(c.file, problem), nullptr);
+        EXPECT_FALSE(problem.empty());
+
+        int opened = 0;
+        SpeechEngineOnDemand engine(PocketSphinxModels::debianRoot(), {[] { return true; },
+                                                                       [&opened, file = c.file] {
+                                                                           ++opened;
+                                                                           std::string why;
+                                                                           return SpeechEngineModule::open(file, why);
+                                                                       }});
+        // Before the first try, the models answer.
+        EXPECT_FALSE(engine.speechLocales().empty());
+        Heard heard;
+        auto analyzer = engine.analyze(englishModules(), {}, heard.handlers());
+        analyzer->feed(silence(1600));
+        EXPECT_EQ(heard.finished, 1);
+        {
+            std::lock_guard lock(heard.mutex);
+            ASSERT_EQ(heard.failures.size(), 2U);
+            EXPECT_EQ(heard.failures[0],
+                      (std::pair<std::string, std::string>{"full", SpeechEngineOnDemand::kUnavailable}));
+            EXPECT_EQ(heard.failures[1].first, "quick");
+        }
+        // Later input, ends and pauses report nothing more.
+        analyzer->feed(silence(1600));
+        analyzer->endUtterance();
+        analyzer->finishThroughEndOfInput();
+        EXPECT_EQ(heard.finished, 1);
+        EXPECT_FALSE(engine.available());
+        EXPECT_FALSE(engine.loaded());
+        EXPECT_TRUE(engine.speechLocales().empty());
+        EXPECT_EQ(engine.supportedLocale("en_US", SpeechModule::Kind::speech), std::nullopt);
+        EXPECT_EQ(engine.bestFormat(englishModules()), std::nullopt);
+        EXPECT_FALSE(engine.prepare(englishModules().front()));
+        // A later analysis fails the same way, without another try.
+        Heard again;
+        engine.analyze(englishModules(), {}, again.handlers())->endUtterance();
+        EXPECT_EQ(again.finished, 1);
+        EXPECT_EQ(opened, 1);
+    }
+}
+
+// A module that is not there is not offered, and nothing tries to open it.
+TEST(SpeechEngineOnDemandAbsentTests, AnAbsentModuleOffersNoSpeech) {
+    int opened = 0;
+    SpeechEngineOnDemand engine(PocketSphinxModels::debianRoot(), {[] { return false; },
+                                                                   [&opened] {
+                                                                       ++opened;
+                                                                       return nullptr;
+                                                                   }});
+    EXPECT_FALSE(engine.available());
+    EXPECT_TRUE(engine.speechLocales().empty());
+    EXPECT_EQ(engine.bestFormat(englishModules()), std::nullopt);
+    EXPECT_EQ(opened, 0);
+}
+
+// An analysis cancelled before its first input opens nothing and reports nothing, then or later.
+TEST(SpeechEngineOnDemandAbsentTests, ACancelBeforeInputOpensNothing) {
+    int opened = 0;
+    SpeechEngineOnDemand engine(PocketSphinxModels::debianRoot(), {[] { return true; },
+                                                                   [&opened] {
+                                                                       ++opened;
+                                                                       return nullptr;
+                                                                   }});
+    Heard heard;
+    auto analyzer = engine.analyze(englishModules(), {}, heard.handlers());
+    analyzer->cancelAndFinishNow();
+    analyzer->feed(silence(1600));
+    analyzer->finishThroughEndOfInput();
+    analyzer.reset();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(heard.finished, 0);
+    std::lock_guard lock(heard.mutex);
+    EXPECT_TRUE(heard.failures.empty());
+}
+
+}  // namespace
+}  // namespace corvane
