@@ -1,6 +1,10 @@
 #include "CorvaneApp/CalendarStore/CalendarStoreOnDemand.hpp"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
+#include <QTimer>
+#include <QWindow>
 
 namespace corvane {
 
@@ -17,8 +21,39 @@ CalendarStoreOnDemand::~CalendarStoreOnDemand() {
     real_.reset();
 }
 
+void CalendarStoreOnDemand::waitForFirstFrame(int latestMilliseconds) {
+    if (stage_ != Stage::closed || waitsForFrame_ || !QCoreApplication::instance()) return;
+    waitsForFrame_ = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    QTimer::singleShot(latestMilliseconds, this, [this] { firstFrameDrawn(); });
+}
+
+bool CalendarStoreOnDemand::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && waitsForFrame_) {
+        auto* window = qobject_cast<QWindow*>(watched);
+        // After the exposed window has drawn and flushed, in the next turn of the loop.
+        if (window && window->isExposed()) QTimer::singleShot(0, this, [this] { firstFrameDrawn(); });
+    }
+    return false;
+}
+
+void CalendarStoreOnDemand::firstFrameDrawn() {
+    if (!waitsForFrame_) return;
+    waitsForFrame_ = false;
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    if (stage_ == Stage::wanted) startOpening();
+}
+
 void CalendarStoreOnDemand::open() const {
     if (stage_ != Stage::closed) return;
+    if (waitsForFrame_) {
+        stage_ = Stage::wanted;
+        return;
+    }
+    startOpening();
+}
+
+void CalendarStoreOnDemand::startOpening() const {
     stage_ = Stage::opening;
     auto* self = const_cast<CalendarStoreOnDemand*>(this);
     opener_ = std::thread([self, open = module_.open] {

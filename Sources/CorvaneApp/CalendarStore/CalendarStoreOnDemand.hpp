@@ -40,20 +40,29 @@ public:
     void events(Date from, Date to, std::optional<std::vector<std::string>> calendarIDs,
                 std::function<void(std::vector<StoreEvent>)> done) override;
 
-    // Starts opening the module, when it is not open or opening already.
+    // Starts opening the module, when it is not open or opening already (and, while the opening
+    // waits for the first frame, once that is drawn).
     void open() const;
+    // Holds the opening until the program's first frame: the first window exposed, or after
+    // `latestMilliseconds` when none is (a closed island hidden without a top panel shows
+    // nothing). The island's first frame then never shares the loader with libecal.
+    void waitForFirstFrame(int latestMilliseconds = 2000);
     // Whether the real store is made, and whether the module could not be opened.
     bool isOpen() const { return real_ != nullptr; }
     bool failed() const { return failed_; }
 
 private:
-    enum class Stage { closed, opening, done };
+    enum class Stage { closed, wanted, opening, done };
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void firstFrameDrawn();
+    void startOpening() const;
     void opened(const CalendarStoreEntries* entries);
 
     Module module_;
     mutable Stage stage_ = Stage::closed;
     mutable std::thread opener_;
+    bool waitsForFrame_ = false;
     std::unique_ptr<CalendarStore> real_;
     bool failed_ = false;
     // The calls made while the module opens, each given the store (none when it failed).

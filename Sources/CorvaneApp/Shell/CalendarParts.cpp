@@ -35,8 +35,10 @@ CalendarWidgetModel::Actions CalendarParts::desktopActions() {
 
 CalendarParts::CalendarParts(Hooks hooks) {
     // libecal loads with the calendar store module, on a thread of its own once the widget first
-    // asks, rather than at start.
-    store_ = std::make_unique<CalendarStoreOnDemand>();
+    // asks and the island's first frame is drawn, rather than at start.
+    auto store = std::make_unique<CalendarStoreOnDemand>();
+    store->waitForFirstFrame();
+    store_ = std::move(store);
     CalendarWidgetModel::Actions actions = desktopActions();
     actions.openPermissions = hooks.openPermissions;
     actions.usage = hooks.usage;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -156,6 +157,37 @@ TEST(CalendarStoreOnDemand, DestroyedWhileTheModuleOpensEndsCleanly) {
     }
     test::keepRunningFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(answered);
+}
+
+// Asked before anything is drawn, the store opens the module only once a window shows, or at the
+// latest bound when none does.
+TEST(CalendarStoreOnDemand, OpeningWaitsForTheFirstFrame) {
+    test::ensureApplication();
+    CalendarStoreOnDemand store(HeldModule::module());
+    store.waitForFirstFrame(600'000);
+    std::optional<std::size_t> found;
+    store.events(Date{0}, Date{5000}, std::nullopt, [&](std::vector<StoreEvent> events) { found = events.size(); });
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::notDetermined);
+    test::keepRunningFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(HeldModule::asked);
+
+    QWidget window;
+    window.resize(120, 40);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([] { return HeldModule::asked.load(); }));
+    HeldModule::release();
+    ASSERT_TRUE(test::waitUntil([&] { return found.has_value(); }));
+    EXPECT_EQ(*found, 1u);
+}
+
+TEST(CalendarStoreOnDemand, WithNoWindowShownTheModuleOpensAtTheLatestBound) {
+    test::ensureApplication();
+    CalendarStoreOnDemand store(HeldModule::module());
+    store.waitForFirstFrame(200);
+    EXPECT_TRUE(store.calendars().empty());
+    ASSERT_TRUE(test::waitUntil([] { return HeldModule::asked.load(); }));
+    HeldModule::release();
+    ASSERT_TRUE(test::waitUntil([&] { return store.isOpen(); }));
 }
 
 TEST(CalendarStoreModuleOpening, RefusesWhatIsNotThisProgramsModule) {
