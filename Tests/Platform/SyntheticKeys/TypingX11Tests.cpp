@@ -1,7 +1,9 @@
-// The typist against real receivers on a private display: an xterm (Xlib) and a zenity entry
-// (GTK), each given the keyboard by the window manager. What they read back must be the text typed,
-// whole: capitals, punctuation, letters the keyboard map lacks, and a long sentence.
+// The typist against real receivers on a private display: an xterm (Xlib), a zenity entry (GTK),
+// a Qt line edit and a textarea in Chromium, each given the keyboard by the window manager. What
+// they read back must be the text typed, whole: capitals, punctuation, letters the keyboard map
+// lacks, and a long sentence.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <filesystem>
@@ -105,18 +107,80 @@ TEST_F(TypingX11Test, AnXtermReadsEveryTextWhole) {
     }
 }
 
-TEST_F(TypingX11Test, AGtkEntryReadsEveryTextWhole) {
+// A text field that prints what it holds at Return and ends: zenity's entry (GTK) and a Qt
+// line edit of the tests' own.
+TEST_F(TypingX11Test, GtkAndQtTextFieldsReadEveryTextWhole) {
+    struct Field {
+        const char* toolkit;
+        fs::path program;
+        std::vector<std::string> arguments;
+    };
+    const Field fields[] = {
+        {"GTK", "zenity", {"--entry", "--title=Typing", "--text=Words"}},
+        {"Qt", test::buildBin() / "corvane-test-line-edit", {}},
+    };
+    for (const auto& field : fields)
+        for (const auto& sample : kSamples) {
+            SCOPED_TRACE(std::string(field.toolkit) + ", " + sample.name);
+            test::ChildProcess program =
+                test::ChildProcess::start(field.program, field.arguments,
+                                          {.environment = display.programEnvironment(home.root()),
+                                           .emptyEnvironment = true,
+                                           .errors = test::ChildOutput::discard});
+            ASSERT_TRUE(focus(program.pid()));
+            ASSERT_TRUE(type(sample.text));
+            ASSERT_TRUE(test::waitUntil([&] { return program.finished(); }, 20s));
+            EXPECT_EQ(program.output(), sample.text + "\n");
+        }
+}
+
+// A page's textarea: Return puts what it holds into the page's title, numbered, and the
+// window's title shows it.
+TEST_F(TypingX11Test, AChromiumTextareaReadsEveryTextWhole) {
+    const fs::path page = home.root() / "typing.html";
+    test::writeFile(page,
+                    "<!doctype html><meta charset=utf-8><title>waiting</title><textarea id=t autofocus></textarea>"
+                    "<script>const ready = setInterval(() => { if (document.hasFocus() && "
+                    "document.activeElement === t) { document.title = 'ready'; clearInterval(ready); } }, 50);"
+                    "</script>"
+                    "<script>let n = 0; t.addEventListener('keydown', e => { if (e.key === 'Enter') { "
+                    "e.preventDefault(); document.title = ++n + ':' + t.value; t.value = ''; } });</script>");
+    std::vector<std::string> arguments{"--user-data-dir=" + (home.root() / "profile").string(),
+                                       "--no-first-run",
+                                       "--no-default-browser-check",
+                                       "--password-store=basic",
+                                       "--window-size=900,500",
+                                       "--app=file://" + page.string()};
+    // Chromium refuses to start as root without it; it only ever loads the test's own page. The
+    // test type keeps the bar that warns of it away, which would move the page as it comes.
+    if (::geteuid() == 0) arguments.insert(arguments.end(), {"--no-sandbox", "--test-type"});
+    test::ChildProcess chromium = test::ChildProcess::start("chromium", arguments,
+                                                            {.environment = display.programEnvironment(home.root()),
+                                                             .emptyEnvironment = true,
+                                                             .output = test::ChildOutput::discard,
+                                                             .errors = test::ChildOutput::discard});
+    ASSERT_TRUE(focus(chromium.pid()));
+    // The page is ready once its textarea has the keyboard.
+    auto title = [&] {
+        const auto windows = display.windowsOf(chromium.pid());
+        return windows.empty() ? std::string() : windows.front().title;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return title().starts_with("ready"); }, 60s)) << title();
+    int typed = 0;
     for (const auto& sample : kSamples) {
         SCOPED_TRACE(sample.name);
-        // zenity prints the entry's text when Return gives its answer.
-        test::ChildProcess zenity = test::ChildProcess::start("zenity", {"--entry", "--title=Typing", "--text=Words"},
-                                                              {.environment = display.programEnvironment(home.root()),
-                                                               .emptyEnvironment = true,
-                                                               .errors = test::ChildOutput::discard});
-        ASSERT_TRUE(focus(zenity.pid()));
         ASSERT_TRUE(type(sample.text));
-        ASSERT_TRUE(test::waitUntil([&] { return zenity.finished(); }, 20s));
-        EXPECT_EQ(zenity.output(), sample.text + "\n");
+        // Each Return numbers the title anew.
+        const std::string prefix = std::to_string(++typed) + ":";
+        std::string shown;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                shown = title();
+                return shown.starts_with(prefix);
+            },
+            20s))
+            << shown;
+        EXPECT_EQ(shown.substr(0, prefix.size() + sample.text.size()), prefix + sample.text);
     }
 }
 
