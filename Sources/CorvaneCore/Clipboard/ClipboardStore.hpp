@@ -54,7 +54,8 @@ public:
     // Removes every picture the program made that `keeping` does not name; answers how many it
     // removed. Nothing when the history could not be read, or the picture folder is a link (it
     // would empty a folder of the person's). Pictures that an earlier history set aside beside the
-    // file names stay too: that copy is the person's way back to them.
+    // file names stay too: that copy is the person's way back to them; nothing is removed while an
+    // aside copy could not be searched (too many, too large, unreadable).
     int pruneOrphanedImages(const std::set<std::string>& keeping) const;
     // Removes every picture the program made, then the folder when that left it empty; a folder
     // that is a link is left alone. Failures are ignored.
@@ -74,6 +75,7 @@ private:
     PersonalFile file_;
     mutable bool historyWasRead_ = false;
     mutable std::set<std::string> picturesNamedAside_;
+    mutable bool picturesNamedAsideKnown_ = true;
 };
 
 }  // namespace corvane
