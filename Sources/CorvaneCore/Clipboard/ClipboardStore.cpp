@@ -288,9 +288,11 @@ int ClipboardStore::pruneOrphanedImages(const std::set<std::string>& keeping) co
 }
 
 void ClipboardStore::deleteAllImages() const {
+    if (!picturesNamedAsideKnown_) return;
     const UniqueFd folder = openPictureFolder(imagesPath_);
     if (!folder) return;
-    for (const std::string& name : pictureNamesIn(folder.get())) ::unlinkat(folder.get(), name.c_str(), 0);
+    for (const std::string& name : pictureNamesIn(folder.get()))
+        if (!picturesNamedAside_.contains(pictureKey(name))) ::unlinkat(folder.get(), name.c_str(), 0);
     // rmdir refuses a folder that still holds something the program did not make.
     ::rmdir(imagesPath_.c_str());
 }

@@ -58,12 +58,15 @@ public:
     // aside copy could not be searched (too many, too large, unreadable).
     int pruneOrphanedImages(const std::set<std::string>& keeping) const;
     // Removes every picture the program made, then the folder when that left it empty; a folder
-    // that is a link is left alone. Failures are ignored.
+    // that is a link is left alone, and so are the pictures an aside copy names (nothing at all
+    // while one could not be searched). Failures are ignored.
     void deleteAllImages() const;
 
     // The picture names that the aside copies of the history ("clipboard.json.unreadable-…")
     // mention, as the last load found them.
     const std::set<std::string>& picturesNamedAside() const { return picturesNamedAside_; }
+    // False when an aside copy was past the search's bounds or could not be read.
+    bool picturesNamedAsideKnown() const { return picturesNamedAsideKnown_; }
 
 private:
     void makeFolders() const;

@@ -243,6 +243,11 @@ TEST_F(ClipboardStoreTest, PicturesAnAsideCopyNamesOutliveTheNextLaunches) {
     EXPECT_EQ(store.pruneOrphanedImages(next.referencedImageFiles()), 1);
     EXPECT_TRUE(fs::exists(store.imagePath(named)));
     EXPECT_FALSE(fs::exists(store.imagePath(orphan)));
+    // Clearing everything the history shows leaves them too.
+    const std::string shown = store.writeImage("shown", "png");
+    store.deleteAllImages();
+    EXPECT_TRUE(fs::exists(store.imagePath(named)));
+    EXPECT_FALSE(fs::exists(store.imagePath(shown)));
 
     // A name written in lower case in the aside copy holds the same picture.
     for (const auto& entry : fs::directory_iterator(state))
@@ -258,7 +263,9 @@ TEST_F(ClipboardStoreTest, PicturesAnAsideCopyNamesOutliveTheNextLaunches) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string another = store.writeImage("another", "png");
     (void)store.load();
+    EXPECT_FALSE(store.picturesNamedAsideKnown());
     EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    store.deleteAllImages();
     EXPECT_TRUE(fs::exists(store.imagePath(another)));
     fs::remove(fifo);
 
