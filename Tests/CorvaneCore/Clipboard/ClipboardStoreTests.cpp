@@ -243,6 +243,11 @@ TEST_F(ClipboardStoreTest, PicturesAnAsideCopyNamesOutliveTheNextLaunches) {
     EXPECT_EQ(store.pruneOrphanedImages(next.referencedImageFiles()), 1);
     EXPECT_TRUE(fs::exists(store.imagePath(named)));
     EXPECT_FALSE(fs::exists(store.imagePath(orphan)));
+    // Clearing everything the history shows leaves them too.
+    const std::string shown = store.writeImage("shown", "png");
+    store.deleteAllImages();
+    EXPECT_TRUE(fs::exists(store.imagePath(named)));
+    EXPECT_FALSE(fs::exists(store.imagePath(shown)));
 
     // A name written in lower case in the aside copy holds the same picture.
     for (const auto& entry : fs::directory_iterator(state))
@@ -252,13 +257,26 @@ TEST_F(ClipboardStoreTest, PicturesAnAsideCopyNamesOutliveTheNextLaunches) {
     EXPECT_EQ(store.pruneOrphanedImages({}), 0);
     EXPECT_TRUE(fs::exists(store.imagePath(named)));
 
+    // An aside copy that cannot be searched (here a FIFO under the aside name) may name anything:
+    // nothing is pruned while it is there.
+    const fs::path fifo = state / "clipboard.json.unreadable-20260101-000000";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string another = store.writeImage("another", "png");
+    (void)store.load();
+    EXPECT_FALSE(store.picturesNamedAsideKnown());
+    EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    store.deleteAllImages();
+    EXPECT_TRUE(fs::exists(store.imagePath(another)));
+    fs::remove(fifo);
+
     // Once the person removes the aside copy, the picture is an orphan like any other.
     for (const auto& entry : fs::directory_iterator(state))
         if (entry.path().filename().string().starts_with("clipboard.json.unreadable-")) fs::remove(entry.path());
     (void)store.load();
     EXPECT_TRUE(store.picturesNamedAside().empty());
-    EXPECT_EQ(store.pruneOrphanedImages({}), 1);
+    EXPECT_EQ(store.pruneOrphanedImages({}), 2);
     EXPECT_FALSE(fs::exists(store.imagePath(named)));
+    EXPECT_FALSE(fs::exists(store.imagePath(another)));
 }
 
 TEST_F(ClipboardStoreTest, AFileThatCannotBeReadKeepsItsPicturesAndIsLeftAlone) {
