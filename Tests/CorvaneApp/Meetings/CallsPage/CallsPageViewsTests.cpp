@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -105,11 +107,15 @@ protected:
     }
 
     void seed() {
+        // Today's call lies between the local midnight and now, yesterday's two hours before that
+        // midnight, so the day headings hold at any time of day (also just after midnight).
         const Date now = Date::now();
-        save(richCall(now.addingSeconds(-2 * 3600)),
+        const Date midnight =
+            Date::fromMilliseconds(static_cast<double>(QDate::currentDate().startOfDay().toMSecsSinceEpoch()));
+        save(richCall(midnight.addingSeconds(now.secondsSince(midnight) / 2)),
              std::string("# Budget review\n\n## Summary\n\nThe spring budget holds.\n\n## To-dos\n\n- [ ] Send the "
                          "travel numbers\n- [ ] Book the room\n"));
-        auto yesterday = richCall(now.addingSeconds(-26 * 3600));
+        auto yesterday = richCall(midnight.addingSeconds(-2 * 3600));
         yesterday.event = MeetingEvent{"Design sync", yesterday.startedAt, {}};
         save(yesterday);
         auto unended = richCall(now.addingSeconds(-40 * 86400));
