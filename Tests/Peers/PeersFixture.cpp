@@ -197,22 +197,27 @@ void PeersTest::answerGateCard(int index, const std::string& picture) {
     // during the pause is seen to have done nothing and comes again, at the button as the still
     // island shows it then.
     QPoint at;
+    std::optional<std::size_t> clicked;
+    const auto answered = [&] { return clicked && applyReaches("sticky=false", *clicked); };
     for (int attempt = 0; attempt < 5; ++attempt) {
         QImage open;
         std::optional<QRect> approve;
+        // A press taken late lets the island go while the next one is being aimed.
         ASSERT_TRUE(waitUntil(
             [&] {
+                if (answered()) return true;
                 open = settledShot(picture);
                 approve = approveButton(open);
                 return approve.has_value();
             },
             5s))
             << "no Approve button on " << picture;
+        if (answered()) return;
         const int step = approve->width() + 6;
         at = QPoint(approve->center().x() + index * step, approve->center().y());
-        const std::size_t before = applies().size();
+        if (!clicked) clicked = applies().size();
         click(at);
-        if (waitUntil([&] { return applyReaches("sticky=false", before); }, 1500ms)) return;
+        if (waitUntil(answered, 1500ms)) return;
     }
     ADD_FAILURE() << "the card took no answer at " << at.x() << "," << at.y() << " on " << picture << "\n"
                   << readFile(home.root() / ".local/share/Corvane/hover.log");

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
@@ -35,11 +34,6 @@ int loudest(const std::string& raw) {
     return peak;
 }
 
-// The sound server reports a stream that starts, not one that is refused or one whose sound has
-// played out, and the overlap rule reads the real clock; so the test lets a sound play out, and
-// reads a sound's absence, after a pause.
-void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     test::TemporaryHome home;
     DefaultsStore defaults{home.root() / "defaults.json"};
@@ -63,6 +57,9 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     ASSERT_EQ(test::ChildProcess::run("pactl", {"set-sink-volume", "null", "100%"}, {.environment = env}).exitStatus,
               0);
     auto newStreams = [&] { return count(events.output(), "Event 'new' on sink-input"); };
+    // A stream the server removes has played out.
+    auto endedStreams = [&] { return count(events.output(), "Event 'remove' on sink-input"); };
+    auto playing = [&] { return test::ChildProcess::run("pactl", {"list", "sink-inputs"}, {.environment = env}).out; };
     // Everything the sink plays, recorded from its monitor into a file so that the recorder never
     // waits for the test to read.
     const auto recording = home.root() / "sink.raw";
@@ -86,29 +83,30 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     ASSERT_TRUE(test::waitUntil([&] { return loudest(recorded().substr(silenceEnds)) > 1000; }, 15s))
         << "the sound's samples reach the sink";
     EXPECT_TRUE(capture.contains("sound", "needsYou played \u00b7 CorvaneNeedsYou"));
-    pause(Sounds::length("CorvaneNeedsYou") + 0.2);
+    // Played out before the next, so that the overlap rule (on the real clock) lets each play at once.
+    ASSERT_TRUE(test::waitUntil([&] { return endedStreams() == 1; }, 10s)) << events.output();
 
-    // Switched off: nothing.
+    // Switched off: nothing. The player decides as the moment comes; that nothing reached the
+    // server shows as the next sound's stream being the next one there.
     defaults.set("feel.sounds", "off");
     announce();
-    pause(1.5);
-    EXPECT_EQ(newStreams(), 1u);
+    EXPECT_TRUE(capture.contains("sound", "needsYou silent at off"));
 
     // A chosen theme sound plays its mapped file.
     defaults.set("feel.sounds", "important");
     defaults.set("agents.gateSoundName", "Glass");
     announce();
     ASSERT_TRUE(test::waitUntil([&] { return newStreams() == 2; }, 10s)) << events.output();
-    auto streams = test::ChildProcess::run("pactl", {"list", "sink-inputs"}, {.environment = env});
-    EXPECT_NE(streams.out.find("/usr/share/sounds/freedesktop/stereo/complete.oga"), std::string::npos) << streams.out;
-    pause(Sounds::length("Glass") + 0.2);
+    const std::string glass = "/usr/share/sounds/freedesktop/stereo/complete.oga";
+    EXPECT_NE(playing().find(glass), std::string::npos) << "the second stream is the theme sound";
+    ASSERT_TRUE(test::waitUntil([&] { return endedStreams() == 2; }, 10s)) << events.output();
 
-    // A choice that looks like a path plays nothing.
+    // A choice that looks like a path plays nothing: the player refuses it as the moment comes,
+    // before anything is handed to the sound server, so the server has seen no stream since.
     defaults.set("agents.gateSoundName", "../../tmp/x");
     announce();
-    pause(1.5);
-    EXPECT_EQ(newStreams(), 2u);
     EXPECT_TRUE(capture.contains("sound", "no sound file for ../../tmp/x"));
+    EXPECT_EQ(newStreams(), 2u) << events.output();
 }
 
 }  // namespace

@@ -1031,8 +1031,9 @@ TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
         return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'T';
     };
     ASSERT_TRUE(test::waitUntil(stopped, 5s));
-    // The length of the stop is what is measured, and a stopped program announces nothing: the
-    // one wait here that is a length of time.
+    // The test is what holds the program stopped, and the stop's length is what the program is to
+    // measure: this wait is the pace of that outside stop, and a stopped program has nothing to
+    // await. The one wait here that is a length of time.
     std::this_thread::sleep_for(500ms);
     app->signal(SIGCONT);
     // A busy start on a loaded machine can note a shorter stall first, so wait for the stop's own
