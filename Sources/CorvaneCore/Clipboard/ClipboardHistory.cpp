@@ -18,7 +18,10 @@ bool comesBefore(const ClipboardItem& x, const ClipboardItem& y) {
 
 }  // namespace
 
-ClipboardHistory::ClipboardHistory(std::vector<ClipboardItem> list) : items(std::move(list)) { sort(); }
+ClipboardHistory::ClipboardHistory(std::vector<ClipboardItem> list)
+    : items(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())) {
+    sort();
+}
 
 void ClipboardHistory::sort() { std::stable_sort(items.begin(), items.end(), comesBefore); }
 
@@ -35,10 +38,28 @@ void ClipboardHistory::reposition(size_t index) {
     std::rotate(at, at + 1, place);
 }
 
+void ClipboardHistory::indexFingerprints() {
+    if (indexValid_ && indexed_ == items.size()) return;
+    fingerprints_.clear();
+    for (const ClipboardItem& i : items) ++fingerprints_[i.fingerprint];
+    indexed_ = items.size();
+    indexValid_ = true;
+}
+
+void ClipboardHistory::forgetFingerprint(const std::string& fingerprint) {
+    const auto found = fingerprints_.find(fingerprint);
+    if (found != fingerprints_.end() && --found->second <= 0) fingerprints_.erase(found);
+    --indexed_;
+}
+
 ClipboardHistory::Insertion ClipboardHistory::insert(ClipboardItem item, int capacity) {
-    auto repeated = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& existing) {
-        return existing.fingerprint == item.fingerprint;
-    });
+    // A copy new to the history, the usual case, is told from the index without reading every item.
+    indexFingerprints();
+    auto repeated = items.end();
+    if (fingerprints_.count(item.fingerprint) > 0)
+        repeated = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& existing) {
+            return existing.fingerprint == item.fingerprint;
+        });
     if (repeated != items.end()) {
         if (repeated->text() && item.text()) {
             repeated->payload = item.payload;
@@ -52,6 +73,8 @@ ClipboardHistory::Insertion ClipboardHistory::insert(ClipboardItem item, int cap
     const std::string id = item.id;
     // After every item of its rank already there, where a stable sort of the appended item puts it.
     const auto place = std::upper_bound(items.begin(), items.end(), item, comesBefore);
+    ++fingerprints_[item.fingerprint];
+    ++indexed_;
     items.insert(place, std::move(item));
     Insertion insertion = Insertion::added(id);
     for (const ClipboardItem& dropped : trim(capacity))
@@ -68,24 +91,25 @@ void ClipboardHistory::promote(const std::string& id, Date at) {
 }
 
 std::vector<ClipboardItem> ClipboardHistory::trim(int capacity) {
+    indexFingerprints();
     std::vector<ClipboardItem> dropped;
-    int unpinned = 0;
-    // Pinned items come first, so the first unpinned one past the limit starts the tail to drop.
-    auto keep = items.begin();
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if (!it->pinned && ++unpinned > std::max(capacity, 0)) {
-            dropped.push_back(std::move(*it));
-            continue;
-        }
-        if (keep != it) *keep = std::move(*it);
-        ++keep;
-    }
-    items.erase(keep, items.end());
+    // In history order the pinned items come first, so the unpinned ones past the limit are the
+    // tail: dropping it reads only the pinned items and the dropped ones.
+    const auto firstUnpinned =
+        std::find_if(items.begin(), items.end(), [](const ClipboardItem& i) { return !i.pinned; });
+    const auto unpinned = items.end() - firstUnpinned;
+    const auto excess = unpinned - std::ptrdiff_t(std::max(capacity, 0));
+    if (excess <= 0) return dropped;
+    const auto cut = items.end() - excess;
+    dropped.assign(std::make_move_iterator(cut), std::make_move_iterator(items.end()));
+    items.erase(cut, items.end());
+    for (const ClipboardItem& item : dropped) forgetFingerprint(item.fingerprint);
     return dropped;
 }
 
 void ClipboardHistory::mergeRepeatedText() {
-    std::vector<ClipboardItem> result;
+    indexValid_ = false;
+    std::deque<ClipboardItem> result;
     std::unordered_map<std::string, size_t> positions;
     for (ClipboardItem& item : items) {
         const auto text = item.text();
@@ -117,14 +141,19 @@ void ClipboardHistory::setPinned(bool pinned, const std::string& id) {
 }
 
 void ClipboardHistory::remove(const std::string& id) {
+    indexValid_ = false;
     std::erase_if(items, [&](const ClipboardItem& i) { return i.id == id; });
 }
 
 void ClipboardHistory::clearUnpinned() {
+    indexValid_ = false;
     std::erase_if(items, [](const ClipboardItem& i) { return !i.pinned; });
 }
 
-void ClipboardHistory::clearAll() { items.clear(); }
+void ClipboardHistory::clearAll() {
+    indexValid_ = false;
+    items.clear();
+}
 
 const ClipboardItem* ClipboardHistory::item(const std::string& id) const {
     auto it = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& i) { return i.id == id; });
@@ -133,7 +162,7 @@ const ClipboardItem* ClipboardHistory::item(const std::string& id) const {
 
 std::vector<ClipboardItem> ClipboardHistory::matching(std::string_view search) const {
     const std::string wanted = text::folded(text::trimmed(search));
-    if (wanted.empty()) return items;
+    if (wanted.empty()) return {items.begin(), items.end()};
     std::vector<ClipboardItem> out;
     for (const ClipboardItem& i : items)
         if (text::folded(text::trimmed(i.searchableText())).find(wanted) != std::string::npos) out.push_back(i);

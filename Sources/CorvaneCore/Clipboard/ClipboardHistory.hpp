@@ -1,10 +1,12 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Clipboard/ClipboardItem.hpp"
@@ -31,13 +33,16 @@ struct ClipboardHistory {
         static Insertion merged(std::string id) { return {Kind::merged, std::move(id), {}}; }
     };
 
-    std::vector<ClipboardItem> items;
+    // A deque, so that a copy put in near the front moves only the items before it. Change the
+    // items through the rules below; a change made to them directly (a test's) is seen
+    // by the fingerprint index only when it changes their number.
+    std::deque<ClipboardItem> items;
 
     ClipboardHistory() = default;
     // Takes the items and sorts them into history order.
     explicit ClipboardHistory(std::vector<ClipboardItem> items);
 
-    bool operator==(const ClipboardHistory&) const = default;
+    bool operator==(const ClipboardHistory& other) const { return items == other.items; }
 
     // Merges a copy into the item with the same fingerprint (a text takes the new text and source),
     // promoting it; otherwise adds it and trims the unpinned items to `capacity`. Each moves one
@@ -70,6 +75,14 @@ private:
     // Moves the item at `index`, whose date changed, to its place among the others (which are in
     // order); among items of the same rank it keeps its earlier position.
     void reposition(size_t index);
+    // The index of the items' fingerprints (how many items carry each), read again from the items
+    // when a rule other than insert and trim changed them or their number no longer matches.
+    void indexFingerprints();
+    void forgetFingerprint(const std::string& fingerprint);
+
+    std::unordered_map<std::string, int> fingerprints_;
+    size_t indexed_ = 0;
+    bool indexValid_ = false;
 };
 
 }  // namespace corvane

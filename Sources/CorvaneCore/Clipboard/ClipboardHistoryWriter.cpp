@@ -24,29 +24,35 @@ ClipboardHistoryWriter::~ClipboardHistoryWriter() {
 }
 
 void ClipboardHistoryWriter::write(const ClipboardHistory& history) {
+    write(std::make_shared<const ClipboardHistory>(history));
+}
+
+void ClipboardHistoryWriter::write(std::shared_ptr<const ClipboardHistory> history) {
     {
         std::lock_guard lock(mutex_);
-        if (!pending_) pending_.swap(spare_);
-        // Assigning over items already there copies into their strings' memory where it fits.
-        if (pending_)
-            pending_->items = history.items;
-        else
-            pending_ = history;
+        pending_ = std::move(history);
     }
     wake_.notify_all();
 }
 
+bool ClipboardHistoryWriter::holds(const ClipboardHistory* history) const {
+    std::lock_guard lock(mutex_);
+    return history && (pending_.get() == history || saving_.get() == history);
+}
+
 void ClipboardHistoryWriter::flush() {
     std::lock_guard writing(writeMutex_);
-    std::optional<ClipboardHistory> history;
     {
         std::lock_guard lock(mutex_);
-        history.swap(pending_);
+        if (!pending_) return;
+        saving_ = std::move(pending_);
+        pending_.reset();
     }
-    if (!history) return;
-    save(*history);
+    save(*saving_);
+    // Dropped under the lock, so that holds() answering false means the writer is done with it.
+    std::shared_ptr<const ClipboardHistory> done;
     std::lock_guard lock(mutex_);
-    spare_ = std::move(history);
+    done.swap(saving_);
 }
 
 int ClipboardHistoryWriter::writes() const {

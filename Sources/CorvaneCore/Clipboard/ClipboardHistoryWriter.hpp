@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,9 +24,14 @@ public:
     ClipboardHistoryWriter(const ClipboardHistoryWriter&) = delete;
     ClipboardHistoryWriter& operator=(const ClipboardHistoryWriter&) = delete;
 
-    // Hands a copy of the history over to be written; returns at once. The copy goes into a
-    // buffer the writer keeps from the last write, so that its texts mostly reuse their memory.
+    // Hands a copy of the history over to be written; returns at once.
     void write(const ClipboardHistory& history);
+    // Hands the history itself over, shared: the caller must not change it while holds() says the
+    // writer still has it (it copies it first), so that a save costs the caller nothing however
+    // long the history.
+    void write(std::shared_ptr<const ClipboardHistory> history);
+    // Whether `history` waits to be written or is being written now.
+    bool holds(const ClipboardHistory* history) const;
     void flush();
     // How many times the file was written (for tests and measurements).
     int writes() const;
@@ -38,9 +44,9 @@ private:
     const ClipboardStore& store_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<ClipboardHistory> pending_;
-    // The last history written, kept as the next copy's buffer.
-    std::optional<ClipboardHistory> spare_;
+    std::shared_ptr<const ClipboardHistory> pending_;
+    // The history being written now, if any.
+    std::shared_ptr<const ClipboardHistory> saving_;
     bool stopping_ = false;
     int writes_ = 0;
     // Held while a history is written, so that an older one never lands after a newer one.

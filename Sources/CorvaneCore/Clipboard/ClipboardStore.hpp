@@ -53,19 +53,27 @@ public:
     void deleteImage(std::string_view fileName) const;
     // Removes every picture the program made that `keeping` does not name; answers how many it
     // removed. Nothing when the history could not be read, or the picture folder is a link (it
-    // would empty a folder of the person's).
+    // would empty a folder of the person's). Pictures that an earlier history set aside beside the
+    // file names stay too: that copy is the person's way back to them.
     int pruneOrphanedImages(const std::set<std::string>& keeping) const;
     // Removes every picture the program made, then the folder when that left it empty; a folder
     // that is a link is left alone. Failures are ignored.
     void deleteAllImages() const;
 
+    // The picture names that the aside copies of the history ("clipboard.json.unreadable-…")
+    // mention, as the last load found them.
+    const std::set<std::string>& picturesNamedAside() const { return picturesNamedAside_; }
+
 private:
     void makeFolders() const;
+    ClipboardHistory loadHistory() const;
+    void findPicturesNamedAside() const;
 
     std::filesystem::path filePath_;
     std::filesystem::path imagesPath_;
     PersonalFile file_;
     mutable bool historyWasRead_ = false;
+    mutable std::set<std::string> picturesNamedAside_;
 };
 
 }  // namespace corvane

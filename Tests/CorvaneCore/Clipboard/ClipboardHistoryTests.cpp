@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ std::vector<std::string> ids(const std::vector<ClipboardItem>& items) {
     return out;
 }
 
-std::vector<std::string> ids(const ClipboardHistory& history) { return ids(history.items); }
+std::vector<std::string> ids(const ClipboardHistory& history) {
+    return ids({history.items.begin(), history.items.end()});
+}
 
 using Ids = std::vector<std::string>;
 
@@ -255,13 +258,13 @@ TEST(ClipboardHistoryOrder, InsertsAndPromotionsLandWhereAFullSortPutsThem) {
         const auto pick = next();
         if (pick < 4 || history.items.empty()) {
             ClipboardItem item = textItem("I" + std::to_string(step), "t" + std::to_string(step), next(), next() == 0);
-            reference = history.items;
+            reference.assign(history.items.begin(), history.items.end());
             reference.push_back(item);
             history.insert(item, 1000);
         } else {
             const std::string id = history.items[next() % history.items.size()].id;
             const Date at{double(next())};
-            reference = history.items;
+            reference.assign(history.items.begin(), history.items.end());
             for (auto& item : reference)
                 if (item.id == id) item.copiedAt = at;
             history.promote(id, at);
@@ -285,3 +288,53 @@ TEST(ClipboardHistoryTrim, AnInsertionAtTheLimitDropsTheOldestAndNamesItsPicture
 }
 
 }  // namespace
+
+// A copy is told from the items it repeats by an index of their fingerprints: every rule that drops
+// or changes items leaves the index telling the same as a look at every item would.
+TEST(ClipboardHistoryInsert, ARepeatIsFoundAfterEveryKindOfChange) {
+    using Kind = ClipboardHistory::Insertion::Kind;
+    struct Case {
+        const char* name;
+        std::function<void(ClipboardHistory&)> change;
+        std::string copied;
+        Kind expected;
+        const char* mergedInto;
+    };
+    const std::vector<Case> cases = {
+        {"a text still there", [](ClipboardHistory&) {}, "a", Kind::merged, "A"},
+        {"a text new to the history", [](ClipboardHistory&) {}, "z", Kind::added, ""},
+        {"the copy just added", [](ClipboardHistory& h) { h.insert(textItem("X", "x", 5), 10); }, "x", Kind::merged,
+         "X"},
+        {"a text the trim dropped", [](ClipboardHistory& h) { h.insert(textItem("X", "x", 5), 2); }, "a", Kind::added,
+         ""},
+        {"a text trimmed through the rule itself", [](ClipboardHistory& h) { h.trim(1); }, "b", Kind::added, ""},
+        {"a removed item's text", [](ClipboardHistory& h) { h.remove("B"); }, "b", Kind::added, ""},
+        {"cleared but pinned", [](ClipboardHistory& h) { h.clearUnpinned(); }, "p", Kind::merged, "P"},
+        {"cleared", [](ClipboardHistory& h) { h.clearUnpinned(); }, "a", Kind::added, ""},
+        {"all cleared", [](ClipboardHistory& h) { h.clearAll(); }, "p", Kind::added, ""},
+        {"an item put in directly", [](ClipboardHistory& h) { h.items.push_back(textItem("D", "d", 0)); }, "d",
+         Kind::merged, "D"},
+        {"a stale fingerprint renewed",
+         [](ClipboardHistory& h) {
+             ClipboardItem stale = textItem("S", "s", 0);
+             stale.fingerprint = "t:stale";
+             h.items.push_back(stale);
+             h.mergeRepeatedText();
+         },
+         "s", Kind::merged, "S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardHistory history({textItem("P", "p", 0, true), textItem("A", "a", 1), textItem("B", "b", 2)});
+        history.insert(textItem("W", "w", 3), 10);  // the index is read before the change
+        c.change(history);
+        const auto insertion = history.insert(textItem("NEW", c.copied, 100), 10);
+        EXPECT_EQ(insertion.kind, c.expected);
+        if (c.expected == Kind::merged) {
+            EXPECT_EQ(insertion.id, c.mergedInto);
+        }
+        size_t carrying = 0;
+        for (const ClipboardItem& item : history.items) carrying += item.text() == c.copied ? 1 : 0;
+        EXPECT_EQ(carrying, 1u) << "one item carries the copied text";
+    }
+}

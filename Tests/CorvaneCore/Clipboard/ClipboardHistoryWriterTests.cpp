@@ -69,3 +69,24 @@ TEST_F(ClipboardHistoryWriterTest, AFailedWriteIsLoggedAndTheNextStillLands) {
 }
 
 }  // namespace
+
+// A history handed over shared is not copied: the writer says it holds it until the file has it,
+// and the caller changes only what the writer no longer holds.
+TEST_F(ClipboardHistoryWriterTest, AHistoryHandedOverSharedIsHeldUntilItIsWritten) {
+    ClipboardHistoryWriter writer(store);
+    auto shared = std::make_shared<ClipboardHistory>(historyOf(200));
+    const ClipboardHistory expected = *shared;
+    EXPECT_FALSE(writer.holds(shared.get()));
+    writer.write(std::shared_ptr<const ClipboardHistory>(shared));
+    ASSERT_TRUE(waitUntil([&] { return writer.writes() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !writer.holds(shared.get()); }));
+    EXPECT_TRUE(waitUntil([&] { return shared.use_count() == 1; })) << "the writer let it go";
+    EXPECT_EQ(store.load(), expected);
+
+    // Held while it waits: flush() writes it on the caller's thread and lets it go.
+    writer.write(std::shared_ptr<const ClipboardHistory>(shared));
+    writer.flush();
+    EXPECT_FALSE(writer.holds(shared.get()));
+    EXPECT_FALSE(writer.holds(nullptr));
+    EXPECT_EQ(store.load(), expected);
+}

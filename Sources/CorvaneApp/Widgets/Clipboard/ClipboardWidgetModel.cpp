@@ -70,7 +70,7 @@ ClipboardWidgetModel::ClipboardWidgetModel(DefaultsStore& defaults, ClipboardHis
       preview_(preview),
       store_(services_.storeFile.empty() ? ClipboardStore::defaultFilePath() : services_.storeFile),
       writer_(preview ? nullptr : std::make_unique<ClipboardHistoryWriter>(store_)),
-      history_(std::move(history)),
+      history_(std::make_shared<ClipboardHistory>(std::move(history))),
       classifier_{PasteboardClassifier::defaultIgnoredTypes(), PasteboardClassifier::defaultIgnoredApps()},
       hotkeyRegistration_(preview ? nullptr : services_.hotkeys) {
     if (!services_.clipboard || !services_.clock)
@@ -107,7 +107,7 @@ std::unique_ptr<ClipboardWidgetModel> ClipboardWidgetModel::previewing(const Pre
     model->previewPasteTrusted_ = preview.pasteTrusted;
     model->previewMissing_ = preview.missingPictures;
     if (preview.pictureGoneNotice)
-        for (const auto& item : model->history_.items)
+        for (const auto& item : model->history_->items)
             if (auto file = item.imageFile(); file && preview.missingPictures.contains(*file)) {
                 model->pictureGone_ = item.id;
                 break;
@@ -122,9 +122,9 @@ ClipboardWidgetModel::~ClipboardWidgetModel() {
 
 void ClipboardWidgetModel::start() {
     if (preview_) return;
-    history_ = store_.load();
-    history_.mergeRepeatedText();
-    history_.trim(capacity_);
+    history_ = std::make_shared<ClipboardHistory>(store_.load());
+    editHistory().mergeRepeatedText();
+    editHistory().trim(capacity_);
     rebuildClassifier();
     prune();
     applyHotkey();
@@ -150,7 +150,7 @@ void ClipboardWidgetModel::setCapacity(int capacity) {
     if (capacity == capacity_) return;
     capacity_ = capacity;
     defaults_.set(capacityKey, capacity);
-    history_.trim(capacity);
+    editHistory().trim(capacity);
     prune();
     save();
     emit changed();
@@ -343,7 +343,7 @@ void ClipboardWidgetModel::captureImage(const std::optional<std::string>& data,
     setLastSkip(std::nullopt);
     ClipboardItem item = newItem(ClipboardItem::Image{file, image.width(), image.height()},
                                  ClipboardItem::imageFingerprint(bytes), source);
-    const auto insertion = history_.insert(std::move(item), capacity_);
+    const auto insertion = editHistory().insert(std::move(item), capacity_);
     if (insertion.kind == ClipboardHistory::Insertion::Kind::merged) store_.deleteImage(file);
     prune();
     save();
@@ -370,7 +370,7 @@ void ClipboardWidgetModel::insert(ClipboardItem item) {
     const bool isFile = item.isFile();
     // A text or a file brings no picture: only the pictures the trim dropped lose their files, and
     // the picture folder's budget is as it was.
-    const auto insertion = history_.insert(std::move(item), capacity_);
+    const auto insertion = editHistory().insert(std::move(item), capacity_);
     if (!preview_)
         for (const std::string& file : insertion.droppedPictures) store_.deleteImage(file);
     save();
@@ -382,10 +382,16 @@ void ClipboardWidgetModel::insert(ClipboardItem item) {
 
 void ClipboardWidgetModel::prune() {
     if (preview_) return;
-    store_.pruneOrphanedImages(history_.referencedImageFiles());
-    const auto evicted = history_.imageItemsToEvict(store_.imageSizes(), ClipboardLimits::imageDirectoryBudget);
-    for (const auto& id : evicted) history_.remove(id);
-    if (!evicted.empty()) store_.pruneOrphanedImages(history_.referencedImageFiles());
+    store_.pruneOrphanedImages(history_->referencedImageFiles());
+    const auto evicted = history_->imageItemsToEvict(store_.imageSizes(), ClipboardLimits::imageDirectoryBudget);
+    for (const auto& id : evicted) editHistory().remove(id);
+    if (!evicted.empty()) store_.pruneOrphanedImages(history_->referencedImageFiles());
+}
+
+ClipboardHistory& ClipboardWidgetModel::editHistory() {
+    // The writer may still be saving the history it was handed: a change goes to a copy of its own.
+    if (writer_ && writer_->holds(history_.get())) history_ = std::make_shared<ClipboardHistory>(*history_);
+    return *history_;
 }
 
 void ClipboardWidgetModel::save() {
@@ -431,13 +437,13 @@ void ClipboardWidgetModel::keepOwnCopy(const std::string& text, const std::optio
 // --- The shown list
 
 const std::vector<ClipboardItem>& ClipboardWidgetModel::items() const {
-    if (shownCache_ && shownCache_->history == history_ && shownCache_->query == query_ &&
+    if (shownCache_ && shownCache_->history == *history_ && shownCache_->query == query_ &&
         shownCache_->filter == filter_)
         return shownCache_->items;
     std::vector<ClipboardItem> shown;
-    for (auto& item : history_.matching(query_))
+    for (auto& item : history_->matching(query_))
         if (ClipboardFilters::matches(filter_, item)) shown.push_back(std::move(item));
-    shownCache_ = ShownCache{history_, query_, filter_, std::move(shown)};
+    shownCache_ = ShownCache{*history_, query_, filter_, std::move(shown)};
     return shownCache_->items;
 }
 
@@ -528,7 +534,7 @@ void ClipboardWidgetModel::activate(const ClipboardItem& item) {
         if (!self) return;
         self->pasteIfEnabled();
         self->later(promoteDelaySeconds, [self, id, chosenAt] {
-            self->history_.promote(id, chosenAt);
+            self->editHistory().promote(id, chosenAt);
             self->save();
             emit self->changed();
         });
@@ -560,29 +566,30 @@ void ClipboardWidgetModel::pasteWhenOthersInFront(double waited) {
 // --- Pin, delete, clear
 
 void ClipboardWidgetModel::togglePin(const ClipboardItem& item) {
-    const ClipboardItem* current = history_.item(item.id);
-    history_.setPinned(!(current ? current->pinned : item.pinned), item.id);
+    const ClipboardItem* current = history_->item(item.id);
+    const bool pinned = !(current ? current->pinned : item.pinned);
+    editHistory().setPinned(pinned, item.id);
     save();
     emit changed();
 }
 
 void ClipboardWidgetModel::deleteItem(const ClipboardItem& item) {
-    history_.remove(item.id);
+    editHistory().remove(item.id);
     prune();
     save();
     emit changed();
 }
 
 void ClipboardWidgetModel::clearUnpinned() {
-    history_.clearUnpinned();
+    editHistory().clearUnpinned();
     prune();
     save();
     emit changed();
 }
 
 void ClipboardWidgetModel::clearAll() {
-    const auto shown = history_.referencedImageFiles();
-    history_.clearAll();
+    const auto shown = history_->referencedImageFiles();
+    editHistory().clearAll();
     // A history that could not be read may name pictures still: only those shown here go.
     if (!preview_ && store_.historyWasRead())
         store_.deleteAllImages();
@@ -596,7 +603,7 @@ void ClipboardWidgetModel::removeGonePicture() {
     if (!pictureGone_) return;
     const std::string id = *pictureGone_;
     pictureGone_.reset();
-    if (const ClipboardItem* item = history_.item(id)) {
+    if (const ClipboardItem* item = history_->item(id)) {
         const ClipboardItem gone = *item;
         deleteItem(gone);
         return;

@@ -121,7 +121,7 @@ public:
     int savedCount() const { return writer_ ? writer_->writes() : 0; }
 
     // --- What the views read.
-    const ClipboardHistory& history() const { return history_; }
+    const ClipboardHistory& history() const { return *history_; }
     // The shown list: the items matching the search text and the filter, in history order.
     const std::vector<ClipboardItem>& items() const;
     bool isSearching() const;
@@ -217,6 +217,8 @@ private:
     void insert(ClipboardItem item);
     void prune();
     void save();
+    // The history to change, copied first while the writer still holds it.
+    ClipboardHistory& editHistory();
     void rebuildClassifier();
     void applyHotkey();
     void startPolling();
@@ -243,7 +245,8 @@ private:
     ClipboardStore store_;
     // Writes clipboard.json off the main thread; none in a preview.
     std::unique_ptr<ClipboardHistoryWriter> writer_;
-    ClipboardHistory history_;
+    // Shared with the writer while it saves, so that a save hands it over without copying it.
+    std::shared_ptr<ClipboardHistory> history_;
     PasteboardClassifier classifier_;
     GlobalHotkey hotkeyRegistration_;
     std::string query_;

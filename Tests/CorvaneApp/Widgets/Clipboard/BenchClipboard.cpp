@@ -1,7 +1,8 @@
 // Measures the main thread's CPU time per copy with a clipboard history of a given size: the real
 // clipboard model over a stand-in clipboard and a hand clock, its store in a temporary folder, one
-// copy every two seconds so that every copy is followed by its save. Prints one line per size:
-//   items=<n> copies=<k> main_ms_per_copy=<ms> save_wait_ms=<ms>
+// copy every two seconds so that every copy is followed by its save, and the next copy made once
+// that save has landed, as at a person's pace. Prints one line per size:
+//   items=<n> copies=<k> main_ms_per_copy=<ms> median_ms=<ms> save_wait_ms=<ms>
 // where save_wait_ms is what the last save still took to land on disk after the main thread had
 // handed it over (the file is complete when the model is flushed).
 //
@@ -11,11 +12,13 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Clipboard/ClipboardHistory.hpp"
@@ -100,19 +103,27 @@ int main(int argc, char** argv) {
         ClipboardWidgetModel model(defaults, ClipboardHistory{}, std::move(services));
         model.start();
         clock.advance(1);
-        const double before = threadMs();
+        std::vector<double> each;
         for (int i = 0; i < copies; ++i) {
             const std::string text = "A new copy " + std::to_string(i) + " made while measuring";
+            const int saved = model.savedCount();
+            const double before = threadMs();
             clipboard.offer({{"text/plain;charset=utf-8"}, text, {}, {}});
             clock.advance(2);
+            each.push_back(threadMs() - before);
+            // Two seconds pass between a person's copies, and the save lands well within them: the
+            // next copy comes once it has (waiting costs the main thread nothing it is measured for).
+            while (model.savedCount() == saved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const double spent = threadMs() - before;
         const auto flushStart = std::chrono::steady_clock::now();
         model.persistNow();
         const double flushMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - flushStart).count();
-        std::printf("items=%zu copies=%d main_ms_per_copy=%.3f save_wait_ms=%.2f\n", model.history().items.size(),
-                    copies, spent / copies, flushMs);
+        double spent = 0;
+        for (double ms : each) spent += ms;
+        std::sort(each.begin(), each.end());
+        std::printf("items=%zu copies=%d main_ms_per_copy=%.3f median_ms=%.3f save_wait_ms=%.2f\n",
+                    model.history().items.size(), copies, spent / copies, each[each.size() / 2], flushMs);
     }
     std::filesystem::remove_all(work);
     return 0;
