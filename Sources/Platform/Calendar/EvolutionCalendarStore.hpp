@@ -18,9 +18,8 @@ namespace corvane {
 // `onChanged` per event-loop turn, naming the objects added, changed and removed; the registry's
 // changes, and a view that starts, tell of a change the store cannot tell apart. Occurrences come from the clients'
 // instance generation, run on a thread of GLib's pool, each in its own zone, all-day ones at local
-// midnight. Every call is
-// asynchronous and answers on the main thread through the GLib main context Qt runs; a calendar
-// silent for five seconds is left out of an answer and logged. Main thread only.
+// midnight. Every call is asynchronous and answers on the main thread through the GLib main context
+// Qt runs; a calendar silent for five seconds is left out of an answer and logged. Main thread only.
 class EvolutionCalendarStore final : public QObject, public CalendarStore {
     Q_OBJECT
 public:
