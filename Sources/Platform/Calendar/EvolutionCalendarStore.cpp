@@ -268,11 +268,8 @@ struct EvolutionCalendarStore::State {
         query->cancellable = g_cancellable_new();
         for (const auto& entry : objects) query->answered[entry.first] = false;
         for (const auto& [id, object] : objects)
-            e_cal_client_generate_instances_for_object(
-                object.client.get(), object.component.get(), time_t(from.secondsSince1970), time_t(to.secondsSince1970),
-                query->cancellable, &State::instance,
-                new Instances{self, query, object.calendar, object.color, object.ownAddress, id},
-                &State::instancesDone);
+            generate(object.client.get(), object.component.get(), from, to, query->cancellable,
+                     new Instances{self, query, object.calendar, object.color, object.ownAddress, id});
         giveUpLater(query);
     }
 
@@ -580,7 +577,54 @@ struct EvolutionCalendarStore::State {
         return TRUE;
     }
 
-    // The generation of one calendar ended (on whichever thread the library chose).
+    // The occurrences of one calendar, or of one object of it, generated on a thread of GLib's
+    // pool: the library's own asynchronous call expands every event in the main context, which for
+    // a calendar of thousands of events holds the main thread for hundreds of milliseconds.
+    // `instance` runs on that thread; `instancesDone` on the main thread once it ends.
+    struct Generation {
+        ECalClient* client = nullptr;
+        ICalComponent* component = nullptr;
+        time_t from = 0;
+        time_t to = 0;
+        GCancellable* cancellable = nullptr;
+        Instances* instances = nullptr;
+        ~Generation() {
+            if (client) g_object_unref(client);
+            if (component) g_object_unref(component);
+            if (cancellable) g_object_unref(cancellable);
+        }
+    };
+
+    static void generate(ECalClient* client, ICalComponent* component, Date from, Date to, GCancellable* cancellable,
+                         Instances* instances) {
+        auto* generation = new Generation;
+        generation->client = E_CAL_CLIENT(g_object_ref(client));
+        generation->component = component ? I_CAL_COMPONENT(g_object_ref(component)) : nullptr;
+        generation->from = time_t(from.secondsSince1970);
+        generation->to = time_t(to.secondsSince1970);
+        generation->cancellable = G_CANCELLABLE(g_object_ref(cancellable));
+        generation->instances = instances;
+        GTask* task = g_task_new(nullptr, nullptr, &State::generated, instances);
+        g_task_set_task_data(task, generation, [](gpointer data) { delete static_cast<Generation*>(data); });
+        g_task_run_in_thread(task, &State::generateInThread);
+        g_object_unref(task);
+    }
+
+    static void generateInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
+        auto* generation = static_cast<Generation*>(data);
+        if (generation->component)
+            e_cal_client_generate_instances_for_object_sync(generation->client, generation->component, generation->from,
+                                                            generation->to, generation->cancellable, &State::instance,
+                                                            generation->instances);
+        else
+            e_cal_client_generate_instances_sync(generation->client, generation->from, generation->to,
+                                                 generation->cancellable, &State::instance, generation->instances);
+        g_task_return_boolean(task, TRUE);
+    }
+
+    static void generated(GObject*, GAsyncResult*, gpointer data) { instancesDone(data); }
+
+    // The generation of one calendar ended; on the main thread.
     static void instancesDone(gpointer data) {
         std::unique_ptr<Instances> instances(static_cast<Instances*>(data));
         State* state = instances->state.get();
@@ -663,11 +707,9 @@ void EvolutionCalendarStore::events(Date from, Date to, std::optional<std::vecto
         return;
     }
     for (State::Source* source : chosen)
-        e_cal_client_generate_instances(
-            source->client, time_t(from.secondsSince1970), time_t(to.secondsSince1970), query->cancellable,
-            &State::instance,
-            new State::Instances{state_, query, source->uid, source->color, source->ownAddress, source->uid},
-            &State::instancesDone);
+        State::generate(
+            source->client, nullptr, from, to, query->cancellable,
+            new State::Instances{state_, query, source->uid, source->color, source->ownAddress, source->uid});
     state_->giveUpLater(query);
 }
 

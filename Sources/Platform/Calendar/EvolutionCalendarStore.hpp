@@ -17,9 +17,9 @@ namespace corvane {
 // one client, connected without a wait limit, and one live view whose changes fold into one
 // `onChanged` per event-loop turn, naming the objects added, changed and removed; the registry's
 // changes, and a view that starts, tell of a change the store cannot tell apart. Occurrences come from the clients'
-// instance generation, each in its own zone, all-day ones at local midnight. Every call is
-// asynchronous and answers on the main thread through the GLib main context Qt runs; a calendar
-// silent for five seconds is left out of an answer and logged. Main thread only.
+// instance generation, run on a thread of GLib's pool, each in its own zone, all-day ones at local
+// midnight. Every call is asynchronous and answers on the main thread through the GLib main context
+// Qt runs; a calendar silent for five seconds is left out of an answer and logged. Main thread only.
 class EvolutionCalendarStore final : public QObject, public CalendarStore {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -178,6 +180,44 @@ TEST_F(EvolutionCalendarStoreTest, AnEventAddedToAManyEventCalendarShowsWithoutA
     EXPECT_EQ(model.upcoming().front().id, "many-cal:added-soon");
     EXPECT_TRUE(model.daysWithEvents().count(days::startOfDay(soon)));
     EXPECT_EQ(store.reads(), reads) << "the calendar was read again whole";
+}
+
+// Expanding thousands of events into occurrences takes far longer than a frame: it happens off
+// the main thread, whose event loop keeps turning while the read is under way.
+TEST_F(EvolutionCalendarStoreTest, ReadingACalendarOfThousandsOfEventsLeavesTheMainThreadFree) {
+    now = Date{std::floor(Date::now().secondsSince1970)};
+    std::string events;
+    constexpr int count = 8000;
+    for (int i = 0; i < count; ++i) {
+        const Date start = now.addingSeconds(600.0 * i);
+        events += vevent("busy-" + std::to_string(i), "Busy " + std::to_string(i),
+                         "DTSTART:" + icalTime(start) + "\r\nDTEND:" + icalTime(start.addingSeconds(300)) + "\r\n");
+    }
+    test::PrivateCalendarStore::seed(home.root(), {{"busy-cal", "Busy", "#4e9a06", events}});
+    ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
+    EvolutionCalendarStore store;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return store.isSettled() && !store.calendars().empty(); }, std::chrono::seconds(20)));
+
+    QElapsedTimer sinceTick;
+    qint64 widestGap = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { widestGap = std::max(widestGap, sinceTick.restart()); });
+    std::optional<std::size_t> found;
+    QElapsedTimer read;
+    read.start();
+    sinceTick.start();
+    tick.start();
+    store.events(now.addingSeconds(-60), now.addingSeconds(600.0 * count), std::nullopt,
+                 [&](std::vector<StoreEvent> answer) { found = answer.size(); });
+    ASSERT_TRUE(test::waitUntil([&] { return found.has_value(); }, std::chrono::seconds(30)));
+    const qint64 took = read.elapsed();
+    tick.stop();
+    EXPECT_EQ(*found, std::size_t(count));
+    // The gaps are the machine's, not the read's: a small part of the read's own length (a read that expands every
+    // event on the main thread leaves a gap of about half of it).
+    EXPECT_LT(widestGap * 4, took) << "widest gap " << widestGap << " ms of a " << took << " ms read";
 }
 
 TEST_F(EvolutionCalendarStoreTest, NoStoreAtLaunchThenAccessOnceItRuns) {
