@@ -6,8 +6,10 @@
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "IslandKit/Theme/FocusRing.hpp"
 
@@ -18,7 +20,14 @@ namespace {
 constexpr const char* ownRing = "corvaneDrawsItsOwnFocusRing";
 
 bool isControl(const QWidget* widget) {
+    // A scroll bar is no stop: its area scrolls to the control Tab reaches, and a bar a few
+    // points wide has no room for a ring, so the stop would show nothing and have no name.
+    if (qobject_cast<const QScrollBar*>(widget)) return false;
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget);
+}
+
+bool takesTab(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
 }
 
 }  // namespace
@@ -28,6 +37,32 @@ FocusRings::FocusRings(QWidget* root) : QObject(root) { adopt(root); }
 FocusRings* FocusRings::watch(QWidget* root) { return new FocusRings(root); }
 
 void FocusRings::drawsItsOwnRing(QWidget* control) { control->setProperty(ownRing, true); }
+
+bool FocusRings::step(QWidget* group, const std::vector<QWidget*>& order, bool next) {
+    std::vector<QWidget*> stops;
+    for (QWidget* stop : order)
+        if (stop && takesTab(stop)) stops.push_back(stop);
+    QWidget* focused = QApplication::focusWidget();
+    const auto at = std::find(stops.begin(), stops.end(), focused);
+    if (!focused || at == stops.end()) return false;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (next && at + 1 != stops.end()) {
+        (*(at + 1))->setFocus(reason);
+        return true;
+    }
+    if (!next && at != stops.begin()) {
+        (*(at - 1))->setFocus(reason);
+        return true;
+    }
+    // Past either end: the window's nearest stop outside the group, in the window's chain.
+    for (QWidget* other = next ? focused->nextInFocusChain() : focused->previousInFocusChain(); other != focused;
+         other = next ? other->nextInFocusChain() : other->previousInFocusChain()) {
+        if (group->isAncestorOf(other) || other == group || !takesTab(other)) continue;
+        other->setFocus(reason);
+        return true;
+    }
+    return false;
+}
 
 void FocusRings::adopt(QWidget* widget) {
     widget->installEventFilter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 class QWidget;
 
@@ -18,6 +19,12 @@ public:
     // A control that draws its own ring (a stand-in over a shape another widget draws) is left to
     // do so; it still takes the focus.
     static void drawsItsOwnRing(QWidget* control);
+    // Tab (or Shift+Tab when `next` is false) inside `group`, whose stops read in `order`: a
+    // window's chain holds controls in the order they were made, and a group that makes some of
+    // them again (a button that turns into another) calls this from its focusNextPrevChild. From
+    // a stop of the list the focus goes to the next one that takes Tab, and past either end to the
+    // window's nearest stop outside the group. False when the focus is on none of the stops.
+    static bool step(QWidget* group, const std::vector<QWidget*>& order, bool next);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
@@ -66,6 +69,70 @@ TEST(FocusRingsTest, ButtonsMadeLaterTakeTabAndReturnAndShowTheRingOnlyFromTheKe
     // The ring goes with the focus.
     first->setFocus(Qt::TabFocusReason);
     EXPECT_NE(second->grab().toImage(), ringed);
+}
+
+// A group whose buttons read in another order than they were made, as a card whose Pause is made
+// again after its Stop.
+class MadeOutOfOrder final : public QWidget {
+public:
+    explicit MadeOutOfOrder(QWidget* parent) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        last = new QPushButton(QStringLiteral("Stop"), this);
+        first = new QPushButton(QStringLiteral("Pause"), this);
+        row->addWidget(first);
+        row->addWidget(last);
+    }
+    QPushButton* first;
+    QPushButton* last;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        return FocusRings::step(this, {first, last}, next) || QWidget::focusNextPrevChild(next);
+    }
+};
+
+TEST(FocusRingsTest, TabGoesByAGroupsOwnOrderThenOutOfItAndNeverToAScrollBar) {
+    test::ensureApplication();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* group = new MadeOutOfOrder(&window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    auto* scroll = new QScrollArea(&window);
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(600);
+    scroll->setWidget(tall);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (QWidget* each : std::initializer_list<QWidget*>{before, group, after, scroll}) layout->addWidget(each);
+    FocusRings::watch(&window);
+    window.resize(200, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }, 5s));
+    EXPECT_EQ(scroll->verticalScrollBar()->focusPolicy(), Qt::NoFocus);
+
+    struct Step {
+        QWidget* from;
+        Qt::Key key;
+        QWidget* to;
+    };
+    const std::vector<Step> steps{
+        {group->first, Qt::Key_Tab, group->last},
+        {group->last, Qt::Key_Tab, after},
+        {group->last, Qt::Key_Backtab, group->first},
+        {group->first, Qt::Key_Backtab, before},
+    };
+    for (const auto& step : steps) {
+        step.from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(step.from, step.key);
+        EXPECT_EQ(QApplication::focusWidget(), step.to)
+            << step.from->objectName().toStdString() << " " << qPrintable(static_cast<QPushButton*>(step.from)->text());
+    }
+    // Around the window from After: the scroll bar is passed over.
+    after->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(after, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), scroll->verticalScrollBar());
 }
 
 }  // namespace

@@ -117,7 +117,16 @@ void CallNotesJump::paintEvent(QPaintEvent*) {
         white.setAlphaF(static_cast<float>(0.05 * highlight_.value()));
         painter.fillPath(shape, white);
     }
-    if (ring) paintFocusRing(painter, QRectF(rect()), 8);
+    if (ring) paintFocusRing(painter, ringRect(), 8);
+}
+
+QRectF CallNotesJump::ringRect() const {
+    // The reach beyond the label may stand past the holder's edge (a time chip at the trailing end
+    // of its row), where nothing is drawn: the ring keeps inside what shows, so it stays whole.
+    QRectF ring(rect());
+    if (const QWidget* holder = parentWidget())
+        ring = ring.intersected(QRectF(QPointF(-pos()), QSizeF(holder->size())));
+    return ring;
 }
 
 }  // namespace corvane

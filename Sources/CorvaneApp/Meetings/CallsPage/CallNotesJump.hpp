@@ -28,6 +28,8 @@ public:
     // The highlight's opacity now, 0 to 1 of its 5 % white.
     double highlight() const { return highlight_.value(); }
     void jump();
+    // Where the keyboard ring is drawn, in the jump's own coordinates.
+    QRectF ringRect() const;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;

@@ -179,10 +179,6 @@ LiveTranscriptFoot::LiveTranscriptFoot(bool paused, LiveTranscriptActions action
     row->addWidget(listening_);
     row->addSpacing(8);
     row->addStretch(1);
-    stop_ = new LiveFootButton(
-        "Stop", "stop.fill", [this] { actions_.callStop(); }, this);
-    stop_->setToolTip(qs(l10n::tr("Stop taking notes and write them")));
-    row->addWidget(stop_);
     paused_ = !paused;
     setFoot(paused, actions_);
 }
@@ -193,11 +189,15 @@ void LiveTranscriptFoot::setFoot(bool paused, LiveTranscriptActions actions) {
     paused_ = paused;
     listening_->setPaused(paused);
     auto* row = static_cast<QHBoxLayout*>(layout());
-    // Later: the old button's click may be what led here.
-    if (pauseOrResume_) {
-        pauseOrResume_->hide();
-        pauseOrResume_->deleteLater();
-    }
+    // Pressed from the keyboard, the button hands the focus to the one that replaces it.
+    const bool keys = pauseOrResume_ && pauseOrResume_->hasFocus();
+    // Later: the old button's click may be what led here. Stop is made again after it, so Tab
+    // meets the two in the order they read (the window's chain keeps the order they were made).
+    for (LiveFootButton* old : {pauseOrResume_, stop_})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
     // A new button for the other action, with its own hover.
     if (paused) {
         pauseOrResume_ = new LiveFootButton(
@@ -207,8 +207,14 @@ void LiveTranscriptFoot::setFoot(bool paused, LiveTranscriptActions actions) {
             "Pause", "pause.fill", [this] { actions_.callPause(); }, this);
         pauseOrResume_->setToolTip(qs(l10n::tr("Nothing said until you resume is written down")));
     }
-    row->insertWidget(row->indexOf(stop_), pauseOrResume_);
+    row->addWidget(pauseOrResume_);
+    stop_ = new LiveFootButton(
+        "Stop", "stop.fill", [this] { actions_.callStop(); }, this);
+    stop_->setToolTip(qs(l10n::tr("Stop taking notes and write them")));
+    row->addWidget(stop_);
     pauseOrResume_->show();
+    stop_->show();
+    if (keys) pauseOrResume_->setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace corvane

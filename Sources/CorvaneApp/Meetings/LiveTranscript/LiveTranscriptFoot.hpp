@@ -121,7 +121,7 @@ private:
     LiveTranscriptActions actions_;
     CallLiveListening* listening_;
     LiveFootButton* pauseOrResume_ = nullptr;
-    LiveFootButton* stop_;
+    LiveFootButton* stop_ = nullptr;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLines.hpp"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -89,6 +90,12 @@ LiveTranscriptLines::LiveTranscriptLines(QWidget* parent)
         stack->addWidget(list->scroll);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A control in the lines that Tab reaches (a voice's name) is scrolled into view; the list
+    // itself is no stop, so the area would not do it by itself for a focus coming from outside.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const List& shown = current();
+        if (now && shown.content->isAncestorOf(now)) shown.scroll->ensureWidgetVisible(now, 0, 16);
+    });
 }
 
 LiveTranscriptLines::~LiveTranscriptLines() = default;

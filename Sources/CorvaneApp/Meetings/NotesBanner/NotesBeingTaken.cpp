@@ -17,6 +17,7 @@
 #include "CorvaneApp/Meetings/NotesBannerRules/NotesHealthRows.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallGlyph.hpp"
 #include "Meetings/CallsCard.hpp"
@@ -312,36 +313,13 @@ std::vector<QWidget*> NotesBeingTaken::tabStops() const {
     order.push_back(field_);
     order.push_back(mark_);
     if (copy_) order.push_back(copy_);
-    std::vector<QWidget*> stops;
-    for (QWidget* stop : order)
-        if ((stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(this) && stop->isEnabled()) stops.push_back(stop);
-    return stops;
+    return order;
 }
 
 bool NotesBeingTaken::focusNextPrevChild(bool next) {
     // The window's chain holds the card's controls in the order they were made (the header's
-    // buttons are made again on every pause), not as they read; Tab goes by the card's own order
-    // and, past its ends, to the window's next control outside the card.
-    const std::vector<QWidget*> stops = tabStops();
-    QWidget* focused = QApplication::focusWidget();
-    const auto at = std::find(stops.begin(), stops.end(), focused);
-    if (at == stops.end()) return QWidget::focusNextPrevChild(next);
-    if (next && at + 1 != stops.end()) {
-        (*(at + 1))->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (!next && at != stops.begin()) {
-        (*(at - 1))->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
-    for (QWidget* other = next ? focused->nextInFocusChain() : focused->previousInFocusChain(); other != focused;
-         other = next ? other->nextInFocusChain() : other->previousInFocusChain()) {
-        if (isAncestorOf(other) || !(other->focusPolicy() & Qt::TabFocus) || !other->isVisible() || !other->isEnabled())
-            continue;
-        other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
-    return false;
+    // buttons are made again on every pause), not as they read.
+    return FocusRings::step(this, tabStops(), next) || QWidget::focusNextPrevChild(next);
 }
 
 void NotesBeingTaken::showState() {

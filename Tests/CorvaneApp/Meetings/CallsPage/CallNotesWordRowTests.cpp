@@ -183,6 +183,9 @@ TEST(CallNotesWordRowView, TheKeyboardStaysInTheRowAndEveryStopNamesItsWord) {
     QAccessibleInterface* jump = QAccessible::queryAccessibleInterface(shown.row->jump());
     ASSERT_TRUE(jump);
     EXPECT_EQ(jump->text(QAccessible::Name), QStringLiteral("Kubernetes, Said at 9:30 AM"));
+    // The chip stands at the row's trailing end: its ring keeps inside the row, whole.
+    const QRect ring = shown.row->jump()->ringRect().toAlignedRect().translated(shown.row->jump()->pos());
+    EXPECT_TRUE(shown.row->rect().contains(ring)) << ring.x() << "," << ring.width();
 
     auto* use = buttons->answers()[0];
     const QImage resting = use->grab().toImage();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -159,10 +160,30 @@ TEST_F(LiveTranscriptWindowTest, TabWalksTheNamedButtonsAndReturnPressesOne) {
     }
     for (const char* wanted : {"Close", "Open in Calls", "Pause", "Stop"})
         EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(wanted)), names.end()) << wanted;
+    // The foot reads Pause, then Stop.
+    const auto pauseAt = std::find(names.begin(), names.end(), QStringLiteral("Pause"));
+    EXPECT_LT(pauseAt, std::find(names.begin(), names.end(), QStringLiteral("Stop")));
     ASSERT_TRUE(pause);
     pause->setFocus(Qt::TabFocusReason);
     QTest::keyClick(pause, Qt::Key_Return);
     EXPECT_EQ(paused, 1);
+}
+
+// Pause pressed from the keyboard turns into Resume with the keyboard on it, not past it.
+TEST_F(LiveTranscriptWindowTest, TheFootsNewButtonTakesTheKeyboardOfTheOneItReplaces) {
+    QWidget window;
+    auto* foot = new LiveTranscriptFoot(false, LiveTranscriptActions{}, &window);
+    // Somewhere else the focus could go.
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"), &window);
+    elsewhere->move(0, LiveTranscriptFoot::height);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    foot->pauseOrResume()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(foot->pauseOrResume()->hasFocus());
+    foot->setFoot(true, LiveTranscriptActions{});
+    EXPECT_EQ(foot->pauseOrResume()->accessibleName(), QStringLiteral("Resume"));
+    EXPECT_TRUE(foot->pauseOrResume()->hasFocus());
 }
 
 TEST_F(LiveTranscriptWindowTest, ALateFadeOutNeverTakesAwayAPanelShownAgain) {
