@@ -102,6 +102,13 @@ protected:
     ChildProcess speakersTape, microphoneTape;
     ChildProcess replay, zenity, terminal;
     std::string step = "setting up";
+    std::optional<::testing::ScopedTrace> stepTrace;
+    // Every failure from here on names the step it came in.
+    void enter(const std::string& name) {
+        step = name;
+        stepTrace.reset();
+        stepTrace.emplace(__FILE__, __LINE__, "step: " + name);
+    }
 
     fs::path support() const { return home / ".local/share/Corvane"; }
     fs::path meetingsLog() const { return support() / "meetings.log"; }
@@ -248,12 +255,12 @@ protected:
 };
 
 TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
-    step = "speech";
+    enter("speech");
     std::string speechWhy;
     const auto speech = CallSpeech::make(CORVANE_REALCALL_SPEECH_FOLDER, speechWhy);
     ASSERT_TRUE(speech) << speechWhy;
 
-    step = "desktop";
+    enter("desktop");
     PrivateDisplay::Options desktop;
     desktop.screen = "1920x1080x24";
     desktop.topPanel = true;
@@ -262,10 +269,10 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(display.start(desktop)) << display.why();
     fs::create_directories(home);
 
-    step = "sound server";
+    enter("sound server");
     ASSERT_TRUE(room.start(run.path() / "runtime", home, leakMilliseconds)) << room.why();
 
-    step = "the local model";
+    enter("the local model");
     // Its answers are made for the notes writer's prompts: facts of each part, checks, a wrap-up.
     fs::create_directories(run.path() / "model");
     ASSERT_TRUE(model.start(run.path() / "model", {.command = "true", .calls = 1, .models = {"tiny-model"}}))
@@ -275,7 +282,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     notifications = std::make_unique<FakeNotificationServer>(QString::fromStdString(*display.sessionBus()));
     ASSERT_TRUE(notifications->isRegistered());
 
-    step = "Corvane";
+    enter("Corvane");
     writeDefaults(model.baseUrl());
     EnvironmentChanges environment = desktopEnvironment();
     environment["CORVANE_DEBUG"] = "1";
@@ -287,7 +294,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
                                    .output = ChildOutput::discard,
                                    .errors = ChildOutput::inherit});
 
-    step = "the call connects";
+    enter("the call connects");
     ASSERT_TRUE(
         call.start({.folder = run.path() / "call", .farVoice = speech->far, .environment = desktopEnvironment()}))
         << call.why();
@@ -304,7 +311,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     speakersTape = tape("speakers.monitor", run.path() / "speakers.wav");
     microphoneTape = tape("vmic", run.path() / "microphone.wav");
 
-    step = "the far voice reaches the speakers";
+    enter("the far voice reaches the speakers");
     // The near page plays the far side as a sink input of its own on the default output.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -315,7 +322,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         10s))
         << room.pactl({"list", "sink-inputs"}).out;
 
-    step = "detection";
+    enter("detection");
     ASSERT_TRUE(waitForLog("call started: chromium", 6s)) << why();
     const double noticedAfter = secondsSince(connected);
     RecordProperty("noticedAfterSeconds", std::to_string(noticedAfter));
@@ -336,7 +343,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(waitForLog("voices: listening", 20s)) << why();
     shot("during-call");
 
-    step = "the live window";
+    enter("the live window");
     // The island's "Open in a window" shows the call line by line in a window of its own.
     ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Open in a window").exitStatus == 0; }, 10s))
         << controls(corvane.pid(), "names", "").out;
@@ -363,12 +370,12 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         const auto& turn = speech->nearTurns[i];
         const fs::path sentence = speech->near.parent_path() / "parts" / ("near" + std::to_string(i) + ".wav");
         if (&turn != &privateTurn) {
-            step = "the person's sentence " + std::to_string(i);
+            enter("the person's sentence " + std::to_string(i));
             ASSERT_TRUE(until(turn.start));
             person.push_back(room.play(sentence, "vmic_sink", "Person"));
             continue;
         }
-        step = "muted over one of the person's sentences";
+        enter("muted over one of the person's sentences");
         ASSERT_TRUE(until(turn.start - 1.4));
         ASSERT_TRUE(pressWhenThere("Mute microphone")) << pageNames();
         ASSERT_TRUE(waitUntil([&] { return call.saw("near", "muted"); }, 5s));
@@ -384,10 +391,10 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         ASSERT_TRUE(waitForLog("you: unmuted", 10s)) << why();
     }
 
-    step = "the far side ends";
+    enter("the far side ends");
     ASSERT_TRUE(until(speech->length + 1.0));
 
-    step = "the live window fills";
+    enter("the live window fills");
     // Both sides in its rows: the person as "You", the far side by voice.
     std::string liveNames;
     EXPECT_TRUE(waitUntil(
@@ -401,7 +408,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         << liveNames;
     shot("live-window");
 
-    step = "a radio in the room";
+    enter("a radio in the room");
     // A radio plays from the same speakers: the speakers' echo is taken out of the microphone, and
     // the call's own sound is the call application's alone, so its words reach neither side.
     const double radioFrom = secondsSince(connected);
@@ -411,7 +418,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     }
     const double radioUntil = secondsSince(connected);
 
-    step = "dictation into the chat box";
+    enter("dictation into the chat box");
     // The person clicks into the page's chat box and holds Ctrl while saying a sentence.
     const auto nearWindows = display.windowsOf(call.nearPid());
     ASSERT_FALSE(nearWindows.empty()) << display.windowTree();
@@ -445,14 +452,14 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     // near one core, and what Corvane itself costs is to be measured on a quiet machine.
     RecordProperty("processorShare", std::to_string(load));
 
-    step = "stopping the notes";
+    enter("stopping the notes");
     // Notes that end with the call alone are kept from five minutes on; the person stops these
     // with the island's button, which keeps them whatever their length.
     ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Stop").exitStatus == 0; }, 10s))
         << controls(corvane.pid(), "names", "").out;
     ASSERT_TRUE(waitForLog("notes: 1", 10s) || waitForLog("line(s)", 10s)) << why();
 
-    step = "leaving the call";
+    enter("leaving the call");
     ASSERT_TRUE(pressWhenThere("Leave"));
     ASSERT_TRUE(waitUntil([&] { return call.saw("near", "left"); }, 5s));
     const auto left = Clock::now();
@@ -463,7 +470,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     EXPECT_TRUE(speakersTape.wait(10s).has_value() && microphoneTape.wait(10s).has_value())
         << "parecord did not end: " << speakersTape.errors() << microphoneTape.errors();
 
-    step = "meeting.json";
+    enter("meeting.json");
     std::optional<fs::path> folder;
     nlohmann::json meeting;
     ASSERT_TRUE(waitUntil(
@@ -569,7 +576,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     std::fprintf(stderr, "voices: %zu, turns told apart: %d of %zu\n", voices.size(), agreeing, votesByTurn.size());
     EXPECT_GE(agreeing, 6);
 
-    step = "notes written by the local model";
+    enter("notes written by the local model");
     ASSERT_TRUE(waitUntil([&] { return fs::exists(*folder / "Notes.md"); }, 30s)) << why();
     fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
     const std::string notesText = readFile(*folder / "Notes.md");
@@ -600,7 +607,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         << islandNames;
     shot("notes-ready");
 
-    step = "after the call";
+    enter("after the call");
     // Corvane lets go of every recording once the call is over.
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -611,7 +618,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         5s))
         << room.pactl({"list", "source-outputs"}).out;
 
-    step = "the Calls page";
+    enter("the Calls page");
     // The notes-ready card's "Open notes" opens the call in the Calls page.
     ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Open notes").exitStatus == 0; }, 10s))
         << controls(corvane.pid(), "names", "").out;
@@ -678,7 +685,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     std::fprintf(stderr, "the notes tab shows %.0f %% of Notes.md's words in order\n", 100 * notesShown);
     EXPECT_GE(notesShown, 0.99) << readFile(*folder / "Notes.md") << "\n---\n" << shown(page);
 
-    step = "the Calls page's transcript";
+    enter("the Calls page's transcript");
     // The transcript tab: the call's lines by who said them.
     ASSERT_TRUE(controls(corvane.pid(), "press", "Transcript", "", "Corvane").exitStatus == 0) << shown(page);
     EXPECT_TRUE(waitUntil(
@@ -697,7 +704,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     writeFile(run.path() / "calls-page-transcript.txt", shown(page));
     shot("calls-page-transcript");
 
-    step = "naming people";
+    enter("naming people");
     ASSERT_TRUE(controls(corvane.pid(), "press", "Name people", "", "Corvane").exitStatus == 0) << shown(page);
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -743,7 +750,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         << readFile(*folder / "meeting.json").substr(0, 2000);
     shot("named");
 
-    step = "a recording of the call";
+    enter("a recording of the call");
     // The test's own recording, both tapes mixed, read into a second call from the command line.
     // The microphone hears the speakers a leak late: the speakers' tape is laid that much later, so
     // that the far side and its echo sum to one voice rather than to a blur of two.
@@ -769,7 +776,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     }
     // It reads on while the person dictates into other programs.
 
-    step = "dictation into a zenity entry";
+    enter("dictation into a zenity entry");
     zenity = ChildProcess::start("zenity", {"--entry", "--title=A note", "--text=Your note:"},
                                  {.environment = desktopEnvironment(),
                                   .emptyEnvironment = true,
@@ -798,7 +805,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
                  zenityText.c_str());
     EXPECT_GE(zenityShare, 0.6) << zenityText;
 
-    step = "dictation into a terminal";
+    enter("dictation into a terminal");
     // cat in a terminal without line editing: the file grows with every key Corvane types.
     const fs::path typedFile = run.path() / "terminal.txt";
     writeFile(typedFile, "");
@@ -830,7 +837,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     EXPECT_GE(terminalShare, 0.6) << terminalText;
     terminal.stop();
 
-    step = "the recording's call";
+    enter("the recording's call");
     ASSERT_EQ(replay.wait(180s), std::optional<int>(0)) << replay.output() << replay.errors();
     std::optional<fs::path> replayFolder;
     {
@@ -862,7 +869,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     EXPECT_GE(recordingShare, 0.5) << heardInRecording;
     EXPECT_GE(recordingVoices.size(), 2u) << heardInRecording;
 
-    step = "quitting";
+    enter("quitting");
     // A quit from the session (SIGTERM) after a call ends Corvane cleanly, its exit saves done.
     corvane.signal(SIGTERM);
     const auto quit = corvane.wait(20s);
