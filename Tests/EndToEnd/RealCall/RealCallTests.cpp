@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How late the microphone hears the speakers in the room.
+constexpr int leakMilliseconds = 150;
+
 // The processor time a process has used so far, in seconds (its threads' user and system time).
 double processorSeconds(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
@@ -47,6 +51,11 @@ double processorSeconds(pid_t pid) {
         if (index == 15) system = std::stoull(field);
     }
     return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The characters of a UTF-8 text.
+std::size_t characters(const std::string& text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -89,7 +98,17 @@ protected:
     ChildProcess corvane;
     ModelApiMock model;
     std::unique_ptr<FakeNotificationServer> notifications;
+    // The test's own recording of the call: what the speakers played and what the microphone took.
+    ChildProcess speakersTape, microphoneTape;
+    ChildProcess replay, zenity, terminal;
     std::string step = "setting up";
+    std::optional<::testing::ScopedTrace> stepTrace;
+    // Every failure from here on names the step it came in.
+    void enter(const std::string& name) {
+        step = name;
+        stepTrace.reset();
+        stepTrace.emplace(__FILE__, __LINE__, "step: " + name);
+    }
 
     fs::path support() const { return home / ".local/share/Corvane"; }
     fs::path meetingsLog() const { return support() / "meetings.log"; }
@@ -113,11 +132,15 @@ protected:
     ChildRun pageRun(const std::string& command, const std::string& name) {
         return controls(call.nearPid(), command, name);
     }
-    ChildRun controls(pid_t pid, const std::string& command, const std::string& name) {
-        return ChildProcess::run(
-            "/usr/bin/python3",
-            {(fs::path(CORVANE_REALCALL_TEST_FOLDER) / "atspi_page.py").string(), command, std::to_string(pid), name},
-            {.environment = desktopEnvironment(), .emptyEnvironment = true}, 20s);
+    ChildRun controls(pid_t pid, const std::string& command, const std::string& name,
+                      const std::optional<std::string>& description = std::nullopt,
+                      const std::optional<std::string>& window = std::nullopt) {
+        std::vector<std::string> arguments{(fs::path(CORVANE_REALCALL_TEST_FOLDER) / "atspi_page.py").string(), command,
+                                           std::to_string(pid), name};
+        if (description) arguments.push_back(*description);
+        if (description && window) arguments.push_back(*window);
+        return ChildProcess::run("/usr/bin/python3", arguments,
+                                 {.environment = desktopEnvironment(), .emptyEnvironment = true}, 20s);
     }
     std::string pageNames() {
         const auto names = pageRun("names", "");
@@ -136,6 +159,70 @@ protected:
         return std::nullopt;
     }
     void shot(const std::string& name) { display.screenshot(run.path() / (name + ".png")); }
+
+    // Every object of a program's windows with a name or a text, as a screen reader reads them.
+    struct Accessible {
+        int depth = 0;
+        std::string role, name, description, text;
+    };
+    std::vector<Accessible> accessibleTree(pid_t pid, const std::string& window = "") {
+        std::vector<Accessible> nodes;
+        std::istringstream lines(controls(pid, "tree", window).out);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::size_t from = 0;
+            for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+                fields.push_back(line.substr(from, tab - from));
+            fields.push_back(line.substr(from));
+            if (fields.size() != 5 || fields[0] == "application") continue;
+            nodes.push_back({std::atoi(fields[0].c_str()), fields[1], fields[2], fields[3], fields[4]});
+        }
+        return nodes;
+    }
+    static std::string shown(const std::vector<Accessible>& nodes) {
+        std::string out;
+        for (const auto& node : nodes)
+            out += std::string(std::size_t(node.depth), ' ') + node.role + " \"" + node.name + "\" (" +
+                   node.description + ") " + node.text + "\n";
+        return out;
+    }
+    // Brings a program's window to the front, as a click on it would.
+    bool activate(pid_t pid, const std::string& title = "") {
+        for (const auto& window : display.windowsOf(pid))
+            if (window.viewable && (title.empty() || window.title == title)) {
+                display.run("xdotool", {"windowactivate", "--sync", std::to_string(window.id)});
+                return true;
+            }
+        return false;
+    }
+    // The "typing …" lines of the dictation log so far: the text as typed, or its length when the
+    // log keeps words out.
+    std::vector<std::string> typings() const {
+        std::vector<std::string> found;
+        for (const auto& line : linesOf(support() / "dictation.log"))
+            if (const auto at = line.find("typing "); at != std::string::npos) found.push_back(line.substr(at + 7));
+        return found;
+    }
+    static std::size_t typedLength(const std::string& typing) {
+        if (typing.starts_with("'")) return typing.rfind('\'') - 1;
+        return std::size_t(std::atoi(typing.c_str() + 1));
+    }
+    // Says the dictation sentence into the microphone while holding Ctrl, as a person dictates,
+    // and answers the new "typing …" line once Corvane types it.
+    std::optional<std::string> dictate(const CallSpeech& speech) {
+        const std::size_t before = typings().size();
+        display.run("xdotool", {"keydown", "Control_L"});
+        {
+            auto said = room.play(speech.dictation, "vmic_sink", "Person");
+            said.wait(20s);
+        }
+        // A moment of silence after the last word, as a person lets go.
+        const auto from = Clock::now();
+        waitUntil([&] { return secondsSince(from) >= 0.6; }, 5s);
+        display.run("xdotool", {"keyup", "Control_L"});
+        if (!waitUntil([&] { return typings().size() > before; }, 20s)) return std::nullopt;
+        return typings().back();
+    }
 
     EnvironmentChanges desktopEnvironment() const {
         EnvironmentChanges environment = display.programEnvironment(home);
@@ -158,6 +245,8 @@ protected:
 
     void TearDown() override {
         if (HasFailure()) shot("at-failure");
+        for (ChildProcess* helper : {&speakersTape, &microphoneTape, &replay, &zenity, &terminal})
+            if (helper->pid() > 0) helper->stop();
         if (corvane.pid() > 0) corvane.stop(5s);
         notifications.reset();
         call.stop();
@@ -166,12 +255,12 @@ protected:
 };
 
 TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
-    step = "speech";
+    enter("speech");
     std::string speechWhy;
     const auto speech = CallSpeech::make(CORVANE_REALCALL_SPEECH_FOLDER, speechWhy);
     ASSERT_TRUE(speech) << speechWhy;
 
-    step = "desktop";
+    enter("desktop");
     PrivateDisplay::Options desktop;
     desktop.screen = "1920x1080x24";
     desktop.topPanel = true;
@@ -180,10 +269,10 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(display.start(desktop)) << display.why();
     fs::create_directories(home);
 
-    step = "sound server";
-    ASSERT_TRUE(room.start(run.path() / "runtime", home, 150)) << room.why();
+    enter("sound server");
+    ASSERT_TRUE(room.start(run.path() / "runtime", home, leakMilliseconds)) << room.why();
 
-    step = "the local model";
+    enter("the local model");
     // Its answers are made for the notes writer's prompts: facts of each part, checks, a wrap-up.
     fs::create_directories(run.path() / "model");
     ASSERT_TRUE(model.start(run.path() / "model", {.command = "true", .calls = 1, .models = {"tiny-model"}}))
@@ -193,7 +282,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     notifications = std::make_unique<FakeNotificationServer>(QString::fromStdString(*display.sessionBus()));
     ASSERT_TRUE(notifications->isRegistered());
 
-    step = "Corvane";
+    enter("Corvane");
     writeDefaults(model.baseUrl());
     EnvironmentChanges environment = desktopEnvironment();
     environment["CORVANE_DEBUG"] = "1";
@@ -205,15 +294,24 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
                                    .output = ChildOutput::discard,
                                    .errors = ChildOutput::inherit});
 
-    step = "the call connects";
+    enter("the call connects");
     ASSERT_TRUE(
         call.start({.folder = run.path() / "call", .farVoice = speech->far, .environment = desktopEnvironment()}))
         << call.why();
     ASSERT_TRUE(waitUntil([&] { return call.saw("near", "connected") && call.saw("far", "connected"); }, 20s))
         << "the pages reported: " << readFile(run.path() / "call" / "call.jsonl");
     const auto connected = Clock::now();
+    const auto tape = [&](const std::string& device, const fs::path& file) {
+        return ChildProcess::start(
+            "parecord",
+            {"--device=" + device, "--rate=16000", "--channels=1", "--format=s16le", "--file-format=wav",
+             file.string()},
+            {.environment = room.environment(), .output = ChildOutput::discard, .errors = ChildOutput::capture});
+    };
+    speakersTape = tape("speakers.monitor", run.path() / "speakers.wav");
+    microphoneTape = tape("vmic", run.path() / "microphone.wav");
 
-    step = "the far voice reaches the speakers";
+    enter("the far voice reaches the speakers");
     // The near page plays the far side as a sink input of its own on the default output.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -224,7 +322,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         10s))
         << room.pactl({"list", "sink-inputs"}).out;
 
-    step = "detection";
+    enter("detection");
     ASSERT_TRUE(waitForLog("call started: chromium", 6s)) << why();
     const double noticedAfter = secondsSince(connected);
     RecordProperty("noticedAfterSeconds", std::to_string(noticedAfter));
@@ -245,7 +343,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(waitForLog("voices: listening", 20s)) << why();
     shot("during-call");
 
-    step = "the live window";
+    enter("the live window");
     // The island's "Open in a window" shows the call line by line in a window of its own.
     ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Open in a window").exitStatus == 0; }, 10s))
         << controls(corvane.pid(), "names", "").out;
@@ -272,12 +370,12 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         const auto& turn = speech->nearTurns[i];
         const fs::path sentence = speech->near.parent_path() / "parts" / ("near" + std::to_string(i) + ".wav");
         if (&turn != &privateTurn) {
-            step = "the person's sentence " + std::to_string(i);
+            enter("the person's sentence " + std::to_string(i));
             ASSERT_TRUE(until(turn.start));
             person.push_back(room.play(sentence, "vmic_sink", "Person"));
             continue;
         }
-        step = "muted over one of the person's sentences";
+        enter("muted over one of the person's sentences");
         ASSERT_TRUE(until(turn.start - 1.4));
         ASSERT_TRUE(pressWhenThere("Mute microphone")) << pageNames();
         ASSERT_TRUE(waitUntil([&] { return call.saw("near", "muted"); }, 5s));
@@ -293,10 +391,10 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         ASSERT_TRUE(waitForLog("you: unmuted", 10s)) << why();
     }
 
-    step = "the far side ends";
+    enter("the far side ends");
     ASSERT_TRUE(until(speech->length + 1.0));
 
-    step = "the live window fills";
+    enter("the live window fills");
     // Both sides in its rows: the person as "You", the far side by voice.
     std::string liveNames;
     EXPECT_TRUE(waitUntil(
@@ -310,7 +408,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         << liveNames;
     shot("live-window");
 
-    step = "a radio in the room";
+    enter("a radio in the room");
     // A radio plays from the same speakers: the speakers' echo is taken out of the microphone, and
     // the call's own sound is the call application's alone, so its words reach neither side.
     const double radioFrom = secondsSince(connected);
@@ -320,7 +418,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     }
     const double radioUntil = secondsSince(connected);
 
-    step = "dictation into the chat box";
+    enter("dictation into the chat box");
     // The person clicks into the page's chat box and holds Ctrl while saying a sentence.
     const auto nearWindows = display.windowsOf(call.nearPid());
     ASSERT_FALSE(nearWindows.empty()) << display.windowTree();
@@ -354,21 +452,25 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     // near one core, and what Corvane itself costs is to be measured on a quiet machine.
     RecordProperty("processorShare", std::to_string(load));
 
-    step = "stopping the notes";
+    enter("stopping the notes");
     // Notes that end with the call alone are kept from five minutes on; the person stops these
     // with the island's button, which keeps them whatever their length.
     ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Stop").exitStatus == 0; }, 10s))
         << controls(corvane.pid(), "names", "").out;
     ASSERT_TRUE(waitForLog("notes: 1", 10s) || waitForLog("line(s)", 10s)) << why();
 
-    step = "leaving the call";
+    enter("leaving the call");
     ASSERT_TRUE(pressWhenThere("Leave"));
     ASSERT_TRUE(waitUntil([&] { return call.saw("near", "left"); }, 5s));
     const auto left = Clock::now();
     ASSERT_TRUE(waitForLog("call ended: chromium", 8s)) << why();
     std::fprintf(stderr, "call ended %.1f s after leaving\n", secondsSince(left));
+    // parecord closes its file on an interrupt.
+    for (ChildProcess* recorder : {&speakersTape, &microphoneTape}) recorder->signal(SIGINT);
+    EXPECT_TRUE(speakersTape.wait(10s).has_value() && microphoneTape.wait(10s).has_value())
+        << "parecord did not end: " << speakersTape.errors() << microphoneTape.errors();
 
-    step = "meeting.json";
+    enter("meeting.json");
     std::optional<fs::path> folder;
     nlohmann::json meeting;
     ASSERT_TRUE(waitUntil(
@@ -474,7 +576,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     std::fprintf(stderr, "voices: %zu, turns told apart: %d of %zu\n", voices.size(), agreeing, votesByTurn.size());
     EXPECT_GE(agreeing, 6);
 
-    step = "notes written by the local model";
+    enter("notes written by the local model");
     ASSERT_TRUE(waitUntil([&] { return fs::exists(*folder / "Notes.md"); }, 30s)) << why();
     fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
     const std::string notesText = readFile(*folder / "Notes.md");
@@ -505,7 +607,7 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         << islandNames;
     shot("notes-ready");
 
-    step = "after the call";
+    enter("after the call");
     // Corvane lets go of every recording once the call is over.
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -516,7 +618,258 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         5s))
         << room.pactl({"list", "source-outputs"}).out;
 
-    step = "quitting";
+    enter("the Calls page");
+    // The notes-ready card's "Open notes" opens the call in the Calls page.
+    ASSERT_TRUE(waitUntil([&] { return controls(corvane.pid(), "press", "Open notes").exitStatus == 0; }, 10s))
+        << controls(corvane.pid(), "names", "").out;
+    std::vector<Accessible> page;
+    const auto has = [&](const std::string& role, const std::string& name) {
+        return std::any_of(page.begin(), page.end(), [&](const Accessible& node) {
+            return node.role == role && node.name.find(name) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = accessibleTree(corvane.pid(), "Corvane");
+            return has("push button", "Name people") && has("list", "Calls");
+        },
+        15s))
+        << shown(page);
+    writeFile(run.path() / "calls-page.txt", shown(page));
+    shot("calls-page");
+    // The call leads the list of calls, under the title the notes writer gave it.
+    std::optional<std::string> firstCall;
+    for (std::size_t i = 0; i < page.size() && !firstCall; ++i)
+        if (page[i].role == "list" && page[i].name == "Calls")
+            for (std::size_t j = i + 1; j < page.size() && page[j].depth > page[i].depth && !firstCall; ++j)
+                if (page[j].role == "list item") firstCall = page[j].name;
+    ASSERT_TRUE(firstCall.has_value()) << shown(page);
+    EXPECT_NE(firstCall->find("Kitchen planning"), std::string::npos) << *firstCall;
+    // The call's page, from the list of calls to its header's tools.
+    const auto callPage = [&] {
+        std::vector<Accessible> nodes;
+        bool in = false;
+        for (const auto& node : page) {
+            if (node.role == "list" && node.name == "Calls") in = true;
+            if (in) nodes.push_back(node);
+            if (in && node.name == "Name people") break;
+        }
+        return nodes;
+    };
+    // The header tells who was there.
+    const auto header = callPage();
+    EXPECT_TRUE(std::any_of(header.begin(), header.end(), [](const Accessible& node) {
+        return node.name.find("You, Person 1 and Person 2") != std::string::npos;
+    })) << shown(header);
+    // The notes tab shows Notes.md: its words in the page's texts, in order.
+    const auto pageWords = [&] {
+        std::string text;
+        for (const auto& node : callPage()) text += (node.text.empty() ? node.name : node.text) + " ";
+        return wordsOf(text);
+    };
+    const auto notesWords = [&] {
+        // An item's " · 1:06" is its time chip, which the page shows as the clock time it was said.
+        std::vector<std::string> words;
+        bool body = false;
+        for (std::string line : linesOf(*folder / "Notes.md")) {
+            // The title and the time line above the first section are the page's header.
+            body = body || line.starts_with("## ");
+            if (!body || line == "---") continue;
+            if (const auto chip = line.rfind(" \u00b7 "); line.starts_with("- ") && chip != std::string::npos)
+                line.erase(chip);
+            for (const auto& w : wordsOf(line)) words.push_back(w);
+        }
+        return words;
+    };
+    const double notesShown = shareInOrder(notesWords(), pageWords());
+    std::fprintf(stderr, "the notes tab shows %.0f %% of Notes.md's words in order\n", 100 * notesShown);
+    EXPECT_GE(notesShown, 0.99) << readFile(*folder / "Notes.md") << "\n---\n" << shown(page);
+
+    enter("the Calls page's transcript");
+    // The transcript tab: the call's lines by who said them.
+    ASSERT_TRUE(controls(corvane.pid(), "press", "Transcript", "", "Corvane").exitStatus == 0) << shown(page);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            page = accessibleTree(corvane.pid(), "Corvane");
+            const auto lines = callPage();
+            const auto said = [&](const std::string& who) {
+                return std::any_of(lines.begin(), lines.end(), [&](const Accessible& node) {
+                    return node.role == "list item" && node.name.starts_with(who + ": ");
+                });
+            };
+            return said("You") && said("Person 1") && said("Person 2");
+        },
+        10s))
+        << shown(callPage());
+    writeFile(run.path() / "calls-page-transcript.txt", shown(page));
+    shot("calls-page-transcript");
+
+    enter("naming people");
+    ASSERT_TRUE(controls(corvane.pid(), "press", "Name people", "", "Corvane").exitStatus == 0) << shown(page);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = accessibleTree(corvane.pid(), "Corvane");
+            return has("dialog", "Who's who");
+        },
+        10s))
+        << shown(page);
+    shot("naming-sheet");
+    const std::vector<std::pair<std::string, std::string>> naming{{"Person 1", "Priya"}, {"Person 2", "Tomás"}};
+    for (const auto& person : naming) {
+        const std::string voice = person.first, name = person.second;
+        // xdotool types a letter missing from the keyboard map through a key it remaps for the
+        // moment, which the program may read before the new map: a field typed wrong is typed anew.
+        std::string typed;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                activate(corvane.pid(), "Corvane");
+                if (controls(corvane.pid(), "focus", "Name", voice, "Corvane").exitStatus != 0) return false;
+                // Emptied without Ctrl, which is the dictation's hold key.
+                display.run("xdotool", {"key", "End"});
+                display.run("xdotool", {"key", "--repeat", "12", "BackSpace"});
+                display.run("xdotool", {"type", "--delay", "40", name});
+                return waitUntil(
+                    [&] {
+                        typed = controls(corvane.pid(), "text", "Name", voice, "Corvane").out;
+                        return typed == name + "\n";
+                    },
+                    3s);
+            },
+            30s))
+            << voice << " as " << name << ": \"" << typed << "\"";
+    }
+    shot("naming-sheet-filled");
+    ASSERT_TRUE(controls(corvane.pid(), "press", "Save names", "", "Corvane").exitStatus == 0) << shown(page);
+    const auto named = [&](const fs::path& file) {
+        const std::string text = readFile(file);
+        return text.find("Priya") != std::string::npos && text.find("Tomás") != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil([&] { return named(*folder / "Transcript.md"); }, 10s))
+        << readFile(*folder / "Transcript.md");
+    EXPECT_TRUE(waitUntil([&] { return named(*folder / "meeting.json"); }, 10s))
+        << readFile(*folder / "meeting.json").substr(0, 2000);
+    shot("named");
+
+    enter("a recording of the call");
+    // The test's own recording, both tapes mixed, read into a second call from the command line.
+    // The microphone hears the speakers a leak late: the speakers' tape is laid that much later, so
+    // that the far side and its echo sum to one voice rather than to a blur of two.
+    const fs::path recording = run.path() / "recording.wav";
+    const fs::path speakersLater = run.path() / "speakers-later.wav";
+    ASSERT_EQ(ChildProcess::run("sox", {(run.path() / "speakers.wav").string(), speakersLater.string(), "delay",
+                                        std::to_string(leakMilliseconds / 1000.0)})
+                  .exitStatus,
+              0);
+    ASSERT_EQ(ChildProcess::run(
+                  "sox", {"-m", speakersLater.string(), (run.path() / "microphone.wav").string(), recording.string()})
+                  .exitStatus,
+              0);
+    {
+        EnvironmentChanges replayEnvironment = environment;
+        replayEnvironment.erase("DISPLAY");
+        replay = ChildProcess::start(buildBin() / "Corvane", {"--notes-from-recording", recording.string()},
+                                     {.environment = replayEnvironment,
+                                      .emptyEnvironment = true,
+                                      .folder = home,
+                                      .output = ChildOutput::capture,
+                                      .errors = ChildOutput::capture});
+    }
+    // It reads on while the person dictates into other programs.
+
+    enter("dictation into a zenity entry");
+    zenity = ChildProcess::start("zenity", {"--entry", "--title=A note", "--text=Your note:"},
+                                 {.environment = desktopEnvironment(),
+                                  .emptyEnvironment = true,
+                                  .output = ChildOutput::capture,
+                                  .errors = ChildOutput::capture});
+    ASSERT_TRUE(waitUntil([&] { return activate(zenity.pid()); }, 15s)) << display.windowTree() << zenity.errors();
+    std::vector<Accessible> entry;
+    const auto entryText = [&]() -> std::string {
+        entry = accessibleTree(zenity.pid());
+        for (const auto& node : entry)
+            if (node.role == "text") return node.text;
+        return {};
+    };
+    ASSERT_TRUE(waitUntil([&] { return !accessibleTree(zenity.pid()).empty(); }, 10s)) << "zenity is not on the bus";
+    const auto zenityTyping = dictate(*speech);
+    ASSERT_TRUE(zenityTyping.has_value()) << readFile(support() / "dictation.log");
+    EXPECT_TRUE(waitUntil([&] { return characters(entryText()) + 1 >= typedLength(*zenityTyping); }, 15s))
+        << *zenityTyping << "\n"
+        << shown(entry);
+    shot("zenity");
+    display.run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(zenity.wait(10s).has_value()) << "zenity did not close on Return";
+    const std::string zenityText = zenity.output();
+    const double zenityShare = shareInOrder(dictated, wordsOf(zenityText));
+    std::fprintf(stderr, "dictated into zenity: %.0f %% of the words in order (\"%s\")\n", 100 * zenityShare,
+                 zenityText.c_str());
+    EXPECT_GE(zenityShare, 0.6) << zenityText;
+
+    enter("dictation into a terminal");
+    // cat in a terminal without line editing: the file grows with every key Corvane types.
+    const fs::path typedFile = run.path() / "terminal.txt";
+    writeFile(typedFile, "");
+    terminal = ChildProcess::start(
+        "xterm", {"-title", "cat", "-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + typedFile.string() + "'"},
+        {.environment = desktopEnvironment(),
+         .emptyEnvironment = true,
+         .output = ChildOutput::discard,
+         .errors = ChildOutput::capture});
+    // xterm names no process on its window: it is found by its title.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string found = display.run("xdotool", {"search", "--onlyvisible", "--name", "^cat$"});
+            if (found.empty()) return false;
+            display.run("xdotool", {"windowactivate", "--sync", found.substr(0, found.find('\n'))});
+            return true;
+        },
+        15s))
+        << display.windowTree() << terminal.errors();
+    const auto terminalTyping = dictate(*speech);
+    ASSERT_TRUE(terminalTyping.has_value()) << readFile(support() / "dictation.log");
+    EXPECT_TRUE(waitUntil([&] { return characters(readFile(typedFile)) + 1 >= typedLength(*terminalTyping); }, 15s))
+        << *terminalTyping << " \"" << readFile(typedFile) << "\"";
+    shot("terminal");
+    const std::string terminalText = readFile(typedFile);
+    const double terminalShare = shareInOrder(dictated, wordsOf(terminalText));
+    std::fprintf(stderr, "dictated into a terminal: %.0f %% of the words in order (\"%s\")\n", 100 * terminalShare,
+                 terminalText.c_str());
+    EXPECT_GE(terminalShare, 0.6) << terminalText;
+    terminal.stop();
+
+    enter("the recording's call");
+    ASSERT_EQ(replay.wait(180s), std::optional<int>(0)) << replay.output() << replay.errors();
+    std::optional<fs::path> replayFolder;
+    {
+        std::istringstream lines(replay.output());
+        for (std::string line; std::getline(lines, line);)
+            if (const auto at = line.find("folder: "); at != std::string::npos)
+                replayFolder = *folder / ".." / line.substr(at + 8);
+    }
+    ASSERT_TRUE(replayFolder && fs::exists(*replayFolder / "meeting.json")) << replay.output();
+    const auto replayed = nlohmann::json::parse(readFile(*replayFolder / "meeting.json"), nullptr, false);
+    ASSERT_TRUE(replayed.is_object() && replayed.contains("segments")) << readFile(*replayFolder / "meeting.json");
+    // Everything said in the room, in the order it was said: both sides' turns by their times.
+    std::vector<const CallSpeech::Turn*> said;
+    for (const auto& turn : speech->farTurns) said.push_back(&turn);
+    for (const auto& turn : speech->nearTurns) said.push_back(&turn);
+    std::sort(said.begin(), said.end(), [](const auto* a, const auto* b) { return a->start < b->start; });
+    std::vector<std::string> saidWords;
+    for (const auto* turn : said)
+        for (const auto& w : wordsOf(turn->text)) saidWords.push_back(w);
+    std::string heardInRecording;
+    std::set<int> recordingVoices;
+    for (const auto& segment : replayed.at("segments")) {
+        heardInRecording += segment.value("text", "") + " ";
+        if (segment.contains("person")) recordingVoices.insert(segment.at("person").get<int>());
+    }
+    const double recordingShare = shareInOrder(saidWords, wordsOf(heardInRecording));
+    std::fprintf(stderr, "the recording: %.0f %% of the call's words in order, %zu voices\n", 100 * recordingShare,
+                 recordingVoices.size());
+    EXPECT_GE(recordingShare, 0.5) << heardInRecording;
+    EXPECT_GE(recordingVoices.size(), 2u) << heardInRecording;
+
+    enter("quitting");
     // A quit from the session (SIGTERM) after a call ends Corvane cleanly, its exit saves done.
     corvane.signal(SIGTERM);
     const auto quit = corvane.wait(20s);
