@@ -149,14 +149,17 @@ QImage PeersTest::shot(const std::string& name) {
 }
 
 QImage PeersTest::settledShot(const std::string& name) {
-    // The island's outline is still once its last move has ended ("kit → … done" is the newest of
-    // its moves) and two reads of the window's shape in a row agree, the shape being set as the
-    // move's last frame is drawn.
+    // The island is still once its last move has ended ("kit → … done" is the newest of its
+    // moves), its open content has landed ("content → still" the newest of the content's lines:
+    // while it comes in it is a shrunken picture of itself), and two reads of the window's shape
+    // in a row agree, the shape being set as the move's last frame is drawn.
     std::optional<QRect> before;
     waitUntil(
         [&] {
             const auto moves = traceLines("kit → ");
-            const bool ended = !moves.empty() && moves.back().find(" done in ") != std::string::npos;
+            const auto content = traceLines("content → ");
+            const bool ended = !moves.empty() && moves.back().find(" done in ") != std::string::npos &&
+                               (content.empty() || content.back().rfind("content → still", 0) == 0);
             const auto now = ended ? islandShape() : std::nullopt;
             const bool still = now && before && *now == *before;
             before = now;
@@ -189,27 +192,30 @@ void PeersTest::answerGateCard(int index, const std::string& picture) {
     ASSERT_TRUE(waitUntil([&] { return applyReaches("→ expanded"); }, 10s))
         << readFile(home.root() / ".local/share/Corvane/hover.log");
     ASSERT_TRUE(waitUntil([&] { return !traceLines("kit → expanded done").empty(); }, 5s));
-    QImage open;
-    std::optional<QRect> approve;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            open = settledShot(picture);
-            approve = approveButton(open);
-            return approve.has_value();
-        },
-        5s))
-        << "no Approve button on " << picture;
     // The card takes no answer during a short pause after it shows or gains the keys, which it
     // marks only by dimming its buttons. An answer taken lets the island go, so a press that came
-    // during the pause is seen to have done nothing and comes again.
-    const int step = approve->width() + 6;
-    const QPoint at(approve->center().x() + index * step, approve->center().y());
+    // during the pause is seen to have done nothing and comes again, at the button as the still
+    // island shows it then.
+    QPoint at;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        QImage open;
+        std::optional<QRect> approve;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                open = settledShot(picture);
+                approve = approveButton(open);
+                return approve.has_value();
+            },
+            5s))
+            << "no Approve button on " << picture;
+        const int step = approve->width() + 6;
+        at = QPoint(approve->center().x() + index * step, approve->center().y());
         const std::size_t before = applies().size();
         click(at);
         if (waitUntil([&] { return applyReaches("sticky=false", before); }, 1500ms)) return;
     }
-    ADD_FAILURE() << "the card took no answer at " << at.x() << "," << at.y() << " on " << picture;
+    ADD_FAILURE() << "the card took no answer at " << at.x() << "," << at.y() << " on " << picture << "\n"
+                  << readFile(home.root() / ".local/share/Corvane/hover.log");
 }
 
 std::string PeersTest::readAgentsTab(const std::string& fragment, const std::string& picture) {

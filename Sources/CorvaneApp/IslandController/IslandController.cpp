@@ -213,6 +213,11 @@ void IslandController::buildPanel() {
                                            leading_.data(), trailing_.data(), std::move(services_.panelTimers),
                                            services_.layer);
     IslandContentView::install(*panel_);
+    // The open content takes clicks only once it has landed: what waits for a still island reads
+    // these two lines.
+    connect(panel_.get(), &IslandPanel::contentMovingChanged, this, [self](bool moving) {
+        if (self) HoverTrace::note(self->trace(), [moving] { return moving ? "content → moving" : "content → still"; });
+    });
     panel_->onCompactGeometry = [self](double leading, double trailing) {
         if (!self || !self->panel_) return;
         HoverTrace::note(self->trace(), [&] {

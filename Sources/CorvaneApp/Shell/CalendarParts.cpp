@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "CorvaneApp/CalendarStore/CalendarStoreOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidget.hpp"
 #include "Platform/Calendar/CalendarStore.hpp"
 
@@ -33,7 +34,11 @@ CalendarWidgetModel::Actions CalendarParts::desktopActions() {
 }
 
 CalendarParts::CalendarParts(Hooks hooks) {
-    store_ = CalendarStore::makeDefault();
+    // libecal loads with the calendar store module, on a thread of its own once the widget first
+    // asks and the island's first frame is drawn, rather than at start.
+    auto store = std::make_unique<CalendarStoreOnDemand>();
+    store->waitForFirstFrame();
+    store_ = std::move(store);
     CalendarWidgetModel::Actions actions = desktopActions();
     actions.openPermissions = hooks.openPermissions;
     actions.usage = hooks.usage;

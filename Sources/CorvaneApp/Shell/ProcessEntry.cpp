@@ -117,7 +117,8 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
         // The pool is waited for at the end: a drop-box job still running stops at its next step.
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { DropWork::abandonAll(); });
 
-        Log::app().notice("Corvane " + std::string(kVersion) + " is running");
+        // A gallery launch is no running instance of the program.
+        if (!gallery) Log::app().notice("Corvane " + std::string(kVersion) + " is running");
         status = QApplication::exec();
     }
     // The models are gone, but a decoder they let go of may still be freeing itself on a thread of

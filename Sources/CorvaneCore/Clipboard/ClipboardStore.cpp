@@ -45,6 +45,14 @@ std::string uuidText(const std::string& text) {
     return out;
 }
 
+// A picture name with its UUID in the upper case the program writes, for comparing names read in
+// any case.
+std::string pictureKey(std::string name) {
+    for (size_t i = 0; i < name.size() && i < 36; ++i)
+        if (name[i] >= 'a' && name[i] <= 'f') name[i] = static_cast<char>(name[i] - 'a' + 'A');
+    return name;
+}
+
 // The picture folder itself, never through a link: a link there would point the upkeep at a folder
 // of the person's. An invalid descriptor when it is missing, a link or not a folder.
 UniqueFd openPictureFolder(const fs::path& folder) {
@@ -149,7 +157,48 @@ bool ClipboardStore::isPictureName(std::string_view fileName) {
     }
 }
 
+void ClipboardStore::findPicturesNamedAside() const {
+    // An aside copy is whatever the file held, damaged: its picture names are found as text, each
+    // "<uuid>.png" wherever it stands. The reads are bounded, since this runs as the history loads;
+    // when a copy is past the bounds or cannot be read, what it names is unknown and nothing is
+    // pruned (a picture too many on disk is better than one of the person's lost).
+    static constexpr std::string_view kExtension = ".png";
+    static constexpr size_t kNameLength = 36 + kExtension.size();
+    static constexpr int kMostCopies = 16;
+    static constexpr std::uintmax_t kLargestCopy = 8 * 1024 * 1024;
+    picturesNamedAside_.clear();
+    picturesNamedAsideKnown_ = true;
+    const std::string prefix = filePath_.filename().string() + ".unreadable-";
+    int copies = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(filePath_.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        if (!it->path().filename().string().starts_with(prefix)) continue;
+        std::error_code sizeError;
+        const bool regular = it->is_regular_file(sizeError);
+        const std::uintmax_t size = regular ? it->file_size(sizeError) : 0;
+        const auto text = regular && !sizeError && size <= kLargestCopy && ++copies <= kMostCopies
+                              ? readWholeFile(it->path())
+                              : std::nullopt;
+        if (!text) {
+            picturesNamedAsideKnown_ = false;
+            continue;
+        }
+        for (size_t at = text->find(kExtension); at != std::string::npos; at = text->find(kExtension, at + 1)) {
+            if (at + kExtension.size() < kNameLength) continue;
+            const std::string name = text->substr(at + kExtension.size() - kNameLength, kNameLength);
+            if (isPictureName(name)) picturesNamedAside_.insert(pictureKey(name));
+        }
+    }
+    if (error) picturesNamedAsideKnown_ = false;
+}
+
 ClipboardHistory ClipboardStore::load() const {
+    ClipboardHistory history = loadHistory();
+    findPicturesNamedAside();
+    return history;
+}
+
+ClipboardHistory ClipboardStore::loadHistory() const {
     historyWasRead_ = false;
     const auto text = file_.read();
     if (!text) {
@@ -227,19 +276,23 @@ void ClipboardStore::deleteImage(std::string_view fileName) const {
 }
 
 int ClipboardStore::pruneOrphanedImages(const std::set<std::string>& keeping) const {
-    if (!historyWasRead_) return 0;
+    if (!historyWasRead_ || !picturesNamedAsideKnown_) return 0;
     const UniqueFd folder = openPictureFolder(imagesPath_);
     if (!folder) return 0;
     int removed = 0;
     for (const std::string& name : pictureNamesIn(folder.get()))
-        if (!keeping.contains(name) && ::unlinkat(folder.get(), name.c_str(), 0) == 0) ++removed;
+        if (!keeping.contains(name) && !picturesNamedAside_.contains(pictureKey(name)) &&
+            ::unlinkat(folder.get(), name.c_str(), 0) == 0)
+            ++removed;
     return removed;
 }
 
 void ClipboardStore::deleteAllImages() const {
+    if (!picturesNamedAsideKnown_) return;
     const UniqueFd folder = openPictureFolder(imagesPath_);
     if (!folder) return;
-    for (const std::string& name : pictureNamesIn(folder.get())) ::unlinkat(folder.get(), name.c_str(), 0);
+    for (const std::string& name : pictureNamesIn(folder.get()))
+        if (!picturesNamedAside_.contains(pictureKey(name))) ::unlinkat(folder.get(), name.c_str(), 0);
     // rmdir refuses a folder that still holds something the program did not make.
     ::rmdir(imagesPath_.c_str());
 }

@@ -53,19 +53,32 @@ public:
     void deleteImage(std::string_view fileName) const;
     // Removes every picture the program made that `keeping` does not name; answers how many it
     // removed. Nothing when the history could not be read, or the picture folder is a link (it
-    // would empty a folder of the person's).
+    // would empty a folder of the person's). Pictures that an earlier history set aside beside the
+    // file names stay too: that copy is the person's way back to them; nothing is removed while an
+    // aside copy could not be searched (too many, too large, unreadable).
     int pruneOrphanedImages(const std::set<std::string>& keeping) const;
     // Removes every picture the program made, then the folder when that left it empty; a folder
-    // that is a link is left alone. Failures are ignored.
+    // that is a link is left alone, and so are the pictures an aside copy names (nothing at all
+    // while one could not be searched). Failures are ignored.
     void deleteAllImages() const;
+
+    // The picture names that the aside copies of the history ("clipboard.json.unreadable-…")
+    // mention, as the last load found them.
+    const std::set<std::string>& picturesNamedAside() const { return picturesNamedAside_; }
+    // False when an aside copy was past the search's bounds or could not be read.
+    bool picturesNamedAsideKnown() const { return picturesNamedAsideKnown_; }
 
 private:
     void makeFolders() const;
+    ClipboardHistory loadHistory() const;
+    void findPicturesNamedAside() const;
 
     std::filesystem::path filePath_;
     std::filesystem::path imagesPath_;
     PersonalFile file_;
     mutable bool historyWasRead_ = false;
+    mutable std::set<std::string> picturesNamedAside_;
+    mutable bool picturesNamedAsideKnown_ = true;
 };
 
 }  // namespace corvane

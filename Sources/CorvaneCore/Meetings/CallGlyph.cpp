@@ -11,7 +11,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kLogoNames = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kLogoNames = {{
     {"net.whatsapp.WhatsApp", "whatsapp"},
     {"desktop.WhatsApp", "whatsapp"},
     {"com.hnc.Discord", "discord"},
@@ -49,9 +49,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kLogoNam
     {"com.slack.Slack", "slack"},
     {"signal-desktop", "signal"},
     {"org.signal.Signal", "signal"},
+    // Binary names of the same call programs, for a copy run without its desktop entry.
+    {"Discord", "discord"},
+    {"telegram-desktop", "telegram"},
+    {"Telegram", "telegram"},
 }};
 
-constexpr std::array<std::string_view, 3> kZoomIds = {"us.zoom.xos", "Zoom", "us.zoom.Zoom"};
+constexpr std::array<std::string_view, 4> kZoomIds = {"us.zoom.xos", "Zoom", "us.zoom.Zoom", "zoom"};
 constexpr std::array<std::string_view, 7> kBrowserLogos = {"chrome", "safari", "firefox", "arc",
                                                            "brave",  "opera",  "vivaldi"};
 constexpr std::string_view kMeetHost = "meet.google.com";

@@ -51,6 +51,12 @@ void IslandPanel::setContentTransition(std::optional<ContentTransition> transiti
     emit contentTransitionChanged();
 }
 
+void IslandPanel::setContentMoving(bool moving) {
+    if (moving == contentMoving_) return;
+    contentMoving_ = moving;
+    emit contentMovingChanged(moving);
+}
+
 bool IslandPanel::compositorRuns() const { return layer_ && layer_->compositorRuns(); }
 
 void IslandPanel::setIslandOutline(const QPainterPath& outline) {

@@ -80,6 +80,11 @@ public:
     bool islandContains(QPoint screenPoint) const;
     // Whether a compositor blends the window with what is behind it.
     bool compositorRuns() const;
+    // Whether the open content is on its way in or out, drawn as a picture of itself: the views
+    // say so as it starts and as it lands, so that whoever waits for the island to hold still
+    // (its owner's trace) hears of it.
+    bool contentMoving() const { return contentMoving_; }
+    void setContentMoving(bool moving);
 
     PanelAnimation effectiveOpeningAnimation() const;
     PanelAnimation effectiveClosingAnimation() const;
@@ -117,6 +122,7 @@ signals:
     void disableCompactTrailingChanged(bool off);
     void backgroundStyleChanged();
     void contentTransitionChanged();
+    void contentMovingChanged(bool moving);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,6 +166,7 @@ private:
     QPointer<QWidget> rootView_;
     QPainterPath islandOutline_;
     bool islandOutlinePending_ = false;
+    bool contentMoving_ = false;
     PanelStyle windowStyle_;
     QPointer<PanelWindow> window_;
     std::optional<PanelScreen> windowScreen_;

@@ -281,12 +281,24 @@ void SnapshotTransition::repaint() {
         host_->update();
 }
 
+ScaleModifier SnapshotTransition::scaleNow() const {
+    const double f = std::clamp(animation_.value(), 0.0, 1.0);
+    return {ends_.scale.xScale + (1 - ends_.scale.xScale) * f, ends_.scale.yScale + (1 - ends_.scale.yScale) * f,
+            ends_.scale.anchor};
+}
+
+QPointF SnapshotTransition::aimedAt(const QRectF& place, const QPointF& point) const {
+    if (!content_) return point;
+    bool invertible = false;
+    const QTransform back = scaleNow().transform(place).inverted(&invertible);
+    return invertible ? back.map(point) : point;
+}
+
 void SnapshotTransition::paint(QPainter& painter, const QRectF& place) const {
     if (!content_ || snapshot_.isNull()) return;
     const double f = std::clamp(animation_.value(), 0.0, 1.0);
     const double opacity = ends_.opacity + (1 - ends_.opacity) * f;
-    const ScaleModifier scale{ends_.scale.xScale + (1 - ends_.scale.xScale) * f,
-                              ends_.scale.yScale + (1 - ends_.scale.yScale) * f, ends_.scale.anchor};
+    const ScaleModifier scale = scaleNow();
     const double blur = ends_.blur.intensity * (1 - f);
     const double ratio = snapshot_.devicePixelRatio();
     int margin = 0;

@@ -29,7 +29,8 @@ QImage gaussianBlurredShade(const QImage& image, double radius, int* margin = nu
 QPixmap widgetPicture(QWidget* widget);
 
 // A content coming in or going out: while it runs, the host paints a snapshot of the content with
-// the transition applied, and the live widget stays hidden, so nothing takes a click. Once settled
+// the transition applied, and the live widget stays hidden: a host that lets a press on the
+// picture count lands it first and hands the press on (aimedAt tells where it goes). Once settled
 // the live widget returns (after an insert) or stays hidden (after a remove).
 class SnapshotTransition final : public QObject {
     Q_OBJECT
@@ -44,15 +45,20 @@ public:
     void settle();
     bool running() const { return content_ && animation_.state() == QAbstractAnimation::Running; }
     QWidget* content() const { return content_; }
+    bool inserting() const { return inserting_; }
     // Where the content stands in place, in the host's coordinates, and how far in it is (0…1).
     double fraction() const { return animation_.value(); }
     void paint(QPainter& painter, const QRectF& place) const;
+    // The point of the content standing in `place` that the picture painted there shows at
+    // `point` now (host coordinates both): where a person pointing at the picture aims.
+    QPointF aimedAt(const QRectF& place, const QPointF& point) const;
 
 signals:
     void changed();
 
 private:
     void finish();
+    ScaleModifier scaleNow() const;
 
     void repaint();
 

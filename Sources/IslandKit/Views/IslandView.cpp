@@ -1,5 +1,6 @@
 #include "IslandKit/Views/IslandView.hpp"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,8 +85,12 @@ IslandView::IslandView(IslandPanel& presenter, QWidget* parent)
         if (off) trailingWidth_ = 0, trailingMeasured_ = false;
         relayout(Cause::widths);
     });
-    connect(transition_, &SnapshotTransition::changed, this, [this] { placeContents(); });
+    connect(transition_, &SnapshotTransition::changed, this, [this] {
+        placeContents();
+        reportContentMoving();
+    });
     relayout(Cause::none);
+    reportContentMoving();
 }
 
 // The contents belong to the presenter: they leave with this view, not die with it.
@@ -174,6 +179,7 @@ void IslandView::relayout(Cause cause) {
                              presenter_.contentTransition().value_or(ContentTransition::fadeScaleBlur()), curve);
         else
             expanded_->setVisible(inserting);
+        reportContentMoving();
     }
     shownState_ = state;
     if (leading_) leading_->setVisible(in.leadingShown);
@@ -223,6 +229,60 @@ void IslandView::repaintIsland() {
     snapshotRepainted_ = snapshot;
 }
 
+void IslandView::reportContentMoving() { presenter_.setContentMoving(transition_->content() != nullptr); }
+
+QRectF IslandView::expandedPlace() const {
+    const QSize size = expanded_ ? expanded_->sizeHint() : QSize();
+    return {centreX() - size.width() / 2.0, presenter_.notchSize().height() - expandedRise(), double(size.width()),
+            double(size.height())};
+}
+
+// The live content stays hidden while its picture comes in, so a person who presses a button the
+// picture already shows would press nothing. The press lands the content instead, and it and the
+// moves and the release after it go to the widget the person aimed at, shifted by as much as the
+// picture stood from it.
+bool IslandView::pressIncomingContent(QMouseEvent* event) {
+    if (forwarding_ || !expanded_ || transition_->content() != expanded_.data() || !transition_->inserting())
+        return false;
+    const QRectF place = expandedPlace();
+    const QPointF aimed = transition_->aimedAt(place, event->position());
+    if (!place.contains(aimed)) return false;
+    transition_->settle();
+    const QPoint inContent = expanded_->mapFrom(this, aimed.toPoint());
+    QWidget* target = expanded_->childAt(inContent);
+    pressTarget_ = target ? target : expanded_.data();
+    pressShift_ = aimed - event->position();
+    forwardToPressTarget(event);
+    event->accept();
+    return true;
+}
+
+void IslandView::forwardToPressTarget(QMouseEvent* event) {
+    if (!pressTarget_) return;
+    const QPointF at = event->position() + pressShift_;
+    QMouseEvent moved(event->type(), pressTarget_->mapFrom(this, at), event->scenePosition() + pressShift_,
+                      event->globalPosition() + pressShift_, event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    // A widget that takes no press hands it to its parents, which lead back here: it stops here.
+    forwarding_ = true;
+    QCoreApplication::sendEvent(pressTarget_, &moved);
+    forwarding_ = false;
+}
+
+void IslandView::mousePressEvent(QMouseEvent* event) {
+    if (!pressIncomingContent(event)) IslandFace::mousePressEvent(event);
+}
+
+void IslandView::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressTarget_ && !forwarding_) {
+        forwardToPressTarget(event);
+        if (event->buttons() == Qt::NoButton) pressTarget_.clear();
+        event->accept();
+        return;
+    }
+    IslandFace::mouseReleaseEvent(event);
+}
+
 double IslandView::expandedRise() const {
     return PanelEnvironment::risesBesideHousing(expanded_) ? presenter_.notchSize().height() : 0;
 }
@@ -264,12 +324,7 @@ void IslandView::paintEvent(QPaintEvent*) {
     painter.setClipPath(island);
     const double beyond = IslandLayout::fillBeyond;
     painter.fillRect(hoverRegion().adjusted(-beyond, -beyond, beyond, beyond), presenter_.backgroundStyle());
-    if (transition_->content() == expanded_ && expanded_) {
-        const QSize size = expanded_->sizeHint();
-        transition_->paint(painter,
-                           QRectF(centreX() - size.width() / 2.0, presenter_.notchSize().height() - expandedRise(),
-                                  size.width(), size.height()));
-    }
+    if (transition_->content() == expanded_ && expanded_) transition_->paint(painter, expandedPlace());
 }
 
 bool IslandView::eventFilter(QObject* watched, QEvent* event) {
@@ -289,7 +344,10 @@ void IslandView::resizeEvent(QResizeEvent*) {
 
 void IslandView::hoverAt(const QPointF& point) { presenter_.updateHoverState(hoverRegion().contains(point)); }
 
-void IslandView::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position()); }
+void IslandView::mouseMoveEvent(QMouseEvent* event) {
+    hoverAt(event->position());
+    if (pressTarget_ && !forwarding_) forwardToPressTarget(event);
+}
 
 void IslandView::leaveEvent(QEvent*) { presenter_.updateHoverState(false); }
 

@@ -82,7 +82,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -102,6 +104,14 @@ private:
     // How far the expanded content reaches up beside the housing: the notch's height or nothing.
     double expandedRise() const;
     MotionCurve curveFor(Cause cause) const;
+    // Where the expanded content stands in place, in this view's coordinates.
+    QRectF expandedPlace() const;
+    // The open content coming in as a picture: the press lands it at once and goes where the
+    // person aimed; false when the press is not on it.
+    bool pressIncomingContent(QMouseEvent* event);
+    // The press, or a move or release after it, shifted as the press was, to the widget it went to.
+    void forwardToPressTarget(QMouseEvent* event);
+    void reportContentMoving();
 
     double value(Value v) const { return values_[v]->value(); }
     double centreX() const { return width() / 2.0; }
@@ -119,6 +129,11 @@ private:
     QRect repaintedIsland_;
     QRect insideRepainted_;
     bool snapshotRepainted_ = false;
+    // A press that landed the incoming content, while its button is down: where it went and how
+    // far the picture stood from the content there.
+    QPointer<QWidget> pressTarget_;
+    QPointF pressShift_;
+    bool forwarding_ = false;
 };
 
 }  // namespace corvane

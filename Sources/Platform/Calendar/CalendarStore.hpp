@@ -97,7 +97,8 @@ public:
     // Called once per event-loop turn in which the calendars or any event changed, with what changed.
     std::function<void(const StoreChange&)> onChanged;
 
-    // The store of GNOME Calendar and Evolution (evolution-data-server).
+    // The store of GNOME Calendar and Evolution (evolution-data-server), in PlatformCalendarEvolution;
+    // the program reaches it through the calendar store module, which links it.
     static std::unique_ptr<CalendarStore> makeDefault();
 };
 

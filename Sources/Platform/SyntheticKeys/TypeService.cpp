@@ -58,7 +58,27 @@ TypeService::TypeService(KeyDisplay& display, After after, Log log)
     if (!log_) log_ = [](const std::string&) {};
 }
 
-TypeService::~TypeService() { *alive_ = false; }
+TypeService::~TypeService() {
+    *alive_ = false;
+    // The map is left as it was found.
+    giveBack();
+}
+
+void TypeService::giveBack() {
+    if (lent_.empty()) return;
+    for (const auto& [character, code] : lent_) display_.setKeysym(code, 0);
+    lent_.clear();
+    display_.flush();
+}
+
+void TypeService::giveBackWhenQuiet() {
+    const long turn = ++quietTurn_;
+    std::weak_ptr<bool> alive = alive_;
+    after_(giveBackAfterMs, [this, alive, turn] {
+        // Typing that started or ended since keeps the codes for its own quiet time.
+        if (alive.lock() && turn == quietTurn_ && runs_ == 0) giveBack();
+    });
+}
 
 unsigned long TypeService::keysymFor(char32_t codePoint) {
     if (codePoint == U'\n') return 0xff0d;  // Return
@@ -75,12 +95,19 @@ void TypeService::type(const std::string& text, std::function<void(bool)> done) 
     auto run = std::make_shared<Run>();
     run->pieces = pieces(decode(text));
     run->done = std::move(done);
+    ++runs_;
     next(run);
+}
+
+void TypeService::finish(const std::shared_ptr<Run>& run, bool whole) {
+    --runs_;
+    if (!lent_.empty()) giveBackWhenQuiet();
+    run->done(whole);
 }
 
 void TypeService::next(const std::shared_ptr<Run>& run) {
     if (run->index >= run->pieces.size()) {
-        run->done(true);
+        finish(run, true);
         return;
     }
     std::weak_ptr<bool> alive = alive_;
@@ -88,7 +115,7 @@ void TypeService::next(const std::shared_ptr<Run>& run) {
         // A held modifier would join every key sent now; a newer hold's key counts too.
         if (double(run->polls) * modifierPollMs >= modifierPatience * 1000) {
             log_("  a modifier stayed down for " + std::to_string(int(modifierPatience)) + "s — not typing");
-            run->done(false);
+            finish(run, false);
             return;
         }
         ++run->polls;
@@ -97,39 +124,46 @@ void TypeService::next(const std::shared_ptr<Run>& run) {
         });
         return;
     }
-    std::vector<unsigned> lent;
     const auto& piece = run->pieces[run->index];
-    run->offset = sendPiece(piece, run->offset, lent);
+    const Sent sent = sendPiece(piece, run->offset);
+    run->offset = sent.at;
     if (run->offset >= piece.size()) {
         ++run->index;
         run->offset = 0;
     }
-    after_(pieceGapMs, [this, alive, run, lent] {
-        if (!alive.lock()) return;
-        // The lent keys go back only now, once the receiver has had time to read them.
-        for (unsigned code : lent) display_.setKeysym(code, 0);
-        if (!lent.empty()) display_.flush();
-        next(run);
+    if (sent.outOfKeys) {
+        // Every spare code is lent: once the receiver has had time to read the keys sent, they
+        // are given back and lent anew to the characters still to come.
+        after_(reuseSettleMs, [this, alive, run] {
+            if (!alive.lock()) return;
+            giveBack();
+            next(run);
+        });
+        return;
+    }
+    after_(pieceGapMs, [this, alive, run] {
+        if (alive.lock()) next(run);
     });
 }
 
-size_t TypeService::sendPiece(const std::u32string& piece, size_t offset, std::vector<unsigned>& lent) {
+TypeService::Sent TypeService::sendPiece(const std::u32string& piece, size_t offset) {
     std::vector<unsigned> spare;
-    std::map<char32_t, unsigned> borrowed;
     struct Press {
         unsigned code;
         bool shifted;
     };
     std::vector<Press> presses;
-    size_t at = offset;
+    Sent sent{offset, false};
     bool spareRead = false;
-    for (; at < piece.size(); ++at) {
-        const unsigned long keysym = keysymFor(piece[at]);
+    bool lentNow = false;
+    for (; sent.at < piece.size(); ++sent.at) {
+        const char32_t character = piece[sent.at];
+        const unsigned long keysym = keysymFor(character);
         if (auto key = display_.keyFor(keysym)) {
             presses.push_back({key->code, key->shifted});
             continue;
         }
-        if (auto found = borrowed.find(piece[at]); found != borrowed.end()) {
+        if (auto found = lent_.find(character); found != lent_.end()) {
             presses.push_back({found->second, false});
             continue;
         }
@@ -137,20 +171,24 @@ size_t TypeService::sendPiece(const std::u32string& piece, size_t offset, std::v
             spare = display_.spareCodes();
             spareRead = true;
         }
-        // No spare key left: the rest of the piece goes after the lent keys are back.
-        if (spare.empty()) break;
+        if (spare.empty()) {
+            // Codes lent earlier come back for the rest; with none lent at all there is no key
+            // for this character, which is left out rather than stall the text.
+            if (!lent_.empty()) {
+                sent.outOfKeys = true;
+                break;
+            }
+            continue;
+        }
         const unsigned code = spare.back();
         spare.pop_back();
         display_.setKeysym(code, keysym);
-        borrowed[piece[at]] = code;
-        lent.push_back(code);
+        lent_[character] = code;
+        lentNow = true;
         presses.push_back({code, false});
     }
-    if (presses.empty() && at < piece.size()) {
-        // Not even one spare key: skip the character rather than stall.
-        return at + 1;
-    }
-    if (!lent.empty()) display_.flush();
+    if (lentNow) display_.flush();
+    if (presses.empty()) return sent;
     unsigned events = 0;
     for (const auto& press : presses) events += press.shifted ? 4 : 2;
     synthetickeys::noteSent(events);
@@ -162,7 +200,7 @@ size_t TypeService::sendPiece(const std::u32string& piece, size_t offset, std::v
         if (press.shifted) display_.sendKey(shift, false);
     }
     display_.flush();
-    return at;
+    return sent;
 }
 
 }  // namespace corvane

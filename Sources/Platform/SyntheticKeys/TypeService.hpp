@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,11 @@ public:
 // Types text into whatever has the keyboard, with synthetic key events: pieces of at most 20
 // UTF-16 units, each sent as back-to-back key pairs followed by 8 ms. X11 joins the modifiers held
 // on the real keyboard to synthetic keys, so before each piece it waits until none is down; a
-// modifier still down after `modifierPatience` seconds leaves the rest untyped. Main thread only.
+// modifier still down after `modifierPatience` seconds leaves the rest untyped. A character the
+// keyboard map lacks is lent a spare key code that keeps that one meaning until the typing has
+// been quiet for `giveBackAfterMs`: receivers (Xlib's, GTK's, xkbcommon's) read the new map only
+// when they come to the key press, so a code that changed or emptied meanwhile would type the
+// wrong character or none. Main thread only.
 class TypeService {
 public:
     using After = std::function<void(int milliseconds, std::function<void()>)>;
@@ -47,6 +52,11 @@ public:
     static constexpr int pieceGapMs = 8;
     static constexpr int modifierPollMs = 20;
     static constexpr double modifierPatience = 125;
+    // Quiet typing after which the lent codes get nothing on them again.
+    static constexpr int giveBackAfterMs = 1000;
+    // With every spare code lent, how long the receiver is given to read the keys sent before
+    // the codes are given back and lent anew.
+    static constexpr int reuseSettleMs = 250;
 
     TypeService(KeyDisplay& display, After after, Log log = {});
     ~TypeService();
@@ -60,14 +70,25 @@ public:
 
 private:
     struct Run;
+    struct Sent {
+        size_t at = 0;           // where it stopped
+        bool outOfKeys = false;  // at a character that needs a code while every spare one is lent
+    };
     void next(const std::shared_ptr<Run>& run);
-    // Sends what it can of the piece from `offset`; returns where it stopped.
-    size_t sendPiece(const std::u32string& piece, size_t offset, std::vector<unsigned>& lent);
+    void finish(const std::shared_ptr<Run>& run, bool whole);
+    // Sends what it can of the piece from `offset`.
+    Sent sendPiece(const std::u32string& piece, size_t offset);
+    void giveBack();
+    void giveBackWhenQuiet();
 
     KeyDisplay& display_;
     After after_;
     Log log_;
     std::shared_ptr<bool> alive_;
+    // The codes lent now, by the character each stands for.
+    std::map<char32_t, unsigned> lent_;
+    int runs_ = 0;        // typing runs under way
+    long quietTurn_ = 0;  // the latest end of typing; an earlier give-back waits for a later one
 };
 
 }  // namespace corvane

@@ -221,6 +221,64 @@ TEST_F(ClipboardStoreTest, ACorruptFileIsSetAsideWholeAndItsPicturesStay) {
     EXPECT_TRUE(store.historyWasRead());
 }
 
+TEST_F(ClipboardStoreTest, PicturesAnAsideCopyNamesOutliveTheNextLaunches) {
+    const ClipboardStore store(ClipboardStore::defaultFilePath());
+    const ClipboardHistory history = threeKinds(store);
+    const std::string named = pictureOf(history);
+    store.save(history);
+    const std::string good = readFile(store.filePath());
+    // A picture that no history names, in either case, is still the upkeep's to remove.
+    const std::string orphan = store.writeImage("orphan", "png");
+
+    // The damaged file goes aside at one launch, the next copy saves a history of its own, and
+    // the launch after that reads it whole: the pictures the aside copy names must stay.
+    writeFile(store.filePath(), good.substr(0, good.size() - 2) + ",]}");
+    EXPECT_TRUE(store.load().items.empty());
+    ASSERT_EQ(asideCopies(store).size(), 1u);
+    const ClipboardHistory next({textItem(RandomIdentifier::uuid(), "after", 1700000100)});
+    store.save(next);
+    EXPECT_EQ(store.load(), next);
+    ASSERT_TRUE(store.historyWasRead());
+    EXPECT_EQ(store.picturesNamedAside(), std::set<std::string>{named});
+    EXPECT_EQ(store.pruneOrphanedImages(next.referencedImageFiles()), 1);
+    EXPECT_TRUE(fs::exists(store.imagePath(named)));
+    EXPECT_FALSE(fs::exists(store.imagePath(orphan)));
+    // Clearing everything the history shows leaves them too.
+    const std::string shown = store.writeImage("shown", "png");
+    store.deleteAllImages();
+    EXPECT_TRUE(fs::exists(store.imagePath(named)));
+    EXPECT_FALSE(fs::exists(store.imagePath(shown)));
+
+    // A name written in lower case in the aside copy holds the same picture.
+    for (const auto& entry : fs::directory_iterator(state))
+        if (entry.path().filename().string().starts_with("clipboard.json.unreadable-"))
+            writeFile(entry.path(), "{\"items\":[{\"file\":\"" + lowercased(named.substr(0, 36)) + ".png\"");
+    (void)store.load();
+    EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    EXPECT_TRUE(fs::exists(store.imagePath(named)));
+
+    // An aside copy that cannot be searched (here a FIFO under the aside name) may name anything:
+    // nothing is pruned while it is there.
+    const fs::path fifo = state / "clipboard.json.unreadable-20260101-000000";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string another = store.writeImage("another", "png");
+    (void)store.load();
+    EXPECT_FALSE(store.picturesNamedAsideKnown());
+    EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    store.deleteAllImages();
+    EXPECT_TRUE(fs::exists(store.imagePath(another)));
+    fs::remove(fifo);
+
+    // Once the person removes the aside copy, the picture is an orphan like any other.
+    for (const auto& entry : fs::directory_iterator(state))
+        if (entry.path().filename().string().starts_with("clipboard.json.unreadable-")) fs::remove(entry.path());
+    (void)store.load();
+    EXPECT_TRUE(store.picturesNamedAside().empty());
+    EXPECT_EQ(store.pruneOrphanedImages({}), 2);
+    EXPECT_FALSE(fs::exists(store.imagePath(named)));
+    EXPECT_FALSE(fs::exists(store.imagePath(another)));
+}
+
 TEST_F(ClipboardStoreTest, AFileThatCannotBeReadKeepsItsPicturesAndIsLeftAlone) {
     const ClipboardStore store(ClipboardStore::defaultFilePath());
     const ClipboardHistory history = threeKinds(store);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Meetings/CallGlyph.hpp"
+#include "Meetings/CallPrograms.hpp"
 #include "Meetings/CallTapScope.hpp"
 #include "Meetings/CallsCard.hpp"
 #include "Meetings/NeverACall.hpp"
@@ -138,7 +139,11 @@ TEST(CallGlyphTests, KindAndBrowser) {
                                            {"com.discordapp.Discord", {Logo{"discord"}}, false},
                                            {"com.tinyspeck.slackmacgap", {Logo{"slack"}}, false},
                                            {"signal-desktop", {Logo{"signal"}}, false},
-                                           {"callapp", {Symbol{"phone.fill"}}, false}}) {
+                                           {"callapp", {Symbol{"phone.fill"}}, false},
+                                           {"zoom", {Symbol{"video.fill"}}, false},
+                                           {"Discord", {Logo{"discord"}}, false},
+                                           {"telegram-desktop", {Logo{"telegram"}}, false},
+                                           {"slack", {Logo{"slack"}}, false}}) {
         EXPECT_EQ(CallGlyph::kind(c.id), c.kind) << c.id;
         EXPECT_EQ(CallGlyph::isBrowser(c.id), c.browser) << c.id;
     }
@@ -193,3 +198,28 @@ TEST(CallGlyphTests, SiteInWindowTitles) {
 
 }  // namespace
 }  // namespace corvane
+
+TEST(CallProgramsTests, KnownByTheirOwnIds) {
+    struct Case {
+        const char* id;
+        std::optional<std::string_view> name;
+    };
+    for (const auto& c : std::vector<Case>{{"slack", "Slack"},
+                                           {"com.slack.Slack", "Slack"},
+                                           {"zoom", "Zoom"},
+                                           {"us.zoom.Zoom", "Zoom"},
+                                           {"teams-for-linux", "Teams for Linux"},
+                                           {"Discord", "Discord"},
+                                           {"skypeforlinux", "Skype"},
+                                           {"webex", "Webex"},
+                                           // Exact ids only: another letter case or a longer name is another program.
+                                           {"SLACK", std::nullopt},
+                                           {"slack-term", std::nullopt},
+                                           {"com.slack", std::nullopt},
+                                           {"", std::nullopt},
+                                           {"pacat", std::nullopt},
+                                           {"chromium", std::nullopt}}) {
+        EXPECT_EQ(corvane::CallPrograms::shownName(c.id), c.name) << c.id;
+        EXPECT_EQ(corvane::CallPrograms::isKnown(c.id), c.name.has_value()) << c.id;
+    }
+}

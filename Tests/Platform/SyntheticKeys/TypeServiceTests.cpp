@@ -92,6 +92,16 @@ struct TypeServiceTyping : ::testing::Test {
         }
         return result;
     }
+    // Runs what still waits (the give-back of lent codes after the quiet time).
+    void settle() {
+        while (!waiting.empty()) {
+            auto first = waiting.begin();
+            clock = first->first;
+            auto run = std::move(first->second);
+            waiting.erase(first);
+            run();
+        }
+    }
     int piecesSent() const { return int(std::count(delays.begin(), delays.end(), TypeService::pieceGapMs)); }
 };
 
@@ -124,36 +134,53 @@ TEST_F(TypeServiceTyping, ACapitalTakesShiftAroundItsKey) {
     EXPECT_EQ(display.events, expected);
 }
 
-TEST_F(TypeServiceTyping, ACharacterTheMapLacksIsLentASpareKeyGivenBackAfterItsPiece) {
-    // "é" and "—" are on no key here: each borrows a spare code for the piece, the same code again
-    // for a repeat, and both codes get nothing on them once the piece has had its gap.
-    ASSERT_EQ(type("\xC3\xA9—\xC3\xA9"), true);
+TEST_F(TypeServiceTyping, ACharacterTheMapLacksIsLentASpareKeyKeptUntilTheTypingIsQuiet) {
+    // "é" and "—" are on no key here: each borrows a spare code, the same code again for a
+    // repeat, also in a later piece; both codes get nothing on them only once no key has been
+    // typed for the quiet time, so a receiver that reads the map late still reads them right.
+    const std::string text = "\xC3\xA9—\xC3\xA9" + std::string(18, 'a') + "\xC3\xA9";
+    ASSERT_EQ(type(text), true);
     const unsigned long eAcute = TypeService::keysymFor(U'é');
     const unsigned long dash = TypeService::keysymFor(U'—');
     EXPECT_EQ(eAcute, 0xe9UL);
     EXPECT_EQ(dash, 0x01002014UL);
-    const std::vector<std::string> expected{"map 201=" + std::to_string(eAcute),
-                                            "map 200=" + std::to_string(dash),
-                                            "|",
-                                            "+201",
-                                            "-201",
-                                            "+200",
-                                            "-200",
-                                            "+201",
-                                            "-201",
-                                            "|",
-                                            "map 201=0",
-                                            "map 200=0",
-                                            "|"};
+    std::vector<std::string> expected{"map 201=" + std::to_string(eAcute),
+                                      "map 200=" + std::to_string(dash),
+                                      "|",
+                                      "+201",
+                                      "-201",
+                                      "+200",
+                                      "-200",
+                                      "+201",
+                                      "-201"};
+    for (int i = 0; i < 17; ++i) expected.insert(expected.end(), {"+10", "-10"});
+    expected.insert(expected.end(), {"|", "+10", "-10", "+201", "-201", "|"});
     EXPECT_EQ(display.events, expected);
+    EXPECT_EQ(display.lent.size(), 2U);
+
+    // More typing within the quiet time finds the code still lent and puts off the give-back.
+    const long firstEnd = clock;
+    display.events.clear();
+    clock = firstEnd + TypeService::giveBackAfterMs / 2;
+    ASSERT_EQ(type("\xC3\xA9"), true);
+    EXPECT_EQ(display.events, (std::vector<std::string>{"+201", "-201", "|"}));
+    settle();
     EXPECT_TRUE(display.lent.empty());
+    EXPECT_EQ(display.events, (std::vector<std::string>{"+201", "-201", "|", "map 201=0", "map 200=0", "|"}));
+    EXPECT_GE(clock, firstEnd + TypeService::giveBackAfterMs / 2 + TypeService::giveBackAfterMs);
 }
 
 TEST_F(TypeServiceTyping, MoreStrangersThanSpareKeysWaitForTheLentOnesToComeBack) {
     ASSERT_EQ(type("αβγ"), true);
-    // Two spare keys: the third letter goes after the first two keys were given back.
+    // Two spare keys: the third letter goes once the first two keys have had time to be read and
+    // were given back.
     EXPECT_EQ(display.presses().size(), 3U);
-    EXPECT_EQ(piecesSent(), 2);
+    EXPECT_EQ(std::count(delays.begin(), delays.end(), TypeService::reuseSettleMs), 1);
+    const std::vector<std::string> tail(display.events.end() - 8, display.events.end());
+    const std::string gamma = std::to_string(TypeService::keysymFor(U'γ'));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"map 201=0", "map 200=0", "|", "map 201=" + gamma, "|", "+201", "-201", "|"}));
+    settle();
     EXPECT_TRUE(display.lent.empty());
 }
 

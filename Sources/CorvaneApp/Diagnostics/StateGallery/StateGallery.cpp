@@ -16,6 +16,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryPng.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWindow.hpp"
 #include "Foundation/AtomicFile.hpp"
+#include "Foundation/Log.hpp"
 
 namespace corvane::StateGallery {
 
@@ -86,7 +87,11 @@ std::optional<Request> requested(const std::vector<std::string>& arguments) {
 
 void prepareLaunch(const std::vector<std::string>& arguments) {
     const std::optional<Request> request = requested(arguments);
-    if (!request || !std::holds_alternative<Export>(*request)) return;
+    if (!request) return;
+    // The gallery draws canned states, none of the person's: nothing said while it draws them
+    // belongs in the person's system log (not even a connection to it is opened).
+    Log::setSystemWriter([](LogLevel, std::string_view) {});
+    if (!std::holds_alternative<Export>(*request)) return;
     // The summary line is an export's only report on standard error: the toolkit's notes about
     // a missing runtime folder or an offscreen platform go nowhere.
     defaultHandler = qInstallMessageHandler(quietExceptFailures);

@@ -1,11 +1,14 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -510,7 +513,17 @@ void CallNotesDetail::fill() {
             transcript_->land(spot->entry, spot->serial);
         return;
     }
-    shownKey_ = call_.name() + "\u00b7notes";
+    const std::string key = call_.name() + "\u00b7notes";
+    // The same call's notes made anew (an answered word, a renamed voice, a reload): the page
+    // stays where it was scrolled and the keyboard on the same stop, not back at the window's
+    // first control.
+    std::optional<KeptFocus> keptFocus;
+    std::optional<int> scrolledTo;
+    if (key == shownKey_ && body_->currentIndex() == 1 && scroll_->widget()) {
+        keptFocus = keepFocus(scroll_->widget(), QApplication::focusWidget());
+        scrolledTo = scroll_->verticalScrollBar()->value();
+    }
+    shownKey_ = key;
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(30, 18, 30, 30);
@@ -534,6 +547,64 @@ void CallNotesDetail::fill() {
     // The scroll area fills what it holds with the palette's window colour: the page's ground shows.
     holder->setAutoFillBackground(false);
     body_->setCurrentIndex(1);
+    if (keptFocus)
+        if (QWidget* stop = findFocus(holder, *keptFocus)) stop->setFocus(Qt::TabFocusReason);
+    if (scrolledTo) {
+        layout->activate();
+        holder->adjustSize();
+        scroll_->verticalScrollBar()->setValue(*scrolledTo);
+    }
+}
+
+namespace {
+
+// The name a screen reader reads: a jump names itself after its label.
+QString spokenName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : widget->accessibleName();
+}
+
+}  // namespace
+
+std::vector<QWidget*> CallNotesDetail::tabStops(QWidget* holder) {
+    std::vector<QWidget*> stops;
+    for (QWidget* next = holder->nextInFocusChain(); next && next != holder && holder->isAncestorOf(next);
+         next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(holder))
+            stops.push_back(next);
+    return stops;
+}
+
+std::optional<CallNotesDetail::KeptFocus> CallNotesDetail::keepFocus(QWidget* holder, QWidget* focused) {
+    if (!focused || !holder->isAncestorOf(focused)) return std::nullopt;
+    const std::vector<QWidget*> stops = tabStops(holder);
+    const auto at = std::find(stops.begin(), stops.end(), focused);
+    if (at == stops.end()) return std::nullopt;
+    KeptFocus kept;
+    kept.index = static_cast<int>(at - stops.begin());
+    for (auto next = at; next != stops.end(); ++next) kept.names.push_back(spokenName(*next));
+    return kept;
+}
+
+QWidget* CallNotesDetail::findFocus(QWidget* holder, const KeptFocus& kept) {
+    const std::vector<QWidget*> stops = tabStops(holder);
+    if (stops.empty()) return nullptr;
+    // The control the focus was on, else the first one after it that is still there (the
+    // answered word's row is gone): of equal names, the one nearest the old place.
+    for (const QString& name : kept.names) {
+        QWidget* best = nullptr;
+        int distance = 0;
+        for (size_t index = 0; index < stops.size(); ++index) {
+            if (spokenName(stops[index]) != name) continue;
+            const int away = std::abs(static_cast<int>(index) - kept.index);
+            if (!best || away < distance) {
+                best = stops[index];
+                distance = away;
+            }
+        }
+        if (best) return best;
+    }
+    return stops[std::min<size_t>(kept.index, stops.size() - 1)];
 }
 
 }  // namespace corvane

@@ -115,6 +115,18 @@ public:
     CallTranscript* transcript() const { return transcript_; }
     QWidget* content() const;
 
+    // Where the keyboard was in the notes: the focused stop's place among the stops and the names
+    // of it and every stop after it.
+    struct KeptFocus {
+        int index = 0;
+        std::vector<QString> names;
+    };
+    // The Tab stops inside `holder`, in focus order.
+    static std::vector<QWidget*> tabStops(QWidget* holder);
+    static std::optional<KeptFocus> keepFocus(QWidget* holder, QWidget* focused);
+    // The stop of `holder` that takes the kept focus.
+    static QWidget* findFocus(QWidget* holder, const KeptFocus& kept);
+
 private:
     void fill();
     CallNotesLibrary& library_;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -84,6 +85,9 @@ void CallNotesOfferButton::paintEvent(QPaintEvent*) {
     painter.setFont(offerFont());
     painter.setPen(ink(tone_));
     painter.drawText(box, Qt::AlignCenter, text());
+    // Tab is the only way the focus gets here (a click leaves it where it was): the ring shows
+    // which answer Return or Space would give.
+    if (hasFocus()) paintFocusRing(painter, box, box.height() / 2);
 }
 
 }  // namespace corvane

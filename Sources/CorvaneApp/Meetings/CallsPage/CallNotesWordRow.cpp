@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesWordRow.hpp"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -107,6 +108,9 @@ CallNotesWordButtons::CallNotesWordButtons(CallNotesLibrary* library, CallNotesL
     auto* type = new CallNotesOfferButton(
         l10n::tr("Type it"), Tone::outline, [this] { setTyping(best_); }, buttons_);
     type->setToolTip(QString::fromStdString(CallNotesWordRules::typeHelp(best_)));
+    // Every row has a "Type it" and a "Leave it": a screen reader walking the list hears which
+    // word each one answers.
+    type->setAccessibleName(QString::fromStdString(l10n::tr("Type the right word for “%@”", {best_})));
     auto* leave = new CallNotesOfferButton(
         l10n::tr("Leave it"), Tone::outline,
         [this] {
@@ -114,6 +118,7 @@ CallNotesWordButtons::CallNotesWordButtons(CallNotesLibrary* library, CallNotesL
         },
         buttons_);
     leave->setToolTip(QString::fromStdString(l10n::tr("Take it off this list and change nothing")));
+    leave->setAccessibleName(QString::fromStdString(l10n::tr("Leave “%@” as it was heard", {best_})));
     answers_ = {use, type, leave};
     for (auto* button : answers_) row->addWidget(button, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -145,9 +150,14 @@ CallNotesWordButtons::CallNotesWordButtons(CallNotesLibrary* library, CallNotesL
 }
 
 void CallNotesWordButtons::setTyping(std::optional<std::string> typing) {
+    // Closing the field under the keyboard hands the focus back to "Type it", not to whatever
+    // follows the row.
+    QWidget* focused = QApplication::focusWidget();
+    const bool closesUnderFocus = !typing && focused && typingRow_->isAncestorOf(focused);
     typing_ = std::move(typing);
     if (typing_) field_->setText(QString::fromStdString(*typing_));
     refresh();
+    if (closesUnderFocus) answers_[1]->setFocus(Qt::OtherFocusReason);
     // The caret goes into the field each time it opens.
     if (typing_) QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
 }
@@ -170,8 +180,7 @@ void CallNotesWordButtons::refresh() {
 void CallNotesWordButtons::settle() {
     const auto settled = CallNotesWordRules::settle(typing_.value_or(""), best_, heard_);
     if (!settled) return;
-    typing_.reset();
-    refresh();
+    setTyping(std::nullopt);
     answer(CallNotesLibrary::WordAnswer{settled->best, settled->heard, settled->use, settled->listed});
 }
 
@@ -205,6 +214,9 @@ CallNotesWordRow::CallNotesWordRow(CallNotesLibrary* library, std::optional<Call
     words_ = new CallNotesText(wordsText(best, heard), font, Theme::textSecondary(), 3, this);
     if (said) {
         chip_ = new CallNotesTimeChip(*said, this);
+        // The row's word goes before the time, as a note item's text does, so the rows' jumps
+        // do not all read the same time.
+        chip_->setAccessibleName(QString::fromStdString(best) + QStringLiteral(", ") + chip_->accessibleName());
         if (call && at && library) jump_ = new CallNotesJump(library, *call, *at, chip_, false, this);
     }
     if (call) buttons_ = new CallNotesWordButtons(library, *call, best, heard, this);

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <utility>
 
 #include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
@@ -524,26 +525,40 @@ QRect CallTranscript::entryRect(size_t entry) const {
 
 void CallTranscript::land(size_t entry, int64_t serial) {
     landing_ = serial;
-    QTimer::singleShot(80, this, [this, entry, serial] {
-        if (landing_ != serial) return;
-        const auto row = model_.rowOf(entry);
-        if (!row) return;
-        scrollTo(model_.index(*row), QAbstractItemView::PositionAtCenter);
-        QTimer::singleShot(30, this, [this, entry, serial] {
-            if (landing_ != serial) return;
-            const QRect rect = entryRect(entry);
-            if (rect.isNull()) return;
-            QScrollBar* bar = verticalScrollBar();
-            const int target =
-                std::clamp(bar->value() + rect.center().y() - viewport()->height() / 2, bar->minimum(), bar->maximum());
-            auto* glide = new QPropertyAnimation(bar, "value", this);
-            const bool reduce = reduceMotion_ && reduceMotion_();
-            glide->setDuration(reduce ? 200 : 300);
-            glide->setEasingCurve(reduce ? QEasingCurve::InOutCubic : QEasingCurve::OutCubic);
-            glide->setEndValue(target);
-            glide->start(QAbstractAnimation::DeleteWhenStopped);
-        });
-    });
+    afterLayout_ = nullptr;
+    QTimer::singleShot(80, this, [this, entry, serial] { centreOn(entry, serial); });
+}
+
+void CallTranscript::centreOn(size_t entry, int64_t serial) {
+    if (landing_ != serial) return;
+    const auto row = model_.rowOf(entry);
+    if (!row) return;
+    // On a busy machine the batches of a long call may not have reached the row yet: it has no
+    // place to scroll to, and the landing goes on once the layout is done.
+    if (entryRect(entry).isNull()) {
+        afterLayout_ = [this, entry, serial] { centreOn(entry, serial); };
+        return;
+    }
+    scrollTo(model_.index(*row), QAbstractItemView::PositionAtCenter);
+    QTimer::singleShot(30, this, [this, entry, serial] { glideTo(entry, serial); });
+}
+
+void CallTranscript::glideTo(size_t entry, int64_t serial) {
+    if (landing_ != serial) return;
+    const QRect rect = entryRect(entry);
+    if (rect.isNull()) {
+        if (model_.rowOf(entry)) afterLayout_ = [this, entry, serial] { glideTo(entry, serial); };
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int target =
+        std::clamp(bar->value() + rect.center().y() - viewport()->height() / 2, bar->minimum(), bar->maximum());
+    auto* glide = new QPropertyAnimation(bar, "value", this);
+    const bool reduce = reduceMotion_ && reduceMotion_();
+    glide->setDuration(reduce ? 200 : 300);
+    glide->setEasingCurve(reduce ? QEasingCurve::InOutCubic : QEasingCurve::OutCubic);
+    glide->setEndValue(target);
+    glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<CallTranscript::TextPlace> CallTranscript::textPlaceAt(QPoint point) const {
@@ -697,6 +712,8 @@ QRect CallTranscript::nameRect(const QRect& row) {
 void CallTranscript::updateGeometries() {
     QListView::updateGeometries();
     chips_->place();
+    // After the layout's pass, not inside it.
+    if (afterLayout_) QTimer::singleShot(0, this, std::exchange(afterLayout_, nullptr));
 }
 
 void CallTranscript::scrollContentsBy(int dx, int dy) {

@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ public:
                                              Date now, const CallsCard::Calendar& calendar);
 
     // Lands on an entry: after 80 ms it stands centred, after 30 ms more it glides there again.
+    // A step whose row is not laid out yet (a long call's rows are laid out in batches) waits for
+    // the layout to place it.
     void land(size_t entry, int64_t serial);
     // The entry's rectangle in viewport coordinates, whether or not it was ever painted.
     QRect entryRect(size_t entry) const;
@@ -110,6 +113,10 @@ protected:
 private:
     void refresh();
     void lit();
+    void centreOn(size_t entry, int64_t serial);
+    void glideTo(size_t entry, int64_t serial);
+    // The landing step that waits for the layout, run again once the rows are laid out.
+    std::function<void()> afterLayout_;
     CallNotesLibrary& library_;
     std::function<bool()> reduceMotion_;
     CallTranscriptModel model_;

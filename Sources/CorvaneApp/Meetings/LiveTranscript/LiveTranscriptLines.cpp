@@ -72,6 +72,9 @@ LiveTranscriptLines::LiveTranscriptLines(QWidget* parent)
         list->scroll->setFrameShape(QFrame::NoFrame);
         list->scroll->setWidgetResizable(true);
         list->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The list follows the newest line by itself; as a keyboard stop it would be an unnamed
+        // place with no ring, where the panel's first Tab lands.
+        list->scroll->setFocusPolicy(Qt::NoFocus);
         // A thin, quiet bar on the dark panel; the style's own is a light trough with arrows.
         list->scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
             "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 2px 2px 0; }"

@@ -16,6 +16,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Text/Localization.hpp"
@@ -153,6 +154,9 @@ LiveTranscriptPanel* LiveTranscriptWindowController::makePanel(LiveTranscriptVie
     view->setParent(panel);
     layout->addWidget(view);
     layout->activate();
+    // Once the panel has the keyboard, Tab walks its buttons with the island's ring, and Return
+    // presses the one it is on.
+    FocusRings::watch(panel);
     return panel;
 }
 

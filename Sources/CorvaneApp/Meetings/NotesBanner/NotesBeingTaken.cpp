@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
@@ -129,6 +131,8 @@ NotesBeingTaken::NotesBeingTaken(NotesBannerSource& source, OngoingCall call, Da
     field_->setFrame(false);
     field_->setPlaceholderText(cardWords(l10n::tr("Jot something…")));
     field_->setToolTip(cardWords(l10n::tr("Return keeps the line in the notes, word for word")));
+    // A screen reader reads no placeholder: the field is named by it.
+    field_->setAccessibleName(field_->placeholderText());
     field_->setFont(Theme::scaledFont(11.5));
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Theme::textPrimary().name()));
@@ -198,6 +202,15 @@ NotesBeingTaken::NotesBeingTaken(NotesBannerSource& source, OngoingCall call, Da
     stateTicker_.start();
     source_.observe(this, [this] { refresh(); });
     refresh();
+    // The keyboard the field took is given back only when the focus leaves the card: Tab and
+    // Shift+Tab walk on to the mark, the copy pill and the header's buttons with it.
+    // Only a move out of the card counts: while the island is being activated the focus passes
+    // from the window before it through none.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!holding_ || !old || !isAncestorOf(old) || (now && isAncestorOf(now))) return;
+        holding_ = false;
+        if (holdKeyboard) holdKeyboard(false);
+    });
 }
 
 NotesBeingTaken::~NotesBeingTaken() {
@@ -212,8 +225,8 @@ bool NotesBeingTaken::eventFilter(QObject* watched, QEvent* event) {
             CallNotesTyping::setActive(in);
             static_cast<JotGround*>(field_->parentWidget())->typing = in;
             field_->parentWidget()->update();
-            if (!in && holdKeyboard) holdKeyboard(false);
         } else if (event->type() == QEvent::MouseButtonPress && holdKeyboard) {
+            holding_ = true;
             holdKeyboard(true);
         }
     }
@@ -225,6 +238,10 @@ void NotesBeingTaken::refresh() {
     if (shownPaused_ != paused) {
         shownPaused_ = paused;
         auto* row = static_cast<QHBoxLayout*>(buttons_->layout());
+        // Pause pressed from the keyboard: the keyboard waits in the field while the buttons are
+        // made anew, then goes to Resume (or back to Pause), so it never leaves the card.
+        const bool keysOnButtons = buttons_->isAncestorOf(QApplication::focusWidget());
+        if (keysOnButtons) field_->setFocus(Qt::OtherFocusReason);
         for (QWidget* old : buttons_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) retire(old);
         auto* window = new NotesIconButton(
             "sidebar.right", cardWords(l10n::tr("Open in a window")), NotesIconButton::Look::window,
@@ -253,6 +270,7 @@ void NotesBeingTaken::refresh() {
         for (QWidget* made :
              {static_cast<QWidget*>(window), static_cast<QWidget*>(pauseOrResume), static_cast<QWidget*>(stop)})
             made->show();
+        if (keysOnButtons) pauseOrResume->setFocus(Qt::TabFocusReason);
     }
     showState();
 
@@ -285,6 +303,45 @@ void NotesBeingTaken::refresh() {
     mark_->setVisible(source_.offersMark());
     showStatus();
     updateGeometry();
+}
+
+std::vector<QWidget*> NotesBeingTaken::tabStops() const {
+    // As the card reads: the header's buttons, the field, the mark, the copy pill.
+    std::vector<QWidget*> order;
+    for (QWidget* button : buttons_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) order.push_back(button);
+    order.push_back(field_);
+    order.push_back(mark_);
+    if (copy_) order.push_back(copy_);
+    std::vector<QWidget*> stops;
+    for (QWidget* stop : order)
+        if ((stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(this) && stop->isEnabled()) stops.push_back(stop);
+    return stops;
+}
+
+bool NotesBeingTaken::focusNextPrevChild(bool next) {
+    // The window's chain holds the card's controls in the order they were made (the header's
+    // buttons are made again on every pause), not as they read; Tab goes by the card's own order
+    // and, past its ends, to the window's next control outside the card.
+    const std::vector<QWidget*> stops = tabStops();
+    QWidget* focused = QApplication::focusWidget();
+    const auto at = std::find(stops.begin(), stops.end(), focused);
+    if (at == stops.end()) return QWidget::focusNextPrevChild(next);
+    if (next && at + 1 != stops.end()) {
+        (*(at + 1))->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (!next && at != stops.begin()) {
+        (*(at - 1))->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    for (QWidget* other = next ? focused->nextInFocusChain() : focused->previousInFocusChain(); other != focused;
+         other = next ? other->nextInFocusChain() : other->previousInFocusChain()) {
+        if (isAncestorOf(other) || !(other->focusPolicy() & Qt::TabFocus) || !other->isVisible() || !other->isEnabled())
+            continue;
+        other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void NotesBeingTaken::showState() {

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerSource.hpp"
 
@@ -30,8 +31,11 @@ public:
                     QWidget* parent = nullptr);
     ~NotesBeingTaken() override;
 
-    // Called with true when a press in the jot field wants the keyboard, false when it lets go.
+    // Called with true when a press in the jot field wants the keyboard, false when it lets go:
+    // once the keyboard focus has left the card (Tab from the field to the card's own buttons
+    // keeps it).
     std::function<void(bool)> holdKeyboard;
+    bool holdsKeyboard() const { return holding_; }
 
     QLineEdit* jotField() const { return field_; }
     QLabel* jotStatus() const { return status_; }
@@ -48,9 +52,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void refresh();
+    std::vector<QWidget*> tabStops() const;
     void show(Flash flash);
     void copyHeadsUp();
     void showStatus();
@@ -75,6 +81,7 @@ private:
     std::optional<Flash> flash_;
     bool copied_ = false;
     bool headsUpOver_ = false;
+    bool holding_ = false;
     QTimer flashEnds_;
     QTimer copiedEnds_;
     QTimer headsUpEnds_;

@@ -163,6 +163,10 @@ void MeetingNotesModel::saveNames(const std::vector<MeetingVoiceName>& names, co
     const bool isLive = folder_ && *folder_ == folder;
     std::optional<MeetingRecord> record = isLive ? record_ : store_.loadRecord(folder);
     if (!record) return;
+    // The call just ended has its title from the notes writer in the file alone: without it the
+    // live window, which follows this record, would fall back to the app's name.
+    if (isLive && !record->topic)
+        if (const auto stored = store_.loadRecord(folder)) record->topic = stored->topic;
     record->replaceNames(names);
     if (isLive) setRecord(record);
     try {

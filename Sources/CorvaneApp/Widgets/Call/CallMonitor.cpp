@@ -11,6 +11,7 @@
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Foundation/Log.hpp"
 #include "Meetings/CallGlyph.hpp"
+#include "Meetings/CallPrograms.hpp"
 #include "Meetings/NeverACall.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -129,8 +130,18 @@ void CallMonitor::refreshSiteIfDue() {
 
 std::optional<RunningApp> CallMonitor::eligibleOwner(pid_t pid, const std::optional<std::string>& ownId,
                                                      RunningApplications& running) const {
-    auto owner = ownerOfProcess(pid, ownId, running);
+    // A known call program is an application of its own, window or not (a helper holding the
+    // microphone, a tarball's binary started without its desktop entry): asking its ancestors
+    // would give the call to the terminal or launcher that started it, or to nobody.
+    std::optional<RunningApp> owner = running.ofProcess(pid);
+    if (owner && CallPrograms::isKnown(owner->id))
+        owner->regular = true;
+    else
+        owner = ownerOfProcess(pid, ownId, running);
     if (!owner || !owner->regular || owner->id.empty()) return std::nullopt;
+    // Without a desktop entry the name is the bare program id; the person knows it by another.
+    if (owner->name.empty() || owner->name == owner->id)
+        if (const auto shown = CallPrograms::shownName(owner->id)) owner->name = std::string(*shown);
     if (services_.isSelf && services_.isSelf(*owner)) return std::nullopt;
     if (AppMix::isSystemProcess(owner->id)) return std::nullopt;
     return owner;

@@ -590,8 +590,9 @@ void ClipboardWidgetModel::clearUnpinned() {
 void ClipboardWidgetModel::clearAll() {
     const auto shown = history_->referencedImageFiles();
     editHistory().clearAll();
-    // A history that could not be read may name pictures still: only those shown here go.
-    if (!preview_ && store_.historyWasRead())
+    // A history that could not be read, or an aside copy that could not be searched, may name
+    // pictures still: only those shown here go.
+    if (!preview_ && store_.historyWasRead() && store_.picturesNamedAsideKnown())
         store_.deleteAllImages();
     else if (!preview_)
         for (const auto& file : shown) store_.deleteImage(file);

@@ -53,7 +53,18 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
 
 }  // namespace
 
-QStringList shelfNameLines(const QFont& font, const QString& name, double width) {
+QString shelfShownName(const QString& name) {
+    QString shown = name;
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return shown;
+}
+
+QStringList shelfNameLines(const QFont& font, const QString& fileName, double width) {
+    // A line feed in the name would make the painter break the line inside a rectangle one line
+    // high, clipping both halves; it reads as a space instead.
+    const QString name = shelfShownName(fileName);
     const QFontMetricsF metrics(font);
     if (metrics.horizontalAdvance(name) <= width) return {name};
     int fits = 0;
@@ -162,11 +173,8 @@ bool ShelfTileView::isSelected() const { return model_.selection().contains(item
 
 void ShelfTileView::describe() {
     // A name may hold line feeds and other control characters: read aloud as one line.
-    QString shown = QString::fromStdString(item_.path.filename().string());
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    const std::string name = shown.simplified().toStdString();
+    const std::string name =
+        shelfShownName(QString::fromStdString(item_.path.filename().string())).simplified().toStdString();
     setToolTip(qs(ShelfTileDetails::help(item_)));
     setAccessibleName(qs(l10n::tr("%@, %@", {name, item_.isDirectory ? l10n::tr("folder") : l10n::tr("file")})));
     std::string value;

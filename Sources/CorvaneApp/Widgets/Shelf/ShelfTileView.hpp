@@ -111,7 +111,9 @@ private:
     MotionAnimation presence_{1};
 };
 
-// The name's two lines: what fits on the first, the rest cut in its middle on the second.
+// A file name as a tile shows it: control characters and line or paragraph separators as spaces.
+QString shelfShownName(const QString& name);
+// The name's two lines, as shown: what fits on the first, the rest cut in its middle on the second.
 QStringList shelfNameLines(const QFont& font, const QString& name, double width);
 
 }  // namespace corvane

@@ -184,7 +184,8 @@ std::string readText(const fs::path& picture) {
 
 // Traced to the system calls: the export makes, renames and removes files only in its own home
 // (the toolkit's runtime folder and the pinned fonts' cache aside), opens none of an agent's
-// settings, a policy, the session cache or the gate log, and connects to no bridge. Its pictures
+// settings, a policy, the session cache or the gate log, and connects to no bridge and not to the
+// system log. Its pictures
 // read as the states they show.
 TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAsTheirStates) {
     const bool hadUsers = fs::exists("/home/you");
@@ -201,7 +202,7 @@ TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAs
         if (path.empty()) continue;
         ++calls;
         for (const char* personal :
-             {"/.claude", "/.codex", "policy.yaml", "sessions.json", "gates.json", "bridge.sock"})
+             {"/.claude", "/.codex", "policy.yaml", "sessions.json", "gates.json", "bridge.sock", "/dev/log"})
             EXPECT_EQ(path.find(personal), std::string::npos) << line;
         EXPECT_FALSE(path.starts_with("/home/you")) << line;
         const bool failed = line.find(" = -1 ") != std::string::npos;

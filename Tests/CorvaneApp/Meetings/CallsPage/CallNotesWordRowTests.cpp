@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +166,50 @@ TEST(CallNotesWordRowView, LeaveItChangesNothingButTheList) {
     EXPECT_EQ(bare.words()->text(), QStringLiteral("Kubernetes  heard as “A”, “B”, “C”"));
 }
 
+// Walked by keyboard and read by a screen reader: each answer says which word it answers, the
+// answer under the keyboard shows a ring, and closing the field gives the keyboard back to
+// "Type it" rather than to whatever follows the row.
+TEST(CallNotesWordRowView, TheKeyboardStaysInTheRowAndEveryStopNamesItsWord) {
+    StoredWord stored;
+    CallNotesLibrary library(stored.store, wordServices(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
+    Shown shown(&library, library.calls()[0]);
+    CallNotesWordButtons* buttons = shown.row->buttons();
+    auto* type = buttons->answers()[1];
+    EXPECT_EQ(type->accessibleName(), QStringLiteral("Type the right word for “Kubernetes”"));
+    EXPECT_EQ(buttons->answers()[2]->accessibleName(), QStringLiteral("Leave “Kubernetes” as it was heard"));
+    ASSERT_TRUE(shown.row->jump());
+    QAccessibleInterface* jump = QAccessible::queryAccessibleInterface(shown.row->jump());
+    ASSERT_TRUE(jump);
+    EXPECT_EQ(jump->text(QAccessible::Name), QStringLiteral("Kubernetes, Said at 9:30 AM"));
+
+    auto* use = buttons->answers()[0];
+    const QImage resting = use->grab().toImage();
+    use->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(use->hasFocus());
+    const QImage ringed = use->grab().toImage();
+    const QPoint edge(1, resting.height() / 2);
+    EXPECT_NE(resting.pixelColor(edge), ringed.pixelColor(edge)) << "no ring on the focused answer";
+
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const std::vector<Case> closes{
+        {"Escape in the field", [&] { QTest::keyClick(buttons->field(), Qt::Key_Escape); }},
+        {"a click on Cancel", [&] { QTest::mouseClick(buttons->fieldCancel(), Qt::LeftButton); }},
+    };
+    for (const auto& close : closes) {
+        type->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(type, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return buttons->field()->hasFocus(); })) << close.name;
+        close.close();
+        EXPECT_FALSE(buttons->typing()) << close.name;
+        EXPECT_TRUE(type->hasFocus()) << close.name;
+    }
+}
+
 TEST(CallNotesOfferButtonView, TonesAndSize) {
     EXPECT_NEAR(CallNotesOfferButton::fill(CallNotesOfferButton::Tone::outline, false).alphaF(), 0.03, 0.002);
     EXPECT_NEAR(CallNotesOfferButton::fill(CallNotesOfferButton::Tone::outline, true).alphaF(), 0.08, 0.002);
@@ -276,6 +322,65 @@ TEST(CallNotesNoModelView, SwitchedOffAndCannotByCase) {
 
 namespace corvane {
 namespace {
+
+// Answers take only their own word's line out of the page.
+class OneWordRules final : public MeetingNotesRules {
+public:
+    std::string applyNames(std::string_view page, const MeetingRecord&) const override { return std::string(page); }
+    int useWord(std::string_view, const std::vector<std::string>&, MeetingRecord&) const override { return 0; }
+    std::string answer(std::string_view page, std::string_view word, const std::vector<std::string>&, bool,
+                       const std::optional<std::string>&) const override {
+        std::istringstream in{std::string(page)};
+        std::string out, line;
+        while (std::getline(in, line))
+            if (line.find("**" + std::string(word) + "**") == std::string::npos) out += line + "\n";
+        return out;
+    }
+};
+
+// An answer made from the keyboard reloads the page under it: the page stays scrolled where it
+// was, and the keyboard goes on to the next word's answers instead of the window's first control.
+TEST(CallNotesViewKeyboard, AnAnsweredWordLeavesTheFocusOnTheNextWordAndTheScrollInPlace) {
+    StoredWord stored;
+    std::ofstream page(stored.call / "Notes.md");
+    page << "# Notes\n\n## Summary\n\n";
+    for (int line = 0; line < 40; ++line) page << "A long summary line number " << line << ".\n\n";
+    page << "## Check these words\n\n- **Kubernetes** — heard as “Kuber Netes”\n- **Figma** — heard as “fig ma”\n\n";
+    page << "## Key points\n\n";
+    for (int line = 0; line < 20; ++line) page << "- Point number " << line << "\n";
+    page.close();
+    CallNotesLibrary library(stored.store, wordServices(std::make_shared<OneWordRules>()));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
+    CallNotesView view(library);
+    view.resize(900, 500);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    auto leaveFor = [&](const QString& word) -> QWidget* {
+        for (auto* row : view.findChildren<CallNotesWordButtons*>())
+            if (row->isVisible() && row->answers()[2]->accessibleName().contains(word)) return row->answers()[2];
+        return nullptr;
+    };
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_TRUE(test::waitUntil([&] { return leaveFor(QStringLiteral("Kubernetes")) != nullptr; }));
+    QWidget* leave = leaveFor(QStringLiteral("Kubernetes"));
+    leave->setFocus(Qt::TabFocusReason);
+    scroll = qobject_cast<QScrollArea*>(leave->parentWidget());
+    for (QWidget* up = leave; up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(leave);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QTest::keyClick(leave, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return leaveFor(QStringLiteral("Kubernetes")) == nullptr; }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->accessibleName(), QStringLiteral("Use “Figma”"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+}
 
 TEST(CallNotesViewNaming, TheSheetCoversThePageWhileTheLibraryNamesACall) {
     StoredWord stored;

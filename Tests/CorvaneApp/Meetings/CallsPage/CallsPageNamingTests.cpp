@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
+#include <QDateTime>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
@@ -508,8 +510,12 @@ TEST_F(CallsPageNamingTest, AToolsHoverFillFadesInAndOut) {
 }
 
 TEST_F(CallsPageNamingTest, ACallRowsHoverFadesInAndTheRowLeftFadesOut) {
-    store(twoVoices(Date::now().addingSeconds(-3600), 3, true));
-    auto other = twoVoices(Date::now().addingSeconds(-7200), 3, true);
+    // Both calls of today, also just after midnight: between the local midnight and now.
+    const Date now = Date::now();
+    const Date midnight =
+        Date::fromMilliseconds(static_cast<double>(QDate::currentDate().startOfDay().toMSecsSinceEpoch()));
+    store(twoVoices(midnight.addingSeconds(now.secondsSince(midnight) * 2 / 3), 3, true));
+    auto other = twoVoices(midnight.addingSeconds(now.secondsSince(midnight) / 3), 3, true);
     other.event = MeetingEvent{"Second call", other.startedAt, {}};
     store(other);
     auto library = opened();

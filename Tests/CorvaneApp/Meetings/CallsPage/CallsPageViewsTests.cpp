@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,11 +107,15 @@ protected:
     }
 
     void seed() {
+        // Today's call lies between the local midnight and now, yesterday's two hours before that
+        // midnight, so the day headings hold at any time of day (also just after midnight).
         const Date now = Date::now();
-        save(richCall(now.addingSeconds(-2 * 3600)),
+        const Date midnight =
+            Date::fromMilliseconds(static_cast<double>(QDate::currentDate().startOfDay().toMSecsSinceEpoch()));
+        save(richCall(midnight.addingSeconds(now.secondsSince(midnight) / 2)),
              std::string("# Budget review\n\n## Summary\n\nThe spring budget holds.\n\n## To-dos\n\n- [ ] Send the "
                          "travel numbers\n- [ ] Book the room\n"));
-        auto yesterday = richCall(now.addingSeconds(-26 * 3600));
+        auto yesterday = richCall(midnight.addingSeconds(-2 * 3600));
         yesterday.event = MeetingEvent{"Design sync", yesterday.startedAt, {}};
         save(yesterday);
         auto unended = richCall(now.addingSeconds(-40 * 86400));
@@ -338,6 +345,40 @@ TEST_F(CallsPageViewsTest, LandingCentresAnEntryOfALongCallAndTheNewestSerialWin
     // The spotlight's own jump lands the same way.
     library->showSaid(1500 * 5.0 + 1, library->calls()[0], true);
     ASSERT_TRUE(test::waitUntil([&] { return centred(1500); }, std::chrono::seconds(20)));
+}
+
+// A machine too busy to lay out a long call's rows before the landing's first step: the step
+// comes while the row has no place yet and lands once the layout has placed it.
+TEST_F(CallsPageViewsTest, LandingOnARowNotLaidOutYetWaitsForTheLayout) {
+    auto record = richCall(Date::now().addingSeconds(-3 * 3600));
+    record.segments.clear();
+    record.jots.clear();
+    record.pauses.clear();
+    record.listenings.clear();
+    record.marks.clear();
+    for (int i = 0; i < 2000; ++i)
+        record.segments.push_back(MeetingSegment(MeetingSpeaker::them, i * 5.0, i * 5.0 + 4,
+                                                 "Line " + std::to_string(i) + " of a long call.", i % 2 + 1));
+    save(record);
+    auto library = loaded();
+    library->setTab(Tab::transcript);
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    CallTranscript* transcript = view.detail()->transcript();
+    transcript->land(1800, 1);
+    // The main thread is held past the landing's first step before any batch of rows is laid out:
+    // what a loaded machine does to it. Held by the clock, since nothing of the program is awaited.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 150) {
+    }
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QRect rect = transcript->entryRect(1800);
+            return !rect.isNull() && std::abs(rect.center().y() - transcript->viewport()->height() / 2) <= 2;
+        },
+        std::chrono::seconds(20)));
 }
 
 TEST_F(CallsPageViewsTest, ADragOfALocalSoundFileShowsItsNameAndLengthAndIsDroppedOnce) {

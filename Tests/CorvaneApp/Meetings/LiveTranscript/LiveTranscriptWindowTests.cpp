@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
 #include <QScreen>
@@ -43,14 +45,14 @@ protected:
         area = QGuiApplication::primaryScreen()->availableGeometry();
     }
 
-    std::unique_ptr<LiveTranscriptWindowController> make() {
+    std::unique_ptr<LiveTranscriptWindowController> make(LiveTranscriptActions actions = {}) {
         LiveTranscriptWindowController::Services services;
         services.islandScreen = [this] { return std::optional<QRect>(area); };
         services.reduceMotion = [this] { return reduce; };
         services.prepare = [this](QWidget&) { ++prepared; };
         services.fade = std::make_unique<StandInFade>(runs);
         services.clock = &clock;
-        return std::make_unique<LiveTranscriptWindowController>(live, LiveTranscriptActions{}, std::move(services));
+        return std::make_unique<LiveTranscriptWindowController>(live, std::move(actions), std::move(services));
     }
 
     // Ends the latest fade as the animation would: at its targets, then its completion.
@@ -124,6 +126,43 @@ TEST_F(LiveTranscriptWindowTest, HelpShowsOnHoverWhileAnotherWindowIsActive) {
     ASSERT_TRUE(test::waitUntil([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Open in Calls"));
     QToolTip::hideText();
+}
+
+// Once the panel has the keyboard, Tab goes from button to button, each named for a screen
+// reader and none an unnamed place, and Return presses the one it is on.
+TEST_F(LiveTranscriptWindowTest, TabWalksTheNamedButtonsAndReturnPressesOne) {
+    live.follow(MeetingRecord{}, "/tmp/Meetings/keys");
+    int paused = 0;
+    LiveTranscriptActions actions;
+    actions.isPaused = [] { return false; };
+    actions.pause = [&] { ++paused; };
+    auto controller = make(std::move(actions));
+    controller->show();
+    finish(*controller, 0);
+    LiveTranscriptPanel* panel = controller->panel();
+    panel->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->isActiveWindow(); }));
+
+    std::vector<QString> names;
+    QWidget* pause = nullptr;
+    for (int step = 0; step < 12; ++step) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : panel, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now && panel->isAncestorOf(now)) << "Tab left the panel at step " << step;
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(now)) << now->metaObject()->className();
+        const QString name = now->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << now->metaObject()->className();
+        if (std::find(names.begin(), names.end(), name) != names.end()) break;
+        names.push_back(name);
+        if (name == QStringLiteral("Pause")) pause = now;
+    }
+    for (const char* wanted : {"Close", "Open in Calls", "Pause", "Stop"})
+        EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(wanted)), names.end()) << wanted;
+    ASSERT_TRUE(pause);
+    pause->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pause, Qt::Key_Return);
+    EXPECT_EQ(paused, 1);
 }
 
 TEST_F(LiveTranscriptWindowTest, ALateFadeOutNeverTakesAwayAPanelShownAgain) {

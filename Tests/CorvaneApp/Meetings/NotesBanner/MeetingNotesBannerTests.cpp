@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -361,6 +363,55 @@ TEST_F(Banner, TheTypingFlagFollowsTheFieldAndEndsWithTheCard) {
     // The card goes while the field has the keyboard: the flag does not stay on.
     notes.set({Phase::Writing{kCall}});
     EXPECT_FALSE(CallNotesTyping::isActive());
+}
+
+// The jot field took the keyboard with a press: Tab goes on to the card's own buttons with the
+// keyboard still held, and only the focus leaving the card gives it back. A screen reader names
+// the field by its placeholder.
+TEST_F(Banner, TabFromTheJotFieldKeepsTheKeyboardUntilTheFocusLeavesTheCard) {
+    notes.set({Phase::Recording{kCall, notes.clock}});
+    // A window that can be active, as the island is while it holds the keyboard; it watches its
+    // controls as the island's panel does.
+    QWidget window;
+    banner->setParent(&window);
+    test::PictureHost::layOut(banner, 560);
+    FocusRings::watch(&window);
+    auto* elsewhere = new QLineEdit(&window);
+    elsewhere->move(0, banner->height());
+    window.resize(560, banner->height() + 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* card = banner->content()->findChild<NotesBeingTaken*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->jotField()->accessibleName(), QString::fromUtf8("Jot something…"));
+    std::vector<bool> held;
+    card->holdKeyboard = [&](bool hold) { held.push_back(hold); };
+    QTest::mouseClick(card->jotField(), Qt::LeftButton);
+    card->jotField()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(card->jotField()->hasFocus());
+
+    // Tab to the mark, back to the field, back again to the header's last button, as the card reads.
+    for (auto key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now && card->isAncestorOf(now))
+            << "the focus left the card for " << (now ? now->metaObject()->className() : "nothing") << " on " << key;
+        EXPECT_FALSE(now->accessibleName().isEmpty()) << now->metaObject()->className();
+    }
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Stop"));
+    EXPECT_EQ(held, std::vector<bool>{true});
+    EXPECT_TRUE(card->holdsKeyboard());
+
+    // Back past the header's first button: the focus leaves the card and the keyboard goes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open in a window"));
+    EXPECT_EQ(held, std::vector<bool>{true});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), elsewhere);
+    EXPECT_EQ(held, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(card->holdsKeyboard());
 }
 
 }  // namespace

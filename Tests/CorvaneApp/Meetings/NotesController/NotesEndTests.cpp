@@ -252,6 +252,28 @@ TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
     EXPECT_EQ(plannedLooks, 0);
 }
 
+TEST_F(NotesEndTest, NamingTheCallJustEndedKeepsTheTitleTheNotesGaveIt) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 30, "We agreed to send the draft on Friday.", 1)});
+    const fs::path folder = *notes->folder();
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    pages[0](writtenWith(1));
+    ASSERT_TRUE(notes->live().record());
+    ASSERT_EQ(notes->live().record()->topic, std::optional<std::string>("Weekly sync"));
+    notes->saveNames({MeetingVoiceName{1, "Priya", false}}, folder);
+    // The live window takes a changed record after a calm pause.
+    clock.advance(5);
+    ASSERT_TRUE(notes->live().record());
+    EXPECT_EQ(notes->live().record()->topic, std::optional<std::string>("Weekly sync"));
+    ASSERT_EQ(notes->live().record()->names.size(), 1u);
+    EXPECT_EQ(notes->live().record()->names[0].name, "Priya");
+    const auto stored = MeetingStore(root).loadRecord(folder);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->topic, std::optional<std::string>("Weekly sync"));
+}
+
 TEST_F(NotesEndTest, AnotherCallBegunMeanwhileKeepsTheReadyNotesButGetsTheNotice) {
     auto notes = controller();
     recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});

@@ -9,6 +9,7 @@
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeCalendarStore.hpp"
+#include "Support/RunQueueWait.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
@@ -109,11 +110,22 @@ TEST_F(CalendarModelTest, ManyEventsAndACenturiesLongOneLeaveTheMainThreadFree) 
     ancient.isAllDay = true;
     store.stored.push_back(ancient);
     auto& calendar = make();
+    // Between two ticks the main thread stands still for the time that passed, less the time a
+    // busy machine kept it waiting for a processor: what is left is its own work and its own waits.
     QElapsedTimer beat;
-    qint64 longest = 0;
+    std::chrono::nanoseconds waited = test::runQueueWait();
+    qint64 longest = 0, longestAsMeasured = 0;
+    const auto tick = [&] {
+        const qint64 gap = beat.restart();
+        const std::chrono::nanoseconds now = test::runQueueWait();
+        const qint64 kept = std::chrono::duration_cast<std::chrono::milliseconds>(now - waited).count();
+        waited = now;
+        longest = std::max(longest, gap - kept);
+        longestAsMeasured = std::max(longestAsMeasured, gap);
+    };
     QTimer ticks;
     ticks.setInterval(5);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, beat.restart()); });
+    QObject::connect(&ticks, &QTimer::timeout, tick);
     beat.start();
     ticks.start();
     calendar.start();
@@ -121,8 +133,9 @@ TEST_F(CalendarModelTest, ManyEventsAndACenturiesLongOneLeaveTheMainThreadFree) 
                                 std::chrono::seconds(60)));
     ticks.stop();
     // The time since the last tick counts too: a stall just before the answer shows no tick after it.
-    longest = std::max(longest, beat.elapsed());
-    EXPECT_LT(longest, 150) << "the main thread stood still for " << longest << " ms";
+    tick();
+    EXPECT_LT(longest, 150) << "the main thread stood still for " << longest << " ms of its own (" << longestAsMeasured
+                            << " ms as the clock measured)";
     EXPECT_TRUE(calendar.upcoming().front().meeting.has_value());
 }
 

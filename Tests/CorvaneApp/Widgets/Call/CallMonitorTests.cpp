@@ -374,3 +374,46 @@ TEST_F(CallMonitorTest, SecondStartKeepsOneTimer) {
 }
 
 }  // namespace
+
+// A known call program without a window or desktop entry is an application of its own, named as
+// the person knows it, even when a terminal (itself an application) started it.
+TEST_F(CallMonitorTest, KnownCallProgramWithoutAWindow) {
+    constexpr pid_t kTerminal = 4500;
+    processes.add(kTerminal, 1, "xterm", true);
+    struct Case {
+        const char* id;
+        pid_t parent;
+        std::optional<std::string> shown;  // the call's application name; none for no call
+    };
+    const Case cases[] = {
+        {"com.slack.Slack", kTerminal, "Slack"},
+        {"slack", kTerminal, "Slack"},
+        {"zoom", 1, "Zoom"},
+        // Any other program without a window or entry, under no application, is nobody's.
+        {"helperd", 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        processes.add(4501, c.parent, c.id, false);
+        processes.add(4502, c.parent, c.id, false);
+        devices.recordingList = {{1, 4501, false, "mic", false}};
+        AudioStream out;
+        out.index = 9;
+        out.pid = 4502;
+        out.runningOutput = true;
+        devices.streamList = {out};
+        devices.checkedProcesses = {{9, 4502}};
+        auto monitor = makeMonitor();
+        samples(*monitor, 4);
+        if (!c.shown) {
+            EXPECT_FALSE(monitor->call());
+            continue;
+        }
+        ASSERT_TRUE(monitor->call());
+        EXPECT_EQ(monitor->call()->appId, c.id);
+        EXPECT_EQ(monitor->call()->appName, *c.shown);
+        EXPECT_EQ(monitor->audioProcesses(c.id), (std::vector<CallAudioProcess>{{9, c.id}}));
+        EXPECT_TRUE(monitor->isOnMicrophone(c.id));
+        defaults->remove(CallMonitor::savedCallKey);
+    }
+}

@@ -667,6 +667,15 @@ TEST_F(ShelfViewsTest, TilesOfferRemoveAndReadTheirNameOnOneLine) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tile);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("two lines.txt, file"));
+    // Drawn, the name is one line too: a line feed would clip both of its halves.
+    EXPECT_EQ(shelfNameLines(tile->font(), QStringLiteral("two\nlines.txt"), 1000),
+              QStringList{QStringLiteral("two lines.txt")});
+    for (const QString& name : {QStringLiteral("a\rb\u2028c\u2029d\te"), QString(200, QLatin1Char('\n'))})
+        for (const QString& line : shelfNameLines(tile->font(), name, 60)) {
+            SCOPED_TRACE(line.toStdString());
+            for (const QChar c : line) EXPECT_NE(c.category(), QChar::Other_Control);
+            EXPECT_FALSE(line.contains(QChar::LineSeparator) || line.contains(QChar::ParagraphSeparator));
+        }
     ASSERT_NE(accessible->actionInterface(), nullptr);
     ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QStringLiteral("Remove")));
     accessible->actionInterface()->doAction(QStringLiteral("Remove"));

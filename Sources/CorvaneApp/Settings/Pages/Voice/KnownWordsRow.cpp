@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -37,7 +38,8 @@ std::vector<std::string> storedWords(const DefaultsStore* defaults) {
     return words;
 }
 
-// The small "xmark" that removes one word.
+// The small "xmark" that removes one word. Too small for a ring of its own: while the keyboard is
+// on it, its chip draws the ring around the whole word.
 class WordRemoveButton final : public QAbstractButton {
 public:
     explicit WordRemoveButton(QWidget* parent) : QAbstractButton(parent) {
@@ -49,12 +51,23 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         drawSymbol(painter, "xmark", QRectF(1, 1, 8, 8), Theme::textSecondary());
-        if (hasFocus()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(Theme::selectedStroke(), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QAbstractButton::focusInEvent(event);
+        parentWidget()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QAbstractButton::focusOutEvent(event);
+        parentWidget()->update();
+    }
+    // Return and Enter remove the word as Space does, like every other button of the page.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            click();
+            return;
         }
+        QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -76,6 +89,8 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     WordRemoveButton* remove;
+    // Whether the keyboard ring shows around the chip now.
+    bool ringed() const { return LookFocus::showsRing(remove); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -85,6 +100,14 @@ protected:
         painter.setBrush(Theme::chipFill());
         const QRectF box = QRectF(rect());
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (!ringed()) return;
+        // The page's ring: 2 points in the desktop's highlight colour.
+        QColor ring = palette().color(QPalette::Active, QPalette::Highlight);
+        if (ring.lightnessF() < 0.45) ring = ring.lighter(150);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inside = box.adjusted(1, 1, -1, -1);
+        painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
     }
 };
 
@@ -159,6 +182,14 @@ KnownWordsRow::KnownWordsRow(DefaultsStore* defaults, std::optional<std::vector<
     rebuildChips();
 }
 
+bool KnownWordsRow::ringsWord(size_t index) const {
+    size_t at = 0;
+    for (QObject* child : chips_->children())
+        if (auto* chip = dynamic_cast<WordChip*>(child))
+            if (at++ == index) return chip->ringed();
+    return false;
+}
+
 std::vector<QAbstractButton*> KnownWordsRow::removeButtons() const {
     std::vector<QAbstractButton*> buttons;
     for (QObject* child : chips_->children())
@@ -184,19 +215,32 @@ void KnownWordsRow::save(std::vector<std::string> words) {
 void KnownWordsRow::rebuildChips() {
     auto* flow = static_cast<ChipFlow*>(chips_->layout());
     const bool fieldHadFocus = field_->hasFocus();
+    // A word removed from the keyboard hands the focus to the word that takes its place, or to
+    // the field after the last one, so the person stays in the row.
+    std::optional<size_t> removing;
+    const auto before = removeButtons();
+    for (size_t index = 0; index < before.size(); ++index)
+        if (before[index]->hasFocus()) removing = index;
     // The field stays; the chips before it are made anew.
     flow->removeWidget(fieldBox_);
     fieldBox_->setParent(nullptr);
+    std::vector<WordChip*> old;
     for (QObject* child : chips_->children())
-        if (auto* chip = dynamic_cast<WordChip*>(child)) {
-            flow->removeWidget(chip);
-            chip->hide();
-            chip->deleteLater();
-        }
+        if (auto* chip = dynamic_cast<WordChip*>(child)) old.push_back(chip);
+    // Out of the row at once (a press of its own button may still be under way, so it goes
+    // later): the new chips are the row's only ones.
+    for (WordChip* chip : old) {
+        flow->removeWidget(chip);
+        chip->hide();
+        chip->setParent(nullptr);
+        chip->deleteLater();
+    }
     for (const std::string& word : words_) {
         auto* chip = new WordChip(word, chips_);
         connect(chip->remove, &QAbstractButton::clicked, this, [this, word] { remove(word); });
         flow->addWidget(chip);
+        // Shown now rather than when the layout gets to it, so the focus can go to it.
+        chip->show();
     }
     const QString placeholder =
         words_.empty() ? qs(l10n::tr("Add a name or word, like a product")) : qs(l10n::tr("Add a word"));
@@ -209,6 +253,13 @@ void KnownWordsRow::rebuildChips() {
     flow->addWidget(fieldBox_);
     fieldBox_->show();
     if (fieldHadFocus) field_->setFocus(Qt::OtherFocusReason);
+    if (removing) {
+        const auto after = removeButtons();
+        if (*removing < after.size())
+            after[*removing]->setFocus(Qt::TabFocusReason);
+        else
+            field_->setFocus(Qt::TabFocusReason);
+    }
     chips_->updateGeometry();
 }
 

@@ -28,6 +28,8 @@ public:
     LookButton* addButton() const { return add_; }
     // The chips' remove buttons, in list order.
     std::vector<QAbstractButton*> removeButtons() const;
+    // Whether the word at `index` shows the keyboard ring (its remove button has the focus).
+    bool ringsWord(size_t index) const;
 
     // Adds what the field holds, then empties it.
     void add();

@@ -359,6 +359,39 @@ TEST_F(VoicePageTest, KnownWordsAreAddedSplitAndStoredWithPlaceholderAndWidth) {
     EXPECT_EQ(storedWords(*store_), (std::vector<std::string>{"Ada", "Linus Torvalds"}));
 }
 
+// The words walked by keyboard: the word whose remove button has the focus is ringed, Return
+// removes it as Space does, and the focus goes on to the word that takes its place, then to the
+// field after the last one, never out of the row.
+TEST_F(VoicePageTest, AWordRemovedFromTheKeyboardIsRingedAndHandsTheFocusOn) {
+    store_->set("meetings.knownWords", nlohmann::json::array({"Ada", "Grace", "Linus"}));
+    KnownWordsRow row(store_.get(), std::nullopt);
+    row.resize(540, 120);
+    row.show();
+    row.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&row));
+    const auto removes = row.removeButtons();
+    ASSERT_EQ(removes.size(), 3u);
+    removes[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(removes[0], Qt::Key_Tab);
+    ASSERT_TRUE(removes[1]->hasFocus());
+    EXPECT_TRUE(row.ringsWord(1));
+    EXPECT_FALSE(row.ringsWord(0));
+    const QPoint edge(1, removes[1]->parentWidget()->height() / 2);
+    EXPECT_NE(removes[1]->parentWidget()->grab().toImage().pixelColor(edge),
+              removes[0]->parentWidget()->grab().toImage().pixelColor(edge));
+
+    QTest::keyClick(removes[1], Qt::Key_Return);
+    EXPECT_EQ(row.words(), (std::vector<std::string>{"Ada", "Linus"}));
+    const auto after = row.removeButtons();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after[1]->hasFocus());
+    EXPECT_TRUE(row.ringsWord(1));
+
+    QTest::keyClick(after[1], Qt::Key_Space);
+    EXPECT_EQ(row.words(), (std::vector<std::string>{"Ada"}));
+    EXPECT_TRUE(row.field()->hasFocus());
+}
+
 TEST_F(VoicePageTest, AnEqualListWritesNothingAndAListHandedInIsNeverWritten) {
     store_->set("meetings.knownWords", nlohmann::json::array({"cafe"}));
     {
