@@ -120,7 +120,8 @@ std::unique_ptr<ShelfModel> ShelfModel::previewing(WorkspaceLayout layout, std::
     services.clock = &clock;
     auto model = std::make_unique<ShelfModel>(std::move(layout), std::move(services));
     model->preview_ = true;
-    model->items_ = std::move(items);
+    model->items_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    model->indexPaths();
     model->ingesting_ = std::move(ingesting);
     model->lastError_ = std::move(lastError);
     return model;
@@ -176,8 +177,9 @@ void ShelfModel::reload() {
     std::stable_sort(scanned.begin(), scanned.end(), [](const ShelfItem& a, const ShelfItem& b) {
         return a.modified.secondsSince1970 > b.modified.secondsSince1970;
     });
-    if (scanned == items_) return;
-    items_ = std::move(scanned);
+    if (std::equal(scanned.begin(), scanned.end(), items_.begin(), items_.end())) return;
+    items_.assign(std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
+    indexPaths();
     ShelfSelection trimmed = selection_;
     trimmed.keep(order());
     if (trimmed != selection_) {
@@ -310,8 +312,10 @@ void ShelfModel::applyChanges(const std::set<std::string>& names) {
     };
     for (const std::string& name : names) {
         const std::filesystem::path path = layout_.tray() / name;
-        auto known = std::find_if(items_.begin(), items_.end(),
-                                  [&](const ShelfItem& i) { return i.path.native() == path.native(); });
+        auto known = items_.end();
+        if (paths_.count(path.native()) > 0)
+            known = std::find_if(items_.begin(), items_.end(),
+                                 [&](const ShelfItem& i) { return i.path.native() == path.native(); });
         std::optional<ShelfItem> now;
         struct stat status {};
         const bool shown = !name.empty() && name.front() != '.' &&
@@ -320,13 +324,17 @@ void ShelfModel::applyChanges(const std::set<std::string>& names) {
         if (shown && ::lstat(path.c_str(), &status) == 0) now = itemAt(path);
         if (known != items_.end()) {
             if (now && *now == *known) continue;
+            paths_.erase(known->path.native());
             items_.erase(known);
             changed = true;
             if (!now) removed = true;
         }
         if (!now) continue;
         // After the items of the same date, where a stable sort of a fresh scan would most likely put it.
-        items_.insert(std::upper_bound(items_.begin(), items_.end(), *now, newerFirst), std::move(*now));
+        paths_.insert(now->path.native());
+        const auto placed =
+            items_.insert(std::upper_bound(items_.begin(), items_.end(), *now, newerFirst), std::move(*now));
+        measureDirectory(*placed);
         changed = true;
     }
     if (!changed) return;
@@ -340,23 +348,29 @@ void ShelfModel::applyChanges(const std::set<std::string>& names) {
     }
     emit itemsChanged();
     if (onChange) onChange();
-    measureDirectories();
 }
 
 void ShelfModel::measureDirectories() {
-    for (const ShelfItem& item : items_) {
-        if (!item.isDirectory) continue;
-        const std::string key = folderKey(item.path, item.modified);
-        if (directorySizes_.count(key) || measuring_.count(key)) continue;
-        measuring_.insert(key);
-        BlockingWork::run(
-            this, [path = item.path] { return byteCountNoFollow(path); },
-            [this, key](int64_t bytes) {
-                measuring_.erase(key);
-                directorySizes_[key] = bytes;
-                reload();
-            });
-    }
+    for (const ShelfItem& item : items_) measureDirectory(item);
+}
+
+void ShelfModel::measureDirectory(const ShelfItem& item) {
+    if (!item.isDirectory) return;
+    const std::string key = folderKey(item.path, item.modified);
+    if (directorySizes_.count(key) || measuring_.count(key)) return;
+    measuring_.insert(key);
+    BlockingWork::run(
+        this, [path = item.path] { return byteCountNoFollow(path); },
+        [this, key](int64_t bytes) {
+            measuring_.erase(key);
+            directorySizes_[key] = bytes;
+            reload();
+        });
+}
+
+void ShelfModel::indexPaths() {
+    paths_.clear();
+    for (const ShelfItem& item : items_) paths_.insert(item.path.native());
 }
 
 std::set<std::string> ShelfModel::takenNames() const {

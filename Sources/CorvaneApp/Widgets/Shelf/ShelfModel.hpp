@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
@@ -94,7 +96,7 @@ public:
     void reload();
 
     const WorkspaceLayout& layout() const { return layout_; }
-    const std::vector<ShelfItem>& items() const { return items_; }
+    const std::deque<ShelfItem>& items() const { return items_; }
     const std::vector<std::string>& ingesting() const { return ingesting_; }
     const std::vector<std::string>& departing() const { return departing_; }
     int64_t totalSize() const;
@@ -172,6 +174,8 @@ private:
     // The item of one folder entry, from its status (a folder's size from the measured ones).
     ShelfItem itemAt(const std::filesystem::path& path) const;
     void measureDirectories();
+    void measureDirectory(const ShelfItem& item);
+    void indexPaths();
     std::set<std::string> takenNames() const;
     void release(std::vector<std::string>& list, const std::vector<std::string>& names);
     std::vector<std::filesystem::path> localFiles(const QMimeData& data) const;
@@ -181,7 +185,10 @@ private:
 
     WorkspaceLayout layout_;
     Services services_;
-    std::vector<ShelfItem> items_;
+    // A deque, so that a new file at the front moves none of the others; paths_ holds every item's
+    // path, so that a name the folder watch reports is told new without reading every item.
+    std::deque<ShelfItem> items_;
+    std::unordered_set<std::string> paths_;
     std::optional<std::string> lastError_;
     std::vector<std::string> ingesting_;
     std::vector<std::string> departing_;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
@@ -43,7 +44,7 @@ std::unique_ptr<QMimeData> pictureDrop() {
     return data;
 }
 
-std::vector<std::string> namesOf(const std::vector<ShelfItem>& items) {
+std::vector<std::string> namesOf(const std::deque<ShelfItem>& items) {
     std::vector<std::string> names;
     for (const auto& item : items) names.push_back(item.path.filename().string());
     std::sort(names.begin(), names.end());
@@ -155,6 +156,23 @@ TEST_F(ShelfModelTest, FoldersAreMeasuredWithoutFollowingLinks) {
                                                          [](const ShelfItem& item) { return item.sizeIsKnown; });
     }));
     EXPECT_EQ(model->totalSize(), 3502);
+}
+
+// A folder the watch sees arrive is measured like one there at start, while the rest stay as read.
+TEST_F(ShelfModelTest, AFolderMovedInIsMeasured) {
+    writeFile(layout.tray() / "note.txt", "12");
+    auto model = makeModel();
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 1 && model->items().front().sizeIsKnown; }));
+    const fs::path elsewhere = home.root() / "made elsewhere";
+    fs::create_directories(elsewhere / "inner");
+    writeFile(elsewhere / "a.txt", std::string(300, 'a'));
+    writeFile(elsewhere / "inner" / "b.txt", std::string(40, 'b'));
+    fs::rename(elsewhere, layout.tray() / "moved in");
+    ASSERT_TRUE(waitUntil([&] {
+        return model->items().size() == 2 && std::all_of(model->items().begin(), model->items().end(),
+                                                         [](const ShelfItem& item) { return item.sizeIsKnown; });
+    }));
+    EXPECT_EQ(model->totalSize(), 342);
 }
 
 TEST_F(ShelfModelTest, DroppedFilesMoveOrCopyAndReserveTheirNamesWhileInFlight) {
