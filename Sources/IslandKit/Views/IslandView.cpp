@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -174,10 +175,11 @@ void IslandView::relayout(Cause cause) {
     // The expanded content comes and goes with a transition; the compact slots at once.
     if (expanded_ && (state == PanelState::expanded) != (shownState_ == PanelState::expanded)) {
         const bool inserting = state == PanelState::expanded;
-        if (animate)
+        if (animate) {
             transition_->run(expanded_, inserting,
                              presenter_.contentTransition().value_or(ContentTransition::fadeScaleBlur()), curve);
-        else
+            watchWindow();
+        } else
             expanded_->setVisible(inserting);
         reportContentMoving();
     }
@@ -238,49 +240,63 @@ QRectF IslandView::expandedPlace() const {
 }
 
 // The live content stays hidden while its picture comes in, so a person who presses a button the
-// picture already shows would press nothing. The press lands the content instead, and it and the
-// moves and the release after it go to the widget the person aimed at, shifted by as much as the
-// picture stood from it.
-bool IslandView::pressIncomingContent(QMouseEvent* event) {
-    if (forwarding_ || !expanded_ || transition_->content() != expanded_.data() || !transition_->inserting())
-        return false;
+// picture already shows would press nothing. The press lands the content instead and goes to the
+// widget the person aimed at: the window hands it, and the moves and the release after it, on as
+// if the pointer stood where the picture showed that widget. The window's own delivery then finds
+// the widget, holds it while the button is down and tells widgets when the pointer comes and
+// goes, exactly as for a press on the still island.
+void IslandView::watchWindow() {
+    QWindow* handle = window()->windowHandle();
+    if (handle == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = handle;
+    if (handle) handle->installEventFilter(this);
+}
+
+std::optional<QPointF> IslandView::landIncomingContent(const QPointF& inWindow) {
+    if (!expanded_ || transition_->content() != expanded_.data() || !transition_->inserting()) return std::nullopt;
+    const QPointF at = mapFrom(window(), inWindow);
     const QRectF place = expandedPlace();
-    const QPointF aimed = transition_->aimedAt(place, event->position());
-    if (!place.contains(aimed)) return false;
+    const QPointF aimed = transition_->aimedAt(place, at);
+    if (!place.contains(aimed)) return std::nullopt;
     transition_->settle();
-    const QPoint inContent = expanded_->mapFrom(this, aimed.toPoint());
-    QWidget* target = expanded_->childAt(inContent);
-    pressTarget_ = target ? target : expanded_.data();
-    pressShift_ = aimed - event->position();
-    forwardToPressTarget(event);
-    event->accept();
-    return true;
+    return aimed - at;
 }
 
-void IslandView::forwardToPressTarget(QMouseEvent* event) {
-    if (!pressTarget_) return;
-    const QPointF at = event->position() + pressShift_;
-    QMouseEvent moved(event->type(), pressTarget_->mapFrom(this, at), event->scenePosition() + pressShift_,
-                      event->globalPosition() + pressShift_, event->button(), event->buttons(), event->modifiers(),
-                      event->pointingDevice());
-    // A widget that takes no press hands it to its parents, which lead back here: it stops here.
-    forwarding_ = true;
-    QCoreApplication::sendEvent(pressTarget_, &moved);
-    forwarding_ = false;
-}
-
-void IslandView::mousePressEvent(QMouseEvent* event) {
-    if (!pressIncomingContent(event)) IslandFace::mousePressEvent(event);
-}
-
-void IslandView::mouseReleaseEvent(QMouseEvent* event) {
-    if (pressTarget_ && !forwarding_) {
-        forwardToPressTarget(event);
-        if (event->buttons() == Qt::NoButton) pressTarget_.clear();
-        event->accept();
-        return;
+bool IslandView::steerPointer(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (steering_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+                      type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool firstPress = type == QEvent::MouseButtonPress && mouse->buttons() == mouse->button();
+    // A press that begins afresh, or a move with no button down, ends any earlier steering: its
+    // release went elsewhere.
+    if (firstPress || (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)) pressShift_.reset();
+    bool landed = false;
+    if (firstPress) {
+        const auto shift = landIncomingContent(mouse->position());
+        // Where the picture had already grown to the content's own size, the press is right as it is.
+        if (shift && std::hypot(shift->x(), shift->y()) >= 0.5) pressShift_ = shift;
+        landed = shift.has_value();
     }
-    IslandFace::mouseReleaseEvent(event);
+    if (!pressShift_) return false;
+    QWindow* handle = watchedWindow_;
+    const QPointF shift = *pressShift_;
+    auto send = [&](QEvent::Type sentType, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        // At a window its own place is its scene.
+        QMouseEvent shifted(sentType, mouse->position() + shift, mouse->position() + shift,
+                            mouse->globalPosition() + shift, button, buttons, mouse->modifiers(),
+                            mouse->pointingDevice());
+        steering_ = true;
+        QCoreApplication::sendEvent(handle, &shifted);
+        steering_ = false;
+    };
+    // The pointer comes onto the widget first, as it would have had the content stood still.
+    if (landed) send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    if (handle) send(type, mouse->button(), mouse->buttons());
+    if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) pressShift_.reset();
+    return true;
 }
 
 double IslandView::expandedRise() const {
@@ -328,6 +344,7 @@ void IslandView::paintEvent(QPaintEvent*) {
 }
 
 bool IslandView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_) return steerPointer(event);
     if (event->type() == QEvent::LayoutRequest) relayout(Cause::widths);
     // A content under the pointer gets its moves even without tracking them; they count here too.
     if (event->type() == QEvent::MouseMove)
@@ -344,10 +361,10 @@ void IslandView::resizeEvent(QResizeEvent*) {
 
 void IslandView::hoverAt(const QPointF& point) { presenter_.updateHoverState(hoverRegion().contains(point)); }
 
-void IslandView::mouseMoveEvent(QMouseEvent* event) {
-    hoverAt(event->position());
-    if (pressTarget_ && !forwarding_) forwardToPressTarget(event);
-}
+void IslandView::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position()); }
+
+// The window the view lands in is known once it shows; a new one comes when the view moves.
+void IslandView::showEvent(QShowEvent*) { watchWindow(); }
 
 void IslandView::leaveEvent(QEvent*) { presenter_.updateHoverState(false); }
 

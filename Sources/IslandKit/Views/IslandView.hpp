@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
@@ -82,9 +83,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -106,11 +106,14 @@ private:
     MotionCurve curveFor(Cause cause) const;
     // Where the expanded content stands in place, in this view's coordinates.
     QRectF expandedPlace() const;
-    // The open content coming in as a picture: the press lands it at once and goes where the
-    // person aimed; false when the press is not on it.
-    bool pressIncomingContent(QMouseEvent* event);
-    // The press, or a move or release after it, shifted as the press was, to the widget it went to.
-    void forwardToPressTarget(QMouseEvent* event);
+    // Hears the pointer at the window, before it picks a widget.
+    void watchWindow();
+    // A press at `inWindow` on the open content coming in as a picture lands the content at once;
+    // how far the picture stood from the content there, or nothing when the press is not on it.
+    std::optional<QPointF> landIncomingContent(const QPointF& inWindow);
+    // Hands a press that landed the content, and the moves and release after it, on to the window
+    // shifted to where the person aimed; false for what the window delivers as it is.
+    bool steerPointer(QEvent* event);
     void reportContentMoving();
 
     double value(Value v) const { return values_[v]->value(); }
@@ -129,11 +132,11 @@ private:
     QRect repaintedIsland_;
     QRect insideRepainted_;
     bool snapshotRepainted_ = false;
-    // A press that landed the incoming content, while its button is down: where it went and how
-    // far the picture stood from the content there.
-    QPointer<QWidget> pressTarget_;
-    QPointF pressShift_;
-    bool forwarding_ = false;
+    QPointer<QWindow> watchedWindow_;
+    // While the button of a press that landed the incoming content is down: how far the picture
+    // stood from the content where it was pressed.
+    std::optional<QPointF> pressShift_;
+    bool steering_ = false;
 };
 
 }  // namespace corvane

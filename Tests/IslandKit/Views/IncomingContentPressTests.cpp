@@ -2,6 +2,7 @@
 // to what the picture shows under the pointer, offscreen through the window like a real click.
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -13,15 +14,28 @@
 namespace corvane {
 namespace {
 
-// The open content: 400 × 200 points with one button in its lower half.
+// A place in the content that counts how often the pointer comes onto it.
+class HoverSpot final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int entered = 0;
+
+protected:
+    void enterEvent(QEnterEvent*) override { ++entered; }
+};
+
+// The open content: 400 × 200 points with one button in its lower half and a spot above it.
 class IncomingPad final : public QWidget {
 public:
     IncomingPad() {
         button = new QPushButton(QStringLiteral("Approve"), this);
         button->setGeometry(150, 120, 100, 40);
+        spot = new HoverSpot(this);
+        spot->setGeometry(20, 10, 80, 40);
     }
     QSize sizeHint() const override { return {400, 200}; }
     QPushButton* button;
+    HoverSpot* spot;
 };
 
 struct IncomingPressCase {
@@ -80,6 +94,10 @@ TEST_P(IncomingContentPressTest, APressGoesWhereThePictureShowsIt) {
     QWindow* window = island->window()->windowHandle();
     ASSERT_TRUE(window);
     QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
+    // While the button is held the pressed widget is the one under the pointer, as after a press
+    // on the still island: it is down and the pointer is on it.
+    EXPECT_EQ(pad->button->isDown(), c.clicks);
+    EXPECT_EQ(pad->button->underMouse(), c.clicks);
     QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
 
     EXPECT_EQ(clicked, c.clicks ? 1 : 0);
@@ -88,6 +106,20 @@ TEST_P(IncomingContentPressTest, APressGoesWhereThePictureShowsIt) {
         EXPECT_EQ(transition->content(), nullptr);
         EXPECT_TRUE(pad->isVisible());
         EXPECT_FALSE(island->contentMoving());
+
+        // After that press the pointer is seen as after any other: a move onto another widget
+        // enters it, and a press on the button where it now stands clicks it once more.
+        const QPoint spotInWindow = pad->spot->mapTo(island->window(), pad->spot->rect().center());
+        QTest::mouseMove(window, spotInWindow);
+        EXPECT_EQ(pad->spot->entered, 1);
+        EXPECT_FALSE(pad->button->underMouse());
+        const QPoint buttonInWindow = pad->button->mapTo(island->window(), pad->button->rect().center());
+        QTest::mouseMove(window, buttonInWindow);
+        EXPECT_TRUE(pad->button->underMouse());
+        QTest::mousePress(window, Qt::LeftButton, {}, buttonInWindow);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, buttonInWindow);
+        EXPECT_EQ(clicked, 2);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
 }
 
