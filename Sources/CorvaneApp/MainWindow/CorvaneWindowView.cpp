@@ -118,10 +118,18 @@ void CorvaneWindowView::setQuery(const QString& query) {
     sync();
 }
 
+CorvaneWindowView::~CorvaneWindowView() { model_.setOnScreen(false); }
+
 void CorvaneWindowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    model_.setOnScreen(true);
     model_.refresh();
     sync();
+}
+
+void CorvaneWindowView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    model_.setOnScreen(false);
 }
 
 void CorvaneWindowView::paintEvent(QPaintEvent*) {

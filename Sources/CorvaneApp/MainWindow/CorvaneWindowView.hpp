@@ -36,6 +36,8 @@ public:
     // `pages` holds the page views registered before the column shows its first page.
     CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, const DefaultsStore& defaults,
                       QWidget* parent = nullptr, SettingsPageViews pages = {});
+    // Gone from the screen: the model stops following the request history.
+    ~CorvaneWindowView() override;
 
     LookSidebar* sidebar() const { return sidebar_; }
     SettingsColumn* settingsColumn() const { return settingsColumn_; }
@@ -59,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 
+#include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <QUuid>
@@ -264,9 +265,8 @@ SettingsModel::PolicyInfo SettingsModel::summary(const std::filesystem::path& fi
 
 void SettingsModel::readRules() {
     GateLog log = gateLog_.read ? gateLog_.read() : GateLog{};
-    std::vector<GateRecord> gates(log.records.begin(), log.records.end());
     PolicyStore::LoadResult everywhere = store_.load(std::nullopt);
-    auto suggestions = PolicySuggestions::from(log, everywhere.policy, 2);
+    everywhere_ = everywhere.policy;
 
     policy_ = summary(store_.globalFilePath(), everywhere);
     std::filesystem::path chosen = store_.globalFilePath();
@@ -274,28 +274,39 @@ void SettingsModel::readRules() {
     scopedPolicy_ = summary(chosen, store_.loadFile(chosen));
 
     // The projects that bring their own rules: those the editor offers and those the logged
-    // requests came from.
-    std::vector<std::string> roots;
+    // requests came from (these are looked at by readGates()).
+    projectRules_.clear();
+    checkedRoots_.clear();
     for (const auto& scope : policyScopeCandidates())
-        if (auto root = scope.projectRoot()) roots.push_back(*root);
-    for (const auto& gate : gates)
-        if (gate.projectRoot) roots.push_back(*gate.projectRoot);
-    std::vector<ProjectRules> projects;
-    std::vector<std::string> seen;
-    for (const auto& candidate : roots) {
-        auto scope = PolicyScope::project(candidate, store_.globalFilePath());
-        if (!scope) continue;
-        std::string root = *scope->projectRoot();
-        if (std::find(seen.begin(), seen.end(), root) != seen.end()) continue;
-        seen.push_back(root);
-        std::filesystem::path file = PolicyStore::projectFilePath(root);
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) continue;
-        projects.push_back(ProjectRules{root, summary(file, store_.loadFile(file))});
-    }
-    projectRules_ = std::move(projects);
+        if (auto root = scope.projectRoot()) addProjectRules(*root);
     watchRules();
+    gatesStale_ = false;
+    readGates(log);
     emit policyChanged();
+}
+
+bool SettingsModel::addProjectRules(const std::string& candidate) {
+    if (std::find(checkedRoots_.begin(), checkedRoots_.end(), candidate) != checkedRoots_.end()) return false;
+    checkedRoots_.push_back(candidate);
+    auto scope = PolicyScope::project(candidate, store_.globalFilePath());
+    if (!scope) return false;
+    std::string root = *scope->projectRoot();
+    for (const auto& known : projectRules_)
+        if (known.root == root) return false;
+    std::filesystem::path file = PolicyStore::projectFilePath(root);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return false;
+    projectRules_.push_back(ProjectRules{root, summary(file, store_.loadFile(file))});
+    return true;
+}
+
+bool SettingsModel::readGates(const GateLog& log) {
+    gatesReadAt_ = QDateTime::currentMSecsSinceEpoch();
+    std::vector<GateRecord> gates(log.records.begin(), log.records.end());
+    bool moreProjects = false;
+    for (const auto& gate : gates)
+        if (gate.projectRoot) moreProjects = addProjectRules(*gate.projectRoot) || moreProjects;
+    auto suggestions = PolicySuggestions::from(log, everywhere_, 2);
 
     // Each rule shown counts the automatic decisions it covers, not only those of its exact text.
     std::vector<PolicyRule> allow = policy_.allow, deny = policy_.deny;
@@ -312,11 +323,35 @@ void SettingsModel::readRules() {
         provenance_ = std::move(provenance);
         emit gatesChanged();
     }
+    return moreProjects;
 }
 
 void SettingsModel::setGateLog(GateLogAccess access) {
     gateLog_ = std::move(access);
-    if (gateLog_.watch) gateLog_.watch(this, [this] { readRulesSoon(); });
+    if (gateLog_.watch) gateLog_.watch(this, [this] { noteGatesChanged(); });
+}
+
+void SettingsModel::setOnScreen(bool onScreen) {
+    onScreen_ = onScreen;
+    if (onScreen_ && gatesStale_) noteGatesChanged();
+}
+
+void SettingsModel::noteGatesChanged() {
+    if (isPreview_) return;
+    gatesStale_ = true;
+    if (!onScreen_) return;
+    if (!gatesTimer_) {
+        gatesTimer_ = new QTimer(this);
+        gatesTimer_->setSingleShot(true);
+        connect(gatesTimer_, &QTimer::timeout, this, [this] {
+            if (!onScreen_ || !gatesStale_) return;
+            gatesStale_ = false;
+            if (readGates(gateLog_.read ? gateLog_.read() : GateLog{})) emit policyChanged();
+        });
+    }
+    if (gatesTimer_->isActive()) return;
+    qint64 since = QDateTime::currentMSecsSinceEpoch() - gatesReadAt_;
+    gatesTimer_->start(int(std::clamp<qint64>(kGatesReadIntervalMs - since, 0, kGatesReadIntervalMs)));
 }
 
 void SettingsModel::readRulesSoon() {

@@ -2,6 +2,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -106,6 +107,8 @@ public:
     static constexpr std::string_view kPaneKey = "window.pane";
     static constexpr std::string_view kScopeRootKey = "policy.scopeRoot";
     static constexpr std::string_view kShowsCallsKey = "window.showsCalls";
+    // A busy agent adds requests many times a second; the rules view follows at most this often.
+    static constexpr int kGatesReadIntervalMs = 250;
 
     // `projectRoots` lists the project folders the rules editor may offer; none when not given.
     explicit SettingsModel(ProjectRoots projectRoots = {}, QObject* parent = nullptr);
@@ -190,6 +193,10 @@ public:
     void setPolicyStore(PolicyStore store) { store_ = std::move(store); }
     const PolicyStore& policyStore() const { return store_; }
     void setGateLog(GateLogAccess access);
+    // Whether the settings window is on screen. The request history changes with every request an
+    // agent makes; while nobody looks its changes are only noted, and read once the window shows.
+    void setOnScreen(bool onScreen);
+    bool isOnScreen() const { return onScreen_; }
 
     // Which file the rules editor works on. Choosing another scope remembers it, clears the note
     // and reads everything again; choosing the same one does nothing.
@@ -246,6 +253,14 @@ signals:
 private:
     void writePlace();
     void readRules();
+    // The request history's part of the rules view (recent requests, suggestions, match counts and
+    // the logged projects' own files), over the rules files as last read.
+    // True when it found another project with rules of its own.
+    bool readGates(const GateLog& log);
+    // The history changed: read on screen at most every kGatesReadIntervalMs, else only noted.
+    void noteGatesChanged();
+    // Adds the folder's own rules file when it is a project with one not yet listed; true when added.
+    bool addProjectRules(const std::string& candidate);
     // Follows the rules files shown (and the folders holding them, since editors replace a file
     // by renaming a new one over it): any change reads the rules again.
     void watchRules();
@@ -279,6 +294,15 @@ private:
     std::map<std::string, RuleProvenance> provenance_;
     QFileSystemWatcher* rulesWatch_ = nullptr;
     bool rulesReadPending_ = false;
+    bool onScreen_ = false;
+    // The history changed while the window was away.
+    bool gatesStale_ = false;
+    QTimer* gatesTimer_ = nullptr;
+    qint64 gatesReadAt_ = 0;
+    // The Everywhere file as last read: the suggestions leave out what it already decides.
+    Policy everywhere_;
+    // The project folders already looked at for a rules file of their own since the last full read.
+    std::vector<std::string> checkedRoots_;
     std::vector<GateRecord> recentGates_;
     std::vector<ProjectRules> projectRules_;
 };

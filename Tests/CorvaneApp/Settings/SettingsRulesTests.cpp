@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 
 #include "CorvaneApp/Settings/SettingsModel.hpp"
@@ -267,6 +268,7 @@ TEST_F(SettingsRulesTest, RulesFollowTheFilesAndTheLogAsTheyChange) {
     access.watch = [&logChanged](QObject*, std::function<void()> changed) { logChanged = std::move(changed); };
     model->setGateLog(access);
     ASSERT_TRUE(logChanged);
+    model->setOnScreen(true);
     model->refresh();
     EXPECT_FALSE(model->policy().exists);
 
@@ -290,6 +292,66 @@ TEST_F(SettingsRulesTest, RulesFollowTheFilesAndTheLogAsTheyChange) {
     running.append(record("sudo reboot", GateOutcome::autoDenied, 100));
     logChanged();
     ASSERT_TRUE(test::waitUntil([&] { return model->provenanceOf(sudo).matches == 1; }));
+}
+
+TEST_F(SettingsRulesTest, OffScreenTheHistoryIsOnlyNotedAndShowingItReadsTheSameRows) {
+    test::ensureApplication();  // the reads on screen come through the event loop
+    test::writeFile(global(), "deny:\n  - Bash(sudo *)\n");
+    const fs::path project = makeProject("app", "allow:\n  - Bash(make)\n");
+    int reads = 0;
+    std::function<void()> logChanged;
+    SettingsModel::GateLogAccess access;
+    access.read = [this, &reads] {
+        ++reads;
+        return running;
+    };
+    access.watch = [&logChanged](QObject*, std::function<void()> changed) { logChanged = std::move(changed); };
+    model->setGateLog(access);
+    model->refresh();
+    ASSERT_EQ(reads, 1);
+
+    // Requests come while the window is away: none is read.
+    running.append(record("npm test", GateOutcome::allowedOnce, 10));
+    running.append(record("npm test", GateOutcome::allowedOnce, 11));
+    running.append(record("sudo reboot", GateOutcome::autoDenied, 12));
+    running.append(record("make", GateOutcome::autoAllowed, 13, project.string()));
+    for (int i = 0; i < 3; ++i) logChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(model->recentGates().empty());
+
+    // Shown, it reads them once and shows what a fresh read of everything shows.
+    model->setOnScreen(true);
+    ASSERT_TRUE(test::waitUntil([&] { return model->recentGates().size() == 4; }));
+    EXPECT_EQ(reads, 2);
+    SettingsModel fresh([this] { return sessionRoots; });
+    fresh.setPolicyStore(PolicyStore(global()));
+    SettingsModel::GateLogAccess direct;
+    direct.read = [this] { return running; };
+    fresh.setGateLog(direct);
+    fresh.refresh();
+    EXPECT_EQ(model->recentGates(), fresh.recentGates());
+    EXPECT_EQ(model->suggestions(), fresh.suggestions());
+    EXPECT_FALSE(model->suggestions().empty());
+    EXPECT_EQ(model->provenance(), fresh.provenance());
+    EXPECT_EQ(model->provenanceOf(PolicyRule::parsing("Bash(sudo *)")).matches, 1);
+    EXPECT_EQ(model->projectRules(), fresh.projectRules());
+    ASSERT_EQ(model->projectRules().size(), 1u);
+
+    // A burst on screen is one read, not one per request.
+    for (int i = 0; i < 50; ++i) {
+        running.append(record("ls " + std::to_string(i), GateOutcome::allowedOnce, 20 + i));
+        logChanged();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return model->recentGates().size() == 54; }));
+    EXPECT_EQ(reads, 3);
+
+    // Away again: nothing more is read.
+    model->setOnScreen(false);
+    running.append(record("pwd", GateOutcome::allowedOnce, 90));
+    logChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 3);
 }
 
 TEST(SettingsRuleOrigin, OnlyTheStarterFilesRulesReadAsTheTemplates) {
