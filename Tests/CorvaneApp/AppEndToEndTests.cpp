@@ -16,6 +16,7 @@
 #include "Foundation/Locations.hpp"
 #include "Foundation/Version.hpp"
 #include "Support/HookRunner.hpp"
+#include "Support/RunQueueWait.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -123,9 +124,13 @@ TEST_F(AppEndToEndTest, ASessionStartIsSavedWithinASecondAndAHalf) {
     ChildProcess app = launch();
     ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
     EXPECT_EQ(hookAndWait("SessionStart", {{"session_id", "e2e-1"}}), "");
-    auto sent = Clock::now();
-    ASSERT_TRUE(waitFor([&] { return savedSession("e2e-1").has_value(); }, 3));
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.6);
+    const auto sent = Clock::now();
+    const auto keptWaiting = runQueueWait(app.pid());
+    ASSERT_TRUE(waitFor([&] { return savedSession("e2e-1").has_value(); }, 10));
+    // The save waits a second of quiet; what a busy machine kept the program's main thread from a
+    // processor meanwhile is not the program's delay.
+    const auto waited = Clock::now() - sent - (runQueueWait(app.pid()) - keptWaiting);
+    EXPECT_LT(std::chrono::duration<double>(waited).count(), 1.6);
     EXPECT_EQ((*savedSession("e2e-1"))["projectName"], "shop");
     EXPECT_EQ(modeOf(state("sessions.json")), 0600u);
     EXPECT_TRUE(quit(app));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 
 namespace corvane::test {
@@ -10,5 +12,8 @@ namespace corvane::test {
 // bounds is the thread's own work and its own waits, not the machine's other programs. Zero where
 // the kernel keeps no such count.
 std::chrono::nanoseconds runQueueWait();
+
+// The same count for the main thread of another process (a program the test launched).
+std::chrono::nanoseconds runQueueWait(pid_t process);
 
 }  // namespace corvane::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -43,6 +44,9 @@ TEST(RunQueueWaitTest, AThreadSharingItsProcessorWithABusyOneCountsItsWaitForIt)
     pthread_setaffinity_np(pthread_self(), sizeof before, &before);
     EXPECT_GE(after, waited) << "the count never goes back";
     EXPECT_GT(after - waited, std::chrono::milliseconds(20)) << "the rival ran meanwhile, on the same processor";
+    // Read as another process's main thread: the tests run on this process's main thread.
+    EXPECT_GE(runQueueWait(getpid()), after);
+    EXPECT_EQ(runQueueWait(pid_t{-1}), std::chrono::nanoseconds(0)) << "no such process";
 }
 
 }  // namespace
