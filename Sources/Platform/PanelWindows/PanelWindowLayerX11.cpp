@@ -139,6 +139,22 @@ public:
         const auto previous = previous_;
         previous_.reset();
         if (previous && windows_.activate(*previous)) return;
+        // No window is remembered (the panel took the keyboard from a click, not by asking): the
+        // top-most window of the desktop's own gets it. Left to the window manager, the focus
+        // could fall to a floating window of ours that was shown without the keyboard.
+        if (mode_ == Mode::managed) {
+            const std::vector<Window> order = windowList(root_, "_NET_CLIENT_LIST_STACKING");
+            for (auto window = order.rbegin(); window != order.rend(); ++window) {
+                if (prepared_.count(*window) || floating_.count(*window) || !isViewable(*window)) continue;
+                const std::vector<Atom> types = atomList(*window, "_NET_WM_WINDOW_TYPE");
+                const bool panelOrDesktop = std::any_of(types.begin(), types.end(), [this](Atom type) {
+                    return type == atom("_NET_WM_WINDOW_TYPE_DOCK") || type == atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+                });
+                if (panelOrDesktop) continue;
+                if (windows_.activate(*window)) return;
+                break;
+            }
+        }
         XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
         XFlush(display_);
     }
@@ -241,6 +257,11 @@ private:
             name.assign(reinterpret_cast<char*>(data), count);
         if (data) XFree(data);
         return name;
+    }
+
+    bool isViewable(Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
     }
 
     bool isMapped(Window window) {
