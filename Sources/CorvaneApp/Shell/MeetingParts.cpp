@@ -313,7 +313,7 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
     // The card's and the ready card's actions are the controller's own.
     MeetingNotesModel* notes = model_.get();
-    services.openLiveWindow = [notes] { notes->openLiveWindow(); };
+    services.openLiveWindow = [notes](bool takeKeyboard) { notes->openLiveWindow(takeKeyboard); };
     services.jot = [notes](const std::string& text) { notes->jot(text); };
     services.mark = [notes] { return notes->mark(); };
     services.showNotes = [notes] { notes->showNotes(); };

@@ -39,6 +39,10 @@ public:
     // Gives a new window the panel's states: sticky on every desktop, out of task bars and pagers,
     // above. Call it once the window exists, before or after it is shown.
     virtual void prepare(WindowId window) = 0;
+    // Gives a window of Corvane's own that floats beside the others its states: above, on every
+    // desktop, yet listed in task bars, pagers and the task switcher like any window, so the
+    // keyboard can reach it. Layers without a window system do nothing.
+    virtual void prepareFloating(WindowId window) { (void)window; }
     // The outline the kit draws, in the window's device pixels: the window takes input only there, and
     // while no compositor runs nothing outside it is drawn either.
     virtual void setOutline(WindowId window, const std::vector<Rect>& outline) = 0;

@@ -92,27 +92,13 @@ public:
     Mode mode() override { return mode_; }
 
     void prepare(WindowId window) override {
-        // Window managers rewrite the states when they map a window and keep only those they know
-        // (openbox drops STICKY, which it keeps as the desktop): watch and restore ours.
         prepared_.insert(window);
-        XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
-        const Atom states[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"),
-                               atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-        if (isMapped(window) && mode_ == Mode::managed) {
-            // A mapped window's states belong to the window manager: ask it.
-            for (Atom state : states) sendClientMessage(window, atom("_NET_WM_STATE"), {1, long(state), 0, 1, 0});
-            sendClientMessage(window, atom("_NET_WM_DESKTOP"), {long(0xFFFFFFFF), 1, 0, 0, 0});
-        } else {
-            std::set<Atom> merged(std::begin(states), std::end(states));
-            for (Atom present : atomList(window, "_NET_WM_STATE")) merged.insert(present);
-            const std::vector<Atom> list(merged.begin(), merged.end());
-            XChangeProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
-        }
-        const unsigned long everyDesktop = 0xFFFFFFFF;
-        XChangeProperty(display_, window, atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
-        XFlush(display_);
+        giveStates(window, panelStates());
+    }
+
+    void prepareFloating(WindowId window) override {
+        floating_.insert(window);
+        giveStates(window, floatingStates());
     }
 
     void setOutline(WindowId window, const std::vector<Rect>& outline) override {
@@ -153,6 +139,22 @@ public:
         const auto previous = previous_;
         previous_.reset();
         if (previous && windows_.activate(*previous)) return;
+        // No window is remembered (the panel took the keyboard from a click, not by asking): the
+        // top-most window of the desktop's own gets it. Left to the window manager, the focus
+        // could fall to a floating window of ours that was shown without the keyboard.
+        if (mode_ == Mode::managed) {
+            const std::vector<Window> order = windowList(root_, "_NET_CLIENT_LIST_STACKING");
+            for (auto window = order.rbegin(); window != order.rend(); ++window) {
+                if (prepared_.count(*window) || floating_.count(*window) || !isViewable(*window)) continue;
+                const std::vector<Atom> types = atomList(*window, "_NET_WM_WINDOW_TYPE");
+                const bool panelOrDesktop = std::any_of(types.begin(), types.end(), [this](Atom type) {
+                    return type == atom("_NET_WM_WINDOW_TYPE_DOCK") || type == atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+                });
+                if (panelOrDesktop) continue;
+                if (windows_.activate(*window)) return;
+                break;
+            }
+        }
         XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
         XFlush(display_);
     }
@@ -257,6 +259,11 @@ private:
         return name;
     }
 
+    bool isViewable(Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
     bool isMapped(Window window) {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsUnmapped;
@@ -272,6 +279,29 @@ private:
         XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
 
+    // Window managers rewrite the states when they map a window and keep only those they know
+    // (openbox drops STICKY, which it keeps as the desktop): watch and restore ours.
+    void giveStates(WindowId window, const std::vector<Atom>& states) {
+        XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+        if (isMapped(window) && mode_ == Mode::managed) {
+            // A mapped window's states belong to the window manager: ask it.
+            for (Atom state : states) sendClientMessage(window, atom("_NET_WM_STATE"), {1, long(state), 0, 1, 0});
+            sendClientMessage(window, atom("_NET_WM_DESKTOP"), {long(0xFFFFFFFF), 1, 0, 0, 0});
+        } else {
+            std::set<Atom> merged(states.begin(), states.end());
+            for (Atom present : atomList(window, "_NET_WM_STATE")) merged.insert(present);
+            const std::vector<Atom> list(merged.begin(), merged.end());
+            XChangeProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+        }
+        const unsigned long everyDesktop = 0xFFFFFFFF;
+        XChangeProperty(display_, window, atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
+        XFlush(display_);
+    }
+
+    std::vector<Atom> floatingStates() { return {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY")}; }
+
     std::vector<Atom> panelStates() {
         return {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"), atom("_NET_WM_STATE_SKIP_TASKBAR"),
                 atom("_NET_WM_STATE_SKIP_PAGER")};
@@ -280,7 +310,7 @@ private:
     void restoreStates(Window window) {
         const std::vector<Atom> present = atomList(window, "_NET_WM_STATE");
         std::vector<Atom> missing;
-        for (Atom state : panelStates())
+        for (Atom state : floating_.count(window) ? floatingStates() : panelStates())
             if (std::find(present.begin(), present.end(), state) == present.end()) missing.push_back(state);
         if (missing.empty()) return;
         XChangeProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
@@ -346,9 +376,12 @@ private:
         while (XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (event.type == PropertyNotify && prepared_.count(event.xproperty.window) &&
+            if (event.type == PropertyNotify &&
+                (prepared_.count(event.xproperty.window) || floating_.count(event.xproperty.window)) &&
                 event.xproperty.atom == atom("_NET_WM_STATE") && event.xproperty.state == PropertyNewValue) {
                 restoreStates(event.xproperty.window);
+            } else if (event.type == DestroyNotify && floating_.count(event.xdestroywindow.window)) {
+                floating_.erase(event.xdestroywindow.window);
             } else if (event.type == DestroyNotify && prepared_.count(event.xdestroywindow.window)) {
                 prepared_.erase(event.xdestroywindow.window);
                 outlines_.erase(event.xdestroywindow.window);
@@ -438,6 +471,8 @@ private:
     std::set<WindowId> kept_;
     std::vector<Window> lastStacking_;
     std::set<WindowId> prepared_;
+    // Windows above the others and on every desktop that stay listed in task bars.
+    std::set<WindowId> floating_;
     std::optional<WindowId> previous_;
     std::function<void()> compositorChanged_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -229,6 +229,53 @@ TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }));
 }
 
+// A panel that got the keyboard from a click remembers no window: handing it back gives it to the
+// desktop's own top window, never to a floating window of ours (above, and listed in task bars)
+// that was shown without it.
+TEST_F(PanelWindowLayerX11Test, AKeyboardTakenByAClickGoesBackToTheTopWindowNotAFloatingOne) {
+    if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
+    auto xterm = ChildProcess::start("xterm", {"-T", "beneath", "-e", "sleep", "60"},
+                                     {.environment = {{"DISPLAY", display->name()}},
+                                      .output = ChildOutput::discard,
+                                      .errors = ChildOutput::discard});
+    std::optional<WindowSystem::WindowId> terminal;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& window : windows->clientWindows())
+                if (window.title == "beneath") terminal = window.id;
+            return terminal && windows->activate(*terminal) && layer->activeWindow() == terminal;
+        },
+        std::chrono::seconds(30)));
+
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setGeometry(480, 0, 960, 300);
+    layer->prepare(panel.winId());
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.windowHandle()->isExposed(); }));
+    // As a click in it does: the window manager activates it, the layer is not asked.
+    windows->activate(panel.winId());
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == panel.winId(); }));
+
+    // Shown now, without the keyboard: the window manager puts it next in its focus order.
+    QWidget floating(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    floating.setAttribute(Qt::WA_ShowWithoutActivating);
+    floating.setGeometry(1500, 40, 300, 400);
+    layer->prepareFloating(floating.winId());
+    floating.show();
+    ASSERT_TRUE(waitUntil([&] { return floating.windowHandle()->isExposed(); }));
+    std::string states;
+    EXPECT_TRUE(waitUntil([&] {
+        states = run("xprop", {"-id", std::to_string(floating.winId()), "_NET_WM_STATE"}, display->name());
+        return states.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    })) << states;
+    EXPECT_EQ(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states;
+    ASSERT_EQ(layer->activeWindow(), panel.winId());
+
+    layer->handBackKeyboard();
+    EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }))
+        << "active: " << layer->activeWindow().value_or(0) << " floating: " << floating.winId();
+}
+
 // tint2 with panel_layer = top raises its dock into the layer of windows kept above, and every
 // show of it would put it over the island: the island is raised again whenever a dock stands above.
 TEST_F(PanelWindowLayerX11Test, AKeptWindowStaysAboveADockThatRaisesItself) {

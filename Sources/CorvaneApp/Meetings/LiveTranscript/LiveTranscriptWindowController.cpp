@@ -1,10 +1,12 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -25,6 +27,8 @@ namespace corvane {
 
 LiveTranscriptPanel::LiveTranscriptPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // Hiding or closing it never ends the application.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Shown without taking the keyboard, the panel is seldom the active window; its buttons' help
     // and the title's full text show on hover all the same.
@@ -66,6 +70,46 @@ void LiveTranscriptPanel::mouseMoveEvent(QMouseEvent* event) {
         unsetCursor();
     }
     QWidget::mouseMoveEvent(event);
+}
+
+void LiveTranscriptPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && keysComing_) {
+        keysComing_ = false;
+        focusFirstStop();
+    }
+    QWidget::changeEvent(event);
+}
+
+void LiveTranscriptPanel::closeEvent(QCloseEvent* event) {
+    // The window stays made for the next opening; it fades out as its own Close button does.
+    event->ignore();
+    if (onCloseRequest) onCloseRequest();
+}
+
+QWidget* LiveTranscriptPanel::firstStop() const {
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()) continue;
+        if (widget->focusPolicy() & Qt::TabFocus) return widget;
+    }
+    return nullptr;
+}
+
+void LiveTranscriptPanel::focusFirstStop() {
+    // Came by keyboard: the ring shows where the keys are, as after a Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget* focused = focusWidget();
+    if (!focused || !isAncestorOf(focused)) focused = firstStop();
+    if (focused) focused->setFocus(Qt::TabFocusReason);
+}
+
+void LiveTranscriptPanel::takeKeyboard() {
+    if (isActiveWindow()) {
+        focusFirstStop();
+        return;
+    }
+    keysComing_ = true;
+    // A window not mapped yet is activated by Qt as soon as it is.
+    activateWindow();
 }
 
 namespace {
@@ -132,7 +176,7 @@ std::function<std::optional<QRect>()> LiveTranscriptWindowController::islandScre
 
 std::function<void(QWidget& panel)> LiveTranscriptWindowController::preparedBy(PanelWindowLayer* layer) {
     return [layer](QWidget& panel) {
-        if (layer) layer->prepare(PanelWindowLayer::WindowId(panel.winId()));
+        if (layer) layer->prepareFloating(PanelWindowLayer::WindowId(panel.winId()));
     };
 }
 
@@ -168,7 +212,7 @@ std::optional<QRect> LiveTranscriptWindowController::areaFor(bool visible) const
     return services_.islandScreen ? services_.islandScreen() : std::nullopt;
 }
 
-void LiveTranscriptWindowController::show() {
+void LiveTranscriptWindowController::show(bool takeKeyboard) {
     bool madeNow = false;
     if (!panel_) {
         view_ = new LiveTranscriptView(live_, actions_, std::nullopt, std::nullopt, true, *services_.clock);
@@ -178,6 +222,14 @@ void LiveTranscriptWindowController::show() {
         // The native window exists from here on, so its states can be set before it maps.
         panel_->winId();
         if (services_.prepare) services_.prepare(*panel_);
+        panel_->onCloseRequest = [this] { close(); };
+    }
+    if (takeKeyboard) {
+        // Queued: the island that was pressed hands its keyboard back in this same turn, and the
+        // panel's request must come after that.
+        QTimer::singleShot(0, panel_, [panel = panel_] {
+            if (panel && panel->isVisible()) panel->takeKeyboard();
+        });
     }
     const bool visible = panel_->isVisible();
     const bool needsFade = !visible || closing_;

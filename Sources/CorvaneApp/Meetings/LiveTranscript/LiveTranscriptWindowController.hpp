@@ -21,9 +21,10 @@ class PanelWindowLayer;
 class LiveTranscriptView;
 
 // The floating panel of the live transcript: a frameless window above the others, on every
-// desktop, out of task bars, that never takes the keyboard when it shows. Without a window-manager
-// frame it resizes from its edges itself: a thin band of its own ground around the view takes the
-// presses that start a resize.
+// desktop, that takes the keyboard only when it is opened from the keyboard; it stays in task bars
+// and the task switcher so the keyboard can come back to it. Without a window-manager frame it
+// resizes from its edges itself: a thin band of its own ground around the view takes the presses
+// that start a resize.
 class LiveTranscriptPanel final : public QWidget {
     Q_OBJECT
 
@@ -33,12 +34,26 @@ public:
 
     explicit LiveTranscriptPanel(QWidget* parent = nullptr);
 
+    // Asks the window manager for the keyboard; once the panel has it, the first control of its
+    // Tab ring holds the focus with its ring showing.
+    void takeKeyboard();
+    // The first control Tab reaches inside the panel; none while nothing takes Tab.
+    QWidget* firstStop() const;
+    // What a close from the window manager (Alt+F4) does instead of closing the window.
+    std::function<void()> onCloseRequest;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 public:
     Qt::Edges edgesAt(QPoint point) const;
+
+private:
+    void focusFirstStop();
+    bool keysComing_ = false;
 };
 
 // Opacity and frame of a panel moved together to their targets.
@@ -66,7 +81,7 @@ public:
         // The available area of the screen that hosts the island; none while there is no screen.
         std::function<std::optional<QRect>()> islandScreen;
         std::function<bool()> reduceMotion;
-        // Gives the panel's native window its states (above, sticky, out of task bars and pagers).
+        // Gives the panel's native window its states (above, sticky, listed in task bars).
         std::function<void(QWidget& panel)> prepare;
         // The fade; the animated one when unset.
         std::unique_ptr<LiveTranscriptFade> fade;
@@ -84,7 +99,9 @@ public:
                                    QObject* parent = nullptr);
     ~LiveTranscriptWindowController() override;
 
-    void show();
+    // With `takeKeyboard` (opened from the keyboard) the panel takes the keyboard once it is on
+    // screen, after whatever gave the keyboard away in the same turn of the event loop.
+    void show(bool takeKeyboard = false);
     void close();
 
     // The available area of the screen the island stands on (or would), by the display settings.

@@ -50,7 +50,8 @@ struct NotesBannerSource {
     virtual void send(const MeetingNotesFlow::Event& event) = 0;
     // The card's actions: the live transcript window, a line kept word for word, a mark on the
     // last seconds (false when none was placed), and a text of the program's own onto the clipboard.
-    virtual void openLiveWindow() {}
+    // The window takes the keyboard when it was asked for from the keyboard.
+    virtual void openLiveWindow(bool takeKeyboard) { (void)takeKeyboard; }
     virtual void jot(const std::string& line) { (void)line; }
     virtual bool mark() { return false; }
     virtual void copyText(const std::string& text) { (void)text; }

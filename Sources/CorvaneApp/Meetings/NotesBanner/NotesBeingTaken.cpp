@@ -244,9 +244,12 @@ void NotesBeingTaken::refresh() {
         const bool keysOnButtons = buttons_->isAncestorOf(QApplication::focusWidget());
         if (keysOnButtons) field_->setFocus(Qt::OtherFocusReason);
         for (QWidget* old : buttons_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) retire(old);
-        auto* window = new NotesIconButton(
-            "sidebar.right", cardWords(l10n::tr("Open in a window")), NotesIconButton::Look::window,
-            [this] { source_.openLiveWindow(); }, buttons_);
+        auto* window = new NotesIconButton("sidebar.right", cardWords(l10n::tr("Open in a window")),
+                                           NotesIconButton::Look::window, {}, buttons_);
+        // Opened from the keyboard, the window takes it: a person without a pointer reaches its
+        // buttons no other way while the call keeps the keyboard.
+        connect(window, &QAbstractButton::clicked, this,
+                [this, window] { source_.openLiveWindow(window->pressedFromKeyboard()); });
         window->setToolTip(cardWords(l10n::tr("Watch the transcript in a window beside the call")));
         row->addWidget(window);
         NotesIconButton* pauseOrResume = nullptr;

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -105,6 +106,17 @@ NotesIconButton::NotesIconButton(std::string symbol, const QString& label, Look 
         connect(motion, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(this, &QAbstractButton::pressed, this, [this] { press_->animateTo(1, MotionEffect::pointer()); });
     connect(this, &QAbstractButton::released, this, [this] { press_->animateTo(0, MotionEffect::pointer()); });
+}
+
+void NotesIconButton::mousePressEvent(QMouseEvent* event) {
+    pointerPress_ = true;
+    QAbstractButton::mousePressEvent(event);
+}
+
+void NotesIconButton::mouseReleaseEvent(QMouseEvent* event) {
+    // The click goes out from inside the release, still marked as the pointer's.
+    QAbstractButton::mouseReleaseEvent(event);
+    pointerPress_ = false;
 }
 
 NotesIconButton::Colours NotesIconButton::colours(Look look, ColorScheme scheme) {

@@ -61,15 +61,20 @@ public:
     double hoverAmount() const;
     double pressAmount() const;
     QSize sizeHint() const override { return {int(side), int(side)}; }
+    // While its click is handled: whether Return or Space pressed it rather than the pointer.
+    bool pressedFromKeyboard() const { return hasFocus() && !pointerPress_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::string symbol_;
     Look look_;
+    bool pointerPress_ = false;
     MotionAnimation* hover_ = nullptr;
     MotionAnimation* press_ = nullptr;
 };

@@ -79,8 +79,8 @@ void MeetingNotesBannerSource::send(const MeetingNotesFlow::Event& event) {
     if (model_) model_->send(event);
 }
 
-void MeetingNotesBannerSource::openLiveWindow() {
-    if (services_.openLiveWindow) services_.openLiveWindow();
+void MeetingNotesBannerSource::openLiveWindow(bool takeKeyboard) {
+    if (services_.openLiveWindow) services_.openLiveWindow(takeKeyboard);
 }
 
 void MeetingNotesBannerSource::jot(const std::string& line) {

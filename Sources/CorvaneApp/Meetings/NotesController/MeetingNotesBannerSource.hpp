@@ -34,7 +34,7 @@ public:
         std::function<void(const std::string&)> copyText;
         // The card's and the ready card's actions, carried out by the controller's owner; an absent
         // one does nothing and a mark then answers that none was placed.
-        std::function<void()> openLiveWindow;
+        std::function<void(bool takeKeyboard)> openLiveWindow;
         std::function<void(const std::string&)> jot;
         std::function<bool()> mark;
         std::function<void()> showNotes;
@@ -66,7 +66,7 @@ public:
     bool offersMark() const override;
 
     void send(const MeetingNotesFlow::Event& event) override;
-    void openLiveWindow() override;
+    void openLiveWindow(bool takeKeyboard) override;
     void jot(const std::string& line) override;
     bool mark() override;
     void copyText(const std::string& text) override;

@@ -431,7 +431,8 @@ public:
     void copyNotes();
     void saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder);
     void checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder);
-    void openLiveWindow();
+    // `takeKeyboard`: asked for from the keyboard, the window takes it once it shows.
+    void openLiveWindow(bool takeKeyboard = false);
     LiveTranscriptWindowController* liveWindow() const { return liveWindow_.get(); }
     LiveTranscriptActions liveActions();
     void recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,

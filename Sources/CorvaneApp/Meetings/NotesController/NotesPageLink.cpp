@@ -233,10 +233,10 @@ LiveTranscriptActions MeetingNotesModel::liveActions() {
     return actions;
 }
 
-void MeetingNotesModel::openLiveWindow() {
+void MeetingNotesModel::openLiveWindow(bool takeKeyboard) {
     if (!liveWindow_ && writing_.window)
         liveWindow_ = std::shared_ptr<LiveTranscriptWindowController>(writing_.window(*live_, liveActions()).release());
-    if (liveWindow_) liveWindow_->show();
+    if (liveWindow_) liveWindow_->show(takeKeyboard);
     log("live transcript: opened");
     if (onNavigateAway) onNavigateAway();
 }

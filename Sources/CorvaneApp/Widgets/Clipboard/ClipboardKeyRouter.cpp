@@ -1,5 +1,7 @@
 #include "CorvaneApp/Widgets/Clipboard/ClipboardKeyRouter.hpp"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -21,6 +23,10 @@ ClipboardKeyRouter::~ClipboardKeyRouter() {
 bool ClipboardKeyRouter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWindowType() || !model_) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
+    // Return on a button the keyboard went to (a card's button above the list) presses that
+    // button; the chosen clip is not pasted behind the person's back.
+    const bool returnKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (returnKey && qobject_cast<QAbstractButton*>(QApplication::focusWidget())) return false;
     return model_->handleKey(key->key(), key->modifiers());
 }
 

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
@@ -82,6 +85,7 @@ TEST_F(LiveTranscriptWindowTest, TheFirstShowMakesOneQuietPanelAtTheRightEdgeSli
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Live transcript"));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -167,6 +171,59 @@ TEST_F(LiveTranscriptWindowTest, TabWalksTheNamedButtonsAndReturnPressesOne) {
     pause->setFocus(Qt::TabFocusReason);
     QTest::keyClick(pause, Qt::Key_Return);
     EXPECT_EQ(paused, 1);
+}
+
+// Opened from the keyboard, the panel takes it once it shows, and the first button of its ring
+// holds the focus with the ring showing. (That a pointer's opening leaves the keyboard where it
+// was needs a window manager: the X11 test checks it.)
+TEST_F(LiveTranscriptWindowTest, OpenedFromTheKeyboardThePanelTakesItOnItsFirstButton) {
+    live.follow(MeetingRecord{}, "/tmp/Meetings/keyboard");
+    QWidget elsewhere;
+    elsewhere.setGeometry(area.x(), area.y(), 200, 200);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &elsewhere; }));
+    auto controller = make();
+    controller->show(true);
+    LiveTranscriptPanel* panel = controller->panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(test::waitUntil([&] { return panel->isActiveWindow(); }));
+    QWidget* first = panel->firstStop();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(test::waitUntil([&] { return first->hasFocus(); }));
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("Close"));
+    EXPECT_TRUE(FocusRing::shows(first)) << "the ring shows where the keys are";
+    // From there Tab walks the panel's own ring.
+    QTest::keyClick(first, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_TRUE(next && panel->isAncestorOf(next));
+    EXPECT_NE(next, first);
+
+    // Opened again from the keyboard while it has it: the button the keys were on keeps them.
+    controller->show(true);
+    QWidget* on = QApplication::focusWidget();
+    bool done = false;
+    QTimer::singleShot(0, [&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(QApplication::focusWidget(), on);
+}
+
+// Asked to close by the window manager (Alt+F4), the panel fades out as its Close button does and
+// stays made for the next opening.
+TEST_F(LiveTranscriptWindowTest, AWindowManagerCloseFadesThePanelOutAndKeepsIt) {
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    QPointer<LiveTranscriptPanel> panel = controller->panel();
+    EXPECT_FALSE(panel->close()) << "the close is refused and turned into the fade";
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].opacity, 0);
+    EXPECT_TRUE(controller->closing());
+    finish(*controller, 1);
+    EXPECT_FALSE(panel->isVisible());
+    controller->show();
+    EXPECT_EQ(controller->panel(), panel.data());
+    EXPECT_TRUE(panel->isVisible());
 }
 
 // Pause pressed from the keyboard turns into Resume with the keyboard on it, not past it.

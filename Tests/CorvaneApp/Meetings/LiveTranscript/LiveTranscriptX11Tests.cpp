@@ -1,6 +1,6 @@
 // The live transcript panel on a private desktop (openbox, tint2 as the top panel) with the real
-// window layer: its window states, its place below the panel's strut, and the keyboard left with
-// the terminal that had it.
+// window layer: its window states, its place below the panel's strut, the keyboard left with the
+// terminal that had it, taken when it is opened from the keyboard, and Alt+Tab coming back to it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -32,6 +32,26 @@ protected:
         if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
+    }
+
+    // A terminal standing in for the call's window, active.
+    WindowSystem::WindowId startTerminal(ChildProcess& xterm) {
+        xterm = ChildProcess::start("xterm", {"-T", "call-app", "-geometry", "80x20+200+300", "-e", "sleep", "60"},
+                                    {.environment = {{"DISPLAY", display->name()}},
+                                     .output = ChildOutput::discard,
+                                     .errors = ChildOutput::discard});
+        std::optional<WindowSystem::WindowId> terminal;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (const auto& window : windows->clientWindows())
+                    if (window.title == "call-app") terminal = window.id;
+                return terminal.has_value();
+            },
+            30s));
+        if (!terminal) return 0;
+        windows->activate(*terminal);
+        EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+        return *terminal;
     }
 
     std::unique_ptr<LiveTranscriptWindowController> make() {
@@ -90,12 +110,14 @@ TEST_F(LiveTranscriptX11Test, ThePanelStandsAboveAtTheRightEdgeAndLeavesTheKeybo
     EXPECT_TRUE(waitUntil(
         [&] {
             const std::string states = display->xprop(id, "_NET_WM_STATE");
-            return states.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
-                   states.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos &&
-                   states.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos;
+            return states.find("_NET_WM_STATE_ABOVE") != std::string::npos;
         },
         10s))
         << display->xprop(id, "_NET_WM_STATE");
+    // Listed like any window, so the task switcher reaches it.
+    const std::string states = display->xprop(id, "_NET_WM_STATE");
+    EXPECT_EQ(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states;
+    EXPECT_EQ(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << states;
     EXPECT_NE(display->xprop(id, "WM_NAME").find("Live transcript"), std::string::npos);
     EXPECT_NE(display->xprop(id, "_NET_WM_DESKTOP").find("4294967295"), std::string::npos)
         << display->xprop(id, "_NET_WM_DESKTOP");
@@ -127,6 +149,36 @@ TEST_F(LiveTranscriptX11Test, ThePanelStandsAboveAtTheRightEdgeAndLeavesTheKeybo
     EXPECT_TRUE(waitUntil([&] { return controller->panel()->windowOpacity() == 1; }, 10s))
         << controller->panel()->windowOpacity();
     EXPECT_EQ(layer->activeWindow(), terminal);
+    xterm.stop();
+}
+
+TEST_F(LiveTranscriptX11Test, OpenedFromTheKeyboardThePanelTakesItAndAltTabFindsItAgain) {
+    ChildProcess xterm;
+    const WindowSystem::WindowId terminal = startTerminal(xterm);
+    ASSERT_NE(terminal, 0u);
+    live.follow(MeetingRecord{}, std::filesystem::path("/tmp/Meetings/keys"));
+    auto controller = make();
+    controller->show(true);
+    const auto id = static_cast<WindowSystem::WindowId>(controller->panel()->winId());
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == id; }, 10s))
+        << "active: " << layer->activeWindow().value_or(0) << " panel: " << id;
+    ASSERT_TRUE(waitUntil([&] { return controller->panel()->isActiveWindow(); }, 10s));
+    QWidget* first = controller->panel()->firstStop();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }, 10s));
+    EXPECT_NE(display->run("xdotool", {"getwindowfocus"}).find(std::to_string(id)), std::string::npos)
+        << display->run("xdotool", {"getwindowfocus"});
+    EXPECT_TRUE(waitUntil([&] { return controller->panel()->windowOpacity() == 1; }, 10s));
+    QCoreApplication::processEvents();
+    std::filesystem::create_directories(CORVANE_LIVE_PICTURES);
+    EXPECT_TRUE(display->screenshot(std::filesystem::path(CORVANE_LIVE_PICTURES) / "live-keyboard.png"));
+
+    // The keyboard goes back to the call; Alt+Tab brings it to the panel again.
+    windows->activate(terminal);
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+    display->run("xdotool", {"key", "alt+Tab"});
+    EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == id; }, 10s))
+        << "active: " << layer->activeWindow().value_or(0) << " panel: " << id;
     xterm.stop();
 }
 

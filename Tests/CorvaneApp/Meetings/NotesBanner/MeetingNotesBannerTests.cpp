@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <optional>
 
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
@@ -43,6 +44,8 @@ public:
     int markCount = 0;
     std::vector<std::string> copiedTexts;
     int windows = 0;
+    // For each opening: whether the window was to take the keyboard.
+    std::vector<bool> windowKeys;
 
     Phase phase() const override { return shown; }
     bool endedBySleep() const override { return sleep; }
@@ -60,7 +63,10 @@ public:
     bool microphoneDenied() const override { return micDenied; }
     int64_t jotCount() const override { return int64_t(jots.size()); }
     bool offersMark() const override { return marks && !paused; }
-    void openLiveWindow() override { ++windows; }
+    void openLiveWindow(bool takeKeyboard) override {
+        ++windows;
+        windowKeys.push_back(takeKeyboard);
+    }
     void jot(const std::string& line) override {
         if (keepsJots) jots.push_back(line);
     }
@@ -291,6 +297,7 @@ TEST_F(Banner, TheCardTellsTheCallItsTimeAndWhatIsNotHeard) {
     EXPECT_EQ(card->copyPill()->text(), QStringLiteral("Copied"));
     QTest::mouseClick(button(card, QStringLiteral("Open in a window")), Qt::LeftButton);
     EXPECT_EQ(notes.windows, 1);
+    EXPECT_EQ(notes.windowKeys, std::vector<bool>{false});
 
     // Paused: Resume in the pause button's place, the paused line, no strip, rows or mark; the
     // field stays and the box goes quiet.
@@ -412,6 +419,54 @@ TEST_F(Banner, TabFromTheJotFieldKeepsTheKeyboardUntilTheFocusLeavesTheCard) {
     EXPECT_EQ(QApplication::focusWidget(), elsewhere);
     EXPECT_EQ(held, (std::vector<bool>{true, false}));
     EXPECT_FALSE(card->holdsKeyboard());
+}
+
+// "Open in a window" hands the window the keyboard only when the keyboard pressed it: a click
+// leaves the keyboard with the call, Return or Space on the focused button moves it to the window.
+TEST_F(Banner, OpenInAWindowAsksForTheKeyboardOnlyWhenPressedFromIt) {
+    notes.set({Phase::Recording{kCall, notes.clock}});
+    QWidget window;
+    banner->setParent(&window);
+    test::PictureHost::layOut(banner, 560);
+    FocusRings::watch(&window);
+    window.resize(560, banner->height());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* card = banner->content()->findChild<NotesBeingTaken*>();
+    ASSERT_NE(card, nullptr);
+    QAbstractButton* open = button(card, QStringLiteral("Open in a window"));
+    ASSERT_NE(open, nullptr);
+
+    struct Case {
+        const char* how;
+        bool focused;
+        std::optional<Qt::Key> key;
+        bool takesKeyboard;
+    };
+    const Case cases[] = {
+        {"a click with the focus elsewhere", false, std::nullopt, false},
+        {"a click on the button the keyboard is on", true, std::nullopt, false},
+        {"Return", true, Qt::Key_Return, true},
+        {"Enter", true, Qt::Key_Enter, true},
+        {"Space", true, Qt::Key_Space, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        notes.windowKeys.clear();
+        if (c.focused) {
+            open->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(open->hasFocus());
+        } else {
+            card->jotField()->setFocus(Qt::MouseFocusReason);
+            ASSERT_FALSE(open->hasFocus());
+        }
+        if (c.key)
+            QTest::keyClick(open, *c.key);
+        else
+            QTest::mouseClick(open, Qt::LeftButton);
+        EXPECT_EQ(notes.windowKeys, std::vector<bool>{c.takesKeyboard});
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <filesystem>
 
@@ -423,6 +426,47 @@ TEST_F(ClipboardModelTest, TheKeyboardSessionRoutesKeysReachingOurWindows) {
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &again);
     EXPECT_FALSE(model->selection()) << "no routing after the session ends";
+}
+
+// With the keyboard on a button of the island (a card's button above the list), Return presses
+// that button and no clip is chosen; with it anywhere else, Return chooses the selected clip.
+TEST_F(ClipboardModelTest, ReturnOnAFocusedButtonPressesItInsteadOfChoosingAClip) {
+    auto model = make();
+    copied(textOffer("only"));
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Open in a window"), &window);
+    auto* field = new QLineEdit(&window);
+    field->move(0, 40);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    // Return on a focused push button presses it, as the island's rings make it do.
+    button->setAutoDefault(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    model->beginKeyboardSession();
+    // Keys reach the window first, where the session looks at them, as they come from the desktop.
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &up);
+    };
+    field->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(model->selected());
+
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    press(Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(model->flashing()) << "no clip was chosen";
+
+    field->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(model->flashing(), model->selected()->id) << "the selected clip was chosen";
+    model->endKeyboardSession();
 }
 
 TEST_F(ClipboardModelTest, TheHotKeyIsRegisteredWhileBothSwitchesAreOnAndARefusalIsASentence) {
