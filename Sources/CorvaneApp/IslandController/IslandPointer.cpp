@@ -920,6 +920,11 @@ void IslandPointer::watchMainThreadStalls() {
 void IslandPointer::afterApply() {
     const bool visible = c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded;
     if (catcher_) catcher_->islandShown(visible);
+    // A stall of a hidden island shows nobody a late frame: the watch's tick rests with it.
+    if (visible)
+        watchMainThreadStalls();
+    else
+        stallTimer_.stop();
     const auto host = c_.targetScreen();
     bool keepsAway = false;
     if (host) {

@@ -44,11 +44,13 @@ public:
         notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
         left_ = queryButtons() & Button1Mask;
-        // Raw motion does not come from every server (XTest motion on Xvfb gives none), and a
-        // drag source's grab can hold back the release: while the button is down, or while
-        // someone asks for motion, the pointer is also read every 50 ms. It is asked without
-        // waiting for the answer: a round trip waits for a server that may be busy compositing,
-        // and would hold up the island's frames on this thread.
+        // Raw motion does not come from every server (XTest's absolute motion on Xvfb gives none),
+        // and a drag source's grab can hold back the release: while the button is down, or while
+        // someone asks for motion and the server has not yet told a move by raw motion, the
+        // pointer is also read every 50 ms. A server that has told one tells them all, so a
+        // desktop whose island waits at the top edge sleeps until the pointer moves. It is asked
+        // without waiting for the answer: a round trip waits for a server that may be busy
+        // compositing, and would hold up the island's frames on this thread.
         follow_.setInterval(50);
         connect(&follow_, &QTimer::timeout, this, [this] { look(); });
     }
@@ -57,6 +59,8 @@ public:
         wantsMotion_ = wants;
         updateFollow();
     }
+
+    bool readsPointer() const override { return follow_.isActive(); }
 
     ~DesktopPointerX11() override {
         delete notifier_;
@@ -145,7 +149,7 @@ private:
     }
 
     void updateFollow() {
-        const bool on = left_ || wantsMotion_;
+        const bool on = left_ || (wantsMotion_ && !rawMotionTold_);
         if (on && !follow_.isActive()) {
             // The first answer from now on is where the pointer starts.
             lastLook_.reset();
@@ -213,6 +217,7 @@ private:
                 const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
                 if (event.xcookie.evtype == XI_RawMotion) {
                     moved = true;
+                    rawMotionTold_ = true;
                     if (left_) dragged = true;
                 } else if (event.xcookie.evtype == XI_RawButtonPress && raw->detail == 1) {
                     left_ = true;
@@ -377,6 +382,8 @@ private:
     bool left_ = false;
     bool drainQueued_ = false;
     bool wantsMotion_ = false;
+    // Whether this server has told a move by raw motion: it then tells every move of the pointer.
+    bool rawMotionTold_ = false;
     QTimer follow_;
     // Where the last answer put the pointer (in the server's pixels), and the question under way.
     std::optional<QPoint> lastLook_;

@@ -56,15 +56,12 @@ StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, cons
     applyTone();
     if (auto* application = QGuiApplication::instance()) application->installEventFilter(this);
     icon_.show();
-    // Often until the tray has placed the mark, so its tone is right from the first look; then
-    // now and then.
-    groundWatch_.setInterval(250);
-    connect(&groundWatch_, &QTimer::timeout, this, [this] {
-        applyTone();
-        applyMenuScheme();
-    });
+    // The tone is read when the tray shows, moves or redraws the mark, not on a clock: an idle
+    // desktop wakes nothing here. The menus take the desktop's scheme each time they open.
+    groundWatch_.setSingleShot(true);
+    groundWatch_.setInterval(100);
+    connect(&groundWatch_, &QTimer::timeout, this, [this] { applyTone(); });
     applyMenuScheme();
-    groundWatch_.start();
 }
 
 StatusItem::~StatusItem() {
@@ -85,13 +82,20 @@ void StatusItem::popUp(const QPoint& at) { menu_->popup(at); }
 
 void StatusItem::applyTone() {
     TrayMark::Tone tone = TrayMark::toneForWindowColour(QGuiApplication::palette().color(QPalette::Window));
+    bool fromGround = false;
     if (const auto ground = trayGround()) {
-        groundWatch_.setInterval(2000);
-        if (const auto seen = TrayMark::toneForGround(*ground)) tone = *seen;
+        if (const auto seen = TrayMark::toneForGround(*ground)) {
+            tone = *seen;
+            fromGround = true;
+        }
     }
     if (toneSet_ && tone == tone_) return;
     tone_ = tone;
     toneSet_ = true;
+    HoverTrace::note(trace_, [tone, fromGround] {
+        return std::string("status item tone ") + (tone == TrayMark::Tone::light ? "light" : "dark") +
+               (fromGround ? " from the tray's ground" : " from the desktop's scheme");
+    });
     icon_.setIcon(TrayMark::icon(tone_));
 }
 
@@ -156,7 +160,24 @@ std::optional<QImage> StatusItem::trayGround() const {
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == QGuiApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) applyTone();
+    switch (event->type()) {
+        case QEvent::ApplicationPaletteChange:
+            if (watched == QGuiApplication::instance()) applyTone();
+            break;
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+            // The tray's own window for the mark (XEmbed): what the tray does with it says when the
+            // ground around it may have changed.
+            if (!markWindow_ && watched->isWidgetType() &&
+                qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") == 0)
+                markWindow_ = watched;
+            if (watched == markWindow_ && !groundWatch_.isActive()) groundWatch_.start();
+            break;
+        default:
+            break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

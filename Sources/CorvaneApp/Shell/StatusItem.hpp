@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
@@ -55,8 +56,12 @@ private:
     TrayMark::Tone tone_ = TrayMark::Tone::light;
     bool toneSet_ = false;
     std::optional<bool> menuDark_;
-    // The tray's ground is read again now and then: a panel can change its colours at any time.
+    // The tray's ground is read again shortly after the tray has placed, moved or redrawn the
+    // mark (a panel that changes its colours redraws what it holds): one read for a burst.
     QTimer groundWatch_;
+    // The window the tray holds the mark in, once it has shown (none where the tray draws the
+    // mark itself, over D-Bus).
+    QPointer<QObject> markWindow_;
 };
 
 }  // namespace corvane

@@ -16,6 +16,7 @@
 
 // Xlib's macros would clash with Qt's headers, so it comes last.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -36,6 +37,23 @@ protected:
         Display* other = XOpenDisplay(display->name().c_str());
         ASSERT_NE(other, nullptr);
         XWarpPointer(other, None, DefaultRootWindow(other), 0, 0, 0, 0, x, y);
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+
+    // What a mouse does, through XTest from a connection of the test's own: relative motion, which
+    // the server tells as raw motion (its absolute motion it does not), or the left button.
+    static void nudge(int dx, int dy) {
+        Display* other = XOpenDisplay(display->name().c_str());
+        ASSERT_NE(other, nullptr);
+        XTestFakeRelativeMotionEvent(other, dx, dy, CurrentTime);
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+    static void leftButton(bool down) {
+        Display* other = XOpenDisplay(display->name().c_str());
+        ASSERT_NE(other, nullptr);
+        XTestFakeButtonEvent(other, 1, down ? True : False, CurrentTime);
         XSync(other, False);
         XCloseDisplay(other);
     }
@@ -94,6 +112,36 @@ TEST_F(DesktopPointerX11Test, FollowingThePointerKeepsTheEventLoopRunningWhileTh
     const int before = moves;
     warp(400, 300);
     EXPECT_TRUE(waitUntil([&] { return moves > before; }, 10s)) << "the reads go on once the server is free";
+}
+
+// The top-edge watch on a server that tells moves: after the first raw motion the pointer is no
+// longer read on a clock, every later move still arrives, and a held button is read again (a
+// drag source's grab may keep its release back) until it is let go.
+TEST_F(DesktopPointerX11Test, StopsReadingThePointerOnceTheServerTellsItsMoves) {
+    const std::unique_ptr<DesktopPointer> pointer = DesktopPointer::x11();
+    ASSERT_NE(pointer, nullptr);
+    int moves = 0;
+    QObject::connect(pointer.get(), &DesktopPointer::moved, [&] { ++moves; });
+    EXPECT_FALSE(pointer->readsPointer()) << "nobody asked for motion yet";
+    pointer->setWantsMotion(true);
+    EXPECT_TRUE(pointer->readsPointer()) << "no raw motion told yet: the pointer is read";
+
+    warp(200, 200);
+    nudge(5, 5);
+    ASSERT_TRUE(waitUntil([&] { return moves > 0 && !pointer->readsPointer(); }, 10s))
+        << "moves " << moves << ", still reading " << pointer->readsPointer();
+    const int told = moves;
+    nudge(-3, 4);
+    EXPECT_TRUE(waitUntil([&] { return moves > told; }, 10s)) << "a later move is told by the server";
+    EXPECT_FALSE(pointer->readsPointer());
+
+    leftButton(true);
+    EXPECT_TRUE(waitUntil([&] { return pointer->readsPointer(); }, 10s)) << "a held button is read";
+    leftButton(false);
+    EXPECT_TRUE(waitUntil([&] { return !pointer->readsPointer(); }, 10s)) << "the let-go button is not";
+
+    pointer->setWantsMotion(false);
+    EXPECT_FALSE(pointer->readsPointer());
 }
 
 }  // namespace
