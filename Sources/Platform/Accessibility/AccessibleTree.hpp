@@ -44,6 +44,10 @@ public:
     // None when the element does not answer (gone, or slower than the timeout); the children only
     // when asked for.
     virtual std::optional<Fields> fields(const Element& element, bool withChildren) = 0;
+    // The element's role and children alone, without its states and labels: what a walk needs of
+    // the many elements that cannot be the control it looks for, at a fraction of the questions.
+    // The role is readerRole() without the popup state. By default the whole fields.
+    virtual std::optional<Fields> outline(const Element& element) { return fields(element, true); }
     // A web document's address ("DocURL", else "URI"); none for anything else.
     virtual std::optional<std::string> pageAddress(const Element& element) = 0;
     // Lets go of what is remembered of the element and of everything under it (roles, names,

@@ -167,6 +167,20 @@ public:
         return out;
     }
 
+    std::optional<Fields> outline(const Element& element) override {
+        if (!element) return std::nullopt;
+        settle();
+        AtspiAccessible* accessible = raw(element);
+        GError* error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+        if (failed(error)) return std::nullopt;
+        Fields out;
+        out.roleName = takeText(atspi_role_get_name(role)).value_or("");
+        out.role = readerRole(out.roleName, false);
+        out.children = childrenOf(accessible);
+        return out;
+    }
+
     std::optional<std::string> pageAddress(const Element& element) override {
         if (!element) return std::nullopt;
         AtspiDocument* document = atspi_accessible_get_document_iface(raw(element));

@@ -63,20 +63,21 @@ CallMuteReader::CallMuteReader(AccessibleTree& tree, Element application, Family
     : tree_(tree), application_(std::move(application)), family_(family), clock_(std::move(clock)) {}
 
 CallMuteReader::Look CallMuteReader::look() {
-    // A button whose read went unanswered, kept while a search looks for one that replaced it.
+    // A button whose read said nothing, kept while a search looks for one that replaced it.
     std::optional<Button> kept;
     if (button_) {
-        bool answered = true;
-        if (auto muted = read(button_->element, button_->role, button_->family, answered)) {
+        if (auto muted = read(button_->element, button_->role, button_->family)) {
             button_->unanswered = 0;
             return {muted, std::nullopt};
         }
-        // An unanswered read says nothing of the button, which may be busy or may have gone with a
-        // page the application rebuilt. The held one is kept, its state unknown, until too many
-        // reads in a row went unanswered; the first of them also starts a search for a button that
-        // replaced it, and only the held one is asked after that, so that a busy bus is not loaded
-        // with a search at every look.
-        if (!answered && ++button_->unanswered < kUnansweredReads) {
+        // A read that says nothing tells little of the button: it may be busy, it may be caught
+        // while the page relabels it (Chromium answers with an empty name for a moment), or it may
+        // have gone with a page the application rebuilt. The held one is kept, its state unknown,
+        // until too many reads in a row said nothing; the first of them also starts a search for a
+        // button that replaced it, and only the held one is asked after that, so that a busy bus
+        // is not loaded with a search at every look, and a relabelled button is read again at the
+        // next look rather than after a whole new search.
+        if (++button_->unanswered < kUnansweredReads) {
             if (button_->unanswered > 1 && !walk_) return {};
             kept = std::move(button_);
         }
@@ -143,7 +144,15 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
         auto [element, wording] = std::move(queue.front());
         queue.pop_front();
         ++out.looked;
-        if (auto fields = tree_.fields(element, true)) {
+        // Over the bus each question is a round trip to a busy application: the role and children
+        // first, and the states and labels only of an element that can be the button.
+        auto fields = tree_.outline(element);
+        if (fields && isPressable(fields->role)) {
+            auto children = std::move(fields->children);
+            fields = tree_.fields(element, false);
+            if (fields) fields->children = std::move(children);
+        }
+        if (fields) {
             if (family_ == Family::browser && fields->role == "AXWebArea") {
                 if (auto address = pageAddress(element)) {
                     if (CallMuteLabels::isCallPage(*address)) {
@@ -180,12 +189,10 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
     return true;
 }
 
-std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family,
-                                         bool& answered) {
+std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family) {
     // Its label as the application has it now: a remembered one may belong to a button it replaced.
     tree_.forget(element);
     auto fields = tree_.fields(element, false);
-    answered = fields.has_value();
     if (!fields) return std::nullopt;
     const auto checked = checkedState(role, fields->value);
     for (const auto& label : labelsOf(*fields))

@@ -27,7 +27,8 @@ namespace corvane {
 // further. Lives and is used only on the tree's thread.
 class CallMuteReader {
 public:
-    // A busy bus leaves a read unanswered now and then; only this many in a row forget the button.
+    // A busy bus leaves a read unanswered now and then, and a button being relabelled may answer
+    // with no wording for a moment; only this many such reads in a row forget the button.
     static constexpr int kUnansweredReads = 4;
     using Element = AccessibleTree::Element;
     using Family = CallMuteLabels::Family;
@@ -77,7 +78,7 @@ private:
         Element element;
         std::string role;
         Family family;
-        int unanswered = 0;  // reads in a row the bus left unanswered
+        int unanswered = 0;  // reads in a row that said nothing
     };
     // A search under way: what is left to look at, and what it found so far.
     struct Walk {
@@ -86,9 +87,8 @@ private:
     };
     // Goes on with the walk until its deadline; true when it is over (a hit, the cap, nothing left).
     bool walk(Walk& walk, Clock::TimePoint deadline);
-    // What the button says: muted or not; nullopt when it says neither. `answered` is false when the
-    // bus gave no answer at all.
-    std::optional<bool> read(const Element& element, const std::string& role, Family family, bool& answered);
+    // What the button says: muted or not; nullopt when it says neither or the bus gave no answer.
+    std::optional<bool> read(const Element& element, const std::string& role, Family family);
     std::optional<std::string> pageAddress(const Element& element);
 
     AccessibleTree& tree_;

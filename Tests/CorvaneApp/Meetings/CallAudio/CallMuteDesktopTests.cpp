@@ -36,6 +36,7 @@ public:
     std::optional<Fields> fields(const Element& element, bool withChildren) override {
         return tree_->fields(element, withChildren);
     }
+    std::optional<Fields> outline(const Element& element) override { return tree_->outline(element); }
     std::optional<std::string> pageAddress(const Element& element) override { return tree_->pageAddress(element); }
     void forget(const Element& element) override { tree_->forget(element); }
 

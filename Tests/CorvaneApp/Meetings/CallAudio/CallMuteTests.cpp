@@ -67,6 +67,7 @@ public:
     }
     std::optional<Fields> fields(const Element& element, bool withChildren) override {
         ++questions;
+        ++labelled;
         if (cost > 0) clock_->advance(cost);
         if (fieldsUnanswered) return std::nullopt;
         if (remembers)
@@ -77,6 +78,18 @@ public:
         for (auto& child : held.children) out.children.push_back(child);
         if (remembers) fields_[node(element)] = out;
         if (!withChildren) out.children.clear();
+        return out;
+    }
+    // As the bus's: the role and children alone, never a label or a state.
+    std::optional<Fields> outline(const Element& element) override {
+        const int labelledBefore = labelled;
+        auto out = fields(element, true);
+        labelled = labelledBefore;
+        if (out) {
+            out->roleName.clear();
+            out->title.reset();
+            out->value.reset();
+        }
         return out;
     }
     std::optional<std::string> pageAddress(const Element& element) override { return node(element)->address; }
@@ -94,6 +107,7 @@ public:
         for (const auto& child : below) forget(child);
     }
     int forgotten = 0;
+    int labelled = 0;  // questions that asked for an element's states and labels
 
 private:
     static MuteNode* node(const Element& element) { return static_cast<MuteNode*>(element.get()); }
@@ -144,12 +158,43 @@ TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
     const int asked = tree.questions;
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt}));
     EXPECT_EQ(tree.questions, asked + 1) << "the held button alone is read";
-    // The button turns into something else: it is forgotten and searched for in the same look.
+    // The button turns into something else: kept for a few looks, as one caught while being
+    // relabelled, then forgotten and searched for.
     button->title = "Share";
+    for (int i = 1; i < CallMuteReader::kUnansweredReads; ++i) EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << i;
     EXPECT_EQ(mute.look().note, "no mute button found (3 elements, 0 ms)");
     button->title = "Mute";
     clock->advance(1);
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, std::nullopt})) << "found again, no second note";
+}
+
+TEST_F(CallMuteReaderTest, AButtonCaughtWithoutItsLabelIsReadAgainAtTheNextLookWithoutANewWalk) {
+    // Chromium answers for a moment with an empty name while a page relabels its button.
+    auto button = muteNode("AXButton", "Mute microphone");
+    window->children = {muteNode("panel", std::nullopt, {muteNode("panel"), muteNode("label", "Chat"), button})};
+    auto mute = reader();
+    ASSERT_EQ(mute.look().muted, std::optional<bool>(false));
+    button->title = "";
+    EXPECT_EQ(mute.look(), CallMuteReader::Look{});
+    button->title = "Unmute microphone";
+    clock->advance(CallMuteWatcher::kLookPeriod);
+    const int asked = tree.questions;
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt}));
+    EXPECT_EQ(tree.questions, asked + 1) << "the held button alone is read";
+}
+
+TEST_F(CallMuteReaderTest, AWalkAsksLabelsOnlyOfElementsThatCanBeAButton) {
+    // A page of many elements and few controls, as a call page is.
+    std::vector<std::shared_ptr<MuteNode>> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back(muteNode("panel", std::nullopt, {muteNode("label", "Line " + std::to_string(i))}));
+    rows.push_back(muteNode("AXButton", "Share screen"));
+    rows.push_back(muteNode("AXCheckBox", "Captions"));
+    rows.push_back(muteNode("AXButton", "Unmute"));
+    window->children = rows;
+    auto mute = reader();
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, "found push button \"Unmute\" (34 elements, 0 ms)"}));
+    EXPECT_EQ(tree.labelled, 3) << "the three controls alone";
 }
 
 TEST_F(CallMuteReaderTest, AFoundButtonOutlastsAFewUnansweredReadsOfABusyBus) {
@@ -230,13 +275,14 @@ TEST_F(CallMuteReaderTest, ASearchCutShortByItsTimeGoesOnAtTheNextLookFromWhereI
     window->children.push_back(muteNode("AXButton", "Mute"));
     tree.cost = 0.1;
     auto mute = reader();
-    // 15 questions fit into one look's 1.5 s; the button is the 32nd element.
+    // 15 questions fit into one look's 1.5 s; the button is the 32nd element, asked twice (its
+    // outline, then its label).
     EXPECT_EQ(mute.look(), CallMuteReader::Look{});
     EXPECT_EQ(tree.questions, 15);
     EXPECT_EQ(mute.look(), CallMuteReader::Look{});
     EXPECT_EQ(tree.questions, 30) << "the second look starts where the first stopped";
-    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute\" (32 elements, 3200 ms)"}));
-    EXPECT_EQ(tree.questions, 32);
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute\" (32 elements, 3300 ms)"}));
+    EXPECT_EQ(tree.questions, 33);
     EXPECT_EQ(mute.look().muted, false);
 
     // A walk that ends without a hit fails once, with the whole walk's counts, and backs off.
@@ -312,6 +358,7 @@ TEST_F(CallMuteReaderTest, AWalkThatElementsDidNotAnswerIsTriedAgainEachSecondWi
 
     // A walk that every element answered still backs off as before.
     button->title = "Share";
+    for (int i = 1; i < CallMuteReader::kUnansweredReads; ++i) EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << i;
     EXPECT_EQ(mute.look().note, "no mute button found (2 elements, 0 ms)");
     EXPECT_EQ(mute.backoff(), 2);
 }
