@@ -43,7 +43,8 @@ public:
     virtual std::vector<Window> windowList() = 0;
     // Whether moved() is wanted while no button is down (the top-edge watch).
     virtual void setWantsMotion(bool) {}
-    // Whether the pointer is read on a clock now, for moves or a release the server does not tell.
+    // Whether the pointer is read on a quick clock now, for moves or a release the server does not
+    // tell.
     virtual bool readsPointer() const { return false; }
 
     // The X11 source for $DISPLAY, or none without a display or without XInput2.

@@ -47,11 +47,11 @@ public:
         // Raw motion does not come from every server (XTest's absolute motion on Xvfb gives none),
         // and a drag source's grab can hold back the release: while the button is down, or while
         // someone asks for motion and the server has not yet told a move by raw motion, the
-        // pointer is also read every 50 ms. A server that has told one tells them all, so a
-        // desktop whose island waits at the top edge sleeps until the pointer moves. It is asked
+        // pointer is also read every 50 ms; once it has, every 500 ms, so that a desktop whose
+        // island waits at the top edge mostly sleeps until the pointer moves. It is asked
         // without waiting for the answer: a round trip waits for a server that may be busy
         // compositing, and would hold up the island's frames on this thread.
-        follow_.setInterval(50);
+        follow_.setInterval(kQuickLook);
         connect(&follow_, &QTimer::timeout, this, [this] { look(); });
     }
 
@@ -60,7 +60,7 @@ public:
         updateFollow();
     }
 
-    bool readsPointer() const override { return follow_.isActive(); }
+    bool readsPointer() const override { return follow_.isActive() && follow_.interval() == kQuickLook; }
 
     ~DesktopPointerX11() override {
         delete notifier_;
@@ -149,7 +149,12 @@ private:
     }
 
     void updateFollow() {
-        const bool on = left_ || (wantsMotion_ && !rawMotionTold_);
+        const bool on = left_ || wantsMotion_;
+        // Once the server tells moves by raw motion, the top-edge watch needs no quick clock; a
+        // slow one still sees a pointer moved in a way no raw motion tells (a remote desktop's or
+        // a tool's absolute XTest motion), only later.
+        const int interval = (left_ || !rawMotionTold_) ? kQuickLook : kSlowLook;
+        if (follow_.interval() != interval) follow_.setInterval(interval);
         if (on && !follow_.isActive()) {
             // The first answer from now on is where the pointer starts.
             lastLook_.reset();
@@ -384,6 +389,7 @@ private:
     bool wantsMotion_ = false;
     // Whether this server has told a move by raw motion: it then tells every move of the pointer.
     bool rawMotionTold_ = false;
+    static constexpr int kQuickLook = 50, kSlowLook = 500;
     QTimer follow_;
     // Where the last answer put the pointer (in the server's pixels), and the question under way.
     std::optional<QPoint> lastLook_;
