@@ -143,9 +143,15 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     // The layouts' submenu fills when it opens; switched off, the item is hidden.
     QMenu* layouts = item->menu()->actions().at(1)->menu();
     ASSERT_NE(layouts, nullptr);
-    emit layouts->aboutToShow();
+    // The layouts' shortcuts are taken once the first frame is out; the submenu shows them then.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            emit layouts->aboutToShow();
+            return !layouts->actions().empty() &&
+                   layouts->actions().first()->text().toStdString() == "Left half\tCtrl+Alt+Super+←";
+        },
+        5s));
     EXPECT_EQ(layouts->actions().size(), 16 + 5 + 1 + 1);
-    EXPECT_EQ(layouts->actions().first()->text().toStdString(), "Left half\tCtrl+Alt+Super+←");
     EXPECT_EQ(layouts->actions().last()->text().toStdString(), "Window Layout Settings…");
     // Its settings item opens Settings on the appearance page, revealing the window layouts.
     layouts->actions().last()->trigger();
