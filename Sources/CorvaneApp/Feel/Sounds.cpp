@@ -1,6 +1,7 @@
 #include "CorvaneApp/Feel/Sounds.hpp"
 
 #include <canberra.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <QPointer>
@@ -43,6 +44,41 @@ bool isFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
+// libcanberra, opened with the first sound rather than at start: its own libraries (the sound
+// cache, the Vorbis decoder, the module loader) are no part of the first frame.
+struct Canberra {
+    int (*create)(ca_context**) = nullptr;
+    int (*changeProps)(ca_context*, ...) = nullptr;
+    int (*open)(ca_context*) = nullptr;
+    int (*play)(ca_context*, uint32_t, ...) = nullptr;
+    int (*destroy)(ca_context*) = nullptr;
+};
+
+// Null when the library is missing; tried once. Call with the caches' mutex held.
+const Canberra* canberra() {
+    static const Canberra* loaded = []() -> const Canberra* {
+        void* handle = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            soundLog().error(std::string("libcanberra could not be opened: ") + (why ? why : "not installed"));
+            return nullptr;
+        }
+        static Canberra library;
+        library.create = reinterpret_cast<decltype(library.create)>(::dlsym(handle, "ca_context_create"));
+        library.changeProps =
+            reinterpret_cast<decltype(library.changeProps)>(::dlsym(handle, "ca_context_change_props"));
+        library.open = reinterpret_cast<decltype(library.open)>(::dlsym(handle, "ca_context_open"));
+        library.play = reinterpret_cast<decltype(library.play)>(::dlsym(handle, "ca_context_play"));
+        library.destroy = reinterpret_cast<decltype(library.destroy)>(::dlsym(handle, "ca_context_destroy"));
+        if (!library.create || !library.changeProps || !library.open || !library.play || !library.destroy) {
+            soundLog().error("libcanberra lacks the calls this program plays with");
+            return nullptr;
+        }
+        return &library;
+    }();
+    return loaded;
+}
+
 // Names already played (their file found and accepted by the sound server) and lengths already
 // read; both live as long as the process.
 struct Caches {
@@ -61,14 +97,15 @@ Caches& caches() {
 // a failure. Call with the caches' mutex held.
 int openContext(Caches& state) {
     if (state.context) return CA_SUCCESS;
+    const Canberra* ca = canberra();
+    if (!ca) return CA_ERROR_NOTAVAILABLE;
     ca_context* context = nullptr;
-    int status = ca_context_create(&context);
+    int status = ca->create(&context);
     if (status != CA_SUCCESS) return status;
-    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Corvane", CA_PROP_APPLICATION_ID, "com.corvane.app",
-                            nullptr);
-    status = ca_context_open(context);
+    ca->changeProps(context, CA_PROP_APPLICATION_NAME, "Corvane", CA_PROP_APPLICATION_ID, "com.corvane.app", nullptr);
+    status = ca->open(context);
     if (status != CA_SUCCESS) {
-        ca_context_destroy(context);
+        ca->destroy(context);
         return status;
     }
     state.context = context;
@@ -78,11 +115,12 @@ int openContext(Caches& state) {
 int playFile(Caches& state, const std::filesystem::path& file) {
     int status = openContext(state);
     if (status != CA_SUCCESS) return status;
-    status = ca_context_play(state.context, 0, CA_PROP_MEDIA_FILENAME, file.c_str(), CA_PROP_MEDIA_ROLE, "event",
-                             CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+    const Canberra* ca = canberra();
+    status = ca->play(state.context, 0, CA_PROP_MEDIA_FILENAME, file.c_str(), CA_PROP_MEDIA_ROLE, "event",
+                      CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
     if (status == CA_ERROR_DISCONNECTED || status == CA_ERROR_STATE) {
         // The server went away (restarted, or the session changed): connect again next time.
-        ca_context_destroy(state.context);
+        ca->destroy(state.context);
         state.context = nullptr;
     }
     return status;

@@ -1,10 +1,12 @@
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/Shell/AfterFirstFrame.hpp"
 #include "CorvaneApp/WindowLayouts/WindowDragToIsland.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutsMenu.hpp"
@@ -17,7 +19,12 @@ WindowLayoutParts::WindowLayoutParts(Hooks hooks) {
     windows_ = WindowSystem::makeDefault();
     mover_ = WindowMover::desktop(*windows_);
     model_ = std::make_unique<WindowLayoutModel>(*hooks.defaults, *mover_, hooks.hotkeys);
-    model_->applyShortcuts();
+    // Each global shortcut is a grab the display server answers in turn; none is pressed before the
+    // island is up, so they are taken once its first frame is out.
+    QPointer<WindowLayoutModel> model(model_.get());
+    AfterFirstFrame::run(model_.get(), [model] {
+        if (model) model->applyShortcuts();
+    });
     menu_ = std::make_unique<WindowLayoutsMenu>(*model_, hooks.openSettings);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) pointer_ = DesktopPointer::x11();
     WindowDragToIsland::Services services;

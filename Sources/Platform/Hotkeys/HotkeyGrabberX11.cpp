@@ -144,14 +144,18 @@ public:
         Grab grabbed{*keycode, mask};
         // The same combination with Num Lock and Caps Lock on, so those never disable it.
         int32_t status = kGrabbed;
+        // All variants are asked for at once and their answers read after, one wait for the display
+        // server rather than one per variant; any variant refused undoes the ones granted.
+        std::vector<std::pair<uint16_t, xcb_void_cookie_t>> asked;
+        for (uint16_t extra : lockVariants())
+            asked.emplace_back(extra, xcb_grab_key_checked(connection_, 1, root_, mask | extra, *keycode,
+                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         std::vector<uint16_t> done;
-        for (uint16_t extra : lockVariants()) {
-            auto cookie = xcb_grab_key_checked(connection_, 1, root_, mask | extra, *keycode, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC);
+        for (const auto& [extra, cookie] : asked) {
             if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
-                status = error->error_code;
+                if (status == kGrabbed) status = error->error_code;
                 std::free(error);
-                break;
+                continue;
             }
             done.push_back(extra);
         }
@@ -281,8 +285,10 @@ private:
         auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
         keysyms_.clear();
         perKeycode_ = 0;
-        auto* reply = xcb_get_keyboard_mapping_reply(
-            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+        // Both asked before either answer is read: one wait for the display server.
+        const auto keyboardCookie = xcb_get_keyboard_mapping(connection_, setup->min_keycode, count);
+        const auto modifierCookie = xcb_get_modifier_mapping(connection_);
+        auto* reply = xcb_get_keyboard_mapping_reply(connection_, keyboardCookie, nullptr);
         if (reply) {
             perKeycode_ = reply->keysyms_per_keycode;
             auto* syms = xcb_get_keyboard_mapping_keysyms(reply);
@@ -292,7 +298,7 @@ private:
         numLockMask_ = 0;
         altMask_ = XCB_MOD_MASK_1;
         superMask_ = XCB_MOD_MASK_4;
-        auto* mods = xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
+        auto* mods = xcb_get_modifier_mapping_reply(connection_, modifierCookie, nullptr);
         if (!mods) return;
         xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mods);
         int perModifier = mods->keycodes_per_modifier;

@@ -143,9 +143,15 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     // The layouts' submenu fills when it opens; switched off, the item is hidden.
     QMenu* layouts = item->menu()->actions().at(1)->menu();
     ASSERT_NE(layouts, nullptr);
-    emit layouts->aboutToShow();
+    // The layouts' shortcuts are taken once the first frame is out; the submenu shows them then.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            emit layouts->aboutToShow();
+            return !layouts->actions().empty() &&
+                   layouts->actions().first()->text().toStdString() == "Left half\tCtrl+Alt+Super+←";
+        },
+        5s));
     EXPECT_EQ(layouts->actions().size(), 16 + 5 + 1 + 1);
-    EXPECT_EQ(layouts->actions().first()->text().toStdString(), "Left half\tCtrl+Alt+Super+←");
     EXPECT_EQ(layouts->actions().last()->text().toStdString(), "Window Layout Settings…");
     // Its settings item opens Settings on the appearance page, revealing the window layouts.
     layouts->actions().last()->trigger();
@@ -158,7 +164,8 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     item->menuNeedsUpdate();
     EXPECT_EQ(test::describe(*item->menu()).at(1), "Window Layouts > #6 (hidden)");
 
-    ASSERT_NE(delegate->mainMenu(), nullptr);
+    // The main menu is made once the first frame is out.
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->mainMenu() != nullptr; }, 5s));
     std::vector<std::string> top;
     for (QAction* action : delegate->mainMenu()->actions()) top.push_back(action->text().toStdString());
     EXPECT_EQ(top, (std::vector<std::string>{"&Corvane", "&Edit", "&Window", "&Help"}));
@@ -247,7 +254,8 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     QMainWindow* window = controller->window();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
-    EXPECT_EQ(window->menuBar(), delegate->mainMenu());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return delegate->mainMenu() != nullptr && window->menuBar() == delegate->mainMenu(); }, 5s));
 
     // The window as the screen shows it, with the window manager's frame, once the sidebar is drawn.
     QRect frame;

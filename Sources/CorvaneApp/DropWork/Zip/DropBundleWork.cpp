@@ -1,5 +1,6 @@
 #include "CorvaneApp/DropWork/Zip/DropBundleWork.hpp"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <set>
 #include <system_error>
+#include <type_traits>
 
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 #include "Text/Text.hpp"
@@ -23,15 +25,53 @@ using Failure = DropWork::Failure;
 // What went wrong while gathering the entries: the item cannot be read.
 struct Unread {};
 
+// libzip, opened with the first archive rather than at start (it brings a cryptography library
+// with it that nothing at start needs). Its calls, under their names without the prefix.
+struct Libzip {
+    zip_t* (*open)(const char*, int, int*) = nullptr;
+    void (*discard)(zip_t*) = nullptr;
+    int (*close)(zip_t*) = nullptr;
+    zip_source_t* (*source_buffer)(zip_t*, const void*, zip_uint64_t, int) = nullptr;
+    zip_source_t* (*source_file)(zip_t*, const char*, zip_uint64_t, zip_int64_t) = nullptr;
+    void (*source_free)(zip_source_t*) = nullptr;
+    zip_int64_t (*dir_add)(zip_t*, const char*, zip_flags_t) = nullptr;
+    zip_int64_t (*file_add)(zip_t*, const char*, zip_source_t*, zip_flags_t) = nullptr;
+    int (*file_set_external_attributes)(zip_t*, zip_uint64_t, zip_flags_t, zip_uint8_t, zip_uint32_t) = nullptr;
+    int (*file_set_mtime)(zip_t*, zip_uint64_t, time_t, zip_flags_t) = nullptr;
+};
+
+// The opened library; without it no archive can be written.
+const Libzip& libzip() {
+    static const Libzip* loaded = []() -> const Libzip* {
+        void* handle = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static Libzip calls;
+        auto find = [handle](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(handle, name));
+            return call != nullptr;
+        };
+        const bool complete = find(calls.open, "zip_open") && find(calls.discard, "zip_discard") &&
+                              find(calls.close, "zip_close") && find(calls.source_buffer, "zip_source_buffer") &&
+                              find(calls.source_file, "zip_source_file") &&
+                              find(calls.source_free, "zip_source_free") && find(calls.dir_add, "zip_dir_add") &&
+                              find(calls.file_add, "zip_file_add") &&
+                              find(calls.file_set_external_attributes, "zip_file_set_external_attributes") &&
+                              find(calls.file_set_mtime, "zip_file_set_mtime");
+        return complete ? &calls : nullptr;
+    }();
+    if (!loaded) throw Failure(Failure::Case::unwritable);
+    return *loaded;
+}
+
 class Archive {
 public:
     explicit Archive(const Path& at) {
         int error = 0;
-        archive_ = zip_open(at.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+        archive_ = libzip().open(at.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
         if (!archive_) throw Failure(Failure::Case::unwritable);
     }
     ~Archive() {
-        if (archive_) zip_discard(archive_);
+        if (archive_) libzip().discard(archive_);
     }
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -45,10 +85,10 @@ public:
             const Path target = std::filesystem::read_symlink(item, error);
             if (error) throw Unread{};
             const std::string text = target.string();
-            zip_source_t* source = zip_source_buffer(archive_, dup(text), text.size(), 1);
+            zip_source_t* source = libzip().source_buffer(archive_, dup(text), text.size(), 1);
             finish(addFile(name, source), S_IFLNK | 0777, info);
         } else if (S_ISDIR(info.st_mode)) {
-            const zip_int64_t index = zip_dir_add(archive_, (name + "/").c_str(), ZIP_FL_ENC_UTF_8);
+            const zip_int64_t index = libzip().dir_add(archive_, (name + "/").c_str(), ZIP_FL_ENC_UTF_8);
             if (index < 0) throw Failure(Failure::Case::unwritable);
             finish(index, S_IFDIR | (info.st_mode & 07777), info);
             std::error_code error;
@@ -62,14 +102,14 @@ public:
             // libzip reads the file only when the archive is closed; opening it now tells an
             // unreadable item before anything is written.
             if (::access(item.c_str(), R_OK) != 0) throw Unread{};
-            zip_source_t* source = zip_source_file(archive_, item.c_str(), 0, 0);
+            zip_source_t* source = libzip().source_file(archive_, item.c_str(), 0, 0);
             finish(addFile(name, source), S_IFREG | (info.st_mode & 07777), info);
         }
     }
 
     // An empty folder entry made now, for the folder that holds several inputs.
     void folder(const std::string& name) {
-        const zip_int64_t index = zip_dir_add(archive_, (name + "/").c_str(), ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = libzip().dir_add(archive_, (name + "/").c_str(), ZIP_FL_ENC_UTF_8);
         if (index < 0) throw Failure(Failure::Case::unwritable);
         struct stat info {};
         info.st_mtime = ::time(nullptr);
@@ -77,7 +117,7 @@ public:
     }
 
     void close() {
-        if (zip_close(archive_) != 0) throw Failure(Failure::Case::unwritable);
+        if (libzip().close(archive_) != 0) throw Failure(Failure::Case::unwritable);
         archive_ = nullptr;
     }
 
@@ -91,9 +131,9 @@ private:
 
     zip_int64_t addFile(const std::string& name, zip_source_t* source) {
         if (!source) throw Failure(Failure::Case::unwritable);
-        const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = libzip().file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            zip_source_free(source);
+            libzip().source_free(source);
             throw Failure(Failure::Case::unwritable);
         }
         return index;
@@ -101,8 +141,8 @@ private:
 
     void finish(zip_int64_t index, mode_t mode, const struct stat& info) {
         const auto entry = zip_uint64_t(index);
-        if (zip_file_set_external_attributes(archive_, entry, 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16) != 0 ||
-            zip_file_set_mtime(archive_, entry, info.st_mtime, 0) != 0)
+        if (libzip().file_set_external_attributes(archive_, entry, 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16) != 0 ||
+            libzip().file_set_mtime(archive_, entry, info.st_mtime, 0) != 0)
             throw Failure(Failure::Case::unwritable);
     }
 

@@ -1,13 +1,12 @@
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "Foundation/Locations.hpp"
+#include "Foundation/Sha256.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -119,27 +118,15 @@ bool CallVoiceModel::isSwitchedOn(const DefaultsStore& settings) {
 std::optional<std::string> CallVoiceModel::sha256(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    Sha256 digest;
     std::vector<char> buffer(1 << 20);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         std::streamsize got = in.gcount();
-        if (got > 0 && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1)
-            return std::nullopt;
+        if (got > 0) digest.update(buffer.data(), static_cast<size_t>(got));
     }
     if (in.bad()) return std::nullopt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(kHex[digest[i] >> 4]);
-        text.push_back(kHex[digest[i] & 0x0f]);
-    }
-    return text;
+    return digest.finishHex();
 }
 
 bool CallVoiceModel::matches(const std::filesystem::path& folder, const std::vector<File>& files) {
