@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "Policy/PolicyStore.hpp"
@@ -17,6 +19,9 @@ namespace {
 struct Row {
     Regex pattern;
     std::string reason;
+    // Words every match holds, in lower case: ASCII text with none of them cannot match, and skips
+    // the pattern.
+    std::vector<std::string_view> words;
 };
 
 struct Table {
@@ -28,26 +33,34 @@ struct Table {
 const Table& table() {
     // Built once, on first use; a function-local static is safe against concurrent first use.
     static const Table built = [] {
-        static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kRows{{
-            {R"(\brm\s+-[a-z]*r)", "recursive delete"},
-            {R"(\bsudo\b)", "elevated privileges"},
-            {R"(git\s+push\s+[^|;&]*--force(?!-with-lease))", "force push"},
-            {R"(git\s+push\s+(\S+\s+)*-f\b)", "force push"},
-            {R"(git\s+reset\s+--hard)", "hard reset"},
-            {R"(git\s+clean\s+-\w*f)", "deletes untracked files"},
-            {R"(\bdd\s+if=)", "raw disk write"},
-            {R"(\bmkfs)", "filesystem format"},
-            {R"((curl|wget)[^|;]*\|\s*(sudo\s+)?\w*sh\b)", "pipes web content to a shell"},
-            {R"(chmod\s+(-\w+\s+)*777)", "world-writable permissions"},
-            {R"(drop\s+(table|database))", "destructive SQL"},
-            {R"((deploy[^;|&]*prod|prod[^;|&]*deploy))", "production deploy"},
+        struct Pattern {
+            std::string_view pattern;
+            std::string_view reason;
+            std::array<std::string_view, 2> words;  // one of them is in every match; empty ones unused
+        };
+        static constexpr std::array<Pattern, 12> kRows{{
+            {R"(\brm\s+-[a-z]*r)", "recursive delete", {"rm", ""}},
+            {R"(\bsudo\b)", "elevated privileges", {"sudo", ""}},
+            {R"(git\s+push\s+[^|;&]*--force(?!-with-lease))", "force push", {"push", ""}},
+            {R"(git\s+push\s+(\S+\s+)*-f\b)", "force push", {"push", ""}},
+            {R"(git\s+reset\s+--hard)", "hard reset", {"--hard", ""}},
+            {R"(git\s+clean\s+-\w*f)", "deletes untracked files", {"clean", ""}},
+            {R"(\bdd\s+if=)", "raw disk write", {"if=", ""}},
+            {R"(\bmkfs)", "filesystem format", {"mkfs", ""}},
+            {R"((curl|wget)[^|;]*\|\s*(sudo\s+)?\w*sh\b)", "pipes web content to a shell", {"curl", "wget"}},
+            {R"(chmod\s+(-\w+\s+)*777)", "world-writable permissions", {"chmod", ""}},
+            {R"(drop\s+(table|database))", "destructive SQL", {"drop", ""}},
+            {R"((deploy[^;|&]*prod|prod[^;|&]*deploy))", "production deploy", {"prod", ""}},
         }};
         Table t;
-        for (const auto& [pattern, reason] : kRows) {
-            auto regex = Regex::make(pattern, RegexOptions{.caseInsensitive = true});
+        for (const auto& row : kRows) {
+            auto regex = Regex::make(row.pattern, RegexOptions{.caseInsensitive = true});
             // The patterns are fixed; one that does not compile is a programming error.
             if (!regex) std::abort();
-            t.rows.push_back(Row{std::move(*regex), l10n::tr(reason)});
+            std::vector<std::string_view> words;
+            for (std::string_view word : row.words)
+                if (!word.empty()) words.push_back(word);
+            t.rows.push_back(Row{std::move(*regex), l10n::tr(row.reason), std::move(words)});
         }
         t.tooLongToCheck = l10n::tr("too long to check");
         t.changesApprovalRules = l10n::tr("changes Corvane's approval rules");
@@ -66,6 +79,25 @@ std::vector<Regex::Searcher>& searchers(const Table& t) {
         return made;
     }();
     return built;
+}
+
+// The text in ASCII lower case, or nothing when it holds other characters: case-insensitive
+// matching folds some of those onto ASCII letters (the long s onto "s"), so such text is left to the
+// patterns alone.
+std::optional<std::string> asciiLowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) return std::nullopt;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+bool holdsAny(const std::string& lowered, const std::vector<std::string_view>& words) {
+    for (std::string_view word : words)
+        if (lowered.find(word) != std::string::npos) return true;
+    return false;
 }
 
 bool isWriteCapable(std::string_view tool) {
@@ -99,7 +131,9 @@ std::optional<RiskAssessor::Risk> RiskAssessor::assess(const PermissionRequest& 
     const std::optional<std::string>& examined = request.target ? request.target : request.command;
     if (!examined) return std::nullopt;
     auto& rowSearchers = searchers(t);
+    const std::optional<std::string> lowered = asciiLowered(*examined);
     for (size_t i = 0; i < t.rows.size(); ++i) {
+        if (lowered && !holdsAny(*lowered, t.rows[i].words)) continue;
         switch (rowSearchers[i].search(*examined)) {
             case Regex::Outcome::matched:
                 return Risk{t.rows[i].reason};

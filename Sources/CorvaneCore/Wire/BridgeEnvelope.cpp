@@ -29,17 +29,19 @@ std::optional<Span> payloadText(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '"') {
+            // The closing quote is the first one after an even run of backslashes; the search for
+            // quotes runs over the long Base64 text at memchr's speed.
             size_t end = i + 1;
-            bool escaped = false;
-            while (end < line.size() && line[end] != '"') {
-                if (line[end] == '\\') {
-                    escaped = true;
-                    ++end;
-                }
+            for (;;) {
+                end = line.find('"', end);
+                if (end == std::string_view::npos) return std::nullopt;
+                size_t backslashes = 0;
+                while (end - backslashes > i + 1 && line[end - backslashes - 1] == '\\') ++backslashes;
+                if (backslashes % 2 == 0) break;
                 ++end;
             }
-            if (end >= line.size()) return std::nullopt;
             const std::string_view text = line.substr(i + 1, end - i - 1);
+            const bool escaped = text.find('\\') != std::string_view::npos;
             if (expectKey && depth > 0 && depth <= kPathDepth) {
                 if (escaped) return std::nullopt;  // a key written with escapes could still be one of ours
                 keys[depth] = text;

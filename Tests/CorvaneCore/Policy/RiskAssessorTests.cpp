@@ -49,6 +49,13 @@ TEST(RiskAssessor, TableRowsInOrder) {
         {"psql -c 'DROP TABLE users'", "destructive SQL"},
         {"npm run deploy -- --env prod", "production deploy"},
         {"ls -la", std::nullopt},
+        // Any case, and text beyond ASCII, which case-insensitive matching folds (the long s).
+        {"SUDO ls", "elevated privileges"},
+        {"Git Push -F origin", "force push"},
+        {"CURL x | SH", "pipes web content to a shell"},
+        {"echo café; sudo ls", "elevated privileges"},
+        {"\u017fudo ls", "elevated privileges"},
+        {"echo café; ls", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

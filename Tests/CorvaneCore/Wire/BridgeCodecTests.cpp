@@ -264,6 +264,10 @@ TEST(BridgeCodecTests, ReadingALineAgreesWithReadingItsParsedValue) {
         R"({"hookPayload":{"_0":[{"payload":"QUFB"}]}})",
         R"({"hookPayload":{"_0":{"terminal":{"app":"x","payload":"QUFB"},"payload":"QkJC",)" + rest + "}}}",
         R"({"hookPayload":{"_0":{"source":"payload","payload":"QkJC","receivedAt":1,"wantsDirective":false}}})",
+        // Texts before the payload that end in backslashes or hold escaped quotes.
+        R"({"hookPayload":{"_0":{"cwd":"C:\\","payload":"QkJC",)" + rest + "}}}",
+        R"({"hookPayload":{"_0":{"cwd":"a\"b\\\"","payload":"QkJC",)" + rest + "}}}",
+        R"({"hookPayload":{"_0":{"cwd":"a\", "payload":"QkJC",)" + rest + "}}}",
         // Two messages, other cases, broken lines.
         R"({"hookPayload":{"_0":{"payload":"QUFB",)" + rest + R"(}},"ack":{}})",
         R"({"hello":{"protocolVersion":1}})",
@@ -291,7 +295,7 @@ TEST(BridgeCodecTests, ReadingALineAgreesWithReadingItsParsedValue) {
         EXPECT_EQ(got, expected);
         if (got) ++read;
     }
-    EXPECT_EQ(read, 12);  // the table holds lines of both kinds
+    EXPECT_EQ(read, 14);  // the table holds lines of both kinds
     EXPECT_EQ(BridgeEnvelope::fromLine(lines[3]).asHookPayload()->payload, std::string("{\"a\":\"/x/y\"}\xff\x01", 14));
     EXPECT_EQ(BridgeCodec::decode<BridgeEnvelope>(ours).asHookPayload()->payload, fullPayload().payload);
 }
