@@ -55,7 +55,6 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
-#include "CorvaneApp/Shell/AfterFirstFrame.hpp"
 #include "CorvaneApp/Shell/AgentsParts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
@@ -714,12 +713,7 @@ void AppDelegate::startInterface() {
     dictation_->model().start();
     QApplication::setWindowIcon(TrayMark::applicationIcon());
     installStatusItem();
-    // The main menu belongs to the app window, which start-up does not show; QMenuBar also loads
-    // every image reader for its icons. It is made once the island's first frame is out.
-    QPointer<AppDelegate> self(this);
-    AfterFirstFrame::run(this, [self] {
-        if (self && !self->mainMenu_) self->installMainMenu();
-    });
+    installMainMenu();
 }
 
 void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& arguments) {

@@ -164,8 +164,7 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     item->menuNeedsUpdate();
     EXPECT_EQ(test::describe(*item->menu()).at(1), "Window Layouts > #6 (hidden)");
 
-    // The main menu is made once the first frame is out.
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->mainMenu() != nullptr; }, 5s));
+    ASSERT_NE(delegate->mainMenu(), nullptr);
     std::vector<std::string> top;
     for (QAction* action : delegate->mainMenu()->actions()) top.push_back(action->text().toStdString());
     EXPECT_EQ(top, (std::vector<std::string>{"&Corvane", "&Edit", "&Window", "&Help"}));
@@ -254,8 +253,7 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     QMainWindow* window = controller->window();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return delegate->mainMenu() != nullptr && window->menuBar() == delegate->mainMenu(); }, 5s));
+    EXPECT_EQ(window->menuBar(), delegate->mainMenu());
 
     // The window as the screen shows it, with the window manager's frame, once the sidebar is drawn.
     QRect frame;
