@@ -630,7 +630,15 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         auto resting = lineCount();
         glide(960, 10, 965, 110, 6);
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 3s)) << test::readFile(trace());
-        // The box may grow under a drag that is already there, which it sees only on its next move.
+        // The box may grow under a drag that is already there, which it sees only on its next move:
+        // whether the drag is over it tells once the opening island holds still.
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const auto content = lines("content → ");
+                return content.empty() || content.back().starts_with("content → still");
+            },
+            5s))
+            << test::readFile(trace());
         bool over = false;
         for (int attempt = 0; attempt < 20 && !over; ++attempt) {
             over = test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: over"); }, 250ms);
