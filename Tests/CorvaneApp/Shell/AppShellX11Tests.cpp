@@ -386,11 +386,12 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowIts
 
 TEST_F(CorvaneProgramTest, SettingsOpenTheWindowCentredALittleHighOnTheIslandsScreen) {
     // The program places its window in the work area it reads at start: that is awaited until the
-    // tray host's strut is in it, for the program and for this test's own reading.
+    // tray host's strut is in the one the window manager publishes.
+    std::optional<PrivateDisplay::Area> area;
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            const auto top = gDisplay->workAreaTop();
-            return top && *top > 0 && QGuiApplication::primaryScreen()->availableGeometry().top() > 0;
+            area = gDisplay->workArea();
+            return area && area->y > 0;
         },
         30s))
         << "the tray host reserves the top";
@@ -413,8 +414,8 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheWindowCentredALittleHighOnTheIslandsSc
         10s))
         << extents;
 
-    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_GT(visible.top(), 0) << "the tray host reserves the top";
+    // The work area as the window manager publishes it, which is what the program reads at start.
+    const QRect visible(int(area->x), int(area->y), int(area->width), int(area->height));
     const double width = window->width, height = window->height;
     const double x = visible.left() + visible.width() / 2.0 - width / 2;
     const double y =

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -206,18 +207,21 @@ std::string PrivateDisplay::run(const std::string& program, const std::vector<st
     return child.finish(20s).out;
 }
 
-std::optional<long> PrivateDisplay::workAreaTop() {
+std::optional<PrivateDisplay::Area> PrivateDisplay::workArea() {
     const std::string text = run("xprop", {"-root", "_NET_WORKAREA"});
     const auto equals = text.find('=');
     if (equals == std::string::npos) return std::nullopt;
     // "x, y, width, height" of the first desktop.
-    const auto comma = text.find(',', equals);
-    if (comma == std::string::npos) return std::nullopt;
-    try {
-        return std::stol(text.substr(comma + 1));
-    } catch (const std::exception&) {
+    Area area;
+    if (std::sscanf(text.c_str() + equals + 1, " %ld, %ld, %ld, %ld", &area.x, &area.y, &area.width, &area.height) != 4)
         return std::nullopt;
-    }
+    return area;
+}
+
+std::optional<long> PrivateDisplay::workAreaTop() {
+    const auto area = workArea();
+    if (!area) return std::nullopt;
+    return area->y;
 }
 
 bool PrivateDisplay::startTopPanel(int height, bool tray) {

@@ -110,7 +110,12 @@ public:
     std::string windowTree() { return run("xwininfo", {"-root", "-tree"}); }
     // A screenshot of the whole root window into a PNG (import -window root).
     bool screenshot(const std::filesystem::path& png);
-    // The work area's top edge (_NET_WORKAREA), when the window manager publishes one.
+    // The work area of the first desktop (_NET_WORKAREA), when the window manager publishes one.
+    struct Area {
+        long x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<Area> workArea();
+    // Its top edge.
     std::optional<long> workAreaTop();
 
 private:
