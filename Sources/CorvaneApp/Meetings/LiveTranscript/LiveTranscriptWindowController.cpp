@@ -1,6 +1,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
@@ -34,6 +35,17 @@ LiveTranscriptPanel::LiveTranscriptPanel(QWidget* parent)
     // and the title's full text show on hover all the same.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setMouseTracking(true);
+    // A quit closes every window first and stops where one refuses: the quit is seen coming.
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool LiveTranscriptPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        quitting_ = true;
+        // A quit another window stopped leaves the panel as it was.
+        QTimer::singleShot(0, this, [this] { quitting_ = false; });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Qt::Edges LiveTranscriptPanel::edgesAt(QPoint point) const {
@@ -81,6 +93,10 @@ void LiveTranscriptPanel::changeEvent(QEvent* event) {
 }
 
 void LiveTranscriptPanel::closeEvent(QCloseEvent* event) {
+    if (quitting_) {
+        QWidget::closeEvent(event);
+        return;
+    }
     // The window stays made for the next opening; it fades out as its own Close button does.
     event->ignore();
     if (onCloseRequest) onCloseRequest();

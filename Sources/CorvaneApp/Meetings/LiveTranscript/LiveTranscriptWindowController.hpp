@@ -47,6 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     Qt::Edges edgesAt(QPoint point) const;
@@ -54,6 +55,8 @@ public:
 private:
     void focusFirstStop();
     bool keysComing_ = false;
+    // Whether the application is closing its windows to quit: that close is taken.
+    bool quitting_ = false;
 };
 
 // Opacity and frame of a panel moved together to their targets.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -224,6 +225,18 @@ TEST_F(LiveTranscriptWindowTest, AWindowManagerCloseFadesThePanelOutAndKeepsIt) 
     controller->show();
     EXPECT_EQ(controller->panel(), panel.data());
     EXPECT_TRUE(panel->isVisible());
+}
+
+// A quit closes every window first and stops where one refuses: the shown panel lets it through.
+TEST_F(LiveTranscriptWindowTest, AQuitWithThePanelShownEndsTheApplication) {
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    ASSERT_TRUE(controller->panel()->isVisible());
+    // Should the quit be refused, the loop is ended otherwise, with another code.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 // Pause pressed from the keyboard turns into Resume with the keyboard on it, not past it.
