@@ -54,7 +54,9 @@ void EchoOnlyGate::judge(std::vector<float> samples, const Levels& levels) {
         microphoneWindow_.pop_front();
         cleanedWindow_.pop_front();
     }
-    const double microphone = std::accumulate(microphoneWindow_.begin(), microphoneWindow_.end(), 0.0);
+    microphoneSums_.push_back(std::accumulate(microphoneWindow_.begin(), microphoneWindow_.end(), 0.0));
+    if (int(microphoneSums_.size()) > recentBlocks) microphoneSums_.pop_front();
+    const double microphone = *std::max_element(microphoneSums_.begin(), microphoneSums_.end());
     const double left = std::accumulate(cleanedWindow_.begin(), cleanedWindow_.end(), 0.0);
     floor_ = index == 0 ? std::max(cleaned, lowestFloor) : std::max(std::min(cleaned, floor_ * floorRise), lowestFloor);
     if (levels.speakers > playingFloor) lastPlayed_ = index;

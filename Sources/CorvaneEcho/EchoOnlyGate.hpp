@@ -23,6 +23,10 @@ public:
     static constexpr double standardMarginDB = 15;
     // The levels are compared over this many blocks (64 ms).
     static constexpr int windowBlocks = 4;
+    // The cleaned sound is held against the loudest the microphone was over this many windows
+    // (192 ms): in the far side's short pauses between words what is left is as quiet as what
+    // comes in, but still far under the echo just before.
+    static constexpr int recentBlocks = 12;
     // The speakers count as playing for this long after a block they played (the echo's tail).
     static constexpr int speakersBlocks = 20;
     // A mean square below this (−60 dBFS) is no sound from the speakers.
@@ -76,7 +80,7 @@ private:
     std::vector<float> pending_;
     std::deque<Levels> levels_;
     std::deque<Held> held_;
-    std::deque<double> microphoneWindow_, cleanedWindow_;
+    std::deque<double> microphoneWindow_, cleanedWindow_, microphoneSums_;
     double floor_ = 0;
     std::int64_t next_ = 0;
     std::int64_t lastPlayed_ = INT64_MIN / 2;

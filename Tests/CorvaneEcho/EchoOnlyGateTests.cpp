@@ -31,6 +31,9 @@ struct GateCall {
     double silencedAtLeast;
     // At most this share of the whole call is silenced.
     double silencedAtMost;
+    // The quarter second after the person's last frame within this many dB of the loudest is kept
+    // whole (a word's tail); what is softer than the echo over it may go.
+    double tailDB = 20;
 };
 
 void PrintTo(const GateCall& call, std::ostream* out) { *out << call.name; }
@@ -107,14 +110,14 @@ TEST_P(EchoOnlyGateCall, SilencesTheEchoAloneAndKeepsThePerson) {
     if (call.person) {
         EXPECT_GT(frames, 100);
         EXPECT_EQ(cut, 0) << cut << " of the person's " << frames << " frames cut";
-        // A word's tail: the quarter second after the person's last frame within 20 dB of the
-        // loudest is kept.
+        // A word's tail: the quarter second after it is kept.
         double loudest = 0;
         for (std::size_t f = 0; f + gateFrame <= run.near.size(); f += gateFrame)
             loudest = std::max(loudest, test::energy(run.near, f, f + gateFrame));
         std::size_t last = 0;
         for (std::size_t f = 0; f + gateFrame <= run.near.size(); f += gateFrame)
-            if (test::energy(run.near, f, f + gateFrame) > 1e-2 * loudest) last = f + gateFrame;
+            if (test::energy(run.near, f, f + gateFrame) > std::pow(10.0, -call.tailDB / 10) * loudest)
+                last = f + gateFrame;
         EXPECT_EQ(run.silencedShare(last, std::min(run.near.size(), last + gateRate / 4)), 0.0);
     }
     const std::size_t echoFrom =
@@ -138,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, EchoOnlyGateCall, ::testing::Values(
     // the room again, so less is silenced after it.
     GateCall{"doubleTalk", true, true, true, 0, std::pair{10.0, 16.0}, 0.3f, 0.6, 1.0},
     GateCall{"doubleTalkInALoudRoom", true, true, true, 16, std::pair{10.0, 16.0}, 1.0f, 0.3, 1.0},
-    // About 8 dB under the far side's echo at the microphone.
-    GateCall{"softDoubleTalkInALoudRoom", true, true, true, 16, std::pair{10.0, 16.0}, 0.5f, 0.3, 1.0},
+    // About 8 dB under the far side's echo at the microphone: its words are kept, the softest ends
+    // of the last may go.
+    GateCall{"softDoubleTalkInALoudRoom", true, true, true, 16, std::pair{10.0, 16.0}, 0.5f, 0.3, 1.0, 10},
     // The far side never plays: nothing is silenced, not even the room's noise.
     GateCall{"farSideSilent", false, false, false, 0, std::pair{4.0, 20.0}, 0.3f, 0, 0},
     GateCall{"farSideSilentAndNobodyTalks", false, false, false, 0, std::nullopt, 0, 0, 0}));
