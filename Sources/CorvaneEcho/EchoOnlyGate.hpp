@@ -9,13 +9,15 @@ namespace corvane::echo {
 // Silences the stretches of the cleaned microphone that hold nothing but leftover echo, so that a
 // speech recogniser reading it does not spend a core decoding the far side's remains while the
 // person is quiet. A stretch is echo alone while the speakers play and the cleaned sound is far
-// quieter than what the microphone took (the canceller took most of it out, so most of it was
-// echo), or no louder than the room's own noise; the person talking over the far side adds sound
-// the canceller cannot take out, and keeps the stretch. While the speakers are silent nothing is silenced. A kept block
-// keeps the blocks around it, a short while before and a few hundred milliseconds after, so that the soft starts and
-// tails of words stay: a block that would be silenced waits until the gate has judged the blocks that far ahead, while
-// one kept by those before it, as every block is while the speakers are silent, is handed on at once. Silenced blocks
-// come out as zeros of the same length, which keeps every later time in place. Not safe for concurrent use.
+// quieter than the microphone was just before (the canceller took most of it out, so most of it
+// was echo), or no louder than the room's own noise; the person talking over the far side adds
+// sound the canceller cannot take out, and keeps the stretch. While the speakers are silent
+// nothing is silenced. A kept block keeps the blocks around it, a short while before and a few
+// hundred milliseconds after, so that the soft starts and tails of words stay: a block that would
+// be silenced waits until the gate has judged the blocks that far ahead, while one kept by those
+// before it, as every block is while the speakers are silent, is handed on at once. Silenced
+// blocks come out as zeros of the same length, which keeps every later time in place.
+// Not safe for concurrent use.
 class EchoOnlyGate {
 public:
     static constexpr int blockSize = 256;

@@ -449,9 +449,11 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
 
     const double load = (processorSeconds(corvane.pid()) - processorAtStart) / secondsSince(loadFrom);
     std::fprintf(stderr, "Corvane used %.2f of a core during the call\n", load);
-    // Reported with the run rather than held to a bar: on a machine shared with other work it lies
-    // near one core, and what Corvane itself costs is to be measured on a quiet machine.
     RecordProperty("processorShare", std::to_string(load));
+    // From the notes' start to here: both recognisers, the echo removal and the voices. The
+    // person's recogniser hears silence where only the far side's echo is left, which kept it
+    // busy most of a core before.
+    EXPECT_LT(load, 1.0) << "processor time of Corvane over the call, in cores";
 
     enter("stopping the notes");
     // Notes that end with the call alone are kept from five minutes on; the person stops these
