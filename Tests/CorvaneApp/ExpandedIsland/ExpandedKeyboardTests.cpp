@@ -124,7 +124,9 @@ TEST_F(ExpandedKeyboard, TabGoesFromTheSettingsGearToTheBannerThenTheContentAndE
     const std::vector<std::string> banner{"Open in a window", "Pause", "Stop", "Jot something…", "Mark"};
     const Page pages[] = {
         {IslandTab::agents, {"Home", "Collapse", "Agents", "Arrange this tab", "Settings"}, {"New Claude session"}},
-        {IslandTab::home, {"Home", "Collapse", "Agents", "Arrange this tab", "Settings"}, {}},
+        {IslandTab::home,
+         {"Home", "Collapse", "Agents", "Arrange this tab", "Settings"},
+         {"No widgets turned on here., Choose widgets"}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(std::string(toString(page.tab)));
@@ -170,6 +172,11 @@ TEST_F(ExpandedKeyboard, TabGoesFromTheSettingsGearToTheBannerThenTheContentAndE
                               "island-tab-order-" + std::string(toString(page.tab)) + "-" + std::to_string(step));
         }
         EXPECT_EQ(went, reading);
+        // Past the content's last stop the keyboard comes round to the bar again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), reading.front());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), reading.back());
         // Shift+Tab reads it back.
         std::vector<std::string> back{nameOf(QApplication::focusWidget())};
         for (size_t step = 1; step < reading.size(); ++step) {
