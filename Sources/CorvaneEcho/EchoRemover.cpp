@@ -30,6 +30,12 @@ std::vector<float> finiteCopy(const std::vector<float>& samples) {
     return out;
 }
 
+float meanSquare(const float* samples, int count) {
+    float sum = 0;
+    for (int i = 0; i < count; ++i) sum += samples[i] * samples[i];
+    return sum / float(count);
+}
+
 void dropFront(std::vector<float>& samples, std::size_t count) {
     samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(count));
 }
@@ -122,10 +128,17 @@ std::vector<float> EchoRemover::clean(bool waiting) {
         ++blocks_;
         if (speakers) ++speakerBlocks_;
         remember(block, off);
-        if (skipFirstBlock_)
+        if (keepingLevels_) processedLevels_.push_back({meanSquare(block, n_), meanSquare(referenceBlock.data(), n_)});
+        if (skipFirstBlock_) {
             skipFirstBlock_ = false;
-        else
+        } else {
             result.insert(result.end(), output.begin(), output.end());
+            // The output is the block before the one just given.
+            if (!processedLevels_.empty()) {
+                levels_.push_back(processedLevels_.front());
+                processedLevels_.erase(processedLevels_.begin());
+            }
+        }
         dropFront(pending_, std::size_t(n_));
 
         ++blocksSinceSearch_;
@@ -232,6 +245,12 @@ void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t window
     candidate_.reset();
     ++report_.realigned;
     canceller_.forgetTheRoom();
+}
+
+std::vector<EchoOnlyGate::Levels> EchoRemover::takeLevels() {
+    std::vector<EchoOnlyGate::Levels> taken;
+    taken.swap(levels_);
+    return taken;
 }
 
 EchoRemover::Report EchoRemover::currentReport() const {

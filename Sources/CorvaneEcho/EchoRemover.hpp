@@ -7,6 +7,7 @@
 #include "CorvaneEcho/EchoCanceller.hpp"
 #include "CorvaneEcho/EchoDelay.hpp"
 #include "CorvaneEcho/EchoFFT.hpp"
+#include "CorvaneEcho/EchoOnlyGate.hpp"
 
 namespace corvane::echo {
 
@@ -50,6 +51,10 @@ public:
     // The remaining cleaned samples; afterwards as many samples were returned as were given.
     std::vector<float> finish();
     Report currentReport() const;
+    // From now on the levels of every returned block are kept for takeLevels(), which hands them
+    // over in order (one per 256 returned samples, the last of finish() perhaps cut short).
+    void keepLevels() { keepingLevels_ = true; }
+    std::vector<EchoOnlyGate::Levels> takeLevels();
 
     // Whether the whole 256-sample blocks of samples hold at least n samples of speaker sound.
     static bool playedFor(const std::vector<float>& samples, std::int64_t n);
@@ -102,6 +107,11 @@ private:
     std::int64_t blocks_ = 0;
     std::int64_t speakerBlocks_ = 0;
     Report report_;
+    bool keepingLevels_ = false;
+    // The levels of the blocks processed whose cleaned sound the canceller has not given yet, and
+    // of those it has.
+    std::vector<EchoOnlyGate::Levels> processedLevels_;
+    std::vector<EchoOnlyGate::Levels> levels_;
     // The delay search's transforms, planned here rather than on the microphone's thread.
     EchoFFT smallSearch_{131072};
     EchoFFT largeSearch_{262144};

@@ -75,7 +75,8 @@ public:
         path_ = ::mkdtemp(pattern);
     }
     ~RunFolder() {
-        if (::testing::Test::HasFailure()) {
+        // CORVANE_REALCALL_KEEP keeps it after a pass too, for measuring what the call sounded like.
+        if (::testing::Test::HasFailure() || std::getenv("CORVANE_REALCALL_KEEP")) {
             std::fprintf(stderr, "the run's folder is kept: %s\n", path_.c_str());
         } else {
             std::error_code ignored;

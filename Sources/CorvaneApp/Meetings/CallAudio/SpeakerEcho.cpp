@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 
@@ -18,7 +19,9 @@ double SpeakerEcho::monotonicSeconds() {
 }
 
 SpeakerEcho::SpeakerEcho(std::shared_ptr<Clock> clock, HostClock hostSeconds)
-    : clock_(std::move(clock)), hostSeconds_(std::move(hostSeconds)), remover_(std::make_unique<echo::EchoRemover>()) {}
+    : clock_(std::move(clock)), hostSeconds_(std::move(hostSeconds)), remover_(std::make_unique<echo::EchoRemover>()) {
+    remover_->keepLevels();
+}
 
 SpeakerEcho::~SpeakerEcho() { workers_.clear(); }
 
@@ -30,6 +33,19 @@ void SpeakerEcho::addReference(const std::vector<float>& samples, double at) {
 echo::EchoRemover::Report SpeakerEcho::report() const {
     std::lock_guard lock(removerLock_);
     return remover_->currentReport();
+}
+
+echo::EchoOnlyGate::Counts SpeakerEcho::gated() const {
+    std::lock_guard lock(removerLock_);
+    return gate_.counts();
+}
+
+std::string SpeakerEcho::gateLine(const echo::EchoOnlyGate::Counts& counts) {
+    char text[128];
+    std::snprintf(text, sizeof text, "echo: %.0fs of %.0fs silenced as echo alone",
+                  double(counts.silenced) / echo::EchoRemover::sampleRate,
+                  double(counts.samples) / echo::EchoRemover::sampleRate);
+    return text;
 }
 
 std::optional<std::string> SpeakerEcho::unusable() const {
@@ -70,7 +86,9 @@ AnalyzerStream SpeakerEcho::cleaning(AnalyzerStream microphone) {
             std::vector<float> out;
             {
                 std::lock_guard lock(removerLock_);
-                out = remover_->addMicrophone(samples, at);
+                // The levels are those of the blocks just cleaned: taken after them.
+                const std::vector<float> cleanedNow = remover_->addMicrophone(samples, at);
+                out = gate_.pass(cleanedNow, remover_->takeLevels());
             }
             if (auto made = buffer(out, *accepted)) cleaned.push(std::move(*made));
         }
@@ -79,6 +97,9 @@ AnalyzerStream SpeakerEcho::cleaning(AnalyzerStream microphone) {
             {
                 std::lock_guard lock(removerLock_);
                 rest = remover_->finish();
+                rest = gate_.pass(rest, remover_->takeLevels());
+                const std::vector<float> held = gate_.finish();
+                rest.insert(rest.end(), held.begin(), held.end());
             }
             if (auto made = buffer(rest, *accepted)) cleaned.push(std::move(*made));
         }

@@ -322,6 +322,7 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
                 self->log(echoLine(stopping->echo->report(),
                                    tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,
                                    stopping->echo->unusable()));
+                self->log(SpeakerEcho::gateLine(stopping->echo->gated()));
             }
             if (self->mute_) self->mute_->stop();
             self->splittingVoices_ = false;

@@ -67,6 +67,7 @@ MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) 
             const auto tap = speakers_ ? speakers_->figures() : std::nullopt;
             log(echoLine(echo_->report(), tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,
                          echo_->unusable()));
+            log(SpeakerEcho::gateLine(echo_->gated()));
         }
     }
     watchCallTap(call, now);
