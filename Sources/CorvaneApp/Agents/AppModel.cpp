@@ -82,11 +82,33 @@ void AppModel::start() {
 // --- The bridge's events, one at a time, in order.
 
 void AppModel::startBridge() {
-    // The handler runs on the bridge server's executor: it only carries the record to the main thread.
+    // The handler runs on the bridge server's executor: it only carries the record to the main
+    // thread, without waiting. Records that come while one hop is on its way go with it, so a
+    // busy bridge wakes the main thread once for many decisions rather than once for each.
     std::weak_ptr<MainThreadHop> weakHop = hop_;
     AppModel* self = this;
-    bridge_->setAutoDecisionHandler([weakHop, self](const GateRecord& record) {
-        if (auto hop = weakHop.lock()) hop->post([self, record] { self->appendGateRecord(record); });
+    bridge_->setAutoDecisionHandler([weakHop, self, pending = pendingGateRecords_](const GateRecord& record) {
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->records.push_back(record);
+            if (pending->hopQueued) return;
+            pending->hopQueued = true;
+        }
+        if (auto hop = weakHop.lock()) {
+            hop->post([self, pending] {
+                std::vector<GateRecord> records;
+                {
+                    std::lock_guard lock(pending->mutex);
+                    records.swap(pending->records);
+                    pending->hopQueued = false;
+                }
+                for (auto& each : records) self->appendGateRecord(std::move(each));
+            });
+        } else {
+            std::lock_guard lock(pending->mutex);
+            pending->records.clear();
+            pending->hopQueued = false;
+        }
     });
     try {
         bridge_->start();
@@ -113,9 +135,11 @@ void AppModel::startBridge() {
 
 void AppModel::drainEvents() {
     auto stream = bridge_->events();
+    bool saveAfterDrain = false;
     while (!applyingEvent_) {
         auto event = stream.tryPop();
         if (!event) {
+            if (saveAfterDrain) scheduleSave();
             // The allocator keeps what a burst freed for later; a large one is handed back once the
             // calls have stopped for a moment.
             if (drainedSinceRelease_ >= kBurstWorthReleasing) {
@@ -129,8 +153,15 @@ void AppModel::drainEvents() {
             Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + std::string(event->kind.name()));
         auto superseded = apply(*event);
         if (superseded.empty()) {
-            finishEvent(*event);
+            // Told of at once, saved once for the whole drain (a timer restarted for each event
+            // would only cost).
+            saveAfterDrain = true;
+            emit refreshRequested();
             continue;
+        }
+        if (saveAfterDrain) {
+            saveAfterDrain = false;
+            scheduleSave();
         }
         // The next event waits until every superseded session has been handed back.
         applyingEvent_ = true;
@@ -140,6 +171,7 @@ void AppModel::drainEvents() {
             drainEvents();
         });
     }
+    if (saveAfterDrain) scheduleSave();
 }
 
 void AppModel::handBack(const std::vector<std::string>& ids, const std::optional<std::string>& successor,

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -260,6 +261,14 @@ private:
     // Set while a drain of the bridge's events is queued on the main thread, so that a burst of
     // events costs one hop rather than one per event. Shared with the bridge's thread.
     std::shared_ptr<std::atomic<bool>> drainQueued_ = std::make_shared<std::atomic<bool>>(false);
+    // The policy's decisions on their way from the bridge's thread, with whether a hop to take
+    // them is queued on the main thread.
+    struct PendingGateRecords {
+        std::mutex mutex;
+        std::vector<GateRecord> records;
+        bool hopQueued = false;
+    };
+    std::shared_ptr<PendingGateRecords> pendingGateRecords_ = std::make_shared<PendingGateRecords>();
     bool passRunning_ = false;  // an event waits for its superseded sessions to be handed back
 };
 

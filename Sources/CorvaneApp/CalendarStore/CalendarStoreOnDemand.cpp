@@ -80,6 +80,16 @@ void CalendarStoreOnDemand::opened(const CalendarStoreEntries* entries) {
     for (auto& call : waiting) call(real_.get());
 }
 
+void CalendarStoreOnDemand::whenOpened(std::function<void(CalendarStore*)> call) {
+    if (stage_ == Stage::done) {
+        QMetaObject::invokeMethod(
+            this, [call = std::move(call)]() mutable { call(nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    waiting_.push_back(std::move(call));
+    open();
+}
+
 long CalendarStoreOnDemand::authorizationStatus() const {
     if (real_) return real_->authorizationStatus();
     open();
@@ -88,19 +98,12 @@ long CalendarStoreOnDemand::authorizationStatus() const {
 
 void CalendarStoreOnDemand::requestAccess(std::function<void(std::optional<std::string>)> done) {
     if (real_) return real_->requestAccess(std::move(done));
-    auto call = [done = std::move(done)](CalendarStore* store) mutable {
+    whenOpened([done = std::move(done)](CalendarStore* store) mutable {
         if (store)
             store->requestAccess(std::move(done));
         else if (done)
             done(std::string(kUnavailable));
-    };
-    if (stage_ == Stage::done) {
-        QMetaObject::invokeMethod(
-            this, [call = std::move(call)]() mutable { call(nullptr); }, Qt::QueuedConnection);
-        return;
-    }
-    waiting_.push_back(std::move(call));
-    open();
+    });
 }
 
 std::vector<StoreCalendar> CalendarStoreOnDemand::calendars() const {
@@ -112,19 +115,12 @@ std::vector<StoreCalendar> CalendarStoreOnDemand::calendars() const {
 void CalendarStoreOnDemand::events(Date from, Date to, std::optional<std::vector<std::string>> calendarIDs,
                                    std::function<void(std::vector<StoreEvent>)> done) {
     if (real_) return real_->events(from, to, std::move(calendarIDs), std::move(done));
-    auto call = [from, to, ids = std::move(calendarIDs), done = std::move(done)](CalendarStore* store) mutable {
+    whenOpened([from, to, ids = std::move(calendarIDs), done = std::move(done)](CalendarStore* store) mutable {
         if (store)
             store->events(from, to, std::move(ids), std::move(done));
         else if (done)
             done({});
-    };
-    if (stage_ == Stage::done) {
-        QMetaObject::invokeMethod(
-            this, [call = std::move(call)]() mutable { call(nullptr); }, Qt::QueuedConnection);
-        return;
-    }
-    waiting_.push_back(std::move(call));
-    open();
+    });
 }
 
 }  // namespace corvane

@@ -58,6 +58,9 @@ private:
     void firstFrameDrawn();
     void startOpening() const;
     void opened(const CalendarStoreEntries* entries);
+    // Gives `call` the store once the module has opened (none when it failed): queued until then,
+    // and on the next turn of the loop when the module is already known to have failed.
+    void whenOpened(std::function<void(CalendarStore*)> call);
 
     Module module_;
     mutable Stage stage_ = Stage::closed;

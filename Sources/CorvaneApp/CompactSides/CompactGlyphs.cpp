@@ -372,6 +372,7 @@ void CompactTrailingGlyph::rebuildChild() {
         // The levels are read by the wave while it draws, so a new level redraws only the wave.
         wave_ = new MediaWaveView(Theme::textSecondary(), true, sources_.waveLevels, this);
         wave_->setReduceMotion(reduceMotion_);
+        wave_->setOnFrame(sources_.waveFrame);
         wave_->setDrawingScale(0.8);
     } else if (slot_.is<S::MeetingCountdown>()) {
         countdownTicks_.start();

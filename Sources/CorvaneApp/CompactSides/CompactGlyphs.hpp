@@ -30,6 +30,8 @@ struct GlyphSources {
     std::function<QImage()> artwork;
     std::function<std::optional<Date>()> meetingStart;
     std::function<std::vector<double>()> waveLevels;
+    // Told on each frame of the wave, with the seconds to its next frame.
+    std::function<void(double)> waveFrame;
     std::function<Date()> now;
 };
 

@@ -152,6 +152,7 @@ void MediaWaveView::restart() {
 }
 
 void MediaWaveView::tick() {
+    if (onFrame_) onFrame_(frameMilliseconds / 1000.0);
     const std::vector<double> levels = levels_ ? levels_() : std::vector<double>{};
     const bool live = isLive(levels, reduceMotion_);
     if (!live) {

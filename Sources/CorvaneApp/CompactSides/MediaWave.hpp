@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "IslandKit/Motion/MotionCurve.hpp"
@@ -52,6 +53,9 @@ public:
     MediaWaveView(QColor colour, bool animated, std::function<std::vector<double>()> levels, QWidget* parent = nullptr);
 
     void setReduceMotion(bool reduceMotion);
+    // Called on each frame before the levels are read, with the seconds to the next frame, so
+    // that what feeds the levels can step on the frame's wake-up rather than on one of its own.
+    void setOnFrame(std::function<void(double nextFrameIn)> onFrame) { onFrame_ = std::move(onFrame); }
     // The wave is drawn at this share of its size about its centre; its room stays the same.
     void setDrawingScale(double scale);
     bool isLive() const;
@@ -94,6 +98,7 @@ private:
     QColor colour_;
     bool animated_;
     std::function<std::vector<double>()> levels_;
+    std::function<void(double)> onFrame_;
     bool reduceMotion_ = false;
     double drawingScale_ = 1;
     bool lifted_ = false;

@@ -29,6 +29,7 @@
 #include "IslandGeometry/GutterBudget.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Theme/FocusInView.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ContentTransition.hpp"
 
@@ -185,6 +186,9 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
     stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
     stack_->setSpacing(int(PanelHeights::stackGap));
     stack_->setSizeConstraint(QLayout::SetNoConstraint);
+    // The bar's buttons and the tabs' content are made again as they change, which leaves them
+    // at the end of the window's chain: Tab goes as the island reads instead, the bar first.
+    FocusRings::readsInOrder(this);
     topBar_ = new IslandTopBar({}, uiState_, this);
     topBar_->setMoments(sources_.moments);
     stack_->addWidget(topBar_, 0, Qt::AlignHCenter);

@@ -168,6 +168,9 @@ CompactSideSources IslandController::compactSources() {
         if (!self || !self->env_.media) return {};
         return self->env_.media->islandWaveLevels();
     };
+    sources.glyphs.waveFrame = [self](double nextFrameIn) {
+        if (self && self->env_.media) self->env_.media->islandWaveFrame(nextFrameIn);
+    };
     sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
         if (!self || !self->env_.calendar) return std::nullopt;
         return self->env_.calendar->glanceStart();

@@ -12,10 +12,10 @@ namespace corvane {
 
 std::unique_ptr<IslandClock::Task> IslandClock::after(double seconds, std::function<void()> callback) {
     auto cancelled = std::make_shared<bool>(false);
-    schedule(seconds, [cancelled, callback = std::move(callback)] {
+    auto disarm = scheduleDisarmable(seconds, [cancelled, callback = std::move(callback)] {
         if (!*cancelled) callback();
     });
-    return std::make_unique<Task>(cancelled);
+    return std::make_unique<Task>(cancelled, std::move(disarm));
 }
 
 std::unique_ptr<IslandClock::Task> IslandClock::everyFrame(std::function<void()> tick) {
@@ -54,6 +54,27 @@ protected:
         if (!context_) return;
         const int ms = int(std::clamp(std::ceil(seconds * 1000.0), 0.0, 2.0e9));
         QTimer::singleShot(ms, context_.data(), std::move(callback));
+    }
+
+    // A timer of its own, stopped when the wake-up is cancelled: a wait put off again and again
+    // (the wave's pump, a hover's delay) leaves no stale timer behind to wake the loop.
+    std::function<void()> scheduleDisarmable(double seconds, std::function<void()> callback) override {
+        if (!context_) return {};
+        const int ms = int(std::clamp(std::ceil(seconds * 1000.0), 0.0, 2.0e9));
+        auto* timer = new QTimer(context_.data());
+        timer->setSingleShot(true);
+        timer->setTimerType(ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, callback = std::move(callback)] {
+            // Gone once this returns, even when the callback cancels its own task.
+            timer->deleteLater();
+            callback();
+        });
+        timer->start(ms);
+        return [timer = QPointer<QTimer>(timer)] {
+            if (!timer) return;
+            timer->stop();
+            timer->deleteLater();
+        };
     }
 
 private:

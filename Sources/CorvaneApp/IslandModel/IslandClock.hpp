@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "Foundation/Date.hpp"
 
@@ -16,14 +17,19 @@ public:
     // A pending wake-up. Dropping the handle or calling cancel() keeps the callback from running.
     class Task {
     public:
-        explicit Task(std::shared_ptr<bool> cancelled) : cancelled_(std::move(cancelled)) {}
+        explicit Task(std::shared_ptr<bool> cancelled, std::function<void()> disarm = {})
+            : cancelled_(std::move(cancelled)), disarm_(std::move(disarm)) {}
         ~Task() { cancel(); }
         Task(const Task&) = delete;
         Task& operator=(const Task&) = delete;
-        void cancel() { *cancelled_ = true; }
+        void cancel() {
+            *cancelled_ = true;
+            if (auto disarm = std::exchange(disarm_, {})) disarm();
+        }
 
     private:
         std::shared_ptr<bool> cancelled_;
+        std::function<void()> disarm_;
     };
 
     virtual ~IslandClock() = default;
@@ -41,6 +47,12 @@ public:
 
 protected:
     virtual void schedule(double seconds, std::function<void()> callback) = 0;
+    // As schedule(), returning what takes the wake-up back, so that a cancelled one does not wake the
+    // thread for nothing; by default nothing is taken back and the cancelled callback is skipped.
+    virtual std::function<void()> scheduleDisarmable(double seconds, std::function<void()> callback) {
+        schedule(seconds, std::move(callback));
+        return {};
+    }
 };
 
 }  // namespace corvane

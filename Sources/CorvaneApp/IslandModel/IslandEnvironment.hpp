@@ -42,6 +42,9 @@ struct IslandMedia : IslandNeighbour {
     // Whether the island shows the wave now: closed, on screen, with the wave in its trailing side.
     // The controller tells every change; the wave's sound is heard only while it is shown.
     virtual void setWaveShown(bool) {}
+    // A frame of the shown wave is about to read the levels; its next frame comes `nextFrameIn`
+    // seconds later. Work of the wave's due before then may run now, on this frame's wake-up.
+    virtual void islandWaveFrame(double nextFrameIn) { (void)nextFrameIn; }
     // Whether the person is scrubbing the track; the controller sets it.
     std::function<void(bool)> onScrubbingChanged;
 };

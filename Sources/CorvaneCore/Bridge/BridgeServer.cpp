@@ -5,6 +5,7 @@
 #include "Foundation/Log.hpp"
 #include "Policy/RiskAssessor.hpp"
 #include "Text/Localization.hpp"
+#include "Wire/BridgeCodec.hpp"
 #include "Wire/HookDirective.hpp"
 
 namespace corvane {
@@ -40,6 +41,29 @@ std::optional<AgentEvent> jumpTargetBefore(const AgentEvent& first, const HookPa
                       payload.receivedAt,
                       AgentEvent::JumpTargetUpdated{target},
                       std::nullopt};
+}
+
+// The wire line of an answer the socket's thread writes, encoded again only when it differs from
+// the last one of its kind on that thread: every call that is no gate gets the same ack, and a busy
+// agent meets the same rule call after call. Null when the envelope cannot be encoded (nothing is
+// written then, as ClientConnection::send does).
+const std::string* encodedOnThisThread(const BridgeEnvelope& envelope) {
+    struct Encoded {
+        std::optional<BridgeEnvelope> envelope;
+        std::optional<std::string> line;
+    };
+    thread_local Encoded ack;
+    thread_local Encoded directive;
+    Encoded& slot = envelope.isAck() ? ack : directive;
+    if (!slot.envelope || !(*slot.envelope == envelope)) {
+        try {
+            slot.line = BridgeCodec::encodeLine(envelope);
+        } catch (...) {
+            slot.line.reset();
+        }
+        slot.envelope = envelope;
+    }
+    return slot.line ? &*slot.line : nullptr;
 }
 
 // The socket server's options with its turns handed to the bridge's ingest.
@@ -124,7 +148,10 @@ void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
         inboxPosted = true;
     }
     if (wake) executor.post([this] { drainInbox(); });
-    for (auto& [connection, envelope] : replies) reply(connection, envelope);
+    for (auto& [connection, envelope] : replies) {
+        if (const std::string* line = encodedOnThisThread(envelope)) connection->sendLine(*line);
+        connection->close();
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/JsonNesting.hpp"
+#include "Foundation/JsonQuickReader.hpp"
 
 namespace corvane {
 
@@ -210,6 +211,9 @@ private:
 };
 
 std::optional<nlohmann::json> build(std::string_view text, std::string* why) {
+    // Most text is plain JSON the quick reader takes in one pass; the rest (and every error, with
+    // its reason) goes through the full parser.
+    if (auto quick = readJsonQuickly(text, kJsonNestingLimit)) return quick;
     nlohmann::json value;
     LimitedBuilder builder(value);
     if (nlohmann::json::sax_parse(text, &builder)) return value;

@@ -62,8 +62,7 @@ struct BridgeEnvelope {
     // ignored. Throws JsonTypeError otherwise.
     static BridgeEnvelope fromJson(const nlohmann::json& value);
     // The same read straight from one wire line, as fromJson(parsed line) gives it and failing
-    // alike. A hook call's payload (most of the line, in Base64) is decoded from the line itself
-    // instead of being lexed into a JSON value first. Throws JsonParseError or JsonTypeError.
+    // alike. Throws JsonParseError or JsonTypeError.
     static BridgeEnvelope fromLine(std::string_view line);
 };
 

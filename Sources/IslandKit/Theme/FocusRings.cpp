@@ -18,6 +18,7 @@ namespace corvane {
 namespace {
 
 constexpr const char* ownRing = "corvaneDrawsItsOwnFocusRing";
+constexpr const char* readingRoot = "corvaneTabsInReadingOrder";
 
 bool isControl(const QWidget* widget) {
     // A scroll bar is no stop: its area scrolls to the control Tab reaches, and a bar a few
@@ -30,7 +31,56 @@ bool takesTab(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
 }
 
+bool isStop(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && !qobject_cast<const QScrollBar*>(widget);
+}
+
+bool shareARow(const QRect& a, const QRect& b) {
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return overlap * 2 >= std::min(a.height(), b.height());
+}
+
+void collectInReadingOrder(QWidget* widget, std::vector<QWidget*>& stops) {
+    std::vector<QWidget*> children;
+    for (QObject* child : widget->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            children.push_back(static_cast<QWidget*>(child));
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    for (size_t first = 0; first < children.size();) {
+        size_t end = first + 1;
+        while (end < children.size() && shareARow(children[first]->geometry(), children[end]->geometry())) ++end;
+        std::stable_sort(children.begin() + std::ptrdiff_t(first), children.begin() + std::ptrdiff_t(end),
+                         [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        first = end;
+    }
+    for (QWidget* child : children) {
+        if (isStop(child)) stops.push_back(child);
+        collectInReadingOrder(child, stops);
+    }
+}
+
+// The widget, or the nearest one holding it inside its window, whose stops read in order.
+QWidget* readingRootOf(QWidget* widget) {
+    for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+        if (widget->property(readingRoot).toBool()) return widget;
+    return nullptr;
+}
+
+void putInReadingOrder(QWidget* root) {
+    const std::vector<QWidget*> stops = FocusRings::readingOrder(root);
+    for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
 }  // namespace
+
+void FocusRings::readsInOrder(QWidget* root) { root->setProperty(readingRoot, true); }
+
+std::vector<QWidget*> FocusRings::readingOrder(QWidget* root) {
+    std::vector<QWidget*> stops;
+    collectInReadingOrder(root, stops);
+    return stops;
+}
 
 FocusRings::FocusRings(QWidget* root) : QObject(root) { adopt(root); }
 
@@ -85,6 +135,13 @@ bool FocusRings::eventFilter(QObject* watched, QEvent* event) {
             break;
         default:
             break;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // Before the focused widget hands the key to its chain.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            if (QWidget* root = readingRootOf(static_cast<QWidget*>(watched))) putInReadingOrder(root);
     }
     auto* control = qobject_cast<QWidget*>(watched);
     if (!control || !isControl(control)) return QObject::eventFilter(watched, event);

@@ -25,6 +25,16 @@ public:
     // a stop of the list the focus goes to the next one that takes Tab, and past either end to the
     // window's nearest stop outside the group. False when the focus is on none of the stops.
     static bool step(QWidget* group, const std::vector<QWidget*>& order, bool next);
+    // Inside `root` (in a watched window), Tab goes as the person reads rather than as the
+    // controls were made: views that make some of theirs again (a bar's buttons, a card's header)
+    // leave them at the end of the window's chain, far from where they show. Before each Tab or
+    // Shift+Tab inside `root` the chain is put in reading order (readingOrder).
+    static void readsInOrder(QWidget* root);
+    // The stops inside `root` as the person reads them: each widget's children by rows, top to
+    // bottom, and left to right within a row (siblings whose heights overlap by at least half of
+    // the shorter one share a row), a widget before what it holds. Hidden stops are listed too, where
+    // they would show; Tab passes over them.
+    static std::vector<QWidget*> readingOrder(QWidget* root);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "IslandKit/Motion/NudgeBeats.hpp"
@@ -541,6 +543,40 @@ TEST_F(CompactSidesViewTest, AWaveFrameRepaintsOnlyTheWaveAtItsOwnRateAndNothing
     QCoreApplication::processEvents();
     EXPECT_EQ(wave->framesPainted(), hidden);
     EXPECT_EQ(reads, readsHidden);
+}
+
+TEST_F(CompactSidesViewTest, EachWaveFrameIsToldBeforeItReadsTheLevels) {
+    QWidget host;
+    host.resize(200, 60);
+    std::vector<std::string> calls;
+    std::vector<double> nextFrames;
+    auto* wave = new MediaWaveView(
+        Theme::textSecondary(), true,
+        [&calls] {
+            calls.emplace_back("levels");
+            return std::vector<double>(5, calls.size() % 4 ? 0.3 : 0.9);
+        },
+        &host);
+    wave->setOnFrame([&](double nextFrameIn) {
+        calls.emplace_back("frame");
+        nextFrames.push_back(nextFrameIn);
+    });
+    wave->setGeometry(QRect(QPoint(90, 20), wave->sizeHint()));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextFrames.size() >= 5; }, 3000));
+    for (const double next : nextFrames) EXPECT_DOUBLE_EQ(next, MediaWaveView::frameMilliseconds / 1000.0);
+    // Every frame's own read of the levels follows its notice.
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] == "frame") {
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_EQ(calls[i + 1], "levels") << i;
+        }
+    // Off screen no frame is told.
+    host.hide();
+    const std::size_t told = nextFrames.size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nextFrames.size(), told);
 }
 
 TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {

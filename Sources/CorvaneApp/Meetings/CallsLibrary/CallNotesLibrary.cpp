@@ -67,7 +67,7 @@ CallNotesLibrary::CallNotesLibrary(Preview preview, Services services, QObject* 
     if (preview.live) {
         previewLive_ =
             std::make_unique<CallNotesLive>(first.record, first.folder, std::nullopt, std::move(preview.hearing));
-        live_ = Live{previewLive_.get(), [] {}, [] { return false; }};
+        live_ = Live{previewLive_.get(), [](bool) {}, [] { return false; }};
     }
 }
 

@@ -89,7 +89,8 @@ public:
     };
     struct Live {
         QPointer<CallNotesLive> call;
-        std::function<void()> openWindow;
+        // Opened from the keyboard, the window takes the keyboard once it shows.
+        std::function<void(bool takeKeyboard)> openWindow;
         std::function<bool()> isPaused;
     };
     using RedoOutcome = CallsLibraryRules::RedoOutcome;

@@ -378,14 +378,15 @@ void CallNotesHeader::buildTools(CallsPageRules::ToolForm form) {
         button->setConfirmed(confirmed);
         button->show();
         const auto kind = tool.kind;
-        connect(button, &QAbstractButton::clicked, this, [this, kind] { act(kind); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, kind, button] { act(kind, button->pressedFromKeyboard()); });
         x += button->width() + 8;
         tools_.push_back(button);
     }
     toolRow_->resize(std::max(0, x - 8), 28);
 }
 
-void CallNotesHeader::act(CallsPageRules::ToolKind kind) {
+void CallNotesHeader::act(CallsPageRules::ToolKind kind, bool fromKeyboard) {
     // The tools act on the stored call of that name: the live record stands in only for showing.
     const CallNotesLibrary::Call call = call_;
     switch (kind) {
@@ -396,7 +397,7 @@ void CallNotesHeader::act(CallsPageRules::ToolKind kind) {
             library_.copy(call);
             break;
         case CallsPageRules::ToolKind::openWindow:
-            if (library_.live() && library_.live()->openWindow) library_.live()->openWindow();
+            if (library_.live() && library_.live()->openWindow) library_.live()->openWindow(fromKeyboard);
             break;
         case CallsPageRules::ToolKind::reveal:
             library_.reveal(call);

@@ -87,7 +87,7 @@ private:
     void placeTools();
     void buildTools(CallsPageRules::ToolForm form);
     double formWidth(CallsPageRules::ToolForm form) const;
-    void act(CallsPageRules::ToolKind kind);
+    void act(CallsPageRules::ToolKind kind, bool fromKeyboard);
 
     CallNotesLibrary& library_;
     std::function<bool()> reduceMotion_;

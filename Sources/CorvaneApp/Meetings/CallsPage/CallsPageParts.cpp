@@ -266,6 +266,17 @@ void CallNotesTool::hideEvent(QHideEvent* event) {
     if (tag_) tag_->hide();
 }
 
+void CallNotesTool::mousePressEvent(QMouseEvent* event) {
+    pointerPress_ = true;
+    QAbstractButton::mousePressEvent(event);
+}
+
+void CallNotesTool::mouseReleaseEvent(QMouseEvent* event) {
+    // The click goes out from inside the release, still marked as the pointer's.
+    QAbstractButton::mouseReleaseEvent(event);
+    pointerPress_ = false;
+}
+
 QString CallNotesTool::shownText() const { return confirming() ? qs(*tool_.confirmation) : qs(tool_.title); }
 
 QSize CallNotesTool::sizeHint() const {

@@ -70,6 +70,8 @@ public:
     QColor fill(bool hovered) const;
     // The fill drawn now, as the hover fades in or out.
     QColor shownFill() const;
+    // While its click is handled: whether Space or Return pressed it rather than the pointer.
+    bool pressedFromKeyboard() const { return hasFocus() && !pointerPress_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +79,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void placeTag();
@@ -86,6 +90,7 @@ private:
     bool compact_;
     bool confirmed_;
     bool hovered_ = false;
+    bool pointerPress_ = false;
     QPointer<QWidget> tag_;
     // The hover's eased fill.
     HoverFade* hover_ = nullptr;

@@ -30,8 +30,8 @@ CallsPage& MeetingNotesModel::callsPage() {
     QPointer<MeetingNotesModel> self(this);
     CallNotesLibrary::Live live;
     live.call = live_.get();
-    live.openWindow = [self] {
-        if (self) self->openLiveWindow();
+    live.openWindow = [self](bool takeKeyboard) {
+        if (self) self->openLiveWindow(takeKeyboard);
     };
     live.isPaused = [self] { return self && self->isPaused(); };
     library.setLive(std::move(live));

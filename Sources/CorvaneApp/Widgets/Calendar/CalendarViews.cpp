@@ -447,6 +447,8 @@ private:
 };
 
 void plainScroller(QScrollArea* area) {
+    // No Tab stop of its own: it has no keys, no name and no ring, so Tab would seem lost on it.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

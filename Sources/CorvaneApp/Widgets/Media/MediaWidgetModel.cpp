@@ -466,12 +466,25 @@ void MediaWidgetModel::syncTap() {
 }
 
 void MediaWidgetModel::startPump() {
+    pumpDue_ = clock_.now().addingSeconds(kWaveTick);
     pump_ = clock_.after(kWaveTick, [this] { pumpTick(); });
 }
 
 void MediaWidgetModel::pumpTick() {
     if (!tap_) return;
-    if (waveTick()) startPump();
+    if (!waveTick()) return;
+    // The next tick keeps the beat of the last, whether that came on time or early on a frame; a
+    // main thread held up for more than a tick starts the beat again rather than catch up.
+    const Date now = clock_.now();
+    pumpDue_ = pumpDue_.addingSeconds(kWaveTick);
+    if (pumpDue_ < now) pumpDue_ = now.addingSeconds(kWaveTick);
+    pump_ = clock_.after(pumpDue_.secondsSince(now), [this] { pumpTick(); });
+}
+
+void MediaWidgetModel::islandWaveFrame(double nextFrameIn) {
+    if (!tap_ || !pump_) return;
+    if (clock_.now().addingSeconds(nextFrameIn) <= pumpDue_) return;
+    pumpTick();
 }
 
 bool MediaWidgetModel::waveTick() {

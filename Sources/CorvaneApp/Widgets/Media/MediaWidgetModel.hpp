@@ -128,6 +128,9 @@ public:
     // diagnosed and its rest, and listens again when the wave shows. Shown until told otherwise.
     void setWaveShown(bool shown) override;
     bool waveShown() const { return waveShown_; }
+    // A pump tick due before the wave's next frame runs on this frame's wake-up, and its own timer
+    // moves on to the tick after: the pump keeps its 20 ticks a second on the wave's clock.
+    void islandWaveFrame(double nextFrameIn) override;
 
     // Seeking and scrubbing.
     double displayPosition(Date at) const;
@@ -236,6 +239,8 @@ private:
     std::unique_ptr<WaveTap> tap_;
     WaveEnvelope envelope_;
     std::unique_ptr<IslandClock::Task> pump_;
+    // When the pump's next tick is due.
+    Date pumpDue_;
     std::optional<MediaQuiet> quiet_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -506,7 +506,7 @@ TEST_F(CallsPageViewsTest, ALiveCallShowsItsWordsAsTheyAreHeardAndTheListeningMa
     const auto folder = save(record);
     auto library = loaded();
     CallNotesLive live;
-    library->setLive(CallNotesLibrary::Live{&live, [] {}, [] { return false; }});
+    library->setLive(CallNotesLibrary::Live{&live, [](bool) {}, [] { return false; }});
     library->setTab(Tab::transcript);
     CallNotesView view(*library);
     view.resize(940, 620);
@@ -528,6 +528,69 @@ TEST_F(CallsPageViewsTest, ALiveCallShowsItsWordsAsTheyAreHeardAndTheListeningMa
         return tool->tool().kind == CallsPageRules::ToolKind::openWindow;
     }));
     picture(view, "calls-page-live");
+}
+
+TEST_F(CallsPageViewsTest, OpenInAWindowTellsTheHookWhetherTheKeyboardPressedIt) {
+    auto record = richCall(Date::now().addingSeconds(-300));
+    record.endedAt.reset();
+    const auto folder = save(record);
+    auto library = loaded();
+    CallNotesLive live;
+    std::vector<bool> opened;
+    library->setLive(CallNotesLibrary::Live{&live, [&](bool takeKeyboard) { opened.push_back(takeKeyboard); },
+                                            [] { return false; }});
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    live.follow(record, folder);
+    ASSERT_TRUE(library->isLive(library->calls()[0]));
+    const auto openTool = [&]() -> CallNotesTool* {
+        for (CallNotesTool* tool : view.detail()->header()->tools())
+            if (tool->tool().kind == CallsPageRules::ToolKind::openWindow) return tool;
+        return nullptr;
+    };
+
+    enum class Press { space, enter, keypadEnter, click, clickWhileFocused };
+    const struct {
+        Press press;
+        bool takesKeyboard;
+    } cases[] = {{Press::space, true},
+                 {Press::enter, true},
+                 {Press::keypadEnter, true},
+                 {Press::click, false},
+                 {Press::clickWhileFocused, false}};
+    for (const auto& one : cases) {
+        SCOPED_TRACE(static_cast<int>(one.press));
+        CallNotesTool* tool = openTool();
+        ASSERT_NE(tool, nullptr);
+        if (one.press == Press::click) {
+            view.detail()->header()->tabs()->setFocus(Qt::TabFocusReason);
+            ASSERT_FALSE(tool->hasFocus());
+        } else {
+            tool->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(test::waitUntil([&] { return tool->hasFocus(); }));
+        }
+        opened.clear();
+        switch (one.press) {
+            case Press::space:
+                QTest::keyClick(tool, Qt::Key_Space);
+                break;
+            case Press::enter:
+                QTest::keyClick(tool, Qt::Key_Return);
+                break;
+            case Press::keypadEnter:
+                QTest::keyClick(tool, Qt::Key_Enter);
+                break;
+            case Press::click:
+            case Press::clickWhileFocused:
+                QTest::mouseClick(tool, Qt::LeftButton, {}, tool->rect().center());
+                break;
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], one.takesKeyboard);
+    }
 }
 
 }  // namespace

@@ -225,5 +225,24 @@ TEST_F(CalendarViewsTest, WeekStripPicksAndDragsByWholeDays) {
     }
 }
 
+// The strips scroll under the pointer only: Tab passes them by rather than stopping on an area
+// that has no name, no keys and shows no ring.
+TEST_F(CalendarViewsTest, TheStripsTakeNoTabStopOfTheirOwn) {
+    const Date today = days::startOfDay(kTwoPM, kMadrid);
+    model->setPreviewState({}, std::nullopt, {}, {today}, false, 3, std::nullopt);
+    auto* week = new WeekStripView(*model, services());
+    test::PictureHost weekHost(week, 250);
+    auto* allDay = new AllDayStripView(*model, {event("Holiday", -14, 24 * 60, true)}, nullptr);
+    test::PictureHost allDayHost(allDay, 250);
+    for (QWidget* root : {static_cast<QWidget*>(week), static_cast<QWidget*>(allDay)}) {
+        QList<QWidget*> all = root->findChildren<QWidget*>();
+        all.push_back(root);
+        for (QWidget* widget : all) {
+            if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+            EXPECT_TRUE(qobject_cast<QAbstractButton*>(widget)) << widget->metaObject()->className();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -135,6 +135,62 @@ TEST_F(MediaWaveDriverTest, StartsOnAPlayingTrackAndFollowsTheSound) {
     EXPECT_EQ(world.made, 1);
 }
 
+TEST_F(MediaWaveDriverTest, ThePumpStepsOnTheWavesFramesAtItsOwnRate) {
+    gives(true);
+    auto& m = started();
+    ASSERT_TRUE(m.isTapListening());
+    world.bands = {0.2, 0.5, 3, 0.1, 0};
+    world.callbacks = 10;
+    const double frame = 1.0 / 30;
+    // A frame whose next one comes before the tick is due leaves the tick to its timer.
+    clock.advance(0.01);
+    m.islandWaveFrame(frame);
+    EXPECT_EQ(world.drained, 0);
+    // The last frame before the tick runs it, and the timer moves on to the tick after.
+    clock.advance(0.02);
+    m.islandWaveFrame(frame);
+    EXPECT_EQ(world.drained, 1);
+    EXPECT_EQ(m.waveLevels().size(), 5U);
+    clock.advance(0.03);
+    EXPECT_EQ(world.drained, 1);
+    // Without frames the timer keeps the beat: the next tick at 0.1 s, then every 50 ms.
+    clock.advance(0.039);
+    EXPECT_EQ(world.drained, 1);
+    clock.advance(0.002);
+    EXPECT_EQ(world.drained, 2);
+    ticks(2);
+    EXPECT_EQ(world.drained, 4);
+
+    // A second of frames at 30 a second: twenty ticks, every one on a frame and none on a timer.
+    clock.advance(0.005);
+    int onTimer = 0;
+    int onFrame = 0;
+    for (int i = 0; i < 30; ++i) {
+        int before = world.drained;
+        clock.advance(frame);
+        onTimer += world.drained - before;
+        before = world.drained;
+        m.islandWaveFrame(frame);
+        onFrame += world.drained - before;
+    }
+    EXPECT_EQ(onTimer, 0);
+    EXPECT_EQ(onFrame, 20);
+    // Once the wave stops drawing, the timer takes the beat back up.
+    const int drawn = world.drained;
+    ticks(4);
+    EXPECT_EQ(world.drained, drawn + 4);
+}
+
+TEST_F(MediaWaveDriverTest, AFrameWithNoTapListeningRunsNothing) {
+    gives(false);
+    auto& m = started();
+    ASSERT_FALSE(m.isTapListening());
+    clock.advance(0.04);
+    m.islandWaveFrame(1.0 / 30);
+    EXPECT_EQ(world.drained, 0);
+    EXPECT_TRUE(m.waveLevels().empty());
+}
+
 TEST_F(MediaWaveDriverTest, TheOtherPlayerIsNamedAndTappedThroughItsProcess) {
     players.gives(Kind::otherPlayer, MediaFetch::playing(MediaPlayerState{Kind::otherPlayer, true, "Song", "Band",
                                                                           std::nullopt, 30, 180, clock.now()}));
