@@ -584,13 +584,17 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
     const std::string notesText = readFile(*folder / "Notes.md");
     EXPECT_NE(notesText.find("The call was for planning the kitchen."), std::string::npos) << notesText;
+    // The far side's longest line as the record holds it, whatever words the recogniser took.
+    std::string longestLine;
+    for (const auto& segment : meeting.at("segments"))
+        if (segment.value("speaker", "") == "them" && segment.value("text", "").size() > longestLine.size())
+            longestLine = segment.value("text", "");
     bool transcriptSent = false;
     for (const auto& request : model.requests())
-        if (request.value("path", "").ends_with("/v1/chat/completions") &&
-            // A word of the far side's first turn, as the recogniser may take it ("reviewer him").
-            request.dump().find("reviewer") != std::string::npos)
+        if (request.value("path", "").ends_with("/v1/chat/completions") && !longestLine.empty() &&
+            request.dump().find(longestLine) != std::string::npos)
             transcriptSent = true;
-    EXPECT_TRUE(transcriptSent) << "no request to the local model held the call's words";
+    EXPECT_TRUE(transcriptSent) << "no request to the local model held the call's words (\"" << longestLine << "\")";
     EXPECT_TRUE(waitUntil(
         [&] {
             for (const auto& post : notifications->posts)
