@@ -64,6 +64,14 @@ std::vector<AccessibleTree::Element> childrenOf(AtspiAccessible* accessible) {
     return out;
 }
 
+// The element's role by its AT-SPI name ("push button"); none when the element cannot be asked.
+std::optional<std::string> roleNameOf(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    if (failed(error)) return std::nullopt;
+    return takeText(atspi_role_get_name(role)).value_or("");
+}
+
 // The element's states as a bit set, asked afresh over the bus directly. libatspi's own state sets ask
 // again at every test and may do so from inside its dispatch of an incoming event, where a nested
 // call never returns; a blocking call of libdbus dispatches nothing meanwhile.
@@ -151,14 +159,14 @@ public:
         if (!element) return std::nullopt;
         settle();
         AtspiAccessible* accessible = raw(element);
-        GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-        if (failed(error)) return std::nullopt;
+        auto roleName = roleNameOf(accessible);
+        if (!roleName) return std::nullopt;
         Fields out;
-        out.roleName = takeText(atspi_role_get_name(role)).value_or("");
+        out.roleName = std::move(*roleName);
         const auto states = statesOf(accessible);
         out.role = readerRole(out.roleName, holds(states, ATSPI_STATE_HAS_POPUP));
         if (out.role == "AXCheckBox" && states) out.value = holds(states, ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
+        GError* error = nullptr;
         out.description = takeText(atspi_accessible_get_description(accessible, &error));
         failed(error);
         out.title = takeText(atspi_accessible_get_name(accessible, &error));
@@ -171,11 +179,10 @@ public:
         if (!element) return std::nullopt;
         settle();
         AtspiAccessible* accessible = raw(element);
-        GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-        if (failed(error)) return std::nullopt;
+        auto roleName = roleNameOf(accessible);
+        if (!roleName) return std::nullopt;
         Fields out;
-        out.roleName = takeText(atspi_role_get_name(role)).value_or("");
+        out.roleName = std::move(*roleName);
         out.role = readerRole(out.roleName, false);
         out.children = childrenOf(accessible);
         return out;

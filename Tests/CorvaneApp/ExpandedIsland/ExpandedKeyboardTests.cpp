@@ -22,6 +22,7 @@
 #include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -73,15 +74,7 @@ int ringPixelsOf(QWidget* control) {
     const QImage image = control->grab().toImage();
     QColor ring = control->palette().color(QPalette::Active, QPalette::Highlight);
     if (ring.lightnessF() < 0.45) ring = ring.lighter(150);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor drawn = image.pixelColor(x, y);
-            if (std::abs(drawn.red() - ring.red()) < 40 && std::abs(drawn.green() - ring.green()) < 40 &&
-                std::abs(drawn.blue() - ring.blue()) < 40 && drawn.alpha() > 100)
-                ++count;
-        }
-    return count;
+    return test::ringPixels(image, ring);
 }
 
 class ExpandedKeyboard : public ::testing::Test {

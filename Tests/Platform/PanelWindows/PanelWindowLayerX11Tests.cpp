@@ -17,6 +17,8 @@
 #include <X11/extensions/shape.h>
 // clang-format on
 #include <fstream>
+#include <optional>
+#include <string>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -54,9 +56,27 @@ protected:
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
     }
 
+    // Starts an xterm titled `title` and makes it the active window: `terminal` holds it after.
+    void startActiveTerminal(const std::string& title) {
+        if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
+        xterm = ChildProcess::start("xterm", {"-T", title, "-e", "sleep", "60"},
+                                    {.environment = {{"DISPLAY", display->name()}},
+                                     .output = ChildOutput::discard,
+                                     .errors = ChildOutput::discard});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const auto& window : windows->clientWindows())
+                    if (window.title == title) terminal = window.id;
+                return terminal && windows->activate(*terminal) && layer->activeWindow() == terminal;
+            },
+            std::chrono::seconds(30)));
+    }
+
     static PrivateDisplay* display;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
+    std::optional<ChildProcess> xterm;
+    std::optional<WindowSystem::WindowId> terminal;
 };
 
 PrivateDisplay* PanelWindowLayerX11Test::display = nullptr;
@@ -204,19 +224,7 @@ TEST_F(PanelWindowLayerX11Test, UnderACompositorTheWindowManagersFrameTakesOnlyT
 }
 
 TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
-    if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
-    auto xterm = ChildProcess::start("xterm", {"-T", "under", "-e", "sleep", "60"},
-                                     {.environment = {{"DISPLAY", display->name()}},
-                                      .output = ChildOutput::discard,
-                                      .errors = ChildOutput::discard});
-    std::optional<WindowSystem::WindowId> terminal;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& window : windows->clientWindows())
-                if (window.title == "under") terminal = window.id;
-            return terminal && windows->activate(*terminal) && layer->activeWindow() == terminal;
-        },
-        std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(startActiveTerminal("under"));
 
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     panel.setGeometry(480, 0, 960, 300);
@@ -233,19 +241,7 @@ TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
 // desktop's own top window, never to a floating window of ours (above, and listed in task bars)
 // that was shown without it.
 TEST_F(PanelWindowLayerX11Test, AKeyboardTakenByAClickGoesBackToTheTopWindowNotAFloatingOne) {
-    if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
-    auto xterm = ChildProcess::start("xterm", {"-T", "beneath", "-e", "sleep", "60"},
-                                     {.environment = {{"DISPLAY", display->name()}},
-                                      .output = ChildOutput::discard,
-                                      .errors = ChildOutput::discard});
-    std::optional<WindowSystem::WindowId> terminal;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& window : windows->clientWindows())
-                if (window.title == "beneath") terminal = window.id;
-            return terminal && windows->activate(*terminal) && layer->activeWindow() == terminal;
-        },
-        std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(startActiveTerminal("beneath"));
 
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     panel.setGeometry(480, 0, 960, 300);

@@ -105,6 +105,18 @@ std::filesystem::path savePicture(const IslandPicture& picture, const std::strin
     return path;
 }
 
+int ringPixels(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor drawn = image.pixelColor(x, y);
+            if (std::abs(drawn.red() - colour.red()) < 40 && std::abs(drawn.green() - colour.green()) < 40 &&
+                std::abs(drawn.blue() - colour.blue()) < 40 && drawn.alpha() > 100)
+                ++count;
+        }
+    return count;
+}
+
 QWidget* solidWidget(const QColor& colour, QSize size) { return new SolidWidget(colour, size); }
 
 }  // namespace corvane::test

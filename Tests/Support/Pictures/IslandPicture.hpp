@@ -47,6 +47,10 @@ IslandPicture pictureOf(IslandPanel& presenter, const PanelScreen& screen, Panel
 // Saves a picture under the test's output folder (or $CORVANE_PICTURES when set) and returns the path.
 std::filesystem::path savePicture(const IslandPicture& picture, const std::string& name);
 
+// How many pixels of `image` are a focus ring's `colour`: within 40 of it on each channel and more
+// than 100 of 255 opaque, so a ring's smoothed edge counts and the faint glow around it does not.
+int ringPixels(const QImage& image, const QColor& colour);
+
 // A widget of one colour that asks for `size`.
 QWidget* solidWidget(const QColor& colour, QSize size);
 

@@ -179,20 +179,6 @@ TEST_F(CallsPageViewsTest, ThePageListsCallsByDayBesideTheChosenCall) {
     }
 }
 
-// How many pixels of a picture are the focus ring's colour.
-int ringPixels(const QImage& image) {
-    const QColor ring = Theme::running();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor drawn = image.pixelColor(x, y);
-            if (std::abs(drawn.red() - ring.red()) < 40 && std::abs(drawn.green() - ring.green()) < 40 &&
-                std::abs(drawn.blue() - ring.blue()) < 40 && drawn.alpha() > 100)
-                ++count;
-        }
-    return count;
-}
-
 TEST_F(CallsPageViewsTest, TabGoesFromTheHeaderIntoTheNotesRowsEachNamedAndRingedByTheKeyboard) {
     save(richCall(Date::now().addingSeconds(-3600)),
          std::string("# Budget review\n\n## To-dos\n\n- [ ] Send the travel numbers · 0:05\n- [ ] Book the room · "
@@ -205,7 +191,7 @@ TEST_F(CallsPageViewsTest, TabGoesFromTheHeaderIntoTheNotesRowsEachNamedAndRinge
     ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
     const auto jumps = view.findChildren<CallNotesJump*>();
     ASSERT_EQ(jumps.size(), 2u);
-    for (CallNotesJump* jump : jumps) EXPECT_EQ(ringPixels(jump->grab().toImage()), 0);
+    for (CallNotesJump* jump : jumps) EXPECT_EQ(test::ringPixels(jump->grab().toImage(), Theme::running()), 0);
 
     // From the Notes tab onwards, every stop is named, and the rows come after the header's tools.
     auto* start = view.detail()->header()->tabs();
@@ -227,7 +213,8 @@ TEST_F(CallsPageViewsTest, TabGoesFromTheHeaderIntoTheNotesRowsEachNamedAndRinge
         stops.push_back(name);
         if (auto* jump = qobject_cast<CallNotesJump*>(focused)) {
             firstJump = step;
-            EXPECT_GT(ringPixels(jump->grab().toImage()), 40) << "the focused row shows no ring";
+            EXPECT_GT(test::ringPixels(jump->grab().toImage(), Theme::running()), 40)
+                << "the focused row shows no ring";
         } else if (focused->isAncestorOf(view.detail()->header()) || view.detail()->header()->isAncestorOf(focused)) {
             lastTool = step;
         }
