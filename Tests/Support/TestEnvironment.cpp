@@ -55,6 +55,9 @@ TemporaryHome::TemporaryHome() {
     ::setenv("XDG_DATA_HOME", (root / ".local/share").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / ".config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (root / ".cache").c_str(), 1);
+    // A runtime folder of its own (Qt would share one in /tmp with every other test running),
+    // beside the home so that the home holds only what the test put there.
+    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
 }
 
 TemporaryHome::~TemporaryHome() {
@@ -115,6 +118,14 @@ mode_t modeOf(const std::filesystem::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return 0;
     return info.st_mode & 07777;
+}
+
+std::filesystem::path runtimeFolder(const std::filesystem::path& home) {
+    const std::filesystem::path folder = home / "run";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    ::chmod(folder.c_str(), 0700);
+    return folder;
 }
 
 std::filesystem::path buildBin() {

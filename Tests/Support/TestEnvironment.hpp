@@ -44,6 +44,7 @@ public:
 
 private:
     TemporaryFolder folder_;
+    TemporaryFolder runtime_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -77,6 +78,9 @@ mode_t modeOf(const std::filesystem::path& path);  // permission bits only
 // Marks first-run setup done in `home`'s stored settings, keeping what is stored there: a program
 // started over that home is a returning person's, so setup does not open over the island.
 void finishSetup(const std::filesystem::path& home);
+// The private runtime folder (XDG_RUNTIME_DIR, 0700) of a program run over `home`: its sockets and
+// locks, and those of the desktop's libraries, shared with no other test. Made when missing.
+std::filesystem::path runtimeFolder(const std::filesystem::path& home);
 // The folder of the built programs (corvane-hook, corvane-setup, Corvane).
 std::filesystem::path buildBin();
 // Where tests leave their screenshots: "screens" in the build folder, made when missing.

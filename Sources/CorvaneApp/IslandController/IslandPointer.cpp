@@ -510,6 +510,10 @@ void IslandPointer::dragContent(const QMimeData& data) {
         HoverTrace::note(c_.trace(), [] { return std::string("drag read at the island: files"); });
         fileInHandChanged();
     }
+    // A drag can reach the catcher between two of the pointer's ticks (a quick hand, a busy
+    // machine): the drop box catches up with the pointer before the drag is placed, or the shelf
+    // would take a drag that came for the box and keep it from opening until the drag ends.
+    if (fileInHand_.isHeld && !pocket_.phase) followPointer();
     if (pocket_.phase != DropBox::Phase::open) return;
     const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
     if (offer == c_.uiState().drop().pocketOffer()) return;

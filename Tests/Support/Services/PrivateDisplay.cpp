@@ -8,6 +8,7 @@
 #include <functional>
 #include <regex>
 
+#include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
 // Xlib last: its macros (None, Bool, Status) would break the toolkit's headers.
@@ -99,6 +100,7 @@ EnvironmentChanges desktopEnvironment(const std::string& display, const std::fil
     changes["XDG_CONFIG_HOME"] = (home / ".config").string();
     changes["XDG_CACHE_HOME"] = (home / ".cache").string();
     changes["XDG_DATA_HOME"] = (home / ".local/share").string();
+    changes["XDG_RUNTIME_DIR"] = runtimeFolder(home).string();
     return changes;
 }
 
@@ -334,6 +336,7 @@ EnvironmentChanges PrivateDisplay::programEnvironment(const std::filesystem::pat
     environment["XDG_DATA_HOME"] = (home / ".local/share").string();
     environment["XDG_CONFIG_HOME"] = (home / ".config").string();
     environment["XDG_CACHE_HOME"] = (home / ".cache").string();
+    environment["XDG_RUNTIME_DIR"] = runtimeFolder(home).string();
     environment["DISPLAY"] = name_;
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["LANG"] = "C.UTF-8";
