@@ -149,6 +149,71 @@ namespace {
 
 void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); }
 
+// The widgets' switches as the diagnostics report names them, in its order. The agents widget
+// reads as its switch on the island page does: on while no agent is connected yet.
+std::vector<DiagnosticsReport::WidgetState> reportedWidgetStates(AgentsWidgets* agents, WidgetParts* parts) {
+    SoundParts* sound = parts ? &parts->sound() : nullptr;
+    const bool agentsOn =
+        agents && notchTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
+                                                std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
+                                                    agents->agentsWidget().basis().value));
+    const std::vector<bool> states = {agentsOn,
+                                      parts && parts->media().model().isEnabled(),
+                                      sound && sound->widgetModel().isEnabled(),
+                                      sound && sound->appVolume().isEnabled(),
+                                      parts && parts->calendar().model().isEnabled(),
+                                      parts && parts->batteryStats().battery().isEnabled(),
+                                      parts && parts->batteryStats().systemStats().isEnabled(),
+                                      agents && agents->repositories().isEnabled(),
+                                      parts && parts->clipboard().model().isEnabled()};
+    std::vector<DiagnosticsReport::WidgetState> widgets;
+    const auto& names = GeneralTexts::reportedWidgetNames();
+    for (size_t i = 0; i < names.size(); ++i) widgets.push_back({std::string(names[i]), states[i]});
+    return widgets;
+}
+
+// The Voice page's reads of the call listeners and its preparing of a call's language, both off
+// the main thread.
+void addCallLanguageReads(DictationPane::Services& page, SpeechEngine& speech) {
+    SpeechEngine* engine = &speech;
+    page.readCallListeners = [engine](QObject* context, std::function<void(CallListeners)> done) {
+        BlockingWork::run(
+            context, [engine] { return CallListeners::current(*engine); },
+            [done](CallListeners listeners) { done(std::move(listeners)); });
+    };
+    page.prepareCallLanguage = [engine](const std::string& identifier, std::function<void(bool)> done) {
+        BlockingWork::run(
+            nullptr,
+            [engine, identifier] {
+                const auto listener = CallListening::resolved(*engine, identifier);
+                if (!listener) return false;
+                CallListening::prepare(*engine, *listener);
+                return true;
+            },
+            [done](bool found) { done(found); });
+    };
+    page.modelReads = [](const std::string& identifier) { return CallNotesWriter::canRead(identifier); };
+}
+
+// The island page's switches over the widgets' running models.
+void addIslandPageModels(IslandPage::Services& page, WidgetParts* parts, AgentsWidgets* agentsWidgets) {
+    if (parts) {
+        page.media = &parts->media().model();
+        page.sound = &parts->sound().widgetModel();
+        page.appVolume = &parts->sound().appVolume();
+        page.calendar = &parts->calendar().model();
+        page.battery = &parts->batteryStats().battery();
+        page.system = &parts->batteryStats().systemStats();
+        page.shelf = &parts->shelf().model();
+        page.controls = &parts->systemControls().model();
+    }
+    if (agentsWidgets) {
+        page.agents = &agentsWidgets->agentsWidget();
+        page.repository = &agentsWidgets->repositories();
+        page.usageConnection = &agentsWidgets->usage();
+    }
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(DefaultsStore& defaults, const OwnerLogs& ownerLogs, QObject* parent)
@@ -397,11 +462,21 @@ void AppDelegate::makeSettingsWindow() {
         &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }
 
+// The pages' views in the window's order: the Agents page, the General page, the Clipboard and
+// Permissions pages, the Voice page and the island's page.
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
     std::vector<std::function<void(SettingsPageViews&)>> views;
+    views.push_back(agentsPageView());
+    views.push_back(generalPageView());
+    views.push_back(clipboardAndPermissionsPageViews());
+    views.push_back(voicePageView());
+    views.push_back(islandPageView());
+    return views;
+}
+
+// The Agents page over the agents widget and the usage alerts.
+std::function<void(SettingsPageViews&)> AppDelegate::agentsPageView() {
     AgentsWidgets* agents = agents_->widgets();
-    // The pages' views: the Agents page over the agents widget and the usage alerts, the Clipboard and
-    // Permissions pages over the one permission watch.
     AgentsPageModels agentsPage;
     agentsPage.defaults = &defaults_;
     agentsPage.agents = agents ? &agents->agentsWidget() : nullptr;
@@ -411,73 +486,66 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
     };
     agentsPage.files.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
-    views.push_back([agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); });
-    // The General page: the models it reads are looked up when the page is built, since the
-    // widgets are made after the window's controller.
-    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+    return [agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); };
+}
+
+// The General page: the models it reads are looked up when the page is built, since the widgets
+// are made after the window's controller.
+std::function<void(SettingsPageViews&)> AppDelegate::generalPageView() {
+    return [self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (!self) return;
-        GeneralPageModels general;
-        general.defaults = &self->defaults_;
-        general.updater = &self->settingsWindow_->updater();
-        general.crashes = self->diagnostics_ ? &self->diagnostics_->crashes() : nullptr;
-        general.usage = self->diagnostics_ ? &self->diagnostics_->usage() : nullptr;
-        general.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
-        general.widgetStates = [self]() -> std::vector<DiagnosticsReport::WidgetState> {
-            if (!self) return {};
-            AgentsWidgets* agents = self->agents_ ? self->agents_->widgets() : nullptr;
-            WidgetParts* parts = self->widgets_.get();
-            SoundParts* sound = parts ? &parts->sound() : nullptr;
-            // The agents widget reads as its switch on the island page does: on while no agent
-            // is connected yet.
-            const bool agentsOn =
-                agents && notchTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
-                                                        std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
-                                                            agents->agentsWidget().basis().value));
-            const std::vector<bool> states = {agentsOn,
-                                              parts && parts->media().model().isEnabled(),
-                                              sound && sound->widgetModel().isEnabled(),
-                                              sound && sound->appVolume().isEnabled(),
-                                              parts && parts->calendar().model().isEnabled(),
-                                              parts && parts->batteryStats().battery().isEnabled(),
-                                              parts && parts->batteryStats().systemStats().isEnabled(),
-                                              agents && agents->repositories().isEnabled(),
-                                              parts && parts->clipboard().model().isEnabled()};
-            std::vector<DiagnosticsReport::WidgetState> widgets;
-            const auto& names = GeneralTexts::reportedWidgetNames();
-            for (size_t i = 0; i < names.size(); ++i) widgets.push_back({std::string(names[i]), states[i]});
-            return widgets;
-        };
-        general.copy = [self](const std::string& text) {
-            if (self && self->shared_) self->shared_->copy().put(text);
-        };
-        IslandDisplayPolicy* policy = &self->screens_->displayPolicy();
-        general.idleChoiceApplies = [policy] {
-            const std::vector<ScreenFacts> screens = ScreenFacts::current();
-            const auto island = IslandScreenChoice::target(screens, policy->settings());
-            return island && screens[*island].islandMetrics().isStandIn;
-        };
-        general.canSeeFullScreen = [] { return true; };
-        general.restart = [self] {
-            LanguageRow::startRelaunch();
-            if (self) self->quit();
-        };
-        general.runningLanguage = [] {
-            const auto languages = AppLanguages::argumentLanguages();
-            return languages.empty() ? std::string("en") : languages.front();
-        };
-        general.desktopLanguages = [] { return AppLanguages::desktopLanguages(); };
-        general.trackpadFeedback = ticks::hapticsSupported();
-        if (InstallLayout::isInstalled()) general.appId = "corvane";
-        if (self->diagnostics_)
-            general.changeNotifiers = {&self->diagnostics_->usage(), &self->diagnostics_->crashes()};
-        general.changeNotifiers.push_back(&self->settingsWindow_->updater());
-        registerGeneralPage(views, std::move(general));
-    });
-    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        registerGeneralPage(views, self->generalPageModels());
+    };
+}
+
+GeneralPageModels AppDelegate::generalPageModels() {
+    QPointer<AppDelegate> self(this);
+    GeneralPageModels general;
+    general.defaults = &defaults_;
+    general.updater = &settingsWindow_->updater();
+    general.crashes = diagnostics_ ? &diagnostics_->crashes() : nullptr;
+    general.usage = diagnostics_ ? &diagnostics_->usage() : nullptr;
+    general.watch = settingsPages_ ? &settingsPages_->watch() : nullptr;
+    general.widgetStates = [self]() -> std::vector<DiagnosticsReport::WidgetState> {
+        if (!self) return {};
+        return reportedWidgetStates(self->agents_ ? self->agents_->widgets() : nullptr, self->widgets_.get());
+    };
+    general.copy = [self](const std::string& text) {
+        if (self && self->shared_) self->shared_->copy().put(text);
+    };
+    IslandDisplayPolicy* policy = &screens_->displayPolicy();
+    general.idleChoiceApplies = [policy] {
+        const std::vector<ScreenFacts> screens = ScreenFacts::current();
+        const auto island = IslandScreenChoice::target(screens, policy->settings());
+        return island && screens[*island].islandMetrics().isStandIn;
+    };
+    general.canSeeFullScreen = [] { return true; };
+    general.restart = [self] {
+        LanguageRow::startRelaunch();
+        if (self) self->quit();
+    };
+    general.runningLanguage = [] {
+        const auto languages = AppLanguages::argumentLanguages();
+        return languages.empty() ? std::string("en") : languages.front();
+    };
+    general.desktopLanguages = [] { return AppLanguages::desktopLanguages(); };
+    general.trackpadFeedback = ticks::hapticsSupported();
+    if (InstallLayout::isInstalled()) general.appId = "corvane";
+    if (diagnostics_) general.changeNotifiers = {&diagnostics_->usage(), &diagnostics_->crashes()};
+    general.changeNotifiers.push_back(&settingsWindow_->updater());
+    return general;
+}
+
+// The Clipboard and Permissions pages over the one permission watch.
+std::function<void(SettingsPageViews&)> AppDelegate::clipboardAndPermissionsPageViews() {
+    return [self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
-    });
-    // The Voice page over the dictation model, the local model's layer and the speech engine.
-    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+    };
+}
+
+// The Voice page over the dictation model, the local model's layer and the speech engine.
+std::function<void(SettingsPageViews&)> AppDelegate::voicePageView() {
+    return [self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         registerVoicePage(views, [self]() -> DictationPane::Services {
             DictationPane::Services page;
             if (!self || !self->dictation_) return page;
@@ -485,38 +553,22 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
             page.defaults = &self->defaults_;
             page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
             page.hasNotesService = VoicePageRules::namesNotesService(InstallLayout::infoValue("CVNotesServiceAddress"));
-            SpeechEngine* engine = &self->dictation_->speech();
-            page.readCallListeners = [engine](QObject* context, std::function<void(CallListeners)> done) {
-                BlockingWork::run(
-                    context, [engine] { return CallListeners::current(*engine); },
-                    [done](CallListeners listeners) { done(std::move(listeners)); });
-            };
-            page.prepareCallLanguage = [engine](const std::string& identifier, std::function<void(bool)> done) {
-                BlockingWork::run(
-                    nullptr,
-                    [engine, identifier] {
-                        const auto listener = CallListening::resolved(*engine, identifier);
-                        if (!listener) return false;
-                        CallListening::prepare(*engine, *listener);
-                        return true;
-                    },
-                    [done](bool found) { done(found); });
-            };
-            page.modelReads = [](const std::string& identifier) { return CallNotesWriter::canRead(identifier); };
+            addCallLanguageReads(page, self->dictation_->speech());
             return page;
         });
-    });
-    // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
-    // running models, with the island's own picture of itself (none once the island is gone).
-    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+    };
+}
+
+// "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
+// running models, with the island's own picture of itself (none once the island is gone).
+std::function<void(SettingsPageViews&)> AppDelegate::islandPageView() {
+    return [self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         registerIslandPage(views, [self]() -> IslandPage::Services {
             IslandPage::Services page;
             if (!self) return page;
             page.defaults = &self->defaults_;
             page.appearance = &self->screens_->appearance();
             IslandDisplayPolicy* policy = &self->screens_->displayPolicy();
-            WidgetParts* parts = self->widgets_.get();
-            AgentsWidgets* agentsWidgets = self->agents_ ? self->agents_->widgets() : nullptr;
             page.screenWidth = [policy]() -> double {
                 const std::vector<ScreenFacts> screens = ScreenFacts::current();
                 const auto island = IslandScreenChoice::notched(
@@ -538,21 +590,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
                 return self->screens_->appearance().widthAdvice(battery, agentsTab, screens[*island].frame.width,
                                                                 screens[*island].islandMetrics().notchWidth);
             };
-            if (parts) {
-                page.media = &parts->media().model();
-                page.sound = &parts->sound().widgetModel();
-                page.appVolume = &parts->sound().appVolume();
-                page.calendar = &parts->calendar().model();
-                page.battery = &parts->batteryStats().battery();
-                page.system = &parts->batteryStats().systemStats();
-                page.shelf = &parts->shelf().model();
-                page.controls = &parts->systemControls().model();
-            }
-            if (agentsWidgets) {
-                page.agents = &agentsWidgets->agentsWidget();
-                page.repository = &agentsWidgets->repositories();
-                page.usageConnection = &agentsWidgets->usage();
-            }
+            addIslandPageModels(page, self->widgets_.get(), self->agents_ ? self->agents_->widgets() : nullptr);
             if (self->windowLayouts_) page.layouts = &self->windowLayouts_->model();
             page.hotkeys = &self->shared_->hotkeys();
             if (self->diagnostics_) page.usage = &self->diagnostics_->usage();
@@ -562,8 +600,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
             page.revealFolder = [](const std::filesystem::path& folder) { FileReveal::reveal(folder); };
             return page;
         });
-    });
-    return views;
+    };
 }
 
 // The widgets' parts in their order, then the Clipboard and Permissions pages over their models;

@@ -54,6 +54,7 @@ class WidgetParts;
 class WidgetRegistry;
 class WindowLayoutModel;
 class WindowLayoutParts;
+struct GeneralPageModels;
 struct LaunchRequest;
 struct MenuActions;
 struct StatusMenuState;
@@ -144,6 +145,13 @@ private:
     void makeModels();
     void makeSettingsWindow();
     std::vector<std::function<void(SettingsPageViews&)>> settingsPageViews();
+    // The settings window's pages, one step each.
+    std::function<void(SettingsPageViews&)> agentsPageView();
+    std::function<void(SettingsPageViews&)> generalPageView();
+    GeneralPageModels generalPageModels();
+    std::function<void(SettingsPageViews&)> clipboardAndPermissionsPageViews();
+    std::function<void(SettingsPageViews&)> voicePageView();
+    std::function<void(SettingsPageViews&)> islandPageView();
     void makeWidgets();
     void makeIsland();
     void makeWindowLayouts();
