@@ -39,6 +39,32 @@
 
 namespace corvane {
 
+namespace {
+
+// One writer for the controller's lines: the file is cut down and appended under its lock. None
+// without the owner's logs.
+std::function<void(const std::string&)> meetingsLogOf(const OwnerLogs* ownerLogs) {
+    if (!ownerLogs) return nullptr;
+    std::shared_ptr<DiagnosticLog> log(
+        new DiagnosticLog(MeetingDiagnostics::writer(*ownerLogs, MeetingDiagnostics::file())));
+    return [log](const std::string& line) { log->write(line); };
+}
+
+// The online notes service's answer in the form the notes page reads.
+NotesPageWriting::Online routedOnline(CloudNotesService::Attempt attempt) {
+    using Online = NotesPageWriting::Online;
+    Online routed;
+    if (auto* written = std::get_if<CloudNotesService::Attempt::Written>(&attempt.value))
+        routed.value = Online::Written{std::move(written->notes), std::move(written->model)};
+    else if (auto* kept = std::get_if<CloudNotesService::Attempt::Mac>(&attempt.value))
+        routed.value = Online::Mac{kept->reason};
+    else
+        routed.value = Online::Failed{};
+    return routed;
+}
+
+}  // namespace
+
 // The processes of the call being recorded, for the mute watcher's thread.
 struct MeetingParts::CallProcesses {
     std::mutex lock;
@@ -47,15 +73,19 @@ struct MeetingParts::CallProcesses {
 };
 
 MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
+    const auto meetingsLog = meetingsLogOf(hooks.ownerLogs);
+    makeNotesModel(hooks, meetingsLog);
+    redrawIslandOnChange();
+    holdSleepWhileTakingNotes();
+    makeCloudNotes(hooks, meetingsLog);
+    giveNotesWriting(hooks);
+}
+
+void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
     MeetingNotesModel::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
-    if (hooks.ownerLogs) {
-        // One writer for the controller's lines: the file is cut down and appended under its lock.
-        std::shared_ptr<DiagnosticLog> log(
-            new DiagnosticLog(MeetingDiagnostics::writer(*hooks.ownerLogs, MeetingDiagnostics::file())));
-        services.log = [log](const std::string& line) { log->write(line); };
-    }
+    services.log = std::move(meetingsLog);
     // The players are named by their desktop-entry ids, and so is the application in front.
     services.frontApplication = [this]() -> std::optional<std::string> {
         if (!windows_ || !installed_) return std::nullopt;
@@ -94,18 +124,22 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     seam.look = [this](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
         return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
     };
-
-    const auto meetingsLog = services.log;
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
-    // The island redraws the pill and the glance whenever what they show changed.
+}
+
+// The island redraws the pill and the glance whenever what they show changed.
+void MeetingParts::redrawIslandOnChange() {
     auto changed = [this] {
         if (onChange) onChange();
     };
     model_->onChange = changed;
     QObject::connect(model_.get(), &MeetingNotesModel::pillMarkChanged, model_.get(), changed);
     QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), changed);
-    // The login manager sleeps at once unless a delay lock is held: one is held while notes are
-    // taken, and let go once they stopped and were saved.
+}
+
+// The login manager sleeps at once unless a delay lock is held: one is held while notes are taken,
+// and let go once they stopped and were saved.
+void MeetingParts::holdSleepWhileTakingNotes() {
     sleep_ = std::make_unique<SleepWatch>();
     sleepDelay_ = std::make_unique<SleepDelayLock>();
     MeetingNotesModel* notes = model_.get();
@@ -122,14 +156,16 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
         delay->release();
     });
     QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
+}
 
-    // Online notes share the meetings log and the sleep watch; notes written again online reach
-    // the controller.
+// Online notes share the meetings log and the sleep watch; notes written again online reach the
+// controller.
+void MeetingParts::makeCloudNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
     CloudNotesParts::Hooks cloud;
     cloud.defaults = hooks.defaults;
     cloud.clock = hooks.clock;
     cloud.outage = hooks.outage;
-    cloud.log = meetingsLog;
+    cloud.log = std::move(meetingsLog);
     cloud.sleep = sleep_.get();
     cloudNotes_ = std::make_unique<CloudNotesParts>(std::move(cloud));
     QPointer<MeetingNotesModel> redone(model_.get());
@@ -137,8 +173,11 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
                                                bool hadNone) {
         if (redone) redone->notesRedone(folder, written, hadNone);
     };
-    // Finished calls' notes: one set of page rules for every store write, the local model once it
-    // is given, the clipboard and the usage counts.
+}
+
+// Finished calls' notes: one set of page rules for every store write, the local model once it is
+// given, the clipboard and the usage counts.
+void MeetingParts::giveNotesWriting(const Hooks& hooks) {
     languages_ = std::make_shared<Cld2TextLanguage>();
     MeetingNotesModel::Writing writing;
     writing.rules = std::make_shared<StoredNotesRules>();
@@ -159,15 +198,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
             page.online = [online](const MeetingRecord& record, const NotesPageWriting::Log& log,
                                    std::function<void(NotesPageWriting::Online)> answered) {
                 online->write(record, log, [answered = std::move(answered)](CloudNotesService::Attempt attempt) {
-                    using Online = NotesPageWriting::Online;
-                    Online routed;
-                    if (auto* written = std::get_if<CloudNotesService::Attempt::Written>(&attempt.value))
-                        routed.value = Online::Written{std::move(written->notes), std::move(written->model)};
-                    else if (auto* kept = std::get_if<CloudNotesService::Attempt::Mac>(&attempt.value))
-                        routed.value = Online::Mac{kept->reason};
-                    else
-                        routed.value = Online::Failed{};
-                    answered(std::move(routed));
+                    answered(routedOnline(std::move(attempt)));
                 });
             };
         }

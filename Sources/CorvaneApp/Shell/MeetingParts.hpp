@@ -107,6 +107,13 @@ public:
     NotesBannerSource& makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy);
 
 private:
+    // The constructor's steps, one per service of the controller, in their order.
+    void makeNotesModel(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog);
+    void redrawIslandOnChange();
+    void holdSleepWhileTakingNotes();
+    void makeCloudNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog);
+    void giveNotesWriting(const Hooks& hooks);
+
     DefaultsStore* defaults_;
     IslandClock* clock_ = nullptr;
     std::unique_ptr<MeetingNotesModel> model_;
