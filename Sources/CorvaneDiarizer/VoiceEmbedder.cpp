@@ -96,6 +96,244 @@ struct EmbedderSlots {
     }
 };
 
+// The cepstrum c1…c19 of every 10 ms frame: the DCT `dct` (coefficients × mel values) of its
+// log-mel values.
+std::vector<float> cepstraOf(std::span<const float> features, int64_t length, std::span<const float> dct) {
+    constexpr int64_t coefficients = VoiceEmbedder::cepstralCoefficients;
+    std::vector<float> cepstra(cell(length, coefficients));
+    for (int64_t m = 0; m < length; ++m) {
+        const float* logMel = features.data() + cell(m, kEmbMel);
+        for (int64_t k = 0; k < coefficients; ++k) {
+            const float* basis = dct.data() + cell(k, kEmbMel);
+            float sum = 0;
+            for (int64_t n = 0; n < kEmbMel; ++n) sum += basis[n] * logMel[n];
+            cepstra[cell(m, coefficients) + static_cast<size_t>(k)] = sum;
+        }
+    }
+    return cepstra;
+}
+
+// Which of a chunk's encoder frames hold a voice, and which of them have enough voice around
+// them to open a slot.
+struct FrameVoices {
+    std::vector<bool> voiced;
+    std::vector<bool> steady;
+};
+
+// Each of the first `frames` encoder frames with a voice: mean and spread of the voiced cepstra of
+// the second around it, written into its row of `embeddings` (`width` rows).
+FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<bool>& voiced, int64_t length,
+                           int64_t frames, int64_t width, std::vector<float>& embeddings) {
+    constexpr int64_t coefficients = VoiceEmbedder::cepstralCoefficients;
+    FrameVoices described{std::vector<bool>(static_cast<size_t>(width), false),
+                          std::vector<bool>(static_cast<size_t>(width), false)};
+    for (int64_t t = 0; t < frames; ++t) {
+        int64_t voicedInFrame = 0;
+        for (int64_t m = t * kEmbSub; m < std::min(length, (t + 1) * kEmbSub); ++m)
+            voicedInFrame += voiced[static_cast<size_t>(m)];
+        if (voicedInFrame == 0) continue;
+        const int64_t centre = t * kEmbSub + kEmbSub / 2;
+        const int64_t from = std::max<int64_t>(0, centre - VoiceEmbedder::statisticsFrames / 2);
+        const int64_t to = std::min(length, centre + VoiceEmbedder::statisticsFrames / 2);
+        double sums[coefficients] = {};
+        double squares[coefficients] = {};
+        int64_t n = 0;
+        for (int64_t m = from; m < to; ++m) {
+            if (!voiced[static_cast<size_t>(m)]) continue;
+            ++n;
+            for (int64_t k = 0; k < coefficients; ++k) {
+                const double c = cepstra[cell(m, coefficients) + static_cast<size_t>(k)];
+                sums[k] += c;
+                squares[k] += c * c;
+            }
+        }
+        float* row = embeddings.data() + cell(t, kEmbDims);
+        for (int64_t k = 0; k < coefficients; ++k) {
+            const double mean = sums[k] / static_cast<double>(n);
+            row[k] = static_cast<float>(mean);
+            row[coefficients + k] =
+                static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)));
+        }
+        described.voiced[static_cast<size_t>(t)] = true;
+        if (n >= VoiceEmbedder::minWindowVoiced) described.steady[static_cast<size_t>(t)] = true;
+    }
+    return described;
+}
+
+// A stored cache or FIFO row with the slot it was given.
+struct StoredRow {
+    const float* values;
+    int64_t slot;
+};
+
+// The first `count` stored rows of `embs` that have a slot by `preds` and hold statistics.
+void collectStored(std::vector<StoredRow>& stored, const std::vector<float>& embs, const std::vector<float>& preds,
+                   int64_t count) {
+    for (int64_t i = 0; i < count && cell(i + 1, kEmbDims) <= embs.size() && cell(i + 1, kEmbSlots) <= preds.size();
+         ++i) {
+        const float* values = embs.data() + cell(i, kEmbDims);
+        const int64_t slot = strongestSlot(std::span<const float>(preds).subspan(cell(i, kEmbSlots), kEmbSlots));
+        if (slot >= 0 && !isZeroRow(std::span<const float>(values, kEmbStats))) stored.push_back({values, slot});
+    }
+}
+
+// The clustering of one chunk: the slots as the stored rows fill them, and the chunk's voiced
+// frames (`fresh`) with their normalised statistics and the slot each is given.
+struct ChunkClustering {
+    const float* embeddings;  // the chunk's rows of statistics
+    std::vector<int64_t> fresh;
+    std::vector<std::vector<float>> zs;
+    std::vector<int64_t> assigned;
+    EmbedderSlots slots;
+    double mean[kEmbStats] = {};
+    double spread[kEmbStats] = {};
+
+    ChunkClustering(const std::vector<StoredRow>& stored, const std::vector<float>& chunkEmbeddings,
+                    const std::vector<bool>& frameVoiced, int64_t width)
+        : embeddings(chunkEmbeddings.data()) {
+        for (int64_t t = 0; t < width; ++t)
+            if (frameVoiced[static_cast<size_t>(t)]) fresh.push_back(t);
+        normaliseOver(stored);
+        for (const StoredRow& row : stored) slots.add(row.slot, normalised(row.values).data(), row.values, 1);
+        zs.reserve(fresh.size());
+        for (int64_t t : fresh) zs.push_back(normalised(embeddings + cell(t, kEmbDims)));
+        assigned.assign(fresh.size(), -1);
+    }
+
+    const float* rowOf(size_t i) const { return embeddings + cell(fresh[i], kEmbDims); }
+
+    // Normalised over the packed sequence, so the statistics weigh alike whatever their scale.
+    void normaliseOver(const std::vector<StoredRow>& stored) {
+        const auto everyRow = [&](auto&& visit) {
+            for (const StoredRow& row : stored) visit(row.values);
+            for (int64_t t : fresh) visit(embeddings + cell(t, kEmbDims));
+        };
+        const double rows = static_cast<double>(stored.size() + fresh.size());
+        if (rows <= 0) return;
+        everyRow([&](const float* v) {
+            for (int64_t i = 0; i < kEmbStats; ++i) mean[i] += v[i];
+        });
+        for (double& m : mean) m /= rows;
+        everyRow([&](const float* v) {
+            for (int64_t i = 0; i < kEmbStats; ++i) spread[i] += (v[i] - mean[i]) * (v[i] - mean[i]);
+        });
+        for (double& s : spread) s = std::sqrt(s / rows) + 1e-6;
+    }
+    std::vector<float> normalised(const float* v) const {
+        std::vector<float> z(static_cast<size_t>(kEmbStats));
+        for (int64_t i = 0; i < kEmbStats; ++i)
+            z[static_cast<size_t>(i)] = static_cast<float>((v[i] - mean[i]) / spread[i]);
+        return z;
+    }
+
+    // One pass in order, opening slots as new voices come.
+    void openSlots(const std::vector<bool>& frameSteady) {
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            const float* r = rowOf(i);
+            auto [slot, cosine] = slots.best(zs[i].data());
+            const bool steady = frameSteady[static_cast<size_t>(fresh[i])];
+            if (slot < 0 || (steady && cosine < VoiceEmbedder::newSlotCosine &&
+                             slots.distance(slot, r) > VoiceEmbedder::newSlotDistance)) {
+                const int64_t free = slots.firstFree();
+                if (free >= 0) slot = free;
+            }
+            assigned[i] = slot;
+            slots.add(slot, zs[i].data(), r, 1);
+        }
+    }
+    // The slots that hold frames and no stored row: opened by this chunk.
+    std::vector<int64_t> openedHere(const std::vector<StoredRow>& stored) const {
+        std::vector<int64_t> opened;
+        for (int64_t k = 0; k < kEmbSlots; ++k)
+            if (slots.counts[static_cast<size_t>(k)] > 0 &&
+                std::none_of(stored.begin(), stored.end(), [&](const StoredRow& row) { return row.slot == k; }))
+                opened.push_back(k);
+        return opened;
+    }
+    // Warm-up: a slot this chunk opened keeps its frames only once it has enough of them; fewer
+    // were an odd stretch of one voice rather than a new one, and rejoin the nearest other slot.
+    void warmUp(const std::vector<int64_t>& opened, bool anyOther) {
+        for (int64_t k : opened) {
+            if (!anyOther || slots.counts[static_cast<size_t>(k)] >= VoiceEmbedder::minSlotFrames) continue;
+            for (size_t i = 0; i < fresh.size(); ++i)
+                if (assigned[i] == k) slots.add(k, zs[i].data(), rowOf(i), -1);
+            for (size_t i = 0; i < fresh.size(); ++i)
+                if (assigned[i] == k) {
+                    const int64_t best = slots.best(zs[i].data()).first;
+                    const int64_t slot = best >= 0 ? best : k;
+                    assigned[i] = slot;
+                    slots.add(slot, zs[i].data(), rowOf(i), 1);
+                }
+        }
+    }
+    // A slot opened here whose voice lies as near another slot's as one voice's halves would is
+    // that voice: its frames join it.
+    void mergeNearSlots(const std::vector<int64_t>& opened) {
+        for (int64_t k : opened) {
+            if (slots.counts[static_cast<size_t>(k)] <= 0) continue;
+            int64_t nearest = -1;
+            double distance = VoiceEmbedder::mergeDistance;
+            for (int64_t other = 0; other < kEmbSlots; ++other) {
+                if (other == k || slots.counts[static_cast<size_t>(other)] <= 0) continue;
+                const double d = slots.meanDistance(k, other);
+                if (d < distance) {
+                    distance = d;
+                    nearest = other;
+                }
+            }
+            if (nearest < 0) continue;
+            for (size_t i = 0; i < fresh.size(); ++i)
+                if (assigned[i] == k) {
+                    const float* r = rowOf(i);
+                    slots.add(k, zs[i].data(), r, -1);
+                    slots.add(nearest, zs[i].data(), r, 1);
+                    assigned[i] = nearest;
+                }
+        }
+    }
+    // The chunk's frames settle on the slots' final centroids.
+    void settle() {
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < fresh.size(); ++i) {
+                const float* r = rowOf(i);
+                slots.add(assigned[i], zs[i].data(), r, -1);
+                const int64_t slot = slots.best(zs[i].data()).first;
+                assigned[i] = slot >= 0 ? slot : assigned[i];
+                slots.add(assigned[i], zs[i].data(), r, 1);
+            }
+    }
+};
+
+// Stored rows keep the slot they had: the first `count` rows of `preds` at row `offset`.
+void copyStored(DiarizationModel::Output& out, const std::vector<float>& preds, int64_t count, int64_t offset) {
+    for (int64_t i = 0; i < count && cell(i + 1, kEmbSlots) <= preds.size(); ++i) {
+        std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
+                    out.predictions.begin() + static_cast<std::ptrdiff_t>(cell(offset + i, kEmbSlots)));
+        for (int64_t u = 0; u < kEmbUp; ++u)
+            std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
+                        out.highResPredictions.begin() +
+                            static_cast<std::ptrdiff_t>(cell((offset + i) * kEmbUp + u, kEmbSlots)));
+    }
+}
+
+// The chunk's frames, from row `first`, are sure of their slot by their cosine; the high-resolution
+// rows only where their 10 ms frame holds a voice.
+void predictFresh(DiarizationModel::Output& out, const ChunkClustering& clustering, int64_t first, int64_t length,
+                  const std::vector<bool>& voiced) {
+    for (size_t i = 0; i < clustering.fresh.size(); ++i) {
+        const int64_t t = clustering.fresh[i];
+        const int64_t slot = clustering.assigned[i];
+        const float cosine = static_cast<float>(std::max(0.0, clustering.slots.cosine(slot, clustering.zs[i].data())));
+        const float p = 0.6f + 0.39f * cosine;
+        out.predictions[cell(first + t, kEmbSlots) + static_cast<size_t>(slot)] = p;
+        for (int64_t u = 0; u < kEmbUp; ++u) {
+            const int64_t m = t * kEmbSub + u;
+            if (m < length && voiced[static_cast<size_t>(m)])
+                out.highResPredictions[cell((first + t) * kEmbUp + u, kEmbSlots) + static_cast<size_t>(slot)] = p;
+        }
+    }
+}
+
 }  // namespace
 
 VoiceEmbedder::VoiceEmbedder()
@@ -138,196 +376,26 @@ DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, i
     out.chunkEmbeddings.assign(cell(w, kEmbDims), 0.0f);
     out.chunkLength = (length + kEmbSub - 1) / kEmbSub;
 
-    // Cepstra of every 10 ms frame, and which frames hold a voice.
+    // Cepstra of every 10 ms frame, which frames hold a voice, and each encoder frame's statistics.
     const std::vector<bool> voiced = voicedFrames(chunk, length);
-    std::vector<float> cepstra(cell(length, cepstralCoefficients));
-    for (int64_t m = 0; m < length; ++m) {
-        const float* logMel = chunk.data() + cell(m, kEmbMel);
-        for (int64_t k = 0; k < cepstralCoefficients; ++k) {
-            const float* basis = dct_.data() + cell(k, kEmbMel);
-            float sum = 0;
-            for (int64_t n = 0; n < kEmbMel; ++n) sum += basis[n] * logMel[n];
-            cepstra[cell(m, cepstralCoefficients) + static_cast<size_t>(k)] = sum;
-        }
-    }
-
-    // Each encoder frame with a voice: mean and spread of the voiced cepstra of the second around it.
-    std::vector<bool> frameVoiced(static_cast<size_t>(w), false);
-    std::vector<bool> frameSteady(static_cast<size_t>(w), false);  // enough voice around it to open a slot
-    for (int64_t t = 0; t < out.chunkLength; ++t) {
-        int64_t voicedInFrame = 0;
-        for (int64_t m = t * kEmbSub; m < std::min(length, (t + 1) * kEmbSub); ++m)
-            voicedInFrame += voiced[static_cast<size_t>(m)];
-        if (voicedInFrame == 0) continue;
-        const int64_t centre = t * kEmbSub + kEmbSub / 2;
-        const int64_t from = std::max<int64_t>(0, centre - statisticsFrames / 2);
-        const int64_t to = std::min(length, centre + statisticsFrames / 2);
-        double sums[cepstralCoefficients] = {};
-        double squares[cepstralCoefficients] = {};
-        int64_t n = 0;
-        for (int64_t m = from; m < to; ++m) {
-            if (!voiced[static_cast<size_t>(m)]) continue;
-            ++n;
-            for (int64_t k = 0; k < cepstralCoefficients; ++k) {
-                const double c = cepstra[cell(m, cepstralCoefficients) + static_cast<size_t>(k)];
-                sums[k] += c;
-                squares[k] += c * c;
-            }
-        }
-        float* row = out.chunkEmbeddings.data() + cell(t, kEmbDims);
-        for (int64_t k = 0; k < cepstralCoefficients; ++k) {
-            const double mean = sums[k] / static_cast<double>(n);
-            row[k] = static_cast<float>(mean);
-            row[cepstralCoefficients + k] =
-                static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)));
-        }
-        frameVoiced[static_cast<size_t>(t)] = true;
-        if (n >= minWindowVoiced) frameSteady[static_cast<size_t>(t)] = true;
-    }
+    const std::vector<float> cepstra = cepstraOf(chunk, length, dct_);
+    const FrameVoices frames = describeFrames(cepstra, voiced, length, out.chunkLength, w, out.chunkEmbeddings);
 
     // The rows that take part: stored cache and FIFO rows with a slot, and the chunk's voiced frames.
-    struct Row {
-        const float* values;
-        int64_t slot;
-    };
-    std::vector<Row> stored;
-    auto collect = [&](const std::vector<float>& embs, const std::vector<float>& preds, int64_t count) {
-        for (int64_t i = 0; i < count && cell(i + 1, kEmbDims) <= embs.size() && cell(i + 1, kEmbSlots) <= preds.size();
-             ++i) {
-            const float* values = embs.data() + cell(i, kEmbDims);
-            const int64_t slot = strongestSlot(std::span<const float>(preds).subspan(cell(i, kEmbSlots), kEmbSlots));
-            if (slot >= 0 && !isZeroRow(std::span<const float>(values, kEmbStats))) stored.push_back({values, slot});
-        }
-    };
-    collect(state.spkcache, state.spkcachePreds, lcache);
-    collect(state.fifo, state.fifoPreds, lfifo);
-    std::vector<int64_t> fresh;
-    for (int64_t t = 0; t < w; ++t)
-        if (frameVoiced[static_cast<size_t>(t)]) fresh.push_back(t);
+    std::vector<StoredRow> stored;
+    collectStored(stored, state.spkcache, state.spkcachePreds, lcache);
+    collectStored(stored, state.fifo, state.fifoPreds, lfifo);
+    ChunkClustering clustering(stored, out.chunkEmbeddings, frames.voiced, w);
 
-    // Normalised over the packed sequence, so the statistics weigh alike whatever their scale.
-    double mean[kEmbStats] = {};
-    double spread[kEmbStats] = {};
-    const auto everyRow = [&](auto&& visit) {
-        for (const Row& row : stored) visit(row.values);
-        for (int64_t t : fresh) visit(out.chunkEmbeddings.data() + cell(t, kEmbDims));
-    };
-    const double rows = static_cast<double>(stored.size() + fresh.size());
-    if (rows > 0) {
-        everyRow([&](const float* v) {
-            for (int64_t i = 0; i < kEmbStats; ++i) mean[i] += v[i];
-        });
-        for (double& m : mean) m /= rows;
-        everyRow([&](const float* v) {
-            for (int64_t i = 0; i < kEmbStats; ++i) spread[i] += (v[i] - mean[i]) * (v[i] - mean[i]);
-        });
-        for (double& s : spread) s = std::sqrt(s / rows) + 1e-6;
-    }
-    const auto normalised = [&](const float* v) {
-        std::vector<float> z(static_cast<size_t>(kEmbStats));
-        for (int64_t i = 0; i < kEmbStats; ++i)
-            z[static_cast<size_t>(i)] = static_cast<float>((v[i] - mean[i]) / spread[i]);
-        return z;
-    };
+    clustering.openSlots(frames.steady);
+    const std::vector<int64_t> openedHere = clustering.openedHere(stored);
+    clustering.warmUp(openedHere, !stored.empty() || openedHere.size() > 1);
+    clustering.mergeNearSlots(openedHere);
+    clustering.settle();
 
-    EmbedderSlots slots;
-    for (const Row& row : stored) slots.add(row.slot, normalised(row.values).data(), row.values, 1);
-    std::vector<std::vector<float>> zs;
-    zs.reserve(fresh.size());
-    for (int64_t t : fresh) zs.push_back(normalised(out.chunkEmbeddings.data() + cell(t, kEmbDims)));
-
-    // One pass in order, opening slots as new voices come, then the chunk's frames settle on the
-    // slots' final centroids.
-    std::vector<int64_t> assigned(fresh.size(), -1);
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        const float* r = out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims);
-        auto [slot, cosine] = slots.best(zs[i].data());
-        const bool steady = frameSteady[static_cast<size_t>(fresh[i])];
-        if (slot < 0 || (steady && cosine < newSlotCosine && slots.distance(slot, r) > newSlotDistance)) {
-            const int64_t free = slots.firstFree();
-            if (free >= 0) slot = free;
-        }
-        assigned[i] = slot;
-        slots.add(slot, zs[i].data(), r, 1);
-    }
-    // Warm-up: a slot this chunk opened keeps its frames only once it has enough of them; fewer
-    // were an odd stretch of one voice rather than a new one, and rejoin the nearest other slot.
-    std::vector<int64_t> openedHere;
-    for (int64_t k = 0; k < kEmbSlots; ++k)
-        if (slots.counts[static_cast<size_t>(k)] > 0 &&
-            std::none_of(stored.begin(), stored.end(), [&](const Row& row) { return row.slot == k; }))
-            openedHere.push_back(k);
-    const bool anyOther = !stored.empty() || openedHere.size() > 1;
-    for (int64_t k : openedHere) {
-        if (!anyOther || slots.counts[static_cast<size_t>(k)] >= minSlotFrames) continue;
-        for (size_t i = 0; i < fresh.size(); ++i)
-            if (assigned[i] == k) slots.add(k, zs[i].data(), out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims), -1);
-        for (size_t i = 0; i < fresh.size(); ++i)
-            if (assigned[i] == k) {
-                const int64_t best = slots.best(zs[i].data()).first;
-                const int64_t slot = best >= 0 ? best : k;
-                assigned[i] = slot;
-                slots.add(slot, zs[i].data(), out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims), 1);
-            }
-    }
-    // A slot opened here whose voice lies as near another slot's as one voice's halves would is
-    // that voice: its frames join it.
-    for (int64_t k : openedHere) {
-        if (slots.counts[static_cast<size_t>(k)] <= 0) continue;
-        int64_t nearest = -1;
-        double distance = mergeDistance;
-        for (int64_t other = 0; other < kEmbSlots; ++other) {
-            if (other == k || slots.counts[static_cast<size_t>(other)] <= 0) continue;
-            const double d = slots.meanDistance(k, other);
-            if (d < distance) {
-                distance = d;
-                nearest = other;
-            }
-        }
-        if (nearest < 0) continue;
-        for (size_t i = 0; i < fresh.size(); ++i)
-            if (assigned[i] == k) {
-                const float* r = out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims);
-                slots.add(k, zs[i].data(), r, -1);
-                slots.add(nearest, zs[i].data(), r, 1);
-                assigned[i] = nearest;
-            }
-    }
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < fresh.size(); ++i) {
-            const float* r = out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims);
-            slots.add(assigned[i], zs[i].data(), r, -1);
-            const int64_t slot = slots.best(zs[i].data()).first;
-            assigned[i] = slot >= 0 ? slot : assigned[i];
-            slots.add(assigned[i], zs[i].data(), r, 1);
-        }
-
-    // Stored rows keep the slot they had; the chunk's frames are sure of their slot by their cosine.
-    const int64_t first = lcache + lfifo;
-    auto copyStored = [&](const std::vector<float>& preds, int64_t count, int64_t offset) {
-        for (int64_t i = 0; i < count && cell(i + 1, kEmbSlots) <= preds.size(); ++i) {
-            std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
-                        out.predictions.begin() + static_cast<std::ptrdiff_t>(cell(offset + i, kEmbSlots)));
-            for (int64_t u = 0; u < kEmbUp; ++u)
-                std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
-                            out.highResPredictions.begin() +
-                                static_cast<std::ptrdiff_t>(cell((offset + i) * kEmbUp + u, kEmbSlots)));
-        }
-    };
-    copyStored(state.spkcachePreds, lcache, 0);
-    copyStored(state.fifoPreds, lfifo, lcache);
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        const int64_t t = fresh[i];
-        const int64_t slot = assigned[i];
-        const float cosine = static_cast<float>(std::max(0.0, slots.cosine(slot, zs[i].data())));
-        const float p = 0.6f + 0.39f * cosine;
-        out.predictions[cell(first + t, kEmbSlots) + static_cast<size_t>(slot)] = p;
-        for (int64_t u = 0; u < kEmbUp; ++u) {
-            const int64_t m = t * kEmbSub + u;
-            if (m < length && voiced[static_cast<size_t>(m)])
-                out.highResPredictions[cell((first + t) * kEmbUp + u, kEmbSlots) + static_cast<size_t>(slot)] = p;
-        }
-    }
+    copyStored(out, state.spkcachePreds, lcache, 0);
+    copyStored(out, state.fifoPreds, lfifo, lcache);
+    predictFresh(out, clustering, lcache + lfifo, length, voiced);
     out.predictSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return out;
 }
