@@ -145,6 +145,31 @@ protected:
     }
 };
 
+// A voice's label and turns on one line, and the sentence it said under them.
+QVBoxLayout* voiceTexts(const MeetingNaming::Sketch& sketch, const std::string& shown, const QColor& colour,
+                        Date startedAt, QWidget* row) {
+    auto* middle = new QVBoxLayout;
+    middle->setContentsMargins(0, sheetGlow, 0, 0);
+    middle->setSpacing(4);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(label(QString::fromStdString(shown), Theme::scaledFont(12.5, QFont::Bold), colour, row), 0,
+                       Qt::AlignBaseline);
+    heading->addWidget(label(QString::fromStdString(CallNotesNaming::spoke(sketch.turns)),
+                             Theme::scaledFont(11, QFont::Medium), Theme::textTertiary(), row),
+                       0, Qt::AlignBaseline);
+    heading->addStretch(1);
+    middle->addLayout(heading);
+    if (sketch.quote) {
+        auto* quote = label(CallNotesNaming::quote(*sketch.quote, startedAt), Theme::scaledFont(13),
+                            CallsLook::quietText(), row, true);
+        quote->setTextFormat(Qt::RichText);
+        middle->addWidget(quote);
+    }
+    middle->addStretch(1);
+    return middle;
+}
+
 }  // namespace
 
 CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::Call call, bool reduceMotion,
@@ -164,6 +189,17 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     for (const auto& [voice, draft] : CallNotesNameDraft::all(call_.record))
         models_[voice] = new NameDraftModel(draft, this);
 
+    // Made in the order Tab visits them: the rows' fields and chips, then Cancel and Save.
+    QVBoxLayout* stack = makeCard();
+    addRows(stack);
+    addHint(stack);
+    addFooter(stack);
+    addShortcuts();
+    if (parent) setGeometry(parent->rect());
+}
+
+// The card with its shadow, title and the line under it; the rest of the sheet stacks below.
+QVBoxLayout* CallNotesWhosWho::makeCard() {
     card_ = new Card(this);
     auto* shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setColor(QColor(0, 0, 0, 153));
@@ -183,79 +219,17 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
                                "Give each voice a name. The notes, the to-dos and the transcript change to match.")),
                            Theme::scaledFont(12.5), Theme::textSecondary(), card_, true));
     stack->addSpacing(8);
+    return stack;
+}
 
+// One row per voice in a scroll area of the card.
+void CallNotesWhosWho::addRows(QVBoxLayout* stack) {
     rowsBody_ = new QWidget;
     rowsBody_->setAttribute(Qt::WA_TranslucentBackground);
     auto* rowsLayout = new QVBoxLayout(rowsBody_);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
-    for (const auto& sketch : sketches_) {
-        const int64_t voice = sketch.voice;
-        const CallPeople::Seat seat = CallPeople::Seat::other(std::max<int64_t>(voice - 1, 0));
-        const std::string shown = CallVoiceRenameRules::label(call_.record, voice, sketch);
-        auto* row = new VoiceRow(rowsBody_);
-        auto* line = new QHBoxLayout(row);
-        // The field's glow margin sits above its box: the row starts that much earlier, the
-        // avatar and texts that much lower.
-        line->setContentsMargins(0, 13 - sheetGlow, 0, 13);
-        line->setSpacing(12);
-        auto* avatarColumn = new QVBoxLayout;
-        avatarColumn->setContentsMargins(0, sheetGlow, 0, 0);
-        avatarColumn->addWidget(new CallPersonAvatar(shown, seat, 30, std::nullopt, row));
-        avatarColumn->addStretch(1);
-        line->addLayout(avatarColumn);
-
-        auto* middle = new QVBoxLayout;
-        middle->setContentsMargins(0, sheetGlow, 0, 0);
-        middle->setSpacing(4);
-        auto* heading = new QHBoxLayout;
-        heading->setSpacing(8);
-        heading->addWidget(
-            label(QString::fromStdString(shown), Theme::scaledFont(12.5, QFont::Bold), CallsLook::colour(seat), row), 0,
-            Qt::AlignBaseline);
-        heading->addWidget(label(QString::fromStdString(CallNotesNaming::spoke(sketch.turns)),
-                                 Theme::scaledFont(11, QFont::Medium), Theme::textTertiary(), row),
-                           0, Qt::AlignBaseline);
-        heading->addStretch(1);
-        middle->addLayout(heading);
-        if (sketch.quote) {
-            auto* quote = label(CallNotesNaming::quote(*sketch.quote, call_.record.startedAt), Theme::scaledFont(13),
-                                CallsLook::quietText(), row, true);
-            quote->setTextFormat(Qt::RichText);
-            middle->addWidget(quote);
-        }
-        middle->addStretch(1);
-        line->addLayout(middle, 1);
-
-        auto* right = new QVBoxLayout;
-        right->setSpacing(0);
-        right->setContentsMargins(0, 0, 0, 0);
-        auto* field = new CallNotesNameField(model(voice), focused_, voice, row);
-        field->setFixedWidth(rightColumn + 2 * sheetGlow);
-        // Every row's field is "Name": a screen reader tells them apart by the voice each names.
-        if (field->textBox()) field->textBox()->setAccessibleDescription(QString::fromStdString(shown));
-        right->addWidget(field);
-        auto* chips = new CallNotesNameChips(
-            model(voice), sketch.suggestions, call_.record.isInPerson(),
-            [this, voice](bool isYou) {
-                for (auto& [other, m] : models_)
-                    if (other != voice && isYou && m->draft().isYou) m->set({});
-            },
-            row);
-        chips->setFixedWidth(rightColumn);
-        if (!chips->chips().empty()) {
-            right->addSpacing(6 - sheetGlow);
-            auto* chipsRow = new QHBoxLayout;
-            chipsRow->setContentsMargins(sheetGlow, 0, sheetGlow, 0);
-            chipsRow->addWidget(chips);
-            right->addLayout(chipsRow);
-        }
-        right->addStretch(1);
-        line->addLayout(right);
-        rowsLayout->addWidget(row);
-        fields_[voice] = field;
-        chips_[voice] = chips;
-    }
+    for (const auto& sketch : sketches_) rowsLayout->addWidget(makeVoiceRow(sketch));
     scroll_ = new QScrollArea(card_);
     scroll_->setFrameShape(QFrame::NoFrame);
     // The rows are sized here, to the height their width needs (a resizable scroll area would
@@ -275,7 +249,63 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     rowsBody_->setAutoFillBackground(false);
     rowsBody_->installEventFilter(this);
     stack->addWidget(scroll_, 1);
+}
 
+QWidget* CallNotesWhosWho::makeVoiceRow(const MeetingNaming::Sketch& sketch) {
+    const int64_t voice = sketch.voice;
+    const CallPeople::Seat seat = CallPeople::Seat::other(std::max<int64_t>(voice - 1, 0));
+    const std::string shown = CallVoiceRenameRules::label(call_.record, voice, sketch);
+    auto* row = new VoiceRow(rowsBody_);
+    auto* line = new QHBoxLayout(row);
+    // The field's glow margin sits above its box: the row starts that much earlier, the avatar and
+    // texts that much lower.
+    line->setContentsMargins(0, 13 - sheetGlow, 0, 13);
+    line->setSpacing(12);
+    auto* avatarColumn = new QVBoxLayout;
+    avatarColumn->setContentsMargins(0, sheetGlow, 0, 0);
+    avatarColumn->addWidget(new CallPersonAvatar(shown, seat, 30, std::nullopt, row));
+    avatarColumn->addStretch(1);
+    line->addLayout(avatarColumn);
+    line->addLayout(voiceTexts(sketch, shown, CallsLook::colour(seat), call_.record.startedAt, row), 1);
+    line->addLayout(makeNameColumn(sketch, shown, row));
+    return row;
+}
+
+// The voice's name field with its chips under it.
+QVBoxLayout* CallNotesWhosWho::makeNameColumn(const MeetingNaming::Sketch& sketch, const std::string& shown,
+                                              QWidget* row) {
+    const int64_t voice = sketch.voice;
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* field = new CallNotesNameField(model(voice), focused_, voice, row);
+    field->setFixedWidth(rightColumn + 2 * sheetGlow);
+    // Every row's field is "Name": a screen reader tells them apart by the voice each names.
+    if (field->textBox()) field->textBox()->setAccessibleDescription(QString::fromStdString(shown));
+    right->addWidget(field);
+    auto* chips = new CallNotesNameChips(
+        model(voice), sketch.suggestions, call_.record.isInPerson(),
+        [this, voice](bool isYou) {
+            for (auto& [other, m] : models_)
+                if (other != voice && isYou && m->draft().isYou) m->set({});
+        },
+        row);
+    chips->setFixedWidth(rightColumn);
+    if (!chips->chips().empty()) {
+        right->addSpacing(6 - sheetGlow);
+        auto* chipsRow = new QHBoxLayout;
+        chipsRow->setContentsMargins(sheetGlow, 0, sheetGlow, 0);
+        chipsRow->addWidget(chips);
+        right->addLayout(chipsRow);
+    }
+    right->addStretch(1);
+    fields_[voice] = field;
+    chips_[voice] = chips;
+    return right;
+}
+
+// Under the rows' hairline, with two voices or more: how two voices become one person.
+void CallNotesWhosWho::addHint(QVBoxLayout* stack) {
     stack->addWidget(new CallNotesNaming::Hairline(card_));
     if (sketches_.size() >= 2) {
         stack->addSpacing(10);
@@ -293,7 +323,10 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
         stack->addSpacing(2);
     }
     stack->addSpacing(14);
+}
 
+// The privacy line with Cancel and "Save names".
+void CallNotesWhosWho::addFooter(QVBoxLayout* stack) {
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     auto* privacy = new QHBoxLayout;
@@ -314,7 +347,10 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
     footer->addWidget(cancelButton_, 0, Qt::AlignVCenter);
     footer->addWidget(saveButton_, 0, Qt::AlignVCenter);
     stack->addLayout(footer);
+}
 
+// Escape cancels and Return saves, within the sheet.
+void CallNotesWhosWho::addShortcuts() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { close(); });
@@ -331,7 +367,6 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
             save();
         });
     }
-    if (parent) setGeometry(parent->rect());
 }
 
 NameDraftModel* CallNotesWhosWho::model(int64_t voice) {

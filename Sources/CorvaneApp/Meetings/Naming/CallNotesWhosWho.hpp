@@ -13,6 +13,7 @@
 #include "Meetings/MeetingNaming.hpp"
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -67,6 +68,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The sheet's parts, made by the constructor in this order.
+    QVBoxLayout* makeCard();
+    void addRows(QVBoxLayout* stack);
+    QWidget* makeVoiceRow(const MeetingNaming::Sketch& sketch);
+    QVBoxLayout* makeNameColumn(const MeetingNaming::Sketch& sketch, const std::string& shown, QWidget* row);
+    void addHint(QVBoxLayout* stack);
+    void addFooter(QVBoxLayout* stack);
+    void addShortcuts();
     void place();
     NameDraftModel* model(int64_t voice);
 
