@@ -169,6 +169,129 @@ private:
     double opacity_ = 1;
 };
 
+// What the card showed before a change, taken before its pieces go: the control the keyboard was
+// on (by its kind and name), the row under the pointer, the rows listed, the reading row and the
+// body's kind.
+struct CardBefore {
+    bool focusInside = false;
+    QString focusName;
+    QByteArray focusKind;
+    std::optional<std::string> hovered;
+    std::set<std::string> shownFolders;
+    bool hadReading = false;
+    CallsCardRules::Body body = CallsCardRules::Body::nothing;
+};
+
+CardBefore cardBefore(QWidget* content, const std::vector<CallsDayBox*>& boxes,
+                      const std::optional<CallsCardInputs>& before) {
+    CardBefore was;
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    was.focusInside = focused && content && content->isAncestorOf(focused);
+    was.focusName = was.focusInside ? focused->accessibleName() : QString();
+    was.focusKind = was.focusInside ? QByteArray(focused->metaObject()->className()) : QByteArray();
+    for (CallsDayBox* box : boxes)
+        if (box->hovered()) was.hovered = box->hovered();
+    if (before)
+        for (const auto& row : CallsCardRules::listed(*before)) was.shownFolders.insert(row.folder);
+    was.hadReading = before && before->reading.has_value();
+    was.body = before ? CallsCardRules::body(*before) : CallsCardRules::Body::nothing;
+    return was;
+}
+
+// The header: the title, the week line, and the take-notes, add-recording and all-calls buttons.
+QWidget* headerBox(const CallsCardInputs& inputs, QWidget* content) {
+    using namespace CallsCardRules;
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(4, 0, 4, 10);
+    header->setSpacing(8);
+    auto* heading = label(CallsCard::title(), Theme::scaledFont(13, QFont::DemiBold), &Theme::textPrimary, content);
+    heading->setObjectName("callsTitle");
+    header->addWidget(heading, 0, Qt::AlignVCenter);
+    if (const auto week = weekLine(inputs)) {
+        auto* line = label(*week, Theme::scaledFont(11, QFont::Medium), &Theme::textTertiary, content);
+        line->setObjectName("callsWeek");
+        header->addWidget(line, 0, Qt::AlignVCenter);
+    }
+    header->addStretch(1);
+    header->addSpacing(6);
+    if (showsTakeNotes(inputs.hand)) {
+        auto* take = new CallsTakeNotesButton(QString::fromStdString(CallsCard::handLabel(*inputs.hand).value_or("")),
+                                              inputs.onHand, content);
+        take->setToolTip(QString::fromStdString(CallsCard::handHelp(*inputs.hand)));
+        header->addWidget(take);
+    }
+    if (inputs.onAddRecording)
+        header->addWidget(new CallsAddRecordingButton(inputs.reading.has_value(), inputs.onAddRecording, content));
+    if (showsAllCalls(inputs)) header->addWidget(new CallsAllCallsButton(inputs.onAllCalls, content));
+    auto* box = new QWidget(content);
+    box->setMinimumHeight(26 + 10);
+    box->setLayout(header);
+    return box;
+}
+
+// The empty state: the mascot, the title and text, and the tiles of the call applications.
+QWidget* emptyStateView(const CallsCardInputs& inputs, const std::function<bool()>& reduceMotion, QWidget* parent) {
+    using namespace CallsCardRules;
+    auto* empty = new QWidget(parent);
+    empty->setAccessibleName(QString::fromStdString(CallsCard::emptyTitle() + ". " + emptyText(inputs.hand)));
+    auto* stack = new QVBoxLayout(empty);
+    stack->setContentsMargins(0, 22, 0, 18);
+    stack->setSpacing(0);
+    auto* mascot = new MascotView(MascotExpression::attentive, MascotMotion::breathing, empty);
+    mascot->setTint(Theme::running());
+    if (reduceMotion) mascot->setReduceMotion(reduceMotion());
+    mascot->setFixedSize(36, 36);
+    stack->addWidget(mascot, 0, Qt::AlignHCenter);
+    stack->addSpacing(10);
+    stack->addWidget(label(CallsCard::emptyTitle(), Theme::scaledFont(14, QFont::DemiBold), &Theme::textPrimary, empty),
+                     0, Qt::AlignHCenter);
+    stack->addSpacing(4);
+    auto* text = label(emptyText(inputs.hand), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary, empty);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWordWrap(true);
+    stack->addWidget(text);
+    stack->addSpacing(14);
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(7);
+    tiles->addStretch(1);
+    for (const auto& kind : emptyTiles()) tiles->addWidget(new CallAppTile(kind, 26, empty));
+    auto* more = label(l10n::tr("and more"), Theme::scaledFont(11, QFont::Normal), &Theme::textTertiary, empty);
+    more->setContentsMargins(3, 0, 0, 0);
+    tiles->addWidget(more);
+    tiles->addStretch(1);
+    stack->addLayout(tiles);
+    return empty;
+}
+
+// The keyboard goes back to the control of that kind and name, when the new card still has one.
+void refocus(QWidget* content, const QString& name, const QByteArray& kind) {
+    for (QWidget* widget : content->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == name && widget->metaObject()->className() == kind &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+// What came with a change: rows not listed before, a reading row that was not there, and a body
+// of another kind.
+std::vector<QWidget*> cameWith(const CardBefore& was, const CallsCardInputs& inputs, CallsReadingRow* readingRow,
+                               QWidget* body, const std::vector<CallsDayBox*>& boxes) {
+    using CallsCardRules::Body;
+    std::vector<QWidget*> arriving;
+    if (readingRow && !was.hadReading) arriving.push_back(readingRow);
+    const Body bodyNow = CallsCardRules::body(inputs);
+    if (was.body != bodyNow) {
+        if (bodyNow != Body::nothing) arriving.push_back(body);
+    } else if (bodyNow == Body::dayList) {
+        for (CallsDayBox* box : boxes)
+            for (CallsTabRow* row : box->rows())
+                if (!was.shownFolders.count(row->row().folder)) arriving.push_back(row);
+    }
+    return arriving;
+}
+
 }  // namespace
 
 CallsCardContent::CallsCardContent(CallsCardInputs inputs, std::function<bool()> reduceMotion, QWidget* parent)
@@ -272,21 +395,9 @@ void CallsCardContent::fadeIn(const std::vector<QWidget*>& pieces) {
 }
 
 void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
-    using namespace CallsCardRules;
-    // What the old card held that the new one keeps: the control the keyboard was on (by its kind
-    // and name) and the row under the pointer.
-    QPointer<QWidget> focused = QApplication::focusWidget();
-    const bool focusInside = focused && content_ && content_->isAncestorOf(focused);
-    const QString focusName = focusInside ? focused->accessibleName() : QString();
-    const QByteArray focusKind = focusInside ? QByteArray(focused->metaObject()->className()) : QByteArray();
-    std::optional<std::string> hovered;
-    for (CallsDayBox* box : dayBoxes_)
-        if (box->hovered()) hovered = box->hovered();
-    std::set<std::string> shownFolders;
-    if (before)
-        for (const auto& row : listed(*before)) shownFolders.insert(row.folder);
-    const bool hadReading = before && before->reading.has_value();
-    const Body bodyBefore = before ? CallsCardRules::body(*before) : Body::nothing;
+    // What the old card held that the new one keeps: the control the keyboard was on and the row
+    // under the pointer.
+    const CardBefore was = cardBefore(content_, dayBoxes_, before);
 
     // A reading row that goes is not simply gone: its last picture fades out where it stood. Only
     // a row the person saw leaves a picture; a card never shown has nothing to fade.
@@ -294,6 +405,43 @@ void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
     if (readingRow_ && !inputs_.reading && readingRow_->isVisible() && !readingRow_->size().isEmpty())
         leftBehind.emplace(pictureOf(readingRow_), QRect(readingRow_->mapTo(this, QPoint(0, 0)), readingRow_->size()));
 
+    QVBoxLayout* column = freshContent();
+    column->addWidget(headerBox(inputs_, content_));
+    if (inputs_.reading) {
+        readingRow_ = new CallsReadingRow(*inputs_.reading, inputs_.onStopReading, reduceMotion_, content_);
+        column->addSpacing(2);
+        column->addWidget(readingRow_);
+        column->addSpacing(6);
+    }
+    addBody(column);
+    content_->show();
+    updateGeometry();
+    if (leftBehind)
+        fadeOut(leftBehind->first, leftBehind->second);
+    else if (readingRow_)
+        dropLeaving();  // a new reading row stands where the old one is fading
+    else if (leaving_)
+        leaving_->raise();
+
+    // The keyboard stays where it was when that control is still there.
+    if (was.focusInside) refocus(content_, was.focusName, was.focusKind);
+    // The pointer's hover goes to the row now under it (the rows may have moved), at once and
+    // again once the panel has taken the card's new height.
+    if (was.hovered) {
+        hoverUnderPointer();
+        QPointer<CallsCardContent> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->hoverUnderPointer();
+        });
+    }
+
+    // What came with this change fades in. What stayed is drawn at once, so nothing blinks.
+    if (!before || CallsCardRules::animated(*before) == CallsCardRules::animated(inputs_)) return;
+    fadeIn(cameWith(was, inputs_, readingRow_, body_, dayBoxes_));
+}
+
+// The old pieces go and an empty content takes their place; its column is returned.
+QVBoxLayout* CallsCardContent::freshContent() {
     arrival_->stop();
     arrivalCurve_.reset();
     dayBoxes_.clear();
@@ -309,64 +457,21 @@ void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    return column;
+}
 
-    // Header.
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(4, 0, 4, 10);
-    header->setSpacing(8);
-    auto* heading = label(CallsCard::title(), Theme::scaledFont(13, QFont::DemiBold), &Theme::textPrimary, content_);
-    heading->setObjectName("callsTitle");
-    header->addWidget(heading, 0, Qt::AlignVCenter);
-    if (const auto week = weekLine(inputs_)) {
-        auto* line = label(*week, Theme::scaledFont(11, QFont::Medium), &Theme::textTertiary, content_);
-        line->setObjectName("callsWeek");
-        header->addWidget(line, 0, Qt::AlignVCenter);
-    }
-    header->addStretch(1);
-    header->addSpacing(6);
-    if (showsTakeNotes(inputs_.hand)) {
-        auto* take = new CallsTakeNotesButton(QString::fromStdString(CallsCard::handLabel(*inputs_.hand).value_or("")),
-                                              inputs_.onHand, content_);
-        take->setToolTip(QString::fromStdString(CallsCard::handHelp(*inputs_.hand)));
-        header->addWidget(take);
-    }
-    if (inputs_.onAddRecording)
-        header->addWidget(new CallsAddRecordingButton(inputs_.reading.has_value(), inputs_.onAddRecording, content_));
-    if (showsAllCalls(inputs_)) header->addWidget(new CallsAllCallsButton(inputs_.onAllCalls, content_));
-    auto* headerBox = new QWidget(content_);
-    headerBox->setMinimumHeight(26 + 10);
-    headerBox->setLayout(header);
-    column->addWidget(headerBox);
-
-    if (inputs_.reading) {
-        readingRow_ = new CallsReadingRow(*inputs_.reading, inputs_.onStopReading, reduceMotion_, content_);
-        column->addSpacing(2);
-        column->addWidget(readingRow_);
-        column->addSpacing(6);
-    }
-
+// The body under the header: the calls by day, the first-call line, the empty state or nothing.
+void CallsCardContent::addBody(QVBoxLayout* column) {
+    using namespace CallsCardRules;
     body_ = new QWidget(content_);
     auto* bodyColumn = new QVBoxLayout(body_);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
     column->addWidget(body_);
     switch (CallsCardRules::body(inputs_)) {
-        case Body::dayList: {
-            const Date now = inputs_.now.value_or(Date::now());
-            const auto days = CallsCard::days(listed(inputs_), now, CallsCard::Calendar{});
-            for (size_t i = 0; i < days.size(); ++i) {
-                if (i > 0) bodyColumn->addSpacing(8);
-                auto* title =
-                    label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary, body_);
-                title->setContentsMargins(6, 0, 6, 0);
-                bodyColumn->addWidget(title);
-                bodyColumn->addSpacing(6);
-                auto* box = new CallsDayBox(days[i].rows, inputs_.onOpen, body_);
-                dayBoxes_.push_back(box);
-                bodyColumn->addWidget(box);
-            }
+        case Body::dayList:
+            addDayList(bodyColumn);
             break;
-        }
         case Body::firstCallLine: {
             auto* line =
                 label(l10n::tr(firstCallLine()), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary, body_);
@@ -375,86 +480,28 @@ void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
             bodyColumn->addWidget(line);
             break;
         }
-        case Body::emptyState: {
-            auto* empty = new QWidget(body_);
-            empty->setAccessibleName(QString::fromStdString(CallsCard::emptyTitle() + ". " + emptyText(inputs_.hand)));
-            auto* stack = new QVBoxLayout(empty);
-            stack->setContentsMargins(0, 22, 0, 18);
-            stack->setSpacing(0);
-            auto* mascot = new MascotView(MascotExpression::attentive, MascotMotion::breathing, empty);
-            mascot->setTint(Theme::running());
-            if (reduceMotion_) mascot->setReduceMotion(reduceMotion_());
-            mascot->setFixedSize(36, 36);
-            stack->addWidget(mascot, 0, Qt::AlignHCenter);
-            stack->addSpacing(10);
-            stack->addWidget(
-                label(CallsCard::emptyTitle(), Theme::scaledFont(14, QFont::DemiBold), &Theme::textPrimary, empty), 0,
-                Qt::AlignHCenter);
-            stack->addSpacing(4);
-            auto* text =
-                label(emptyText(inputs_.hand), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary, empty);
-            text->setAlignment(Qt::AlignHCenter);
-            text->setWordWrap(true);
-            stack->addWidget(text);
-            stack->addSpacing(14);
-            auto* tiles = new QHBoxLayout;
-            tiles->setSpacing(7);
-            tiles->addStretch(1);
-            for (const auto& kind : emptyTiles()) tiles->addWidget(new CallAppTile(kind, 26, empty));
-            auto* more = label(l10n::tr("and more"), Theme::scaledFont(11, QFont::Normal), &Theme::textTertiary, empty);
-            more->setContentsMargins(3, 0, 0, 0);
-            tiles->addWidget(more);
-            tiles->addStretch(1);
-            stack->addLayout(tiles);
-            bodyColumn->addWidget(empty);
+        case Body::emptyState:
+            bodyColumn->addWidget(emptyStateView(inputs_, reduceMotion_, body_));
             break;
-        }
         case Body::nothing:
             break;
     }
-    content_->show();
-    updateGeometry();
-    if (leftBehind)
-        fadeOut(leftBehind->first, leftBehind->second);
-    else if (readingRow_)
-        dropLeaving();  // a new reading row stands where the old one is fading
-    else if (leaving_)
-        leaving_->raise();
+}
 
-    // The keyboard stays where it was when that control is still there.
-    if (focusInside) {
-        for (QWidget* widget : content_->findChildren<QWidget*>()) {
-            if (widget->accessibleName() == focusName && widget->metaObject()->className() == focusKind &&
-                (widget->focusPolicy() & Qt::TabFocus)) {
-                widget->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
+// Each day's heading with its box of calls.
+void CallsCardContent::addDayList(QVBoxLayout* bodyColumn) {
+    const Date now = inputs_.now.value_or(Date::now());
+    const auto days = CallsCard::days(CallsCardRules::listed(inputs_), now, CallsCard::Calendar{});
+    for (size_t i = 0; i < days.size(); ++i) {
+        if (i > 0) bodyColumn->addSpacing(8);
+        auto* title = label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary, body_);
+        title->setContentsMargins(6, 0, 6, 0);
+        bodyColumn->addWidget(title);
+        bodyColumn->addSpacing(6);
+        auto* box = new CallsDayBox(days[i].rows, inputs_.onOpen, body_);
+        dayBoxes_.push_back(box);
+        bodyColumn->addWidget(box);
     }
-    // The pointer's hover goes to the row now under it (the rows may have moved), at once and
-    // again once the panel has taken the card's new height.
-    if (hovered) {
-        hoverUnderPointer();
-        QPointer<CallsCardContent> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self) self->hoverUnderPointer();
-        });
-    }
-
-    // What came with this change fades in: rows not listed before, a reading row that was not
-    // there, and a body of another kind. What stayed is drawn at once, so nothing blinks.
-    if (!before || CallsCardRules::animated(*before) == CallsCardRules::animated(inputs_)) return;
-    std::vector<QWidget*> arriving;
-    if (readingRow_ && !hadReading) arriving.push_back(readingRow_);
-    const Body bodyNow = CallsCardRules::body(inputs_);
-    if (bodyBefore != bodyNow) {
-        if (bodyNow != Body::nothing) arriving.push_back(body_);
-    } else if (bodyNow == Body::dayList) {
-        for (CallsDayBox* box : dayBoxes_)
-            for (CallsTabRow* row : box->rows())
-                if (!shownFolders.count(row->row().folder)) arriving.push_back(row);
-    }
-    fadeIn(arriving);
 }
 
 }  // namespace corvane

@@ -14,6 +14,8 @@
 #include "Meetings/CallsCard.hpp"
 #include "Meetings/MeetingNotesFlow.hpp"
 
+class QVBoxLayout;
+
 namespace corvane {
 
 class CallsDayBox;
@@ -97,6 +99,10 @@ public:
 
 private:
     void rebuild(const std::optional<CallsCardInputs>& before);
+    // The steps of a rebuild that make the card's pieces.
+    QVBoxLayout* freshContent();
+    void addBody(QVBoxLayout* column);
+    void addDayList(QVBoxLayout* bodyColumn);
     void fadeIn(const std::vector<QWidget*>& pieces);
     void fadeOut(const QPixmap& picture, const QRect& place);
     void dropLeaving();
