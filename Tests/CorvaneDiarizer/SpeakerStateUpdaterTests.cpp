@@ -4,22 +4,22 @@
 #include <limits>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
-#include "CorvaneDiarizer/Nemotron3StateUpdater.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/SpeakerStateUpdater.hpp"
 
 namespace corvane {
 namespace {
 
-constexpr int64_t S = Nemotron3Config::numSpeakers;
-constexpr int64_t D = Nemotron3Config::preEncoderDims;
-constexpr int64_t U = Nemotron3Config::upsampleFactor;
+constexpr int64_t S = DiarizerConfig::numSpeakers;
+constexpr int64_t D = DiarizerConfig::preEncoderDims;
+constexpr int64_t U = DiarizerConfig::upsampleFactor;
 
 // A chunk's model output: embeddings whose first value names the frame, speaker 0 active.
 struct Output {
     std::vector<float> embeddings, predictions, highRes;
 };
 
-Output output(const Nemotron3Config& config, const Nemotron3StreamingState& state, float firstFrame,
+Output output(const DiarizerConfig& config, const DiarizerStreamingState& state, float firstFrame,
               float active = 0.9f) {
     const int64_t w = config.chunkEncFrames();
     const int64_t t = config.packedFrames();
@@ -33,14 +33,14 @@ Output output(const Nemotron3Config& config, const Nemotron3StreamingState& stat
     return out;
 }
 
-Nemotron3StateUpdater updater(const Nemotron3Config& config) {
+SpeakerStateUpdater updater(const DiarizerConfig& config) {
     return {config, std::vector<float>(static_cast<size_t>(D), -1.0f)};
 }
 
-TEST(Nemotron3StateUpdater, FullChunksFillTheCacheThenCompressIt) {
-    const auto config = *Nemotron3Config::preset("c128-split-w8a8");
+TEST(SpeakerStateUpdater, FullChunksFillTheCacheThenCompressIt) {
+    const auto config = *DiarizerConfig::preset("c128-split-w8a8");
     const auto update = updater(config);
-    Nemotron3StreamingState state(config);
+    DiarizerStreamingState state(config);
     struct Step {
         int64_t cache, fifo;
         bool compressed;
@@ -62,10 +62,10 @@ TEST(Nemotron3StateUpdater, FullChunksFillTheCacheThenCompressIt) {
     EXPECT_EQ(state.fifo[0], 384.0f + 88.0f);
 }
 
-TEST(Nemotron3StateUpdater, TheFirstChunkStaysInTheFifo) {
-    Nemotron3Config config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+TEST(SpeakerStateUpdater, TheFirstChunkStaysInTheFifo) {
+    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
     const auto update = updater(config);
-    Nemotron3StreamingState state(config);
+    DiarizerStreamingState state(config);
     const Output out = output(config, state, 1);
     update.update(state, out.embeddings, 5, out.predictions, out.highRes, 0, 1);
     EXPECT_EQ(state.fifoLength, 4);
@@ -75,10 +75,10 @@ TEST(Nemotron3StateUpdater, TheFirstChunkStaysInTheFifo) {
     EXPECT_EQ(state.fifo[4 * D], 0.0f);
 }
 
-TEST(Nemotron3StateUpdater, AChunkWithoutNewFramesEmptiesTheFifoIntoTheCache) {
-    Nemotron3Config config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+TEST(SpeakerStateUpdater, AChunkWithoutNewFramesEmptiesTheFifoIntoTheCache) {
+    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
     const auto update = updater(config);
-    Nemotron3StreamingState state(config);
+    DiarizerStreamingState state(config);
     Output out = output(config, state, 1);
     update.update(state, out.embeddings, 5, out.predictions, out.highRes, 0, 1);
     out = output(config, state, 100);
@@ -90,10 +90,10 @@ TEST(Nemotron3StateUpdater, AChunkWithoutNewFramesEmptiesTheFifoIntoTheCache) {
     for (float v : state.fifo) ASSERT_EQ(v, 0.0f);
 }
 
-TEST(Nemotron3StateUpdater, OneFrameOverTheFifoPopsAWholePeriod) {
-    Nemotron3Config config{4, 0, 1, 7, 64, 3, "t.mlmodelc", true};
+TEST(SpeakerStateUpdater, OneFrameOverTheFifoPopsAWholePeriod) {
+    DiarizerConfig config{4, 0, 1, 7, 64, 3, "t.mlmodelc", true};
     const auto update = updater(config);
-    Nemotron3StreamingState state(config);
+    DiarizerStreamingState state(config);
     Output out = output(config, state, 1);
     update.update(state, out.embeddings, 5, out.predictions, out.highRes, 0, 1);  // K 4: nothing pops
     ASSERT_EQ(state.fifoLength, 4);
@@ -103,9 +103,9 @@ TEST(Nemotron3StateUpdater, OneFrameOverTheFifoPopsAWholePeriod) {
     EXPECT_EQ(state.fifoLength, 5);
 }
 
-TEST(Nemotron3StateUpdater, TheKeptFramesStandSpeakerAfterSpeakerThenSilenceThenEmptySlots) {
+TEST(SpeakerStateUpdater, TheKeptFramesStandSpeakerAfterSpeakerThenSilenceThenEmptySlots) {
     // A cache of 16 has a share of 16 / 8 − 1 = 1 frame per speaker and one silence slot each.
-    Nemotron3Config config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
     const auto update = updater(config);
     const int64_t n = 20;
     std::vector<float> embs(static_cast<size_t>(n * D), 0.0f), preds(static_cast<size_t>(n * S), 0.05f);
@@ -132,8 +132,8 @@ TEST(Nemotron3StateUpdater, TheKeptFramesStandSpeakerAfterSpeakerThenSilenceThen
     EXPECT_TRUE(sawTwelveOrFifteen);
 }
 
-TEST(Nemotron3StateUpdater, TopKTiesGoToTheEarlierEntry) {
-    Nemotron3Config config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+TEST(SpeakerStateUpdater, TopKTiesGoToTheEarlierEntry) {
+    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
     config.spkcacheSilFramesPerSpk = 0;
     const auto update = updater(config);
     const int64_t frames = 3;
@@ -151,21 +151,21 @@ TEST(Nemotron3StateUpdater, TopKTiesGoToTheEarlierEntry) {
     EXPECT_EQ(std::count(wide.isDisabled.begin(), wide.isDisabled.end(), true), 2);
 }
 
-TEST(Nemotron3StateUpdater, ArgumentsTooShortForTheirRangesAreRefused) {
-    Nemotron3Config config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+TEST(SpeakerStateUpdater, ArgumentsTooShortForTheirRangesAreRefused) {
+    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
     const auto update = updater(config);
-    Nemotron3StreamingState state(config);
+    DiarizerStreamingState state(config);
     const Output out = output(config, state, 1);
     const std::vector<float> shortEmbeddings(static_cast<size_t>(2 * D));
     const std::vector<float> shortPredictions(3);
     try {
         update.update(state, shortEmbeddings, 5, out.predictions, out.highRes, 0, 1);
         FAIL() << "short embeddings were read";
-    } catch (const Nemotron3Error& error) {
-        EXPECT_EQ(error.kind(), Nemotron3Error::Case::invalidState);
+    } catch (const DiarizerError& error) {
+        EXPECT_EQ(error.kind(), DiarizerError::Case::invalidState);
     }
-    EXPECT_THROW(update.update(state, out.embeddings, 5, shortPredictions, out.highRes, 0, 1), Nemotron3Error);
-    EXPECT_THROW(update.update(state, out.embeddings, 5, out.predictions, out.highRes, 3, 3), Nemotron3Error);
+    EXPECT_THROW(update.update(state, out.embeddings, 5, shortPredictions, out.highRes, 0, 1), DiarizerError);
+    EXPECT_THROW(update.update(state, out.embeddings, 5, out.predictions, out.highRes, 3, 3), DiarizerError);
     EXPECT_EQ(state.fifoLength, 0);  // a refused update changes nothing
 }
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
-#include "CorvaneDiarizer/Nemotron3Models.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/DiarizerModels.hpp"
 
 namespace corvane {
 namespace {
@@ -28,15 +28,15 @@ struct ModelFolder {
 
 std::string loadError(const fs::path& folder) {
     try {
-        Nemotron3Models::load(*Nemotron3Config::preset("c128-split-w8a8"), folder);
-    } catch (const Nemotron3Error& error) {
-        EXPECT_EQ(error.kind(), Nemotron3Error::Case::modelLoadFailed);
+        DiarizerModels::load(*DiarizerConfig::preset("c128-split-w8a8"), folder);
+    } catch (const DiarizerError& error) {
+        EXPECT_EQ(error.kind(), DiarizerError::Case::modelLoadFailed);
         return error.what();
     }
     return "loaded";
 }
 
-TEST(Nemotron3Models, TheFolderIsCheckedAndThenTheModelRefused) {
+TEST(DiarizerModels, TheFolderIsCheckedAndThenTheModelRefused) {
     const std::string prefix = "Failed to load Nemotron 3 diarization model: ";
     const std::string model = "Nemotron3Diarizer_c128_split_w8a8.mlmodelc";
     ModelFolder folder;
@@ -62,7 +62,7 @@ TEST(Nemotron3Models, TheFolderIsCheckedAndThenTheModelRefused) {
               prefix + "no runtime on this computer can run Nemotron3Diarizer_c128_split_w8a8.mlpackage");
 }
 
-TEST(Nemotron3Models, TheSideFilesAreReadAsTheirFloats) {
+TEST(DiarizerModels, TheSideFilesAreReadAsTheirFloats) {
     ModelFolder folder;
     {
         std::ofstream out(folder.path / "learnable_sil_emb.bin", std::ios::binary);
@@ -71,10 +71,10 @@ TEST(Nemotron3Models, TheSideFilesAreReadAsTheirFloats) {
             out.write(reinterpret_cast<const char*>(&value), sizeof value);
         }
     }
-    const auto silence = Nemotron3Models::readSilenceEmbedding(folder.path);
+    const auto silence = DiarizerModels::readSilenceEmbedding(folder.path);
     ASSERT_EQ(silence.size(), 512u);
     EXPECT_EQ(silence[3], 1.5f);
-    EXPECT_FALSE(Nemotron3Models::readProjection(*Nemotron3Config::preset("fast"), folder.path));
+    EXPECT_FALSE(DiarizerModels::readProjection(*DiarizerConfig::preset("fast"), folder.path));
 }
 
 }  // namespace

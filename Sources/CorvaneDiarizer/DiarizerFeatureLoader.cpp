@@ -1,26 +1,26 @@
-#include "CorvaneDiarizer/Nemotron3FeatureLoader.hpp"
+#include "CorvaneDiarizer/DiarizerFeatureLoader.hpp"
 
 #include <algorithm>
 
 namespace corvane {
 
-Nemotron3FeatureLoader::Nemotron3FeatureLoader(const Nemotron3Config& config, std::vector<float> featSeq,
-                                               int64_t featLength, int64_t featSeqLength)
-    : lcMel_(config.chunkLeftContext * Nemotron3Config::subsamplingFactor),
-      rcMel_(config.chunkRightContext * Nemotron3Config::subsamplingFactor),
-      coreMel_(config.chunkLen * Nemotron3Config::subsamplingFactor),
-      melFeatures_(Nemotron3Config::melFeatures),
+DiarizerFeatureLoader::DiarizerFeatureLoader(const DiarizerConfig& config, std::vector<float> featSeq,
+                                             int64_t featLength, int64_t featSeqLength)
+    : lcMel_(config.chunkLeftContext * DiarizerConfig::subsamplingFactor),
+      rcMel_(config.chunkRightContext * DiarizerConfig::subsamplingFactor),
+      coreMel_(config.chunkLen * DiarizerConfig::subsamplingFactor),
+      melFeatures_(DiarizerConfig::melFeatures),
       capacityMel_(config.chunkMelFrames()),
       featSeq_(std::move(featSeq)),
       featLength_(featLength),
       featSeqLength_(featSeqLength) {}
 
-std::optional<Nemotron3StreamingFrontend::FeatureWindow> Nemotron3FeatureLoader::next() {
+std::optional<StreamingFrontend::FeatureWindow> DiarizerFeatureLoader::next() {
     if (startFeat_ >= featLength_) return std::nullopt;
     const int64_t coreEnd = std::min(featLength_, startFeat_ + coreMel_);
     const int64_t left = std::min(startFeat_, lcMel_);
     const int64_t right = std::min(featLength_ - coreEnd, rcMel_);
-    Nemotron3StreamingFrontend::FeatureWindow window;
+    StreamingFrontend::FeatureWindow window;
     window.features.assign(static_cast<size_t>(capacityMel_ * melFeatures_), 0.0f);
     const int64_t from = (startFeat_ - left) * melFeatures_;
     const int64_t count =

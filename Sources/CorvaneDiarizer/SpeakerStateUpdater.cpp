@@ -1,11 +1,11 @@
-#include "CorvaneDiarizer/Nemotron3StateUpdater.hpp"
+#include "CorvaneDiarizer/SpeakerStateUpdater.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
 
 namespace corvane {
 namespace {
@@ -16,12 +16,12 @@ constexpr float kMinusInfinity = -std::numeric_limits<float>::infinity();
 size_t at(int64_t row, int64_t width) { return static_cast<size_t>(row * width); }
 
 void needs(bool holds, const char* what) {
-    if (!holds) throw Nemotron3Error(Nemotron3Error::Case::invalidState, what);
+    if (!holds) throw DiarizerError(DiarizerError::Case::invalidState, what);
 }
 
 int64_t wholePart(double value) {
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        throw Nemotron3Error(Nemotron3Error::Case::invalidState, "a cache share is not a finite whole number");
+        throw DiarizerError(DiarizerError::Case::invalidState, "a cache share is not a finite whole number");
     return static_cast<int64_t>(value);
 }
 
@@ -31,10 +31,10 @@ float clipped(float value, float threshold) {
 
 }  // namespace
 
-Nemotron3StateUpdater::Nemotron3StateUpdater(Nemotron3Config config, std::vector<float> silenceEmbedding)
+SpeakerStateUpdater::SpeakerStateUpdater(DiarizerConfig config, std::vector<float> silenceEmbedding)
     : config_(std::move(config)), silenceEmbedding_(std::move(silenceEmbedding)) {}
 
-std::vector<float> Nemotron3StateUpdater::logPredScores(std::span<const float> preds, int64_t frameCount) const {
+std::vector<float> SpeakerStateUpdater::logPredScores(std::span<const float> preds, int64_t frameCount) const {
     const int64_t s = config_.numSpeakers;
     const float t = config_.predScoreThreshold;
     std::vector<float> scores(at(frameCount, s));
@@ -51,8 +51,8 @@ std::vector<float> Nemotron3StateUpdater::logPredScores(std::span<const float> p
     return scores;
 }
 
-void Nemotron3StateUpdater::disableLowScores(std::span<const float> preds, std::vector<float>& scores,
-                                             int64_t frameCount, int64_t minPosScores) const {
+void SpeakerStateUpdater::disableLowScores(std::span<const float> preds, std::vector<float>& scores, int64_t frameCount,
+                                           int64_t minPosScores) const {
     const int64_t s = config_.numSpeakers;
     std::vector<int64_t> positives(static_cast<size_t>(s), 0);
     for (int64_t i = 0; i < frameCount; ++i)
@@ -69,8 +69,8 @@ void Nemotron3StateUpdater::disableLowScores(std::span<const float> preds, std::
         }
 }
 
-void Nemotron3StateUpdater::boostTopKScores(std::vector<float>& scores, int64_t frameCount, int64_t k,
-                                            float scaleFactor) const {
+void SpeakerStateUpdater::boostTopKScores(std::vector<float>& scores, int64_t frameCount, int64_t k,
+                                          float scaleFactor) const {
     if (k <= 0 || frameCount <= 0) return;
     const int64_t s = config_.numSpeakers;
     const auto keep = static_cast<size_t>(std::min(k, frameCount));
@@ -91,8 +91,8 @@ void Nemotron3StateUpdater::boostTopKScores(std::vector<float>& scores, int64_t 
     }
 }
 
-Nemotron3StateUpdater::TopK Nemotron3StateUpdater::topKIndices(const std::vector<float>& scores, int64_t frameCount,
-                                                               int64_t k) const {
+SpeakerStateUpdater::TopK SpeakerStateUpdater::topKIndices(const std::vector<float>& scores, int64_t frameCount,
+                                                           int64_t k) const {
     const int64_t s = config_.numSpeakers;
     const int64_t total = frameCount * s;
     const auto keep = static_cast<size_t>(std::max<int64_t>(0, std::min(total, k)));
@@ -110,13 +110,13 @@ Nemotron3StateUpdater::TopK Nemotron3StateUpdater::topKIndices(const std::vector
         kept.insert(place, flat);
         if (kept.size() > keep) kept.pop_back();
     }
-    std::vector<int64_t> slots(static_cast<size_t>(std::max<int64_t>(k, 0)), Nemotron3Config::maxIndex);
+    std::vector<int64_t> slots(static_cast<size_t>(std::max<int64_t>(k, 0)), DiarizerConfig::maxIndex);
     for (size_t slot = 0; slot < kept.size(); ++slot)
         if (flatScore(kept[slot]) != kMinusInfinity) slots[slot] = kept[slot];
     std::sort(slots.begin(), slots.end());
     TopK result{std::vector<int64_t>(slots.size(), 0), std::vector<bool>(slots.size(), false)};
     for (size_t slot = 0; slot < slots.size(); ++slot) {
-        if (slots[slot] == Nemotron3Config::maxIndex) {
+        if (slots[slot] == DiarizerConfig::maxIndex) {
             result.isDisabled[slot] = true;
             continue;
         }
@@ -129,11 +129,11 @@ Nemotron3StateUpdater::TopK Nemotron3StateUpdater::topKIndices(const std::vector
     return result;
 }
 
-Nemotron3StateUpdater::Compressed Nemotron3StateUpdater::compressSpkcache(std::span<const float> embs,
-                                                                          std::span<const float> preds,
-                                                                          int64_t frameCount) const {
+SpeakerStateUpdater::Compressed SpeakerStateUpdater::compressSpkcache(std::span<const float> embs,
+                                                                      std::span<const float> preds,
+                                                                      int64_t frameCount) const {
     const int64_t s = config_.numSpeakers;
-    const int64_t d = Nemotron3Config::preEncoderDims;
+    const int64_t d = DiarizerConfig::preEncoderDims;
     const int64_t c = config_.spkcacheLen;
     needs(s > 0, "no speakers to keep frames for");
     const double budget = static_cast<double>(c / s - config_.spkcacheSilFramesPerSpk);
@@ -170,14 +170,13 @@ Nemotron3StateUpdater::Compressed Nemotron3StateUpdater::compressSpkcache(std::s
     return out;
 }
 
-Nemotron3ChunkResult Nemotron3StateUpdater::update(Nemotron3StreamingState& state,
-                                                   std::span<const float> chunkEmbeddings, int64_t chunkEncLength,
-                                                   std::span<const float> predictions,
-                                                   std::span<const float> highResPredictions, int64_t lc,
-                                                   int64_t rc) const {
+DiarizerChunkResult SpeakerStateUpdater::update(DiarizerStreamingState& state, std::span<const float> chunkEmbeddings,
+                                                int64_t chunkEncLength, std::span<const float> predictions,
+                                                std::span<const float> highResPredictions, int64_t lc,
+                                                int64_t rc) const {
     const int64_t s = config_.numSpeakers;
-    const int64_t d = Nemotron3Config::preEncoderDims;
-    const int64_t u = Nemotron3Config::upsampleFactor;
+    const int64_t d = DiarizerConfig::preEncoderDims;
+    const int64_t u = DiarizerConfig::upsampleFactor;
     const int64_t w = config_.chunkEncFrames();
     const int64_t c = config_.spkcacheLen;
     const int64_t f = config_.fifoLen;
@@ -248,7 +247,7 @@ Nemotron3ChunkResult Nemotron3StateUpdater::update(Nemotron3StreamingState& stat
         state.spkcacheCompressed = true;
     }
 
-    Nemotron3ChunkResult result;
+    DiarizerChunkResult result;
     const auto first = highResPredictions.begin() + static_cast<std::ptrdiff_t>(at((lcache + lfifo + lc) * u, s));
     result.probabilities.assign(first, first + static_cast<std::ptrdiff_t>(at(core * u, s)));
     result.frameCount = core * u;

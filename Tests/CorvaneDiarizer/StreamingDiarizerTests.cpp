@@ -5,16 +5,16 @@
 #include <random>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
-#include "CorvaneDiarizer/Nemotron3FeatureLoader.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/DiarizerFeatureLoader.hpp"
+#include "CorvaneDiarizer/StreamingDiarizer.hpp"
 
 namespace corvane {
 namespace {
 
-constexpr int64_t kSpeakers = Nemotron3Config::numSpeakers;
-constexpr int64_t kDims = Nemotron3Config::preEncoderDims;
-constexpr int64_t kUp = Nemotron3Config::upsampleFactor;
+constexpr int64_t kSpeakers = DiarizerConfig::numSpeakers;
+constexpr int64_t kDims = DiarizerConfig::preEncoderDims;
+constexpr int64_t kUp = DiarizerConfig::upsampleFactor;
 
 // A model that answers from the features it is given: speaker 0's probability at 10 ms is a
 // function of the chunk's mel energy, so equal windows give equal results and different ones
@@ -24,10 +24,10 @@ public:
     int runs = 0;
     bool fails = false;
 
-    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const Nemotron3StreamingState& state,
-                    const Nemotron3Config& config) override {
+    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const DiarizerStreamingState& state,
+                    const DiarizerConfig& config) override {
         ++runs;
-        if (fails) throw Nemotron3Error(Nemotron3Error::Case::inferenceFailed, "scripted");
+        if (fails) throw DiarizerError(DiarizerError::Case::inferenceFailed, "scripted");
         const int64_t t = config.packedFrames();
         const int64_t w = config.chunkEncFrames();
         Output out;
@@ -59,15 +59,15 @@ std::vector<float> audioOf(size_t n) {
     return audio;
 }
 
-Nemotron3Config tinyChunks() { return {4, 0, 1, 10, 264, 5, "t.mlmodelc", true}; }
+DiarizerConfig tinyChunks() { return {4, 0, 1, 10, 264, 5, "t.mlmodelc", true}; }
 
-int64_t frames(const std::vector<Nemotron3ChunkResult>& results) {
+int64_t frames(const std::vector<DiarizerChunkResult>& results) {
     int64_t sum = 0;
     for (const auto& r : results) sum += r.frameCount;
     return sum;
 }
 
-TEST(Nemotron3Diarizer, TheCallPresetGivesAChunkOnceTenAndAHalfSecondsAreIn) {
+TEST(StreamingDiarizer, TheCallPresetGivesAChunkOnceTenAndAHalfSecondsAreIn) {
     struct Case {
         size_t samples;
         size_t chunks;
@@ -75,7 +75,7 @@ TEST(Nemotron3Diarizer, TheCallPresetGivesAChunkOnceTenAndAHalfSecondsAreIn) {
     for (const Case& c : {Case{169055, 0}, Case{169056, 1}, Case{332896, 2}}) {
         SCOPED_TRACE(c.samples);
         auto model = std::make_shared<ScriptedModel>();
-        Nemotron3Diarizer diarizer(*Nemotron3Config::preset("c128-split-w8a8"), model);
+        StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"), model);
         diarizer.appendAudio(audioOf(c.samples));
         const auto results = diarizer.processBufferedAudio();
         ASSERT_EQ(results.size(), c.chunks);
@@ -83,14 +83,14 @@ TEST(Nemotron3Diarizer, TheCallPresetGivesAChunkOnceTenAndAHalfSecondsAreIn) {
     }
 }
 
-TEST(Nemotron3Diarizer, TheEndGivesOneFrameForEveryMelFrameHoweverTheAudioCame) {
+TEST(StreamingDiarizer, TheEndGivesOneFrameForEveryMelFrameHoweverTheAudioCame) {
     for (size_t n : {1u, 159u, 16000u, 50000u}) {
         SCOPED_TRACE(n);
         const auto audio = audioOf(n);
         std::vector<float> reference;
         for (size_t piece : {n, size_t{1}, size_t{100}, size_t{1601}}) {
-            Nemotron3Diarizer diarizer(tinyChunks(), std::make_shared<ScriptedModel>());
-            std::vector<Nemotron3ChunkResult> results;
+            StreamingDiarizer diarizer(tinyChunks(), std::make_shared<ScriptedModel>());
+            std::vector<DiarizerChunkResult> results;
             for (size_t at = 0; at < n; at += piece) {
                 diarizer.appendAudio(std::span(audio).subspan(at, std::min(piece, n - at)));
                 for (auto& r : diarizer.processBufferedAudio()) results.push_back(std::move(r));
@@ -108,13 +108,13 @@ TEST(Nemotron3Diarizer, TheEndGivesOneFrameForEveryMelFrameHoweverTheAudioCame) 
     }
 }
 
-TEST(Nemotron3Diarizer, AFinishedStreamGivesNothingMoreAndTakesNoAudio) {
+TEST(StreamingDiarizer, AFinishedStreamGivesNothingMoreAndTakesNoAudio) {
     auto model = std::make_shared<ScriptedModel>();
-    Nemotron3Diarizer empty(tinyChunks(), model);
+    StreamingDiarizer empty(tinyChunks(), model);
     EXPECT_TRUE(empty.finishStream().empty());
     EXPECT_EQ(model->runs, 0);
 
-    Nemotron3Diarizer diarizer(tinyChunks(), model);
+    StreamingDiarizer diarizer(tinyChunks(), model);
     diarizer.appendAudio(std::vector<float>{0.2f});
     const auto last = diarizer.finishStream();
     ASSERT_EQ(last.size(), 1u);
@@ -125,8 +125,8 @@ TEST(Nemotron3Diarizer, AFinishedStreamGivesNothingMoreAndTakesNoAudio) {
     try {
         diarizer.appendAudio(std::vector<float>{0.1f});
         FAIL() << "audio was taken after the end";
-    } catch (const Nemotron3Error& error) {
-        EXPECT_EQ(error.kind(), Nemotron3Error::Case::invalidState);
+    } catch (const DiarizerError& error) {
+        EXPECT_EQ(error.kind(), DiarizerError::Case::invalidState);
         EXPECT_STREQ(error.what(), "Invalid Nemotron 3 diarization state: audio appended after the stream finished");
     }
     diarizer.reset();
@@ -134,12 +134,12 @@ TEST(Nemotron3Diarizer, AFinishedStreamGivesNothingMoreAndTakesNoAudio) {
     EXPECT_EQ(frames(diarizer.finishStream()), (4000 + 112) / 160 + 1);
 }
 
-TEST(Nemotron3Diarizer, AModelErrorPassesThroughAndItsWindowIsNotOfferedAgain) {
+TEST(StreamingDiarizer, AModelErrorPassesThroughAndItsWindowIsNotOfferedAgain) {
     auto model = std::make_shared<ScriptedModel>();
-    Nemotron3Diarizer diarizer(tinyChunks(), model);
+    StreamingDiarizer diarizer(tinyChunks(), model);
     diarizer.appendAudio(audioOf(16000));
     model->fails = true;
-    EXPECT_THROW(diarizer.processBufferedAudio(), Nemotron3Error);
+    EXPECT_THROW(diarizer.processBufferedAudio(), DiarizerError);
     EXPECT_EQ(diarizer.streamedFrameCount(), 0);
     model->fails = false;
     const auto after = diarizer.processBufferedAudio();
@@ -147,9 +147,9 @@ TEST(Nemotron3Diarizer, AModelErrorPassesThroughAndItsWindowIsNotOfferedAgain) {
     EXPECT_LT(frames(after) + 32, (16000 - 256) / 160 + 1);  // the failed chunk's 32 frames are gone
 }
 
-TEST(Nemotron3Diarizer, AWholeRecordingGivesTheStreamsProbabilities) {
+TEST(StreamingDiarizer, AWholeRecordingGivesTheStreamsProbabilities) {
     const auto audio = audioOf(23456);
-    Nemotron3Diarizer streaming(tinyChunks(), std::make_shared<ScriptedModel>());
+    StreamingDiarizer streaming(tinyChunks(), std::make_shared<ScriptedModel>());
     std::vector<float> streamed;
     for (size_t at = 0; at < audio.size(); at += 1600) {
         streaming.appendAudio(std::span(audio).subspan(at, std::min<size_t>(1600, audio.size() - at)));
@@ -159,7 +159,7 @@ TEST(Nemotron3Diarizer, AWholeRecordingGivesTheStreamsProbabilities) {
     for (const auto& r : streaming.finishStream())
         streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
 
-    Nemotron3Diarizer whole(tinyChunks(), std::make_shared<ScriptedModel>());
+    StreamingDiarizer whole(tinyChunks(), std::make_shared<ScriptedModel>());
     const auto result = whole.processComplete(audio, std::nullopt);
     EXPECT_EQ(result.frameCount, static_cast<int64_t>((audio.size() + 112) / 160 + 1));
     ASSERT_EQ(result.probabilities.size(), streamed.size());
@@ -169,10 +169,10 @@ TEST(Nemotron3Diarizer, AWholeRecordingGivesTheStreamsProbabilities) {
     EXPECT_EQ(whole.streamedFrameCount(), 0);
 }
 
-TEST(Nemotron3Diarizer, SilentChunksSkipTheModel) {
+TEST(StreamingDiarizer, SilentChunksSkipTheModel) {
     const auto audio = audioOf(16000);
     auto model = std::make_shared<ScriptedModel>();
-    Nemotron3Diarizer diarizer(tinyChunks(), model);
+    StreamingDiarizer diarizer(tinyChunks(), model);
     const auto none = diarizer.processComplete(audio, std::vector<bool>(101, false));
     EXPECT_EQ(model->runs, 0);
     EXPECT_EQ(none.frameCount, 101);
@@ -187,16 +187,16 @@ TEST(Nemotron3Diarizer, SilentChunksSkipTheModel) {
     EXPECT_EQ(part.frameCount, 101);
 }
 
-TEST(Nemotron3Diarizer, OneSecondWithTheCallPresetIsOneWindow) {
+TEST(StreamingDiarizer, OneSecondWithTheCallPresetIsOneWindow) {
     auto model = std::make_shared<ScriptedModel>();
-    Nemotron3Diarizer diarizer(*Nemotron3Config::preset("c128-split-w8a8"), model);
+    StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"), model);
     const auto result = diarizer.processComplete(audioOf(16000), std::nullopt);
     EXPECT_EQ(model->runs, 1);
     EXPECT_EQ(result.frameCount, 101);
     EXPECT_EQ(diarizer.processComplete({}, std::nullopt).frameCount, 0);
 }
 
-TEST(Nemotron3Diarizer, SegmentsAreRunsAboveTheThresholdLongEnough) {
+TEST(StreamingDiarizer, SegmentsAreRunsAboveTheThresholdLongEnough) {
     const int64_t frames = 60, speakers = 3;
     std::vector<float> p(static_cast<size_t>(frames * speakers), 0.0f);
     auto set = [&](int64_t from, int64_t to, int64_t speaker, float value) {
@@ -208,11 +208,11 @@ TEST(Nemotron3Diarizer, SegmentsAreRunsAboveTheThresholdLongEnough) {
     set(0, 30, 2, 0.5f);   // exactly the threshold starts nothing
     set(30, 60, 2, 0.8f);  // broken by a NaN at 35, the rest still open at the end
     p[static_cast<size_t>(35 * speakers + 2)] = std::nanf("");
-    const auto segments = Nemotron3Diarizer::segments(p, frames, speakers, 0.5f, 0.01f, 0.2f);
+    const auto segments = StreamingDiarizer::segments(p, frames, speakers, 0.5f, 0.01f, 0.2f);
     ASSERT_EQ(segments.size(), 3u);
-    EXPECT_EQ(segments[0], (Nemotron3Segment{0, 0.01f * 25, 0.01f * 46}));
-    EXPECT_EQ(segments[1], (Nemotron3Segment{1, 0.01f * 25, 0.01f * 50}));
-    EXPECT_EQ(segments[2], (Nemotron3Segment{2, 0.01f * 36, 0.01f * 60}));
+    EXPECT_EQ(segments[0], (DiarizerSegment{0, 0.01f * 25, 0.01f * 46}));
+    EXPECT_EQ(segments[1], (DiarizerSegment{1, 0.01f * 25, 0.01f * 50}));
+    EXPECT_EQ(segments[2], (DiarizerSegment{2, 0.01f * 36, 0.01f * 60}));
 }
 
 }  // namespace
@@ -221,9 +221,9 @@ TEST(Nemotron3Diarizer, SegmentsAreRunsAboveTheThresholdLongEnough) {
 namespace corvane {
 namespace {
 
-TEST(Nemotron3FeatureLoader, ShortFeaturesGiveOneWindow) {
-    const auto config = *Nemotron3Config::preset("c128-split-w8a8");
-    Nemotron3FeatureLoader loader(config, std::vector<float>(10 * 128, 1.0f), 10, 10);
+TEST(DiarizerFeatureLoader, ShortFeaturesGiveOneWindow) {
+    const auto config = *DiarizerConfig::preset("c128-split-w8a8");
+    DiarizerFeatureLoader loader(config, std::vector<float>(10 * 128, 1.0f), 10, 10);
     const auto window = loader.next();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->length, 10);

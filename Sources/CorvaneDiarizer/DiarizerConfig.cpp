@@ -1,4 +1,4 @@
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 
 #include <array>
 
@@ -16,7 +16,7 @@ struct PresetRow {
     std::string_view modelFileName;
     bool splitGraph;
 
-    Nemotron3Config config() const {
+    DiarizerConfig config() const {
         return {chunkLen,    chunkLeftContext,     chunkRightContext,          fifoLen,
                 spkcacheLen, spkcacheUpdatePeriod, std::string(modelFileName), splitGraph};
     }
@@ -40,7 +40,7 @@ constexpr std::array kPresets{
     PresetRow{"c256-split", 256, 0, 4, 40, 264, 40, "Nemotron3Diarizer_c256_split.mlmodelc", true},
 };
 
-Nemotron3Config row(std::string_view name) {
+DiarizerConfig row(std::string_view name) {
     for (const PresetRow& preset : kPresets)
         if (preset.name == name) return preset.config();
     return kPresets.front().config();  // not reached: every caller names a row of the table
@@ -53,9 +53,9 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 }  // namespace
 
-Nemotron3Config::Nemotron3Config(int64_t chunkLen, int64_t chunkLeftContext, int64_t chunkRightContext, int64_t fifoLen,
-                                 int64_t spkcacheLen, int64_t spkcacheUpdatePeriod, std::string modelFileName,
-                                 bool splitGraph)
+DiarizerConfig::DiarizerConfig(int64_t chunkLen, int64_t chunkLeftContext, int64_t chunkRightContext, int64_t fifoLen,
+                               int64_t spkcacheLen, int64_t spkcacheUpdatePeriod, std::string modelFileName,
+                               bool splitGraph)
     : chunkLen(chunkLen),
       chunkLeftContext(chunkLeftContext),
       chunkRightContext(chunkRightContext),
@@ -65,17 +65,17 @@ Nemotron3Config::Nemotron3Config(int64_t chunkLen, int64_t chunkLeftContext, int
       modelFileName(std::move(modelFileName)),
       splitGraph(splitGraph) {}
 
-Nemotron3Config Nemotron3Config::offline() { return row("offline"); }
-Nemotron3Config Nemotron3Config::low() { return row("low"); }
-Nemotron3Config Nemotron3Config::veryLow() { return row("verylow"); }
-Nemotron3Config Nemotron3Config::ultraLow() { return row("ultra"); }
-Nemotron3Config Nemotron3Config::fast() { return row("fast"); }
-Nemotron3Config Nemotron3Config::efficient() { return row("efficient"); }
-Nemotron3Config Nemotron3Config::fast24() { return row("fast24"); }
-Nemotron3Config Nemotron3Config::fast32() { return row("fast32"); }
-Nemotron3Config Nemotron3Config::fast128() { return row("fast128"); }
+DiarizerConfig DiarizerConfig::offline() { return row("offline"); }
+DiarizerConfig DiarizerConfig::low() { return row("low"); }
+DiarizerConfig DiarizerConfig::veryLow() { return row("verylow"); }
+DiarizerConfig DiarizerConfig::ultraLow() { return row("ultra"); }
+DiarizerConfig DiarizerConfig::fast() { return row("fast"); }
+DiarizerConfig DiarizerConfig::efficient() { return row("efficient"); }
+DiarizerConfig DiarizerConfig::fast24() { return row("fast24"); }
+DiarizerConfig DiarizerConfig::fast32() { return row("fast32"); }
+DiarizerConfig DiarizerConfig::fast128() { return row("fast128"); }
 
-std::optional<Nemotron3Config> Nemotron3Config::preset(std::string_view name) {
+std::optional<DiarizerConfig> DiarizerConfig::preset(std::string_view name) {
     constexpr std::string_view suffix = "-int8";
     if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
         if (auto base = preset(name.substr(0, name.size() - suffix.size()))) {
@@ -88,10 +88,10 @@ std::optional<Nemotron3Config> Nemotron3Config::preset(std::string_view name) {
     return std::nullopt;
 }
 
-Nemotron3StreamingState::Nemotron3StreamingState(const Nemotron3Config& config)
-    : spkcache(static_cast<size_t>(config.spkcacheLen * Nemotron3Config::preEncoderDims), 0.0f),
-      spkcachePreds(static_cast<size_t>(config.spkcacheLen * Nemotron3Config::numSpeakers), 0.0f),
-      fifo(static_cast<size_t>(config.fifoLen * Nemotron3Config::preEncoderDims), 0.0f),
-      fifoPreds(static_cast<size_t>(config.fifoLen * Nemotron3Config::numSpeakers), 0.0f) {}
+DiarizerStreamingState::DiarizerStreamingState(const DiarizerConfig& config)
+    : spkcache(static_cast<size_t>(config.spkcacheLen * DiarizerConfig::preEncoderDims), 0.0f),
+      spkcachePreds(static_cast<size_t>(config.spkcacheLen * DiarizerConfig::numSpeakers), 0.0f),
+      fifo(static_cast<size_t>(config.fifoLen * DiarizerConfig::preEncoderDims), 0.0f),
+      fifoPreds(static_cast<size_t>(config.fifoLen * DiarizerConfig::numSpeakers), 0.0f) {}
 
 }  // namespace corvane

@@ -8,11 +8,11 @@ namespace corvane {
 
 // The diarizer's own failures: loading the model, running a chunk, or a state that does not fit.
 // `what()` is the case's sentence followed directly by the message.
-class Nemotron3Error : public std::runtime_error {
+class DiarizerError : public std::runtime_error {
 public:
     enum class Case { modelLoadFailed, inferenceFailed, invalidState };
 
-    Nemotron3Error(Case kind, std::string message);
+    DiarizerError(Case kind, std::string message);
 
     Case kind() const { return kind_; }
     const std::string& message() const { return message_; }

@@ -1,4 +1,4 @@
-#include "CorvaneDiarizer/Nemotron3Models.hpp"
+#include "CorvaneDiarizer/DiarizerModels.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
 
 namespace corvane {
 namespace {
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 constexpr size_t kProjectionBytes = 1024 * 512 * 4;
 
 [[noreturn]] void fail(std::string message) {
-    throw Nemotron3Error(Nemotron3Error::Case::modelLoadFailed, std::move(message));
+    throw DiarizerError(DiarizerError::Case::modelLoadFailed, std::move(message));
 }
 
 std::optional<std::string> readAll(const fs::path& path) {
@@ -37,18 +37,18 @@ std::vector<float> floatsOf(const std::string& bytes, size_t count) {
 
 }  // namespace
 
-std::vector<float> Nemotron3Models::readSilenceEmbedding(const fs::path& directory) {
+std::vector<float> DiarizerModels::readSilenceEmbedding(const fs::path& directory) {
     const auto bytes = readAll(directory / "learnable_sil_emb.bin");
     if (!bytes) fail("Missing learnable_sil_emb.bin in " + directory.string());
     const size_t count = bytes->size() / 4;
-    if (count != static_cast<size_t>(Nemotron3Config::preEncoderDims))
+    if (count != static_cast<size_t>(DiarizerConfig::preEncoderDims))
         fail("learnable_sil_emb.bin has " + std::to_string(count) + " floats, expected " +
-             std::to_string(Nemotron3Config::preEncoderDims));
+             std::to_string(DiarizerConfig::preEncoderDims));
     return floatsOf(*bytes, count);
 }
 
-std::optional<std::vector<float>> Nemotron3Models::readProjection(const Nemotron3Config& config,
-                                                                  const fs::path& directory) {
+std::optional<std::vector<float>> DiarizerModels::readProjection(const DiarizerConfig& config,
+                                                                 const fs::path& directory) {
     if (!config.splitGraph) return std::nullopt;
     const auto bytes = readAll(directory / "pre_encode_proj_t.bin");
     if (!bytes || bytes->size() != kProjectionBytes)
@@ -56,7 +56,7 @@ std::optional<std::vector<float>> Nemotron3Models::readProjection(const Nemotron
     return floatsOf(*bytes, kProjectionBytes / 4);
 }
 
-std::shared_ptr<DiarizationModel> Nemotron3Models::load(const Nemotron3Config& config, const fs::path& directory) {
+std::shared_ptr<DiarizationModel> DiarizerModels::load(const DiarizerConfig& config, const fs::path& directory) {
     const fs::path modelPath = directory / config.modelFileName;
     std::error_code error;
     fs::path found = modelPath;
@@ -82,22 +82,22 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 [[noreturn]] void refuseState(std::string message) {
-    throw Nemotron3Error(Nemotron3Error::Case::invalidState, std::move(message));
+    throw DiarizerError(DiarizerError::Case::invalidState, std::move(message));
 }
 
 }  // namespace
 
-Nemotron3Models::Nemotron3Models(const Nemotron3Config& config, std::shared_ptr<DiarizationNetwork> network,
-                                 std::vector<float> silenceEmbedding,
-                                 std::optional<std::vector<float>> preEncodeProjection)
+DiarizerModels::DiarizerModels(const DiarizerConfig& config, std::shared_ptr<DiarizationNetwork> network,
+                               std::vector<float> silenceEmbedding,
+                               std::optional<std::vector<float>> preEncodeProjection)
     : network_(std::move(network)),
       silenceEmbedding_(std::move(silenceEmbedding)),
       preEncodeProjection_(std::move(preEncodeProjection)) {
     if (!config.splitGraph) fail("only split-graph presets are supported");
     if (!network_) fail("no network to run");
     const int64_t t = config.packedFrames();
-    const int64_t d = Nemotron3Config::preEncoderDims;
-    const int64_t s = Nemotron3Config::numSpeakers;
+    const int64_t d = DiarizerConfig::preEncoderDims;
+    const int64_t s = DiarizerConfig::numSpeakers;
     using Type = NetworkArray::Type;
     packed_ = NetworkArray::zeros(Type::float32, {1, t, d});
     attnBias_ = NetworkArray::zeros(Type::float32, {1, 1, 1, t});
@@ -105,10 +105,10 @@ Nemotron3Models::Nemotron3Models(const Nemotron3Config& config, std::shared_ptr<
     // The backings take the type the network declares for each output, half floats when it names none.
     predsBacking_ = NetworkArray::zeros(network_->outputType("speaker_preds").value_or(Type::float16), {1, t, s});
     hiresBacking_ = NetworkArray::zeros(network_->outputType("speaker_preds_10ms").value_or(Type::float16),
-                                        {1, t * Nemotron3Config::upsampleFactor, s});
+                                        {1, t * DiarizerConfig::upsampleFactor, s});
 }
 
-std::vector<float> Nemotron3Models::floats(const NetworkArray& array) {
+std::vector<float> DiarizerModels::floats(const NetworkArray& array) {
     const int64_t count = array.count();
     std::vector<float> out(static_cast<size_t>(std::max<int64_t>(count, 0)));
     auto elementByElement = [&] {
@@ -154,17 +154,16 @@ std::vector<float> Nemotron3Models::floats(const NetworkArray& array) {
     return out;
 }
 
-DiarizationModel::Output Nemotron3Models::runSplit(std::span<const float> chunk, int64_t chunkLength,
-                                                   const Nemotron3StreamingState& state,
-                                                   const Nemotron3Config& config) {
+DiarizationModel::Output DiarizerModels::runSplit(std::span<const float> chunk, int64_t chunkLength,
+                                                  const DiarizerStreamingState& state, const DiarizerConfig& config) {
     const auto started = std::chrono::steady_clock::now();
     if (!preEncodeProjection_ || !config.splitGraph) refuseState("runSplit called on a non-split configuration");
     const int64_t t = config.packedFrames();
-    const int64_t d = Nemotron3Config::preEncoderDims;
-    const int64_t s = Nemotron3Config::numSpeakers;
-    const int64_t u = Nemotron3Config::upsampleFactor;
+    const int64_t d = DiarizerConfig::preEncoderDims;
+    const int64_t s = DiarizerConfig::numSpeakers;
+    const int64_t u = DiarizerConfig::upsampleFactor;
     const int64_t w = config.chunkEncFrames();
-    const int64_t sub = Nemotron3Config::subsamplingFactor;
+    const int64_t sub = DiarizerConfig::subsamplingFactor;
     if (packed_.shape[1] != t) refuseState("the configuration is not the one the models were built for");
     if (static_cast<int64_t>(chunk.size()) < w * kProjectionRows) refuseState("the chunk is shorter than its window");
     const int64_t lcache = state.spkcacheLength;
@@ -231,8 +230,8 @@ DiarizationModel::Output Nemotron3Models::runSplit(std::span<const float> chunk,
     out.readbackSeconds = secondsSince(phase);
     auto check = [](const char* what, size_t found, int64_t expected) {
         if (found != static_cast<size_t>(expected))
-            throw Nemotron3Error(
-                Nemotron3Error::Case::inferenceFailed,
+            throw DiarizerError(
+                DiarizerError::Case::inferenceFailed,
                 std::string(what) + " has " + std::to_string(found) + " values, expected " + std::to_string(expected));
     };
     check("speaker_preds", out.predictions.size(), t * s);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CorvaneDiarizer/DiarizationModel.hpp"
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
-#include "CorvaneDiarizer/Nemotron3StateUpdater.hpp"
-#include "CorvaneDiarizer/Nemotron3StreamingFrontend.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
+#include "CorvaneDiarizer/SpeakerStateUpdater.hpp"
+#include "CorvaneDiarizer/StreamingFrontend.hpp"
 
 namespace corvane {
 
@@ -17,7 +17,7 @@ namespace corvane {
 // memory: the front end cuts each chunk's feature window, the model runs it, and the state update
 // carries the speaker cache and FIFO to the next chunk. One instance per stream, used by one
 // thread at a time. Errors of the model and of the update pass through unchanged.
-class Nemotron3Diarizer {
+class StreamingDiarizer {
 public:
     struct PipelineProfile {
         double melSeconds = 0;
@@ -34,22 +34,22 @@ public:
         bool operator==(const PipelineProfile&) const = default;
     };
 
-    Nemotron3Diarizer(Nemotron3Config config, std::shared_ptr<DiarizationModel> models);
+    StreamingDiarizer(DiarizerConfig config, std::shared_ptr<DiarizationModel> models);
 
-    const Nemotron3Config& config() const { return config_; }
+    const DiarizerConfig& config() const { return config_; }
     int64_t streamedFrameCount() const { return streamedFrameCount_; }
     const PipelineProfile& lastProfile() const { return lastProfile_; }
-    const Nemotron3StreamingFrontend& frontend() const { return frontend_; }
-    const Nemotron3StreamingState& state() const { return state_; }
+    const StreamingFrontend& frontend() const { return frontend_; }
+    const DiarizerStreamingState& state() const { return state_; }
 
     // Audio after `finishStream` throws invalidState: a stream that ended takes no more.
     void appendAudio(std::span<const float> samples);
-    std::vector<Nemotron3ChunkResult> processBufferedAudio();
-    std::vector<Nemotron3ChunkResult> finishStream();
+    std::vector<DiarizerChunkResult> processBufferedAudio();
+    std::vector<DiarizerChunkResult> finishStream();
     void reset();
     // One chunk from a window the caller cut; neither the front end nor the frame count moves.
-    Nemotron3ChunkResult step(std::span<const float> chunkFeatures, int64_t chunkMelLength, int64_t leftOffsetMel,
-                              int64_t rightOffsetMel);
+    DiarizerChunkResult step(std::span<const float> chunkFeatures, int64_t chunkMelLength, int64_t leftOffsetMel,
+                             int64_t rightOffsetMel);
 
     struct Probabilities {
         std::vector<float> probabilities;  // numSpeakers values per 10 ms frame
@@ -61,20 +61,20 @@ public:
 
     // Runs of each speaker's probability above `threshold`, at least `minDurationSeconds` long,
     // in order of their start (equal starts in speaker order).
-    static std::vector<Nemotron3Segment> segments(std::span<const float> probabilities, int64_t frameCount,
-                                                  int64_t numSpeakers, float threshold, float frameSeconds,
-                                                  float minDurationSeconds);
+    static std::vector<DiarizerSegment> segments(std::span<const float> probabilities, int64_t frameCount,
+                                                 int64_t numSpeakers, float threshold, float frameSeconds,
+                                                 float minDurationSeconds);
 
 private:
-    std::vector<Nemotron3ChunkResult> run(bool final);
-    Nemotron3ChunkResult runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
-                                   int64_t rightOffset);
+    std::vector<DiarizerChunkResult> run(bool final);
+    DiarizerChunkResult runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
+                                  int64_t rightOffset);
 
-    Nemotron3Config config_;
+    DiarizerConfig config_;
     std::shared_ptr<DiarizationModel> models_;
-    Nemotron3StateUpdater updater_;
-    Nemotron3StreamingState state_;
-    Nemotron3StreamingFrontend frontend_;
+    SpeakerStateUpdater updater_;
+    DiarizerStreamingState state_;
+    StreamingFrontend frontend_;
     bool streamFinished_ = false;
     int64_t streamedFrameCount_ = 0;
     PipelineProfile lastProfile_;

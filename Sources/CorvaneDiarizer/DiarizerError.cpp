@@ -1,8 +1,8 @@
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
 
 namespace corvane {
 
-std::string_view Nemotron3Error::prefix(Case kind) {
+std::string_view DiarizerError::prefix(Case kind) {
     switch (kind) {
         case Case::modelLoadFailed:
             return "Failed to load Nemotron 3 diarization model: ";
@@ -14,7 +14,7 @@ std::string_view Nemotron3Error::prefix(Case kind) {
     return "Invalid Nemotron 3 diarization state: ";
 }
 
-Nemotron3Error::Nemotron3Error(Case kind, std::string message)
+DiarizerError::DiarizerError(Case kind, std::string message)
     : std::runtime_error(std::string(prefix(kind)) + message), kind_(kind), message_(std::move(message)) {}
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "CorvaneDiarizer/Nemotron3StreamingFrontend.hpp"
+#include "CorvaneDiarizer/StreamingFrontend.hpp"
 
 #include <algorithm>
 
@@ -11,22 +11,22 @@ constexpr int64_t kWindow = 400;
 
 }  // namespace
 
-Nemotron3StreamingFrontend::Nemotron3StreamingFrontend(Nemotron3Config config)
+StreamingFrontend::StreamingFrontend(DiarizerConfig config)
     : config_(std::move(config)),
       mel_(16000, 128, 512, kHop, kWindow, 0.0f, 1, 5.9604645e-08f, AudioMelFeatures::LogFloorMode::additive, false) {}
 
-void Nemotron3StreamingFrontend::append(std::span<const float> samples) {
+void StreamingFrontend::append(std::span<const float> samples) {
     audio_.insert(audio_.end(), samples.begin(), samples.end());
     samplesReceived_ += static_cast<int64_t>(samples.size());
 }
 
-void Nemotron3StreamingFrontend::reset() {
+void StreamingFrontend::reset() {
     audio_.clear();
     melCache_.clear();
     audioStart_ = samplesReceived_ = melCacheStart_ = melFramesComputed_ = nextCoreMel_ = 0;
 }
 
-void Nemotron3StreamingFrontend::computeMel(bool final) {
+void StreamingFrontend::computeMel(bool final) {
     const int64_t c = samplesReceived_;
     int64_t e = 0;
     if (final)
@@ -48,7 +48,7 @@ void Nemotron3StreamingFrontend::computeMel(bool final) {
         buffer[static_cast<size_t>(i - q)] = i == 0 ? x : x - preemph * before;
     }
     const auto frames = mel_.computeFlatTransposed(buffer, 0.0f, AudioMelFeatures::PaddingMode::prePadded, e - f);
-    const auto values = static_cast<size_t>((e - f) * Nemotron3Config::melFeatures);
+    const auto values = static_cast<size_t>((e - f) * DiarizerConfig::melFeatures);
     melCache_.insert(melCache_.end(), frames.mel.begin(), frames.mel.begin() + static_cast<std::ptrdiff_t>(values));
     melFramesComputed_ = e;
 
@@ -59,9 +59,9 @@ void Nemotron3StreamingFrontend::computeMel(bool final) {
     }
 }
 
-std::optional<Nemotron3StreamingFrontend::FeatureWindow> Nemotron3StreamingFrontend::nextChunk(bool final) {
+std::optional<StreamingFrontend::FeatureWindow> StreamingFrontend::nextChunk(bool final) {
     computeMel(final);
-    const int64_t sub = Nemotron3Config::subsamplingFactor;
+    const int64_t sub = DiarizerConfig::subsamplingFactor;
     const int64_t lcMel = config_.chunkLeftContext * sub;
     const int64_t coreMel = config_.chunkLen * sub;
     const int64_t rcMel = config_.chunkRightContext * sub;
@@ -74,7 +74,7 @@ std::optional<Nemotron3StreamingFrontend::FeatureWindow> Nemotron3StreamingFront
     const int64_t left = std::min(next, lcMel);
     const int64_t start = next - left;
     const int64_t length = coreEnd + right - start;
-    const int64_t width = Nemotron3Config::melFeatures;
+    const int64_t width = DiarizerConfig::melFeatures;
 
     FeatureWindow window;
     window.features.assign(static_cast<size_t>(config_.chunkMelFrames() * width), 0.0f);

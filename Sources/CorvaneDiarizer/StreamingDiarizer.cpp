@@ -1,4 +1,4 @@
-#include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
+#include "CorvaneDiarizer/StreamingDiarizer.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "CorvaneDiarizer/AudioMelFeatures.hpp"
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
-#include "CorvaneDiarizer/Nemotron3FeatureLoader.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/DiarizerFeatureLoader.hpp"
 
 namespace corvane {
 
-Nemotron3Diarizer::Nemotron3Diarizer(Nemotron3Config config, std::shared_ptr<DiarizationModel> models)
+StreamingDiarizer::StreamingDiarizer(DiarizerConfig config, std::shared_ptr<DiarizationModel> models)
     : config_(std::move(config)),
       models_(std::move(models)),
       updater_(config_, models_ ? models_->silenceEmbedding() : std::vector<float>{}),
@@ -20,44 +20,44 @@ Nemotron3Diarizer::Nemotron3Diarizer(Nemotron3Config config, std::shared_ptr<Dia
     if (!models_) throw std::invalid_argument("the diarizer needs a model");
 }
 
-void Nemotron3Diarizer::appendAudio(std::span<const float> samples) {
+void StreamingDiarizer::appendAudio(std::span<const float> samples) {
     if (streamFinished_)
-        throw Nemotron3Error(Nemotron3Error::Case::invalidState, "audio appended after the stream finished");
+        throw DiarizerError(DiarizerError::Case::invalidState, "audio appended after the stream finished");
     frontend_.append(samples);
 }
 
-std::vector<Nemotron3ChunkResult> Nemotron3Diarizer::processBufferedAudio() {
+std::vector<DiarizerChunkResult> StreamingDiarizer::processBufferedAudio() {
     if (streamFinished_) return {};
     return run(false);
 }
 
-std::vector<Nemotron3ChunkResult> Nemotron3Diarizer::finishStream() {
+std::vector<DiarizerChunkResult> StreamingDiarizer::finishStream() {
     if (streamFinished_) return {};
     streamFinished_ = true;
     return run(true);
 }
 
-void Nemotron3Diarizer::reset() {
-    state_ = Nemotron3StreamingState(config_);
+void StreamingDiarizer::reset() {
+    state_ = DiarizerStreamingState(config_);
     frontend_.reset();
     streamFinished_ = false;
     streamedFrameCount_ = 0;
 }
 
-Nemotron3ChunkResult Nemotron3Diarizer::runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
-                                                  int64_t rightOffset) {
+DiarizerChunkResult StreamingDiarizer::runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
+                                                 int64_t rightOffset) {
     const DiarizationModel::Output out = models_->runSplit(features, length, state_, config_);
-    const int64_t sub = Nemotron3Config::subsamplingFactor;
+    const int64_t sub = DiarizerConfig::subsamplingFactor;
     const int64_t lc = (leftOffset + sub / 2) / sub;
     const int64_t rc = (rightOffset + sub - 1) / sub;
     return updater_.update(state_, out.chunkEmbeddings, out.chunkLength, out.predictions, out.highResPredictions, lc,
                            rc);
 }
 
-std::vector<Nemotron3ChunkResult> Nemotron3Diarizer::run(bool final) {
-    std::vector<Nemotron3ChunkResult> results;
+std::vector<DiarizerChunkResult> StreamingDiarizer::run(bool final) {
+    std::vector<DiarizerChunkResult> results;
     while (auto window = frontend_.nextChunk(final)) {
-        Nemotron3ChunkResult result =
+        DiarizerChunkResult result =
             runWindow(window->features, window->length, window->leftOffset, window->rightOffset);
         if (final) {
             // The encoder rounds a partial last chunk up; the stream never gives more output frames
@@ -65,7 +65,7 @@ std::vector<Nemotron3ChunkResult> Nemotron3Diarizer::run(bool final) {
             const int64_t available = std::max<int64_t>(frontend_.melFramesComputed() - streamedFrameCount_, 0);
             if (available < result.frameCount) {
                 result.frameCount = available;
-                result.probabilities.resize(static_cast<size_t>(available * Nemotron3Config::numSpeakers));
+                result.probabilities.resize(static_cast<size_t>(available * DiarizerConfig::numSpeakers));
             }
         }
         streamedFrameCount_ += result.frameCount;
@@ -74,8 +74,8 @@ std::vector<Nemotron3ChunkResult> Nemotron3Diarizer::run(bool final) {
     return results;
 }
 
-Nemotron3ChunkResult Nemotron3Diarizer::step(std::span<const float> chunkFeatures, int64_t chunkMelLength,
-                                             int64_t leftOffsetMel, int64_t rightOffsetMel) {
+DiarizerChunkResult StreamingDiarizer::step(std::span<const float> chunkFeatures, int64_t chunkMelLength,
+                                            int64_t leftOffsetMel, int64_t rightOffsetMel) {
     return runWindow(chunkFeatures, chunkMelLength, leftOffsetMel, rightOffsetMel);
 }
 
@@ -87,14 +87,14 @@ double since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(
+StreamingDiarizer::Probabilities StreamingDiarizer::processComplete(
     std::span<const float> audio, const std::optional<std::vector<bool>>& speechMask) {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     reset();
     PipelineProfile profile;
-    const int64_t sub = Nemotron3Config::subsamplingFactor;
-    const int64_t s = Nemotron3Config::numSpeakers;
+    const int64_t sub = DiarizerConfig::subsamplingFactor;
+    const int64_t s = DiarizerConfig::numSpeakers;
 
     auto phase = Clock::now();
     AudioMelFeatures mel(16000, 128, 512, 160, 400, 0.97f, 1, 5.9604645e-08f, AudioMelFeatures::LogFloorMode::additive,
@@ -104,7 +104,7 @@ Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(
     profile.melSeconds = since(phase);
     const int64_t melLength = frames.melLength;
     const int64_t numFrames = frames.numFrames;
-    Nemotron3FeatureLoader loader(config_, std::move(frames.mel), melLength, numFrames);
+    DiarizerFeatureLoader loader(config_, std::move(frames.mel), melLength, numFrames);
 
     std::vector<float> output;
     int64_t p = 0;
@@ -130,8 +130,8 @@ Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(
             profile.predictSeconds += out.predictSeconds;
             profile.readbackSeconds += out.readbackSeconds;
             phase = Clock::now();
-            Nemotron3ChunkResult result = updater_.update(state_, out.chunkEmbeddings, out.chunkLength, out.predictions,
-                                                          out.highResPredictions, lc, rc);
+            DiarizerChunkResult result = updater_.update(state_, out.chunkEmbeddings, out.chunkLength, out.predictions,
+                                                         out.highResPredictions, lc, rc);
             profile.stateUpdateSeconds += since(phase);
             phase = Clock::now();
             output.insert(output.end(), result.probabilities.begin(), result.probabilities.end());
@@ -140,7 +140,7 @@ Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(
         } else {
             const int64_t encoded = (window->length + sub - 1) / sub;
             const int64_t count = std::min(config_.chunkEncFrames() - lc - rc, std::max<int64_t>(encoded - lc, 0)) *
-                                  Nemotron3Config::upsampleFactor;
+                                  DiarizerConfig::upsampleFactor;
             output.insert(output.end(), static_cast<size_t>(std::max<int64_t>(count, 0) * s), 0.0f);
             ++profile.skippedChunks;
         }
@@ -155,10 +155,10 @@ Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(
     return result;
 }
 
-std::vector<Nemotron3Segment> Nemotron3Diarizer::segments(std::span<const float> probabilities, int64_t frameCount,
-                                                          int64_t numSpeakers, float threshold, float frameSeconds,
-                                                          float minDurationSeconds) {
-    std::vector<Nemotron3Segment> found;
+std::vector<DiarizerSegment> StreamingDiarizer::segments(std::span<const float> probabilities, int64_t frameCount,
+                                                         int64_t numSpeakers, float threshold, float frameSeconds,
+                                                         float minDurationSeconds) {
+    std::vector<DiarizerSegment> found;
     auto above = [&](int64_t frame, int64_t speaker) {
         const float value = probabilities[static_cast<size_t>(frame * numSpeakers + speaker)];
         return !std::isnan(value) && value > threshold;
@@ -178,7 +178,7 @@ std::vector<Nemotron3Segment> Nemotron3Diarizer::segments(std::span<const float>
                     {speaker, frameSeconds * static_cast<float>(start), frameSeconds * static_cast<float>(frame)});
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Nemotron3Segment& a, const Nemotron3Segment& b) {
+    std::stable_sort(found.begin(), found.end(), [](const DiarizerSegment& a, const DiarizerSegment& b) {
         return a.startSeconds < b.startSeconds;
     });
     return found;

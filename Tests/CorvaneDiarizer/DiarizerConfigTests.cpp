@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
 
 namespace corvane {
 namespace {
 
-TEST(Nemotron3Config, TheCallPresetHasItsShapes) {
-    const auto config = Nemotron3Config::preset("c128-split-w8a8");
+TEST(DiarizerConfig, TheCallPresetHasItsShapes) {
+    const auto config = DiarizerConfig::preset("c128-split-w8a8");
     ASSERT_TRUE(config);
     EXPECT_EQ(config->chunkLen, 128);
     EXPECT_EQ(config->chunkRightContext, 4);
@@ -24,15 +24,15 @@ TEST(Nemotron3Config, TheCallPresetHasItsShapes) {
     EXPECT_EQ(config->modelFileName, "Nemotron3Diarizer_c128_split_w8a8.mlmodelc");
 }
 
-TEST(Nemotron3Config, TheOfflinePresetKeepsTheSeconds64BitArithmeticGives) {
-    const Nemotron3Config offline = Nemotron3Config::offline();
+TEST(DiarizerConfig, TheOfflinePresetKeepsTheSeconds64BitArithmeticGives) {
+    const DiarizerConfig offline = DiarizerConfig::offline();
     EXPECT_EQ(offline.chunkSeconds(), 27.2);
     EXPECT_EQ(offline.latencySeconds(), 30.400000000000002);
     EXPECT_EQ(offline.hubSubdirectory(), "monolithic/v2");
-    EXPECT_EQ(Nemotron3Config::preset("offline"), offline);
+    EXPECT_EQ(DiarizerConfig::preset("offline"), offline);
 }
 
-TEST(Nemotron3Config, PresetsAreFoundByTheirExactLookupNames) {
+TEST(DiarizerConfig, PresetsAreFoundByTheirExactLookupNames) {
     struct Case {
         const char* name;
         bool found;
@@ -48,17 +48,17 @@ TEST(Nemotron3Config, PresetsAreFoundByTheirExactLookupNames) {
                                                      {"-int8", false},
                                                      {"nothing-int8", false}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Nemotron3Config::preset(c.name).has_value(), c.found);
+        EXPECT_EQ(DiarizerConfig::preset(c.name).has_value(), c.found);
     }
-    EXPECT_EQ(Nemotron3Config::preset("verylow"), Nemotron3Config::veryLow());
-    EXPECT_EQ(Nemotron3Config::preset("ultra"), Nemotron3Config::ultraLow());
+    EXPECT_EQ(DiarizerConfig::preset("verylow"), DiarizerConfig::veryLow());
+    EXPECT_EQ(DiarizerConfig::preset("ultra"), DiarizerConfig::ultraLow());
 }
 
-TEST(Nemotron3Config, AnInt8NameKeepsItsRowButTheModelFile) {
+TEST(DiarizerConfig, AnInt8NameKeepsItsRowButTheModelFile) {
     for (const char* name : {"fast", "c128-split-w8a8"}) {
         SCOPED_TRACE(name);
-        auto base = Nemotron3Config::preset(name);
-        auto eight = Nemotron3Config::preset(std::string(name) + "-int8");
+        auto base = DiarizerConfig::preset(name);
+        auto eight = DiarizerConfig::preset(std::string(name) + "-int8");
         ASSERT_TRUE(base && eight);
         const std::string stem = base->modelFileName.substr(0, base->modelFileName.size() - 9);
         EXPECT_EQ(eight->modelFileName, stem + "_int8.mlmodelc");
@@ -67,9 +67,9 @@ TEST(Nemotron3Config, AnInt8NameKeepsItsRowButTheModelFile) {
     }
 }
 
-TEST(Nemotron3Config, ANewStateIsZeroesOfTheConfiguredSizes) {
-    for (const Nemotron3Config& config : {Nemotron3Config::fast(), Nemotron3Config::low()}) {
-        const Nemotron3StreamingState state(config);
+TEST(DiarizerConfig, ANewStateIsZeroesOfTheConfiguredSizes) {
+    for (const DiarizerConfig& config : {DiarizerConfig::fast(), DiarizerConfig::low()}) {
+        const DiarizerStreamingState state(config);
         EXPECT_EQ(state.spkcache.size(), 135168u);
         EXPECT_EQ(state.spkcachePreds.size(), 2112u);
         EXPECT_EQ(state.fifo.size(), static_cast<size_t>(config.fifoLen * 512));
@@ -81,14 +81,14 @@ TEST(Nemotron3Config, ANewStateIsZeroesOfTheConfiguredSizes) {
     }
 }
 
-TEST(Nemotron3Error, ItsTextIsThePrefixAndTheMessage) {
-    EXPECT_STREQ(Nemotron3Error(Nemotron3Error::Case::modelLoadFailed, "no file").what(),
+TEST(DiarizerError, ItsTextIsThePrefixAndTheMessage) {
+    EXPECT_STREQ(DiarizerError(DiarizerError::Case::modelLoadFailed, "no file").what(),
                  "Failed to load Nemotron 3 diarization model: no file");
-    EXPECT_STREQ(Nemotron3Error(Nemotron3Error::Case::inferenceFailed, "x").what(),
+    EXPECT_STREQ(DiarizerError(DiarizerError::Case::inferenceFailed, "x").what(),
                  "Nemotron 3 diarization inference failed: x");
-    const Nemotron3Error empty(Nemotron3Error::Case::invalidState, "");
+    const DiarizerError empty(DiarizerError::Case::invalidState, "");
     EXPECT_STREQ(empty.what(), "Invalid Nemotron 3 diarization state: ");
-    EXPECT_EQ(empty.kind(), Nemotron3Error::Case::invalidState);
+    EXPECT_EQ(empty.kind(), DiarizerError::Case::invalidState);
 }
 
 }  // namespace

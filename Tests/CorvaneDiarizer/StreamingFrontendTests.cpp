@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CorvaneDiarizer/AudioMelFeatures.hpp"
-#include "CorvaneDiarizer/Nemotron3StreamingFrontend.hpp"
+#include "CorvaneDiarizer/StreamingFrontend.hpp"
 
 namespace corvane {
 namespace {
@@ -23,12 +23,12 @@ std::vector<float> speechLike(size_t n, unsigned seed) {
 
 // Small chunks so that a few seconds make many of them: a core of 4 encoder frames (32 mel frames)
 // with one frame of right context, and with or without two of left context.
-Nemotron3Config small(int64_t left) { return {4, left, 1, 40, 264, 40, "test.mlmodelc", true}; }
+DiarizerConfig small(int64_t left) { return {4, left, 1, 40, 264, 40, "test.mlmodelc", true}; }
 
 // The core frames of every window, in order: the stream's mel frames as the chunks cover them.
-std::vector<float> streamed(const Nemotron3Config& config, const std::vector<float>& audio,
+std::vector<float> streamed(const DiarizerConfig& config, const std::vector<float>& audio,
                             const std::vector<size_t>& pieces, int64_t* chunks = nullptr) {
-    Nemotron3StreamingFrontend frontend(config);
+    StreamingFrontend frontend(config);
     std::vector<float> frames;
     auto take = [&](bool final) {
         while (auto window = frontend.nextChunk(final)) {
@@ -49,7 +49,7 @@ std::vector<float> streamed(const Nemotron3Config& config, const std::vector<flo
     return frames;
 }
 
-TEST(Nemotron3StreamingFrontend, PiecesOfAnySizeGiveTheWholeRecordingsFrames) {
+TEST(StreamingFrontend, PiecesOfAnySizeGiveTheWholeRecordingsFrames) {
     const std::vector<float> audio = speechLike(16000 * 3 + 77, 1);
     AudioMelFeatures whole(16000, 128, 512, 160, 400, 0.97f);
     const auto expected = whole.computeFlatTransposed(audio, 0.0f);
@@ -68,15 +68,15 @@ TEST(Nemotron3StreamingFrontend, PiecesOfAnySizeGiveTheWholeRecordingsFrames) {
     }
 }
 
-TEST(Nemotron3StreamingFrontend, TheCallPresetCutsAChunkOnceItsRightContextIsIn) {
-    const auto config = *Nemotron3Config::preset("c128-split-w8a8");
+TEST(StreamingFrontend, TheCallPresetCutsAChunkOnceItsRightContextIsIn) {
+    const auto config = *DiarizerConfig::preset("c128-split-w8a8");
     struct Case {
         size_t samples;
         int chunks;
     };
     for (const Case& c : {Case{169055, 0}, Case{169056, 1}, Case{332895, 1}, Case{332896, 2}}) {
         SCOPED_TRACE(c.samples);
-        Nemotron3StreamingFrontend frontend(config);
+        StreamingFrontend frontend(config);
         frontend.append(std::vector<float>(c.samples, 0.01f));
         int chunks = 0;
         while (auto window = frontend.nextChunk(false)) {
@@ -89,11 +89,11 @@ TEST(Nemotron3StreamingFrontend, TheCallPresetCutsAChunkOnceItsRightContextIsIn)
     }
 }
 
-TEST(Nemotron3StreamingFrontend, TheEndGivesWhatIsLeftAndNothingWithoutAudio) {
-    const auto config = *Nemotron3Config::preset("c128-split-w8a8");
-    Nemotron3StreamingFrontend empty(config);
+TEST(StreamingFrontend, TheEndGivesWhatIsLeftAndNothingWithoutAudio) {
+    const auto config = *DiarizerConfig::preset("c128-split-w8a8");
+    StreamingFrontend empty(config);
     EXPECT_FALSE(empty.nextChunk(true));
-    Nemotron3StreamingFrontend one(config);
+    StreamingFrontend one(config);
     one.append(std::vector<float>{0.5f});
     const auto window = one.nextChunk(true);
     ASSERT_TRUE(window);
@@ -102,9 +102,9 @@ TEST(Nemotron3StreamingFrontend, TheEndGivesWhatIsLeftAndNothingWithoutAudio) {
     EXPECT_FALSE(one.nextChunk(true));
 }
 
-TEST(Nemotron3StreamingFrontend, ALongStreamKeepsOnlyWhatTheNextChunkNeeds) {
-    const auto config = *Nemotron3Config::preset("c128-split-w8a8");
-    Nemotron3StreamingFrontend frontend(config);
+TEST(StreamingFrontend, ALongStreamKeepsOnlyWhatTheNextChunkNeeds) {
+    const auto config = *DiarizerConfig::preset("c128-split-w8a8");
+    StreamingFrontend frontend(config);
     const std::vector<float> piece = speechLike(1600, 3);
     int chunks = 0;
     for (int i = 0; i < 10 * 60 * 5; ++i) {  // five minutes in 100 ms pieces

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 
 namespace corvane {
 
@@ -12,14 +12,14 @@ namespace corvane {
 // frames into the speaker cache, compresses the cache back to its capacity by keeping each
 // speaker's most telling frames, and gives the chunk's 10 ms speaker probabilities. Pure
 // computation on flat arrays; arguments that do not hold every range it reads throw
-// Nemotron3Error invalidState rather than being read past.
-class Nemotron3StateUpdater {
+// DiarizerError invalidState rather than being read past.
+class SpeakerStateUpdater {
 public:
-    Nemotron3StateUpdater(Nemotron3Config config, std::vector<float> silenceEmbedding);
+    SpeakerStateUpdater(DiarizerConfig config, std::vector<float> silenceEmbedding);
 
-    Nemotron3ChunkResult update(Nemotron3StreamingState& state, std::span<const float> chunkEmbeddings,
-                                int64_t chunkEncLength, std::span<const float> predictions,
-                                std::span<const float> highResPredictions, int64_t lc, int64_t rc) const;
+    DiarizerChunkResult update(DiarizerStreamingState& state, std::span<const float> chunkEmbeddings,
+                               int64_t chunkEncLength, std::span<const float> predictions,
+                               std::span<const float> highResPredictions, int64_t lc, int64_t rc) const;
 
     struct Compressed {
         std::vector<float> embeddings;
@@ -38,10 +38,10 @@ public:
     void boostTopKScores(std::vector<float>& scores, int64_t frameCount, int64_t k, float scaleFactor) const;
     TopK topKIndices(const std::vector<float>& scores, int64_t frameCount, int64_t k) const;
 
-    const Nemotron3Config& config() const { return config_; }
+    const DiarizerConfig& config() const { return config_; }
 
 private:
-    Nemotron3Config config_;
+    DiarizerConfig config_;
     std::vector<float> silenceEmbedding_;
 };
 

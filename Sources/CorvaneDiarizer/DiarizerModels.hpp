@@ -7,7 +7,7 @@
 
 #include "CorvaneDiarizer/DiarizationModel.hpp"
 #include "CorvaneDiarizer/DiarizationNetwork.hpp"
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 
 namespace corvane {
 
@@ -18,17 +18,17 @@ namespace corvane {
 //
 // With a network that runs, one chunk is projected to the embedding width here, packed with the
 // speaker cache and the FIFO into the network's fixed-size input, run, and read back.
-class Nemotron3Models : public DiarizationModel {
+class DiarizerModels : public DiarizationModel {
 public:
     using Output = DiarizationModel::Output;
 
     // Builds the inputs and output backings once; throws modelLoadFailed for a configuration that
     // is not split-graph.
-    Nemotron3Models(const Nemotron3Config& config, std::shared_ptr<DiarizationNetwork> network,
-                    std::vector<float> silenceEmbedding, std::optional<std::vector<float>> preEncodeProjection);
+    DiarizerModels(const DiarizerConfig& config, std::shared_ptr<DiarizationNetwork> network,
+                   std::vector<float> silenceEmbedding, std::optional<std::vector<float>> preEncodeProjection);
 
-    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const Nemotron3StreamingState& state,
-                    const Nemotron3Config& config) override;
+    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const DiarizerStreamingState& state,
+                    const DiarizerConfig& config) override;
     const std::vector<float>& silenceEmbedding() const override { return silenceEmbedding_; }
     // Whether predictions still write into the output backings (a failed run drops them for good).
     bool usesBackings() const { return useBackings_; }
@@ -37,13 +37,12 @@ public:
     // 16-bit floats with unit last stride, element by element otherwise.
     static std::vector<float> floats(const NetworkArray& array);
 
-    // Throws Nemotron3Error modelLoadFailed with the reason.
-    static std::shared_ptr<DiarizationModel> load(const Nemotron3Config& config,
-                                                  const std::filesystem::path& directory);
+    // Throws DiarizerError modelLoadFailed with the reason.
+    static std::shared_ptr<DiarizationModel> load(const DiarizerConfig& config, const std::filesystem::path& directory);
 
     // The side files as the loader reads them; exposed for the checks' own tests.
     static std::vector<float> readSilenceEmbedding(const std::filesystem::path& directory);
-    static std::optional<std::vector<float>> readProjection(const Nemotron3Config& config,
+    static std::optional<std::vector<float>> readProjection(const DiarizerConfig& config,
                                                             const std::filesystem::path& directory);
 
 private:

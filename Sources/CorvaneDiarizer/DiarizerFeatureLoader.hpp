@@ -4,19 +4,19 @@
 #include <optional>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
-#include "CorvaneDiarizer/Nemotron3StreamingFrontend.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
+#include "CorvaneDiarizer/StreamingFrontend.hpp"
 
 namespace corvane {
 
 // Cuts the feature windows of a whole recording's mel frames, chunk core after chunk core, in the
 // stream's window form.
-class Nemotron3FeatureLoader {
+class DiarizerFeatureLoader {
 public:
-    Nemotron3FeatureLoader(const Nemotron3Config& config, std::vector<float> featSeq, int64_t featLength,
-                           int64_t featSeqLength);
+    DiarizerFeatureLoader(const DiarizerConfig& config, std::vector<float> featSeq, int64_t featLength,
+                          int64_t featSeqLength);
 
-    std::optional<Nemotron3StreamingFrontend::FeatureWindow> next();
+    std::optional<StreamingFrontend::FeatureWindow> next();
 
 private:
     int64_t lcMel_;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CorvaneDiarizer/AudioMelFeatures.hpp"
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 
 namespace corvane {
 
@@ -14,7 +14,7 @@ namespace corvane {
 // needs, computes each mel frame once as soon as its samples are in, and cuts the feature window of
 // one chunk core with its context. Its frames equal those of the whole recording (centre padding,
 // pre-emphasis with a zero before the first sample) however the audio was split into pieces.
-class Nemotron3StreamingFrontend {
+class StreamingFrontend {
 public:
     struct FeatureWindow {
         std::vector<float> features;  // chunkMelFrames × melFeatures values, zeros after `length` frames
@@ -25,7 +25,7 @@ public:
 
     static constexpr float preemph = 0.97f;
 
-    explicit Nemotron3StreamingFrontend(Nemotron3Config config);
+    explicit StreamingFrontend(DiarizerConfig config);
 
     void append(std::span<const float> samples);
     // The next chunk's window: with `final` false only once its whole right context exists; with
@@ -37,12 +37,12 @@ public:
     int64_t melFramesComputed() const { return melFramesComputed_; }
     // What is kept: the retained samples and cached mel frames, for the bound on memory.
     size_t retainedSamples() const { return audio_.size(); }
-    size_t cachedMelFrames() const { return melCache_.size() / static_cast<size_t>(Nemotron3Config::melFeatures); }
+    size_t cachedMelFrames() const { return melCache_.size() / static_cast<size_t>(DiarizerConfig::melFeatures); }
 
 private:
     void computeMel(bool final);
 
-    Nemotron3Config config_;
+    DiarizerConfig config_;
     AudioMelFeatures mel_;
     std::vector<float> audio_;
     int64_t audioStart_ = 0;

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
-#include "CorvaneDiarizer/Nemotron3Models.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/DiarizerModels.hpp"
 #include "Support/Fakes/Diarization/FakeDiarizationNetwork.hpp"
 
 namespace corvane {
 namespace {
 
 using Type = NetworkArray::Type;
-constexpr int64_t kNetDims = Nemotron3Config::preEncoderDims;
-constexpr int64_t kNetSpeakers = Nemotron3Config::numSpeakers;
+constexpr int64_t kNetDims = DiarizerConfig::preEncoderDims;
+constexpr int64_t kNetSpeakers = DiarizerConfig::numSpeakers;
 
-Nemotron3Config networkConfig() { return *Nemotron3Config::preset("c128-split-w8a8"); }
+DiarizerConfig networkConfig() { return *DiarizerConfig::preset("c128-split-w8a8"); }
 
 // Input component r goes to embedding component r for the first 512 components, so each chunk
 // embedding is the first half of its eight mel frames.
@@ -28,22 +28,22 @@ std::vector<float> identityProjection() {
 
 struct NetworkRig {
     std::shared_ptr<test::FakeDiarizationNetwork> network = std::make_shared<test::FakeDiarizationNetwork>();
-    Nemotron3Config config = networkConfig();
-    std::unique_ptr<Nemotron3Models> models;
+    DiarizerConfig config = networkConfig();
+    std::unique_ptr<DiarizerModels> models;
     std::vector<float> chunk;
 
     NetworkRig() : chunk(static_cast<size_t>(networkConfig().chunkEncFrames() * 1024)) {
         for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<float>(i % 997) + 1.0f;
     }
-    Nemotron3Models& build() {
-        models = std::make_unique<Nemotron3Models>(config, network, std::vector<float>(kNetDims, 0.5f),
-                                                   identityProjection());
+    DiarizerModels& build() {
+        models =
+            std::make_unique<DiarizerModels>(config, network, std::vector<float>(kNetDims, 0.5f), identityProjection());
         return *models;
     }
 };
 
-Nemotron3StreamingState stateWith(const Nemotron3Config& config, int64_t cacheRows, int64_t fifoRows) {
-    Nemotron3StreamingState state(config);
+DiarizerStreamingState stateWith(const DiarizerConfig& config, int64_t cacheRows, int64_t fifoRows) {
+    DiarizerStreamingState state(config);
     for (int64_t r = 0; r < cacheRows; ++r)
         state.spkcache[static_cast<size_t>(r * kNetDims)] = -1.0f - static_cast<float>(r);
     for (int64_t r = 0; r < fifoRows; ++r)
@@ -53,13 +53,13 @@ Nemotron3StreamingState stateWith(const Nemotron3Config& config, int64_t cacheRo
     return state;
 }
 
-TEST(Nemotron3Network, TheCacheFifoAndChunkArePackedWithTheirBiasAndMask) {
+TEST(DiarizationNetwork, TheCacheFifoAndChunkArePackedWithTheirBiasAndMask) {
     struct Case {
         int64_t cacheRows, fifoRows, melFrames, encoderFrames;
     };
     for (const Case c : {Case{0, 0, 1056, 132}, Case{3, 2, 17, 3}, Case{264, 40, 1, 1}, Case{5, 0, 0, 0}}) {
         NetworkRig rig;
-        Nemotron3Models& models = rig.build();
+        DiarizerModels& models = rig.build();
         const auto out =
             models.runSplit(rig.chunk, c.melFrames, stateWith(rig.config, c.cacheRows, c.fifoRows), rig.config);
         EXPECT_EQ(out.chunkLength, c.encoderFrames);
@@ -98,7 +98,7 @@ TEST(Nemotron3Network, TheCacheFifoAndChunkArePackedWithTheirBiasAndMask) {
     }
 }
 
-TEST(Nemotron3Network, OutputsAreReadBackWhateverTheirTypeAndRows) {
+TEST(DiarizationNetwork, OutputsAreReadBackWhateverTheirTypeAndRows) {
     struct Case {
         const char* name;
         std::optional<Type> declared;  // the type the network declares for both outputs
@@ -140,10 +140,10 @@ TEST(Nemotron3Network, OutputsAreReadBackWhateverTheirTypeAndRows) {
     }
 }
 
-TEST(Nemotron3Network, AFailureWithBackingsIsRetriedWithoutThemForGood) {
+TEST(DiarizationNetwork, AFailureWithBackingsIsRetriedWithoutThemForGood) {
     NetworkRig rig;
     rig.network->failuresWithBackings = 1;
-    Nemotron3Models& models = rig.build();
+    DiarizerModels& models = rig.build();
     const auto out = models.runSplit(rig.chunk, 1056, stateWith(rig.config, 0, 0), rig.config);
     EXPECT_FLOAT_EQ(out.predictions[static_cast<size_t>(2 * kNetSpeakers + 1)],
                     test::FakeDiarizationNetwork::answer(2, 1));
@@ -155,46 +155,46 @@ TEST(Nemotron3Network, AFailureWithBackingsIsRetriedWithoutThemForGood) {
     EXPECT_FALSE(rig.network->runs[2].withBackings);
 }
 
-TEST(Nemotron3Network, ShortOutputsAndWrongArgumentsAreRefused) {
-    auto errorOf = [](auto&& call) -> std::pair<Nemotron3Error::Case, std::string> {
+TEST(DiarizationNetwork, ShortOutputsAndWrongArgumentsAreRefused) {
+    auto errorOf = [](auto&& call) -> std::pair<DiarizerError::Case, std::string> {
         try {
             call();
-        } catch (const Nemotron3Error& error) {
+        } catch (const DiarizerError& error) {
             return {error.kind(), error.message()};
         }
-        return {Nemotron3Error::Case::invalidState, "no error"};
+        return {DiarizerError::Case::invalidState, "no error"};
     };
-    using C = Nemotron3Error::Case;
+    using C = DiarizerError::Case;
     {
         NetworkRig rig;
         rig.network->writeBackings = false;
         rig.network->rowShort = true;
-        Nemotron3Models& models = rig.build();
+        DiarizerModels& models = rig.build();
         EXPECT_EQ(errorOf([&] { models.runSplit(rig.chunk, 1056, stateWith(rig.config, 0, 0), rig.config); }),
                   std::make_pair(C::inferenceFailed, std::string("speaker_preds has 3480 values, expected 3488")));
     }
     {
         NetworkRig rig;
-        Nemotron3Models& models = rig.build();
+        DiarizerModels& models = rig.build();
         EXPECT_EQ(errorOf([&] {
                       models.runSplit(std::span<const float>(rig.chunk).first(1000), 1056, stateWith(rig.config, 0, 0),
                                       rig.config);
                   }),
                   std::make_pair(C::invalidState, std::string("the chunk is shorter than its window")));
-        Nemotron3StreamingState overfull = stateWith(rig.config, 0, 0);
+        DiarizerStreamingState overfull = stateWith(rig.config, 0, 0);
         overfull.fifoLength = rig.config.fifoLen + 1;
         EXPECT_EQ(errorOf([&] { models.runSplit(rig.chunk, 1056, overfull, rig.config); }),
                   std::make_pair(C::invalidState, std::string("the cache or FIFO length is out of range")));
     }
     {
         NetworkRig rig;
-        rig.config = *Nemotron3Config::preset("fast128");
+        rig.config = *DiarizerConfig::preset("fast128");
         EXPECT_EQ(errorOf([&] { rig.build(); }),
                   std::make_pair(C::modelLoadFailed, std::string("only split-graph presets are supported")));
     }
 }
 
-TEST(Nemotron3Network, HalfFloatsConvertBothWays) {
+TEST(DiarizationNetwork, HalfFloatsConvertBothWays) {
     struct Case {
         uint16_t half;
         float value;

@@ -11,7 +11,7 @@ namespace corvane {
 // The diarizer's configuration: the model's fixed shapes, the chunking of the stream (counted in
 // 80 ms encoder frames), the speaker cache's rules and the model to load. The named presets are the
 // shapes the model files come in.
-struct Nemotron3Config {
+struct DiarizerConfig {
     static constexpr int64_t numSpeakers = 8;
     static constexpr int64_t preEncoderDims = 512;
     static constexpr int64_t subsamplingFactor = 8;
@@ -37,8 +37,8 @@ struct Nemotron3Config {
     std::string modelFileName;
     bool splitGraph = false;
 
-    Nemotron3Config(int64_t chunkLen, int64_t chunkLeftContext, int64_t chunkRightContext, int64_t fifoLen,
-                    int64_t spkcacheLen, int64_t spkcacheUpdatePeriod, std::string modelFileName, bool splitGraph);
+    DiarizerConfig(int64_t chunkLen, int64_t chunkLeftContext, int64_t chunkRightContext, int64_t fifoLen,
+                   int64_t spkcacheLen, int64_t spkcacheUpdatePeriod, std::string modelFileName, bool splitGraph);
 
     int64_t chunkEncFrames() const { return chunkLeftContext + chunkLen + chunkRightContext; }
     int64_t chunkMelFrames() const { return chunkEncFrames() * subsamplingFactor; }
@@ -50,26 +50,26 @@ struct Nemotron3Config {
     }
     std::string hubSubdirectory() const { return splitGraph ? "split" : "monolithic/v2"; }
 
-    static Nemotron3Config offline();
-    static Nemotron3Config low();
-    static Nemotron3Config veryLow();
-    static Nemotron3Config ultraLow();
-    static Nemotron3Config fast();
-    static Nemotron3Config efficient();
-    static Nemotron3Config fast24();
-    static Nemotron3Config fast32();
-    static Nemotron3Config fast128();
+    static DiarizerConfig offline();
+    static DiarizerConfig low();
+    static DiarizerConfig veryLow();
+    static DiarizerConfig ultraLow();
+    static DiarizerConfig fast();
+    static DiarizerConfig efficient();
+    static DiarizerConfig fast24();
+    static DiarizerConfig fast32();
+    static DiarizerConfig fast128();
 
     // The preset of that name, exactly as written ("verylow", "c128-split-w8a8" …); a name ending in
     // "-int8" gives its preset's 8-bit model file. None for an unknown name.
-    static std::optional<Nemotron3Config> preset(std::string_view name);
+    static std::optional<DiarizerConfig> preset(std::string_view name);
 
-    bool operator==(const Nemotron3Config&) const = default;
+    bool operator==(const DiarizerConfig&) const = default;
 };
 
 // What the diarizer carries from one chunk to the next: the speaker cache and the FIFO of recent
 // encoder frames, each row an embedding with its speakers' probabilities.
-struct Nemotron3StreamingState {
+struct DiarizerStreamingState {
     std::vector<float> spkcache;
     int64_t spkcacheLength = 0;
     std::vector<float> spkcachePreds;
@@ -78,24 +78,24 @@ struct Nemotron3StreamingState {
     int64_t fifoLength = 0;
     std::vector<float> fifoPreds;
 
-    explicit Nemotron3StreamingState(const Nemotron3Config& config);
-    bool operator==(const Nemotron3StreamingState&) const = default;
+    explicit DiarizerStreamingState(const DiarizerConfig& config);
+    bool operator==(const DiarizerStreamingState&) const = default;
 };
 
 // One chunk's speaker probabilities: `frameCount` rows of 10 ms, `numSpeakers` values each.
-struct Nemotron3ChunkResult {
+struct DiarizerChunkResult {
     std::vector<float> probabilities;
     int64_t frameCount = 0;
     int64_t numSpeakers = 0;
-    bool operator==(const Nemotron3ChunkResult&) const = default;
+    bool operator==(const DiarizerChunkResult&) const = default;
 };
 
 // A stretch in which one speaker column talks, in seconds from the start of the analysed audio.
-struct Nemotron3Segment {
+struct DiarizerSegment {
     int64_t speakerIndex = 0;
     float startSeconds = 0;
     float endSeconds = 0;
-    bool operator==(const Nemotron3Segment&) const = default;
+    bool operator==(const DiarizerSegment&) const = default;
 };
 
 }  // namespace corvane
