@@ -4,9 +4,9 @@
 #include <future>
 #include <optional>
 
-#include "CorvaneApp/Meetings/NotesWriter/CallNotesRecords.hpp"
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesModel.hpp"
-#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Meetings/CallNotesChecks.hpp"
 #include "Meetings/CallNotesPrompts.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Meetings/CallNotesChecks.hpp"
 #include "Meetings/CallNotesPlainText.hpp"
 #include "Meetings/CallNotesPrompts.hpp"
@@ -136,7 +136,7 @@ TEST(MeetingSummarizer, TooFewWordsAndNoModel) {
         longCall(4), true, [&](const std::string& l) { drill.log.push_back(l); }, context);
     ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::NoModel>(hidden.value));
     EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(hidden.value).availability,
-              ModelAvailability::needsAppleIntelligence());
+              ModelAvailability::needsOnDeviceModel());
     EXPECT_TRUE(drill.log.empty());
     EXPECT_TRUE(drill.model.requests.empty());
 }
@@ -256,7 +256,7 @@ TEST(MeetingSummarizer, PartsFailingThroughout) {
     EXPECT_EQ(notes.unwritten[0].start, 0.0);
     // The page says which stretch has no notes.
     const auto page = MeetingFiles::notesPage(
-        longCall(60), notes, std::nullopt, std::nullopt, MeetingNotesWriter::mac(Date(), false), std::nullopt,
+        longCall(60), notes, std::nullopt, std::nullopt, MeetingNotesWriter::thisComputer(Date(), false), std::nullopt,
         [](std::string_view, const std::vector<std::string>&) { return std::vector<std::pair<std::string, double>>{}; },
         "UTC");
     EXPECT_NE(page.find(notes.unwritten[0].sentence()), std::string::npos);

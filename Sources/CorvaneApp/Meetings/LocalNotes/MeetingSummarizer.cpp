@@ -1,8 +1,8 @@
-#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 
 #include <fmt/format.h>
 
-#include "CorvaneApp/Meetings/NotesWriter/CallNotesRecords.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
 #include "Meetings/CallLanguage.hpp"
 #include "Meetings/CallNotesChecks.hpp"
 #include "Meetings/CallNotesPlainText.hpp"
@@ -136,8 +136,7 @@ MeetingSummarizer::Outcome MeetingSummarizer::notes(const MeetingRecord& record,
         log("summary: " + std::to_string(words) + " word(s), too few for notes");
         return {Outcome::Notes{MeetingNotes()}};
     }
-    const auto availability =
-        context.drillHidesModel ? ModelAvailability::needsAppleIntelligence() : context.availability;
+    const auto availability = context.drillHidesModel ? ModelAvailability::needsOnDeviceModel() : context.availability;
     if (!availability.isReady() || !context.model) return {Outcome::NoModel{availability}};
 
     const auto check = CallLanguage::check(record, context.reader);

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "CorvaneApp/Meetings/NotesWriter/NotesModel.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {

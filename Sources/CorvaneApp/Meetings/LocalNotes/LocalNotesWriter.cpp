@@ -1,9 +1,9 @@
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 
 #include <QMetaObject>
 #include <chrono>
 
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesModel.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/NotesWriter/CallNotesRecords.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
 
 #include "Text/Text.hpp"
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/Meetings/NotesWriter/NotesModel.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
 #include "Meetings/CallNotesLadder.hpp"
 #include "Meetings/MeetingLedger.hpp"
 #include "Meetings/MeetingNotes.hpp"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "Meetings/CallNotesPrompts.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Services/Application.hpp"
@@ -77,7 +77,7 @@ TEST(LocalNotesWriter, DrillAndModelState) {
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::NoModel>(outcome->value));
     EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(outcome->value).availability,
-              ModelAvailability::needsAppleIntelligence());
+              ModelAvailability::needsOnDeviceModel());
 
     model.setAvailability(ModelAvailability::modelNotReady());
     LocalNotesWriter loading(model, {}, {});

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Meetings/NotesWriter/CallNotesRecords.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
 
 namespace corvane {
 namespace recordstests {

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesModel.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 
 #include <QMetaObject>
 #include <chrono>
