@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Clipboard/PasteboardClassifier.hpp"
+#include "Clipboard/ClipboardClassifier.hpp"
 #include "Text/Localization.hpp"
 
 using namespace corvane;
@@ -12,13 +12,13 @@ using Reason = ClipboardSkipReason;
 
 namespace {
 
-TEST(PasteboardClassifier, RulesApplyInTheirOrder) {
-    const PasteboardClassifier defaults{PasteboardClassifier::defaultIgnoredTypes(),
-                                        PasteboardClassifier::defaultIgnoredApps()};
-    const PasteboardClassifier none{{}, {}};
+TEST(ClipboardClassifier, RulesApplyInTheirOrder) {
+    const ClipboardClassifier defaults{ClipboardClassifier::defaultIgnoredTypes(),
+                                       ClipboardClassifier::defaultIgnoredApps()};
+    const ClipboardClassifier none{{}, {}};
     struct Row {
         const char* name;
-        const PasteboardClassifier& classifier;
+        const ClipboardClassifier& classifier;
         std::vector<std::string> types;
         std::optional<std::string> source;
         ClipboardDecision decision;
@@ -72,17 +72,17 @@ TEST(PasteboardClassifier, RulesApplyInTheirOrder) {
     }
 }
 
-TEST(PasteboardClassifier, DefaultSetsHoldTheirMembers) {
-    EXPECT_EQ(PasteboardClassifier::alwaysIgnoredTypes(), std::set<std::string>{"x-kde-passwordManagerHint"});
-    EXPECT_EQ(PasteboardClassifier::defaultIgnoredTypes().size(), 5u);
+TEST(ClipboardClassifier, DefaultSetsHoldTheirMembers) {
+    EXPECT_EQ(ClipboardClassifier::alwaysIgnoredTypes(), std::set<std::string>{"x-kde-passwordManagerHint"});
+    EXPECT_EQ(ClipboardClassifier::defaultIgnoredTypes().size(), 5u);
     for (const char* id :
          {"com.bitwarden.desktop", "org.keepassxc.KeePassXC", "keepassxc", "org.gnome.seahorse.Application", "seahorse",
           "bitwarden", "1password", "org.kde.kwalletmanager5", "kwalletmanager5"})
-        EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().count(id), 1u) << id;
+        EXPECT_EQ(ClipboardClassifier::defaultIgnoredApps().count(id), 1u) << id;
     // Another system's ids are no default here.
     for (const char* id : {"com.apple.keychainaccess", "com.agilebits.onepassword7", "com.1password.1password"})
-        EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().count(id), 0u) << id;
-    EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().size(), 9u);
+        EXPECT_EQ(ClipboardClassifier::defaultIgnoredApps().count(id), 0u) << id;
+    EXPECT_EQ(ClipboardClassifier::defaultIgnoredApps().size(), 9u);
 }
 
 TEST(ClipboardSkipWords, OneClausePerReasonAndTheNameAskedOnce) {

@@ -1,4 +1,4 @@
-#include "Clipboard/PasteboardClassifier.hpp"
+#include "Clipboard/ClipboardClassifier.hpp"
 
 #include "Clipboard/ClipboardLimits.hpp"
 #include "Text/Localization.hpp"
@@ -30,14 +30,14 @@ std::string ClipboardSkipReason::tooLargeNotice(long long bytes) {
         {ClipboardLimits::describe(bytes)});
 }
 
-const std::set<std::string>& PasteboardClassifier::alwaysIgnoredTypes() {
+const std::set<std::string>& ClipboardClassifier::alwaysIgnoredTypes() {
     // KeePassXC and the other password managers that follow KDE's convention set it on every
     // secret they copy, whatever its value.
     static const std::set<std::string> types{"x-kde-passwordManagerHint"};
     return types;
 }
 
-const std::set<std::string>& PasteboardClassifier::defaultIgnoredTypes() {
+const std::set<std::string>& ClipboardClassifier::defaultIgnoredTypes() {
     // The tools' own target names, offered as they are on every desktop.
     static const std::set<std::string> types{"com.agilebits.onepassword", "com.typeit4me.clipping",
                                              "de.petermaurer.TransientPasteboardType", "net.antelle.keeweb",
@@ -45,7 +45,7 @@ const std::set<std::string>& PasteboardClassifier::defaultIgnoredTypes() {
     return types;
 }
 
-const std::set<std::string>& PasteboardClassifier::defaultIgnoredApps() {
+const std::set<std::string>& ClipboardClassifier::defaultIgnoredApps() {
     // The password managers of this desktop by desktop-entry id (a Flatpak's app id included), else
     // by program.
     static const std::set<std::string> apps{
@@ -54,20 +54,20 @@ const std::set<std::string>& PasteboardClassifier::defaultIgnoredApps() {
     return apps;
 }
 
-const std::set<std::string>& PasteboardClassifier::textTypes() {
+const std::set<std::string>& ClipboardClassifier::textTypes() {
     // The toolkit's name and the X11 targets an owner may list beside it; text/plain with a charset
     // counts as well (see isText).
     static const std::set<std::string> types{"text/plain", "UTF8_STRING", "STRING", "TEXT"};
     return types;
 }
 
-const std::set<std::string>& PasteboardClassifier::fileTypes() {
+const std::set<std::string>& ClipboardClassifier::fileTypes() {
     // A URL list, and what file managers put beside it when files are copied.
     static const std::set<std::string> types{"text/uri-list", "x-special/gnome-copied-files"};
     return types;
 }
 
-const std::set<std::string>& PasteboardClassifier::imageTypes() {
+const std::set<std::string>& ClipboardClassifier::imageTypes() {
     static const std::set<std::string> types{"image/png", "image/tiff", "image/jpeg", "image/jpg", "image/gif"};
     return types;
 }
@@ -82,14 +82,14 @@ bool any(const std::vector<std::string>& types, const std::set<std::string>& set
 
 bool isText(const std::vector<std::string>& types) {
     for (const std::string& type : types)
-        if (PasteboardClassifier::textTypes().count(type) > 0 || type.rfind("text/plain;", 0) == 0) return true;
+        if (ClipboardClassifier::textTypes().count(type) > 0 || type.rfind("text/plain;", 0) == 0) return true;
     return false;
 }
 
 }  // namespace
 
-ClipboardDecision PasteboardClassifier::decide(const std::vector<std::string>& types,
-                                               const std::optional<std::string>& sourceAppId) const {
+ClipboardDecision ClipboardClassifier::decide(const std::vector<std::string>& types,
+                                              const std::optional<std::string>& sourceAppId) const {
     for (const std::string& type : types)
         if (alwaysIgnoredTypes().count(type) > 0)
             return ClipboardDecision::skip(ClipboardSkipReason::MarkedPrivate{type});

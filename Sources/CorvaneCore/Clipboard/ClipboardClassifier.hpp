@@ -75,11 +75,11 @@ struct ClipboardDecision {
 // Decides from the clipboard's MIME names and the source application alone, never from the
 // content, whether a change is recorded and as what. A URL list counts as files: the caller leaves
 // the file types out when its URLs are not local files.
-struct PasteboardClassifier {
+struct ClipboardClassifier {
     std::set<std::string> ignoredTypes;
     std::set<std::string> ignoredApps;
 
-    bool operator==(const PasteboardClassifier&) const = default;
+    bool operator==(const ClipboardClassifier&) const = default;
 
     // Markers by which an application says a copy is secret; they apply whatever `ignoredTypes`
     // holds.
