@@ -429,10 +429,10 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
             SoundParts* sound = parts ? &parts->sound() : nullptr;
             // The agents widget reads as its switch on the island page does: on while no agent
             // is connected yet.
-            const bool agentsOn =
-                agents && notchTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
-                                                        std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
-                                                            agents->agentsWidget().basis().value));
+            const bool agentsOn = agents && islandTexts::agentsSwitchReads(
+                                                agents->agentsWidget().isEnabled(),
+                                                std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
+                                                    agents->agentsWidget().basis().value));
             const std::vector<bool> states = {agentsOn,
                                               parts && parts->media().model().isEnabled(),
                                               sound && sound->widgetModel().isEnabled(),
