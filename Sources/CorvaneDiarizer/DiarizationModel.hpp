@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 
 namespace corvane {
 
@@ -27,8 +27,8 @@ public:
     virtual ~DiarizationModel() = default;
 
     // `chunk` is one feature window, `chunkLength` its real mel frames.
-    virtual Output runSplit(std::span<const float> chunk, int64_t chunkLength, const Nemotron3StreamingState& state,
-                            const Nemotron3Config& config) = 0;
+    virtual Output runSplit(std::span<const float> chunk, int64_t chunkLength, const DiarizerStreamingState& state,
+                            const DiarizerConfig& config) = 0;
     virtual const std::vector<float>& silenceEmbedding() const = 0;
 };
 

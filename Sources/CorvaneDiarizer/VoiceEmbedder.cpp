@@ -8,11 +8,11 @@
 namespace corvane {
 namespace {
 
-constexpr int64_t kEmbMel = Nemotron3Config::melFeatures;
-constexpr int64_t kEmbDims = Nemotron3Config::preEncoderDims;
-constexpr int64_t kEmbSlots = Nemotron3Config::numSpeakers;
-constexpr int64_t kEmbSub = Nemotron3Config::subsamplingFactor;
-constexpr int64_t kEmbUp = Nemotron3Config::upsampleFactor;
+constexpr int64_t kEmbMel = DiarizerConfig::melFeatures;
+constexpr int64_t kEmbDims = DiarizerConfig::preEncoderDims;
+constexpr int64_t kEmbSlots = DiarizerConfig::numSpeakers;
+constexpr int64_t kEmbSub = DiarizerConfig::subsamplingFactor;
+constexpr int64_t kEmbUp = DiarizerConfig::upsampleFactor;
 constexpr int64_t kEmbStats = VoiceEmbedder::statisticsDims;
 
 size_t cell(int64_t row, int64_t width) { return static_cast<size_t>(row * width); }
@@ -361,7 +361,7 @@ std::vector<bool> VoiceEmbedder::voicedFrames(std::span<const float> features, i
 }
 
 DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, int64_t chunkLength,
-                                                 const Nemotron3StreamingState& state, const Nemotron3Config& config) {
+                                                 const DiarizerStreamingState& state, const DiarizerConfig& config) {
     const auto started = std::chrono::steady_clock::now();
     const int64_t w = config.chunkEncFrames();
     const int64_t packed = config.packedFrames();

@@ -40,8 +40,8 @@ public:
 
     VoiceEmbedder();
 
-    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const Nemotron3StreamingState& state,
-                    const Nemotron3Config& config) override;
+    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const DiarizerStreamingState& state,
+                    const DiarizerConfig& config) override;
     const std::vector<float>& silenceEmbedding() const override { return silence_; }
 
     // The voiced 10 ms frames of one feature window of `length` frames, by the silence rule above.

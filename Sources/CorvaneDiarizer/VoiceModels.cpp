@@ -1,18 +1,18 @@
 #include "CorvaneDiarizer/VoiceModels.hpp"
 
-#include "CorvaneDiarizer/Nemotron3Error.hpp"
-#include "CorvaneDiarizer/Nemotron3Models.hpp"
+#include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/DiarizerModels.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 
 namespace corvane {
 
-VoiceModels makeVoiceModels(const Nemotron3Config& config, const std::filesystem::path& directory) {
+VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::filesystem::path& directory) {
     VoiceModels models;
     try {
-        models.model = Nemotron3Models::load(config, directory);
+        models.model = DiarizerModels::load(config, directory);
         models.network = true;
         return models;
-    } catch (const Nemotron3Error& error) {
+    } catch (const DiarizerError& error) {
         models.networkRefusal = error.what();
     }
     models.model = std::make_shared<VoiceEmbedder>();

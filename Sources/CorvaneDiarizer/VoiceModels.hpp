@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CorvaneDiarizer/DiarizationModel.hpp"
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 
 namespace corvane {
 
@@ -19,6 +19,6 @@ struct VoiceModels {
     std::string networkRefusal;
 };
 
-VoiceModels makeVoiceModels(const Nemotron3Config& config, const std::filesystem::path& directory);
+VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::filesystem::path& directory);
 
 }  // namespace corvane

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
+#include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 
 namespace corvane {
@@ -20,9 +20,9 @@ double threadSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_S
 // listener does: what the front end keeps stays bounded, the speaker cache stays full once full,
 // every 10 ms frame gets its probabilities, and the processor time is a small share of the audio.
 TEST(DiarizerCost, TwoHoursStayBoundedAndCheap) {
-    const Nemotron3Config config = *Nemotron3Config::preset("c128-split-w8a8");
-    Nemotron3Diarizer diarizer(config, std::make_shared<VoiceEmbedder>());
-    const int64_t rate = Nemotron3Config::sampleRate;
+    const DiarizerConfig config = *DiarizerConfig::preset("c128-split-w8a8");
+    StreamingDiarizer diarizer(config, std::make_shared<VoiceEmbedder>());
+    const int64_t rate = DiarizerConfig::sampleRate;
     const int64_t total = 2 * 3600 * rate;
     const int64_t piece = rate / 10;
     std::mt19937 random(5);

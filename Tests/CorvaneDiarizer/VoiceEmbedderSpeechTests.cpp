@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
+#include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "Support/ChildProcess.hpp"
 
@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kSpeechSlots = Nemotron3Config::numSpeakers;
+constexpr int64_t kSpeechSlots = DiarizerConfig::numSpeakers;
 constexpr size_t kFrameSamples = 160;
 
 const char* const kPassage[] = {
@@ -114,9 +114,9 @@ Measured diarize(const std::vector<Turn>& turns) {
         truth.insert(truth.end(), pause / kFrameSamples, -1);
     }
 
-    Nemotron3Diarizer diarizer(*Nemotron3Config::preset("c128-split-w8a8"), std::make_shared<VoiceEmbedder>());
+    StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"), std::make_shared<VoiceEmbedder>());
     std::vector<float> probabilities;
-    auto keep = [&](const std::vector<Nemotron3ChunkResult>& results) {
+    auto keep = [&](const std::vector<DiarizerChunkResult>& results) {
         for (const auto& r : results)
             probabilities.insert(probabilities.end(), r.probabilities.begin(), r.probabilities.end());
     };
@@ -223,17 +223,17 @@ TEST_F(VoiceEmbedderSpeech, AWholeRecordingGivesTheStreamsProbabilitiesForAnyPie
         audio.insert(audio.end(), 6400, 0.0f);
         ++index;
     }
-    const Nemotron3Config config = *Nemotron3Config::preset("c128-split-w8a8");
-    Nemotron3Diarizer whole(config, std::make_shared<VoiceEmbedder>());
+    const DiarizerConfig config = *DiarizerConfig::preset("c128-split-w8a8");
+    StreamingDiarizer whole(config, std::make_shared<VoiceEmbedder>());
     const auto expected = whole.processComplete(audio, std::nullopt);
     ASSERT_GT(expected.frameCount, 1000);
 
     std::mt19937 random(3);
     std::uniform_int_distribution<size_t> anySize(1, 5000);
     for (size_t piece : {size_t{1}, size_t{100}, size_t{1600}, size_t{16000}, size_t{0}}) {
-        Nemotron3Diarizer streaming(config, std::make_shared<VoiceEmbedder>());
+        StreamingDiarizer streaming(config, std::make_shared<VoiceEmbedder>());
         std::vector<float> streamed;
-        auto keep = [&](const std::vector<Nemotron3ChunkResult>& results) {
+        auto keep = [&](const std::vector<DiarizerChunkResult>& results) {
             for (const auto& r : results)
                 streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
         };

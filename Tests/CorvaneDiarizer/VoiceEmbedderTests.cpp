@@ -10,17 +10,17 @@
 namespace corvane {
 namespace {
 
-constexpr int64_t kEmbedderSlots = Nemotron3Config::numSpeakers;
-constexpr int64_t kEmbedderDims = Nemotron3Config::preEncoderDims;
-constexpr int64_t kEmbedderBands = Nemotron3Config::melFeatures;
+constexpr int64_t kEmbedderSlots = DiarizerConfig::numSpeakers;
+constexpr int64_t kEmbedderDims = DiarizerConfig::preEncoderDims;
+constexpr int64_t kEmbedderBands = DiarizerConfig::melFeatures;
 constexpr float kQuiet = -16.6355f;  // the log floor: digital silence
 
-Nemotron3Config embedderConfig() { return *Nemotron3Config::preset("c128-split-w8a8"); }
+DiarizerConfig embedderConfig() { return *DiarizerConfig::preset("c128-split-w8a8"); }
 
 // A feature window whose 10 ms frames are silent, or one of two shapes across the bands with a little
 // frame-to-frame wobble, as `voiceAt` says (-1 silence, 0 or 1 a voice).
 template <typename VoiceAt>
-std::vector<float> windowOf(const Nemotron3Config& config, int64_t length, VoiceAt voiceAt, unsigned seed = 7) {
+std::vector<float> windowOf(const DiarizerConfig& config, int64_t length, VoiceAt voiceAt, unsigned seed = 7) {
     std::mt19937 random(seed);
     std::normal_distribution<float> wobble(0.0f, 0.4f);
     std::vector<float> features(static_cast<size_t>(config.chunkMelFrames() * kEmbedderBands), 0.0f);
@@ -50,8 +50,8 @@ int64_t strongestOf(const std::vector<float>& rows, int64_t row) {
 }
 
 TEST(VoiceEmbedder, SilenceGivesNoSlotAndNoEmbedding) {
-    const Nemotron3Config config = embedderConfig();
-    const Nemotron3StreamingState state(config);
+    const DiarizerConfig config = embedderConfig();
+    const DiarizerStreamingState state(config);
     VoiceEmbedder embedder;
     const int64_t length = 1000;  // a last chunk, cut short
     const auto out = embedder.runSplit(windowOf(config, length, [](int64_t) { return -1; }), length, state, config);
@@ -67,8 +67,8 @@ TEST(VoiceEmbedder, SilenceGivesNoSlotAndNoEmbedding) {
 }
 
 TEST(VoiceEmbedder, TwoVoicesOpenTwoSlotsAndPausesStayEmpty) {
-    const Nemotron3Config config = embedderConfig();
-    const Nemotron3StreamingState state(config);
+    const DiarizerConfig config = embedderConfig();
+    const DiarizerStreamingState state(config);
     VoiceEmbedder embedder;
     const int64_t length = config.chunkMelFrames();
     // Voice 0 for 4 s, a 0.4 s pause, voice 1 for the rest.
@@ -100,14 +100,14 @@ TEST(VoiceEmbedder, TwoVoicesOpenTwoSlotsAndPausesStayEmpty) {
 }
 
 TEST(VoiceEmbedder, TheSpeakerCacheIsItsMemoryOfVoices) {
-    const Nemotron3Config config = embedderConfig();
+    const DiarizerConfig config = embedderConfig();
     VoiceEmbedder embedder;
     const int64_t length = config.chunkMelFrames();
     // Embeddings of both voices, to be stored: voice 1's under slot 3, voice 0's under slot 5.
     const auto first = embedder.runSplit(windowOf(
                                              config, length, [](int64_t m) { return m < 528 ? 1 : 0; }, 3),
-                                         length, Nemotron3StreamingState(config), config);
-    Nemotron3StreamingState state(config);
+                                         length, DiarizerStreamingState(config), config);
+    DiarizerStreamingState state(config);
     const int64_t rows = 100;
     for (int64_t r = 0; r < rows; ++r) {
         const int64_t source = r < rows / 2 ? r : 76 + (r - rows / 2);
@@ -128,7 +128,7 @@ TEST(VoiceEmbedder, TheSpeakerCacheIsItsMemoryOfVoices) {
     // A state without rows (after a reset) knows no voice: the first one takes slot 0 again.
     const auto forgotten = embedder.runSplit(windowOf(
                                                  config, length, [](int64_t) { return 1; }, 11),
-                                             length, Nemotron3StreamingState(config), config);
+                                             length, DiarizerStreamingState(config), config);
     EXPECT_EQ(strongestOf(forgotten.predictions, 60), 0);
 }
 

@@ -27,7 +27,7 @@ struct VoicesFolder {
 };
 
 TEST(VoiceModels, TheListenerGetsTheEmbedderWhateverTheFolderHolds) {
-    const Nemotron3Config config = *Nemotron3Config::preset("c128-split-w8a8");
+    const DiarizerConfig config = *DiarizerConfig::preset("c128-split-w8a8");
     const std::string prefix = "Failed to load Nemotron 3 diarization model: ";
     const std::string model = "Nemotron3Diarizer_c128_split_w8a8.mlmodelc";
     VoicesFolder empty;

@@ -14,7 +14,7 @@ CleanupService::CleanupService(LocalModel& model, bool drillHidesModel, Log log)
 CleanupService::~CleanupService() { *alive_ = false; }
 
 ModelAvailability CleanupService::systemAvailability() const {
-    if (drillHidesModel_) return ModelAvailability::needsAppleIntelligence();
+    if (drillHidesModel_) return ModelAvailability::needsOnDeviceModel();
     return model_.availability();
 }
 

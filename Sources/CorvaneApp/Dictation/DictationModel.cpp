@@ -214,7 +214,7 @@ void DictationModel::applyHotkey() {
     holdMonitor_.stop();
     if (!isEnabled_) {
         parts_.log("hold monitor NOT started — dictation is disabled");
-        holdKeyHealth_ = EventTapHealth{EventTapHealth::Live{}};
+        holdKeyHealth_ = HoldKeyWatchHealth{HoldKeyWatchHealth::Live{}};
         if (holdKeyFault_) {
             holdKeyFault_.reset();
             emit holdKeyFaultChanged();
@@ -240,10 +240,10 @@ void DictationModel::applyHotkey() {
     reportHoldKeyHealth(created);
 }
 
-std::string DictationModel::describe(const EventTapHealth& health) {
+std::string DictationModel::describe(const HoldKeyWatchHealth& health) {
     if (health.isLive()) return "live";
-    if (std::holds_alternative<EventTapHealth::Absent>(health.value)) return "ABSENT — no tap for this process";
-    const auto& inert = std::get<EventTapHealth::Inert>(health.value);
+    if (std::holds_alternative<HoldKeyWatchHealth::Absent>(health.value)) return "ABSENT — no tap for this process";
+    const auto& inert = std::get<HoldKeyWatchHealth::Inert>(health.value);
     char text[96];
     std::snprintf(text, sizeof text, "INERT enabled=%s missingEvents=0x%llx", inert.isEnabled ? "1" : "0",
                   static_cast<unsigned long long>(inert.missingEvents));
@@ -251,10 +251,10 @@ std::string DictationModel::describe(const EventTapHealth& health) {
 }
 
 void DictationModel::reportHoldKeyHealth(bool created) {
-    holdKeyHealth_ = created ? EventTapCheck::health(parts_.watch.ownTaps(), GlobalInputWatch::eventMask)
-                             : EventTapHealth{EventTapHealth::Absent{}};
+    holdKeyHealth_ = created ? HoldKeyWatchCheck::health(parts_.watch.ownTaps(), GlobalInputWatch::eventMask)
+                             : HoldKeyWatchHealth{HoldKeyWatchHealth::Absent{}};
     const bool granted = parts_.watch.isGranted();
-    const auto fault = EventTapCheck::fault(holdKeyHealth_, granted);
+    const auto fault = HoldKeyWatchCheck::fault(holdKeyHealth_, granted);
     if (fault != holdKeyFault_) {
         holdKeyFault_ = fault;
         emit holdKeyFaultChanged();

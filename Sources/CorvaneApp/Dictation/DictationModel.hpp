@@ -100,7 +100,7 @@ public:
     void prepare();
     void applyHotkey();
     void reportHoldKeyHealth(bool created);
-    static std::string describe(const EventTapHealth& health);
+    static std::string describe(const HoldKeyWatchHealth& health);
     void refreshReadiness();
     // Reads the microphones again and resolves the chosen one against them.
     void lookForInputs();
@@ -113,7 +113,7 @@ public:
     const DictationReadiness& readiness() const { return readiness_; }
     std::optional<HoldKeyFault> holdKeyFault() const { return holdKeyFault_; }
     bool canWatchHoldKey() const { return readiness_.canWatchHoldKey; }
-    const EventTapHealth& holdKeyHealth() const { return holdKeyHealth_; }
+    const HoldKeyWatchHealth& holdKeyHealth() const { return holdKeyHealth_; }
     const std::optional<std::string>& statusMessage() const { return statusMessage_; }
     const std::vector<AudioInputDevice>& availableInputs() const { return availableInputs_; }
     const AudioInputSelection::Resolution& inputResolution() const { return inputResolution_; }
@@ -262,7 +262,7 @@ private:
     DictationReadiness readiness_;
     std::optional<std::string> statusMessage_;
     HoldKeyMonitor holdMonitor_;
-    EventTapHealth holdKeyHealth_{EventTapHealth::Live{}};
+    HoldKeyWatchHealth holdKeyHealth_{HoldKeyWatchHealth::Live{}};
     std::optional<HoldKeyFault> holdKeyFault_;
     std::optional<HoldKeyFault> notifiedHoldKeyFault_;
     std::unique_ptr<AudioCapture> capture_;

@@ -97,7 +97,7 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
     else
         setIndicator(false);
     const bool trusted = parts_.typist && parts_.typist->canType();
-    parts_.log("typing " + parts_.redact(text) + " axTrusted=" + (trusted ? "true" : "false"));
+    parts_.log("typing " + parts_.redact(text) + " canType=" + (trusted ? "true" : "false"));
     QPointer<DictationModel> self(this);
     const auto typed = [self, text, limit, done](bool ok) {
         if (!self) return;
@@ -108,7 +108,7 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
             return;
         }
         const bool trusted = self->parts_.typist && self->parts_.typist->canType();
-        self->parts_.log(std::string("  could not type (axTrusted=") + (trusted ? "true" : "false") +
+        self->parts_.log(std::string("  could not type (canType=") + (trusted ? "true" : "false") +
                          ") — copying instead");
         const DictationHoldNotice cantType{DictationHoldNotice::Plain::copiedCantTypeYet};
         if (!trusted)

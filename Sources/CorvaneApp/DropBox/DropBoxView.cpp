@@ -495,8 +495,8 @@ void DropBoxView::paintPlaces(QPainter& p, const DropBoxLayout& layout) const {
     const DropOffer& offer = state_.pocketOffer();
     paintTile(p, qrect(layout.shelf()), DropBoxTarget::shelf(), "tray.and.arrow.down.fill",
               qs(l10n::tr("Keep on the shelf")), true);
-    paintTile(p, qrect(layout.airDrop()), DropBoxTarget::airDrop(), "dot.radiowaves.up.forward", qs(l10n::tr("Nearby")),
-              false);
+    paintTile(p, qrect(layout.shareTile()), DropBoxTarget::shareTile(), "dot.radiowaves.up.forward",
+              qs(l10n::tr("Nearby")), false);
     if (const auto caption = layout.caption()) {
         const auto over = state_.overPocketTarget();
         const bool choice = state_.dropBox() == DropBox::Phase::over && over &&

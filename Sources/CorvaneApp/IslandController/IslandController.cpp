@@ -236,7 +236,7 @@ void IslandController::buildPanel() {
         const QRect& f = screen.frame;
         const NotchMetrics physical({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
                                     toIslandRect(screen.auxiliaryTopLeft), toIslandRect(screen.auxiliaryTopRight), 0);
-        const NotchMetrics island = NotchMetrics::island(physical, screen.menuBarHeight());
+        const NotchMetrics island = NotchMetrics::island(physical, screen.topPanelHeight());
         if (!island.isStandIn) return std::nullopt;
         return QSizeF(island.notchWidth, island.notchHeight);
     };

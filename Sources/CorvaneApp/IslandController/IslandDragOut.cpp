@@ -44,7 +44,7 @@ void IslandPointer::pinForDragOut() {
         if (notched) {
             const IslandRect& f = screens[*notched].frame;
             const QRect panel = PanelOverlay::windowFrame(QRect(int(f.x), int(f.y), int(f.width), int(f.height)));
-            catcher_->setCoverage(DropCatcher::Coverage::airDropOnly);
+            catcher_->setCoverage(DropCatcher::Coverage::shareTileOnly);
             if (IslandPanel* panel = c_.panel(); panel && panel->expandedContent())
                 catcher_->island = panel->expandedContent()->window();
             catcher_->reshape(QRectF(panel.topLeft() + rail->topLeft(), rail->size()).toRect());
@@ -101,7 +101,7 @@ std::optional<ShelfRailDestination> IslandPointer::railDestination(QPoint point)
     const auto destination =
         ShelfRailLayout::destination(local.x(), local.y(), rail->width(), rail->height(), shelfHasDestinations());
     // Trash and Downloads take only the shelf's own items on their way out.
-    if (destination != ShelfRailDestination::airDrop) return std::nullopt;
+    if (destination != ShelfRailDestination::shareTile) return std::nullopt;
     return destination;
 }
 
@@ -125,7 +125,7 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGe
         if (files.empty()) return false;
         return destination == ShelfRailDestination::trash ? shelf->recycle(files) : shelf->moveOut(files);
     }
-    if (destination == ShelfRailDestination::airDrop) return shelf && shelf->airDrop(data);
+    if (destination == ShelfRailDestination::shareTile) return shelf && shelf->shareNearby(data);
     // A shelf item dropped back never converts; anything else converts on a picture target.
     std::optional<PictureTarget> picture;
     if (!c_.uiState().drop().isDraggingOut()) picture = pictureTargetAt(point);

@@ -16,13 +16,13 @@ IslandRect toRect(const QRect& rect) {
 
 }  // namespace
 
-double ScreenFacts::menuBarHeight() const { return std::max(0.0, visibleFrame.top() - frame.top()); }
+double ScreenFacts::topPanelHeight() const { return std::max(0.0, visibleFrame.top() - frame.top()); }
 
 NotchMetrics ScreenFacts::physicalMetrics() const {
     return NotchMetrics(frame, auxiliaryTopLeft, auxiliaryTopRight, safeAreaTop);
 }
 
-NotchMetrics ScreenFacts::islandMetrics() const { return NotchMetrics::island(physicalMetrics(), menuBarHeight()); }
+NotchMetrics ScreenFacts::islandMetrics() const { return NotchMetrics::island(physicalMetrics(), topPanelHeight()); }
 
 ScreenFacts ScreenFacts::of(const QScreen& screen) {
     ScreenFacts facts;

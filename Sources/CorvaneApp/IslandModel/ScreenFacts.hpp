@@ -23,7 +23,7 @@ struct ScreenFacts {
     double safeAreaTop = 0;
 
     // The gap between the frame's top edge and the visible frame's: the desktop's top panel.
-    double menuBarHeight() const;
+    double topPanelHeight() const;
     NotchMetrics physicalMetrics() const;
     // The housing as the island measures it: physical, or the 185-pt stand-in as high as the top
     // panel (24 without one).

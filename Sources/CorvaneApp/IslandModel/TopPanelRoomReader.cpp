@@ -48,7 +48,7 @@ std::optional<double> TopPanelRoomReader::measure(const std::vector<ScreenFacts>
     if (!(metrics.notchWidth > 0)) return std::nullopt;
 
     const IslandRect& frame = screen.frame;
-    const double band = std::max({screen.menuBarHeight(), metrics.notchHeight, leastBandHeight});
+    const double band = std::max({screen.topPanelHeight(), metrics.notchHeight, leastBandHeight});
     const double top = frame.top() - bandSlack;
     const double bottom = frame.top() + band + bandSlack;
     std::vector<double> lefts;

@@ -86,7 +86,7 @@ constexpr EnumNames<DropCatcher::Coverage, 6> kCoverageNames{{
     {DropCatcher::Coverage::pocket, "pocket"},
     {DropCatcher::Coverage::panel, "panel"},
     {DropCatcher::Coverage::overPocket, "overPocket"},
-    {DropCatcher::Coverage::airDropOnly, "airDropOnly"},
+    {DropCatcher::Coverage::shareTileOnly, "airDropOnly"},
 }};
 }  // namespace
 
@@ -364,14 +364,14 @@ void DropCatcher::updateLook() {
     // shows the box it covers.
     const bool overBox =
         bare && island && islandShape && (coverage_ == Coverage::pocket || coverage_ == Coverage::overPocket);
-    view_->showBeneath((bare && coverage_ == Coverage::airDropOnly) || overBox ? island.data() : nullptr);
+    view_->showBeneath((bare && coverage_ == Coverage::shareTileOnly) || overBox ? island.data() : nullptr);
     if (overBox) {
         view_->setDrawsCentre(false);
         view_->followShape(islandShape);
         return;
     }
     view_->followShape(nullptr);
-    if (bare && coverage_ != Coverage::cutout && coverage_ != Coverage::airDropOnly && screen) {
+    if (bare && coverage_ != Coverage::cutout && coverage_ != Coverage::shareTileOnly && screen) {
         const NotchMetrics metrics = screen->islandMetrics();
         const double midX = screen->frame.x + screen->frame.width / 2;
         const QRect centre(int(std::floor(midX - metrics.notchWidth / 2)), int(screen->frame.y),
@@ -390,7 +390,7 @@ void DropCatcher::startAbandonWatch() {
 }
 
 void DropCatcher::cover() {
-    if (!view_ || coverage_ == Coverage::airDropOnly) return;
+    if (!view_ || coverage_ == Coverage::shareTileOnly) return;
     coverage_ = Coverage::panel;
     noteDragMessage();
     if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt)
@@ -400,7 +400,7 @@ void DropCatcher::cover() {
 }
 
 void DropCatcher::shrinkToNotch() {
-    if (!view_ || coverage_ == Coverage::airDropOnly) return;
+    if (!view_ || coverage_ == Coverage::shareTileOnly) return;
     abandonWatch_.stop();
     coverage_ = restCoverage();
     if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt) reshape(restFrame(*screen));

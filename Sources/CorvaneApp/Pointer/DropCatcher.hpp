@@ -92,7 +92,7 @@ protected:
 class DropCatcher final : public QObject {
     Q_OBJECT
 public:
-    enum class Coverage { cutout, reach, pocket, panel, overPocket, airDropOnly };
+    enum class Coverage { cutout, reach, pocket, panel, overPocket, shareTileOnly };
 
     struct Screens {
         std::function<std::optional<ScreenFacts>()> catching;

@@ -154,7 +154,7 @@ void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QS
 std::vector<DiagnosticsReport::WidgetState> reportedWidgetStates(AgentsWidgets* agents, WidgetParts* parts) {
     SoundParts* sound = parts ? &parts->sound() : nullptr;
     const bool agentsOn =
-        agents && notchTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
+        agents && islandTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
                                                 std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
                                                     agents->agentsWidget().basis().value));
     const std::vector<bool> states = {agentsOn,

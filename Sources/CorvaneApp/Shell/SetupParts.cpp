@@ -62,7 +62,7 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
         // The model row reads the local model server the person set, the drill hiding it.
         const bool hidden = hooks_.drillHidesModel;
         services.previewAvailability = [local, hidden]() -> std::optional<ModelAvailability> {
-            return hidden ? ModelAvailability::needsAppleIntelligence() : local->availability();
+            return hidden ? ModelAvailability::needsOnDeviceModel() : local->availability();
         };
     }
     model_ = std::make_shared<OnboardingModel>(std::move(services));

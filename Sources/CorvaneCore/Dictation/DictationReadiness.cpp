@@ -37,14 +37,14 @@ DictationReadiness DictationReadiness::evaluate(bool isEnabled, bool isBundled, 
     return r;
 }
 
-EventTapHealth EventTapCheck::health(const std::vector<EventTapFacts>& taps, uint64_t requested) {
-    std::vector<const EventTapFacts*> kept;
+HoldKeyWatchHealth HoldKeyWatchCheck::health(const std::vector<HoldKeyWatchFacts>& taps, uint64_t requested) {
+    std::vector<const HoldKeyWatchFacts*> kept;
     for (const auto& t : taps)
         if ((t.eventsOfInterest & requested) != 0) kept.push_back(&t);
-    if (kept.empty()) return {EventTapHealth::Absent{}};
+    if (kept.empty()) return {HoldKeyWatchHealth::Absent{}};
     for (const auto* t : kept)
-        if (t->isEnabled && (t->eventsOfInterest & requested) == requested) return {EventTapHealth::Live{}};
-    const EventTapFacts* best = kept.front();
+        if (t->isEnabled && (t->eventsOfInterest & requested) == requested) return {HoldKeyWatchHealth::Live{}};
+    const HoldKeyWatchFacts* best = kept.front();
     for (const auto* t : kept) {
         if (t->isEnabled != best->isEnabled) {
             if (t->isEnabled) best = t;
@@ -53,10 +53,10 @@ EventTapHealth EventTapCheck::health(const std::vector<EventTapFacts>& taps, uin
         if (std::popcount(t->eventsOfInterest & requested) > std::popcount(best->eventsOfInterest & requested))
             best = t;
     }
-    return {EventTapHealth::Inert{best->isEnabled, requested & ~best->eventsOfInterest}};
+    return {HoldKeyWatchHealth::Inert{best->isEnabled, requested & ~best->eventsOfInterest}};
 }
 
-std::optional<HoldKeyFault> EventTapCheck::fault(const EventTapHealth& health, bool isListenEventGranted) {
+std::optional<HoldKeyFault> HoldKeyWatchCheck::fault(const HoldKeyWatchHealth& health, bool isListenEventGranted) {
     if (health.isLive()) return std::nullopt;
     return isListenEventGranted ? HoldKeyFault::grantIsNotWorking : HoldKeyFault::notGranted;
 }

@@ -51,14 +51,14 @@ struct DictationReadiness {
 };
 
 // What the desktop reports of one of this process's keyboard-event taps.
-struct EventTapFacts {
+struct HoldKeyWatchFacts {
     bool isEnabled = false;
     // Bit n set: events of type n.
     uint64_t eventsOfInterest = 0;
-    bool operator==(const EventTapFacts&) const = default;
+    bool operator==(const HoldKeyWatchFacts&) const = default;
 };
 
-struct EventTapHealth {
+struct HoldKeyWatchHealth {
     // A tap exists but is disabled or lacks some of the requested events.
     struct Inert {
         bool isEnabled = false;
@@ -73,18 +73,18 @@ struct EventTapHealth {
     };
     std::variant<Inert, Live, Absent> value;
     bool isLive() const { return std::holds_alternative<Live>(value); }
-    bool operator==(const EventTapHealth&) const = default;
+    bool operator==(const HoldKeyWatchHealth&) const = default;
 };
 
 // Why the hold key does not reach the program.
 enum class HoldKeyFault { notGranted, grantIsNotWorking };
 
-namespace EventTapCheck {
+namespace HoldKeyWatchCheck {
 
-EventTapHealth health(const std::vector<EventTapFacts>& taps, uint64_t requested);
-std::optional<HoldKeyFault> fault(const EventTapHealth& health, bool isListenEventGranted);
+HoldKeyWatchHealth health(const std::vector<HoldKeyWatchFacts>& taps, uint64_t requested);
+std::optional<HoldKeyFault> fault(const HoldKeyWatchHealth& health, bool isListenEventGranted);
 
-}  // namespace EventTapCheck
+}  // namespace HoldKeyWatchCheck
 
 // The texts of a hold-key fault; `key` is the hold key's display name.
 std::string statusMessage(HoldKeyFault fault, std::string_view key);

@@ -32,7 +32,7 @@ struct DropBoxLayout {
     static constexpr double top = 8;
     static constexpr double tileHeight = 110;
     static constexpr double tileGap = 10;
-    static constexpr double airDropWidth = 120;
+    static constexpr double shareTileWidth = 120;
     static constexpr double rowGap = 12;
     static constexpr double captionHeight = 16;
     static constexpr double captionGap = 8;
@@ -53,7 +53,7 @@ struct DropBoxLayout {
 
     IslandSize size() const;
     IslandRect shelf() const;
-    IslandRect airDrop() const;
+    IslandRect shareTile() const;
     std::optional<IslandRect> caption() const;
     std::optional<IslandRect> formatRow() const;
     std::optional<IslandRect> formatChips() const;

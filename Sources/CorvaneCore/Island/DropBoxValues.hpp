@@ -217,17 +217,17 @@ struct DropBoxTarget {
     struct Shelf {
         bool operator==(const Shelf&) const = default;
     };
-    struct AirDrop {
-        bool operator==(const AirDrop&) const = default;
+    struct ShareTile {
+        bool operator==(const ShareTile&) const = default;
     };
     struct Choice {
         DropChoice choice;
         bool operator==(const Choice&) const = default;
     };
-    std::variant<Shelf, AirDrop, Choice> value;
+    std::variant<Shelf, ShareTile, Choice> value;
 
     static DropBoxTarget shelf() { return {Shelf{}}; }
-    static DropBoxTarget airDrop() { return {AirDrop{}}; }
+    static DropBoxTarget shareTile() { return {ShareTile{}}; }
     static DropBoxTarget choice(DropChoice choice) { return {Choice{std::move(choice)}}; }
     const DropChoice* asChoice() const {
         const auto* c = std::get_if<Choice>(&value);

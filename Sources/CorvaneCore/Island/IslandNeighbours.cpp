@@ -30,7 +30,7 @@ std::optional<IslandTab> parseIslandTab(std::string_view text) {
 
 std::string_view toString(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::airDrop:
+        case ShelfRailDestination::shareTile:
             return "airDrop";
         case ShelfRailDestination::downloads:
             return "downloads";

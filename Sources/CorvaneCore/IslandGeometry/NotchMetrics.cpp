@@ -5,11 +5,11 @@
 
 namespace corvane {
 
-IslandSize VirtualCutout::size(double menuBarHeight) {
-    return {width, menuBarHeight > 0 ? menuBarHeight : fallbackHeight};
+IslandSize VirtualCutout::size(double topPanelHeight) {
+    return {width, topPanelHeight > 0 ? topPanelHeight : fallbackHeight};
 }
 
-bool VirtualCutout::canRest(double menuBarHeight) { return menuBarHeight > 0; }
+bool VirtualCutout::canRest(double topPanelHeight) { return topPanelHeight > 0; }
 
 NotchMetrics::NotchMetrics(IslandRect frame, std::optional<IslandRect> auxiliaryTopLeft,
                            std::optional<IslandRect> auxiliaryTopRight, double safeAreaTopInset)
@@ -22,12 +22,12 @@ NotchMetrics::NotchMetrics(IslandRect frame, std::optional<IslandRect> auxiliary
 
 bool NotchMetrics::hasNotch() const { return !isStandIn && notchHeight > 0 && notchWidth > 0; }
 
-NotchMetrics NotchMetrics::island(const NotchMetrics& physical, double menuBarHeight) {
+NotchMetrics NotchMetrics::island(const NotchMetrics& physical, double topPanelHeight) {
     if (physical.hasNotch()) return physical;
     NotchMetrics standIn;
     standIn.screenFrame = physical.screenFrame;
     standIn.safeAreaTop = physical.safeAreaTop;
-    const IslandSize size = VirtualCutout::size(menuBarHeight);
+    const IslandSize size = VirtualCutout::size(topPanelHeight);
     standIn.notchWidth = size.width;
     standIn.notchHeight = size.height;
     standIn.isStandIn = true;

@@ -11,8 +11,8 @@ namespace corvane {
 namespace VirtualCutout {
 inline constexpr double width = 185;
 inline constexpr double fallbackHeight = 24;
-IslandSize size(double menuBarHeight);
-bool canRest(double menuBarHeight);
+IslandSize size(double topPanelHeight);
+bool canRest(double topPanelHeight);
 }  // namespace VirtualCutout
 
 // The size of a screen's camera housing, measured from the top areas left and right of it.
@@ -30,7 +30,7 @@ struct NotchMetrics {
     bool hasNotch() const;
     // The measure the island draws with: the physical housing, or the stand-in as high as the top
     // panel (24 without one).
-    static NotchMetrics island(const NotchMetrics& physical, double menuBarHeight);
+    static NotchMetrics island(const NotchMetrics& physical, double topPanelHeight);
 
     double hostPanelHeight() const { return screenFrame.height; }
     double contentBudget(double hostBottomInset, double margin) const;

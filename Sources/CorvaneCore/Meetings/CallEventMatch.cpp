@@ -55,21 +55,21 @@ std::optional<std::string> displayName(const std::optional<std::string>& name) {
 
 std::optional<MeetingLink::Provider> provider(std::string_view appId) {
     using P = MeetingLink::Provider;
-    // The desktop identifiers of each client, the Linux packages' beside the other systems' ones.
+    // The desktop identifiers of each client: the Linux packages' first, then the other systems'.
     static constexpr std::pair<std::string_view, P> apps[] = {
-        {"us.zoom.xos", P::zoom},
         {"Zoom", P::zoom},
         {"us.zoom.Zoom", P::zoom},
-        {"com.microsoft.teams2", P::teams},
-        {"com.microsoft.teams", P::teams},
         {"teams-for-linux", P::teams},
         {"com.github.IsmaelMartinez.teams_for_linux", P::teams},
-        {"Cisco-Systems.Spark", P::webex},
-        {"com.cisco.webexmeetingsapp", P::webex},
         {"webex", P::webex},
-        {"com.hnc.Discord", P::discord},
         {"discord", P::discord},
         {"com.discordapp.Discord", P::discord},
+        {"us.zoom.xos", P::zoom},
+        {"com.microsoft.teams2", P::teams},
+        {"com.microsoft.teams", P::teams},
+        {"Cisco-Systems.Spark", P::webex},
+        {"com.cisco.webexmeetingsapp", P::webex},
+        {"com.hnc.Discord", P::discord},
     };
     for (const auto& [id, provider] : apps)
         if (id == appId) return provider;

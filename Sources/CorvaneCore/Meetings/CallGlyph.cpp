@@ -12,26 +12,7 @@ namespace corvane {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kLogoNames = {{
-    {"net.whatsapp.WhatsApp", "whatsapp"},
-    {"desktop.WhatsApp", "whatsapp"},
-    {"com.hnc.Discord", "discord"},
-    {"com.hnc.DiscordPTB", "discord"},
-    {"com.hnc.DiscordCanary", "discord"},
-    {"com.tinyspeck.slackmacgap", "slack"},
-    {"ru.keepcoder.Telegram", "telegram"},
-    {"org.telegram.desktop", "telegram"},
-    {"org.whispersystems.signal-desktop", "signal"},
-    {"com.google.Chrome", "chrome"},
-    {"com.google.Chrome.beta", "chrome"},
-    {"com.google.Chrome.canary", "chrome"},
-    {"com.apple.Safari", "safari"},
-    {"com.apple.SafariTechnologyPreview", "safari"},
-    {"org.mozilla.firefox", "firefox"},
-    {"company.thebrowser.Browser", "arc"},
-    {"com.brave.Browser", "brave"},
-    {"com.operasoftware.Opera", "opera"},
-    {"com.vivaldi.Vivaldi", "vivaldi"},
-    // The same applications under their Linux desktop-entry ids.
+    // Linux desktop-entry ids.
     {"chromium", "chrome"},
     {"org.chromium.Chromium", "chrome"},
     {"google-chrome", "chrome"},
@@ -53,9 +34,29 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kLogoNam
     {"Discord", "discord"},
     {"telegram-desktop", "telegram"},
     {"Telegram", "telegram"},
+    // The same applications under the identifiers other systems give them.
+    {"net.whatsapp.WhatsApp", "whatsapp"},
+    {"desktop.WhatsApp", "whatsapp"},
+    {"com.hnc.Discord", "discord"},
+    {"com.hnc.DiscordPTB", "discord"},
+    {"com.hnc.DiscordCanary", "discord"},
+    {"com.tinyspeck.slackmacgap", "slack"},
+    {"ru.keepcoder.Telegram", "telegram"},
+    {"org.telegram.desktop", "telegram"},
+    {"org.whispersystems.signal-desktop", "signal"},
+    {"com.google.Chrome", "chrome"},
+    {"com.google.Chrome.beta", "chrome"},
+    {"com.google.Chrome.canary", "chrome"},
+    {"com.apple.Safari", "safari"},
+    {"com.apple.SafariTechnologyPreview", "safari"},
+    {"org.mozilla.firefox", "firefox"},
+    {"company.thebrowser.Browser", "arc"},
+    {"com.brave.Browser", "brave"},
+    {"com.operasoftware.Opera", "opera"},
+    {"com.vivaldi.Vivaldi", "vivaldi"},
 }};
 
-constexpr std::array<std::string_view, 4> kZoomIds = {"us.zoom.xos", "Zoom", "us.zoom.Zoom", "zoom"};
+constexpr std::array<std::string_view, 4> kZoomIds = {"zoom", "Zoom", "us.zoom.Zoom", "us.zoom.xos"};
 constexpr std::array<std::string_view, 7> kBrowserLogos = {"chrome", "safari", "firefox", "arc",
                                                            "brave",  "opera",  "vivaldi"};
 constexpr std::string_view kMeetHost = "meet.google.com";

@@ -120,7 +120,7 @@ std::string writerSentence(const std::optional<MeetingNotesWriter>& writer, bool
     }
     if (!hasNotes) return "Written on this computer by Corvane. ";
     std::string_view footer = writtenOnYourComputerLine;
-    if (writer && writer->why == MeetingNotesWriter::MacWhy::serviceDown) footer = serviceDownLine;
+    if (writer && writer->why == MeetingNotesWriter::ThisComputerWhy::serviceDown) footer = serviceDownLine;
     return std::string(footer) + " ";
 }
 

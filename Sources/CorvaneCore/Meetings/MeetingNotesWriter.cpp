@@ -11,14 +11,14 @@ namespace {
 
 using W = MeetingNotesWriter;
 
-constexpr EnumNames<W::Place, 2> kPlaces{{{W::Place::mac, "mac"}, {W::Place::online, "online"}}};
+constexpr EnumNames<W::Place, 2> kPlaces{{{W::Place::thisComputer, "mac"}, {W::Place::online, "online"}}};
 constexpr EnumNames<W::NoNotesYet, 2> kNoNotes{
     {{W::NoNotesYet::offline, "offline"}, {W::NoNotesYet::failed, "failed"}}};
-constexpr EnumNames<W::MacWhy, 4> kWhys{{
-    {W::MacWhy::setting, "setting"},
-    {W::MacWhy::serviceDown, "serviceDown"},
-    {W::MacWhy::offline, "offline"},
-    {W::MacWhy::other, "other"},
+constexpr EnumNames<W::ThisComputerWhy, 4> kWhys{{
+    {W::ThisComputerWhy::setting, "setting"},
+    {W::ThisComputerWhy::serviceDown, "serviceDown"},
+    {W::ThisComputerWhy::offline, "offline"},
+    {W::ThisComputerWhy::other, "other"},
 }};
 
 std::optional<Date> optionalDate(const nlohmann::json& object, const char* key) {
@@ -39,7 +39,7 @@ std::optional<E> lenientCase(const nlohmann::json& object, const char* key, cons
 
 MeetingNotesWriter::MeetingNotesWriter(Place place, std::optional<std::string> model, Date writtenAt,
                                        bool waitsForOnline, int64_t onlineTries, std::optional<NoNotesYet> noNotesYet,
-                                       std::optional<Date> notBefore, std::optional<MacWhy> why)
+                                       std::optional<Date> notBefore, std::optional<ThisComputerWhy> why)
     : place(place),
       model(std::move(model)),
       writtenAt(writtenAt),
@@ -49,8 +49,9 @@ MeetingNotesWriter::MeetingNotesWriter(Place place, std::optional<std::string> m
       notBefore(notBefore),
       why(why) {}
 
-MeetingNotesWriter MeetingNotesWriter::mac(Date at, bool waitsForOnline, std::optional<MacWhy> why) {
-    return {Place::mac, std::string(macModel), at, waitsForOnline, 0, std::nullopt, std::nullopt, why};
+MeetingNotesWriter MeetingNotesWriter::thisComputer(Date at, bool waitsForOnline, std::optional<ThisComputerWhy> why) {
+    return {
+        Place::thisComputer, std::string(thisComputerModel), at, waitsForOnline, 0, std::nullopt, std::nullopt, why};
 }
 
 MeetingNotesWriter MeetingNotesWriter::online(std::optional<std::string> model, Date at) {
@@ -58,17 +59,17 @@ MeetingNotesWriter MeetingNotesWriter::online(std::optional<std::string> model, 
 }
 
 MeetingNotesWriter MeetingNotesWriter::noNotes(NoNotesYet reason, Date at, std::optional<Date> notBefore) {
-    return {Place::mac, std::nullopt, at, true, 0, reason, notBefore, std::nullopt};
+    return {Place::thisComputer, std::nullopt, at, true, 0, reason, notBefore, std::nullopt};
 }
 
-MeetingNotesWriter::MacWhy MeetingNotesWriter::macWhy(CloudNotesRoute::Reason reason) {
+MeetingNotesWriter::ThisComputerWhy MeetingNotesWriter::thisComputerWhy(CloudNotesRoute::Reason reason) {
     switch (reason) {
         case CloudNotesRoute::Reason::settingOff:
-            return MacWhy::setting;
+            return ThisComputerWhy::setting;
         case CloudNotesRoute::Reason::offline:
-            return MacWhy::offline;
+            return ThisComputerWhy::offline;
         default:
-            return MacWhy::other;
+            return ThisComputerWhy::other;
     }
 }
 
@@ -105,14 +106,18 @@ std::string_view toString(MeetingNotesWriter::Place value) { return enumName(kPl
 std::string_view toString(MeetingNotesWriter::NoNotesYet value) {
     return enumName(kNoNotes, value).value_or("offline");
 }
-std::string_view toString(MeetingNotesWriter::MacWhy value) { return enumName(kWhys, value).value_or("other"); }
+std::string_view toString(MeetingNotesWriter::ThisComputerWhy value) {
+    return enumName(kWhys, value).value_or("other");
+}
 std::optional<MeetingNotesWriter::Place> parseNotesWriterPlace(std::string_view text) {
     return enumValue(kPlaces, text);
 }
 std::optional<MeetingNotesWriter::NoNotesYet> parseNoNotesYet(std::string_view text) {
     return enumValue(kNoNotes, text);
 }
-std::optional<MeetingNotesWriter::MacWhy> parseMacWhy(std::string_view text) { return enumValue(kWhys, text); }
+std::optional<MeetingNotesWriter::ThisComputerWhy> parseThisComputerWhy(std::string_view text) {
+    return enumValue(kWhys, text);
+}
 
 std::string meetingDateText(Date date) { return date.iso8601(false); }
 

@@ -10,6 +10,18 @@ namespace corvane {
 namespace {
 
 constexpr std::array<std::string_view, 46> kEntries = {
+    // Linux desktop-entry ids and program names.
+    "corvane",
+    "com.obsproject.Studio",
+    "obs",
+    "audacity",
+    "cockos-reaper",
+    "bitwig-studio",
+    "talon",
+    // Audio routers hold the microphone and play for as long as they run: a permanent false call.
+    "com.github.wwmm.easyeffects",
+    "com.github.wwmm.pulseeffects",
+    // The same kinds of application under the identifiers other systems give them.
     "com.corvane",
     "com.tessivar.app",
     "com.apple.corespeechd",
@@ -47,17 +59,6 @@ constexpr std::array<std::string_view, 46> kEntries = {
     "com.steinberg",
     "com.rogueamoeba",
     "com.apple.VoiceMemos",
-    // The same kinds of application under their Linux desktop-entry ids and program names.
-    "corvane",
-    "com.obsproject.Studio",
-    "obs",
-    "audacity",
-    "cockos-reaper",
-    "bitwig-studio",
-    "talon",
-    // Audio routers hold the microphone and play for as long as they run: a permanent false call.
-    "com.github.wwmm.easyeffects",
-    "com.github.wwmm.pulseeffects",
 };
 
 std::string lowered(std::string_view text) {

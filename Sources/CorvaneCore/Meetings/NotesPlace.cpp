@@ -22,8 +22,8 @@ bool cannotWrite(const ModelAvailability& availability) {
 NotesPlace NotesPlace::of(const CallNotesOffers::Online& online, const ModelAvailability& availability) {
     if (online.exists && online.settingOn) return {Online{!cannotWrite(availability)}};
     if (std::holds_alternative<ModelAvailability::NeedsOnDeviceModel>(availability.value))
-        return {NeedsAppleIntelligence{}};
-    if (!cannotWrite(availability)) return {Mac{}};
+        return {NeedsOnDeviceModel{}};
+    if (!cannotWrite(availability)) return {ThisComputer{}};
     return {TranscriptOnly{online.exists ? Hint::switchOn : Hint::none}};
 }
 
@@ -39,8 +39,8 @@ std::string NotesPlace::offerLine() const {
                            ? tr("Words only, no audio kept. Switch on Write notes online in Settings for notes.")
                            : tr("Words only, no audio kept. This computer keeps the transcript.");
             },
-            [](const Mac&) { return tr("Words only, written on this computer. No audio is kept."); },
-            [](const NeedsAppleIntelligence&) {
+            [](const ThisComputer&) { return tr("Words only, written on this computer. No audio is kept."); },
+            [](const NeedsOnDeviceModel&) {
                 return tr("Words only, no audio kept. Turn on the local model for notes and to-dos.");
             },
         },
@@ -52,16 +52,16 @@ std::string NotesPlace::settingsLine() const {
     return std::visit(
         PlaceLines{
             [](const Online& online) {
-                return online.macFallback ? tr("Written online, or on your computer without internet")
-                                          : tr("Written online, or once you're back online");
+                return online.thisComputerFallback ? tr("Written online, or on your computer without internet")
+                                                   : tr("Written online, or once you're back online");
             },
             [](const TranscriptOnly& only) {
                 return only.hint == Hint::switchOn
                            ? tr("This computer keeps the transcript; switch on Write notes online for notes")
                            : tr("This computer keeps the transcript");
             },
-            [](const Mac&) { return tr("Written on your computer"); },
-            [](const NeedsAppleIntelligence&) {
+            [](const ThisComputer&) { return tr("Written on your computer"); },
+            [](const NeedsOnDeviceModel&) {
                 return tr("Turn on the local model for notes; until then, the transcript only");
             },
         },

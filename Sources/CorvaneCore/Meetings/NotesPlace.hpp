@@ -13,10 +13,10 @@ namespace corvane {
 struct NotesPlace {
     enum class Hint { none, switchOn };
 
-    // Written by the online notes service; `macFallback`: this computer could write them itself
+    // Written by the online notes service; `thisComputerFallback`: this computer could write them itself
     // when the service cannot be reached.
     struct Online {
-        bool macFallback = false;
+        bool thisComputerFallback = false;
         bool operator==(const Online&) const = default;
     };
     // No notes, this computer keeps the transcript.
@@ -25,15 +25,15 @@ struct NotesPlace {
         bool operator==(const TranscriptOnly&) const = default;
     };
     // Written on this computer.
-    struct Mac {
-        bool operator==(const Mac&) const = default;
+    struct ThisComputer {
+        bool operator==(const ThisComputer&) const = default;
     };
     // Would be written on this computer once the local model is turned on.
-    struct NeedsAppleIntelligence {
-        bool operator==(const NeedsAppleIntelligence&) const = default;
+    struct NeedsOnDeviceModel {
+        bool operator==(const NeedsOnDeviceModel&) const = default;
     };
 
-    std::variant<Online, TranscriptOnly, Mac, NeedsAppleIntelligence> value;
+    std::variant<Online, TranscriptOnly, ThisComputer, NeedsOnDeviceModel> value;
 
     static NotesPlace of(const CallNotesOffers::Online& online, const ModelAvailability& availability);
 

@@ -16,7 +16,7 @@ std::string capitalized(std::string_view text) {
 }  // namespace
 
 ModelAvailability ModelAvailability::system(bool drillHidesModel) {
-    return drillHidesModel ? needsAppleIntelligence() : deviceNotEligible();
+    return drillHidesModel ? needsOnDeviceModel() : deviceNotEligible();
 }
 
 bool ModelAvailability::hasNoModel() const {

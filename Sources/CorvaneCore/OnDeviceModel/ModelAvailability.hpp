@@ -34,7 +34,7 @@ public:
 
     static ModelAvailability unknown(std::string reason) { return ModelAvailability{Unknown{std::move(reason)}}; }
     static ModelAvailability ready() { return ModelAvailability{Ready{}}; }
-    static ModelAvailability needsAppleIntelligence() { return ModelAvailability{NeedsOnDeviceModel{}}; }
+    static ModelAvailability needsOnDeviceModel() { return ModelAvailability{NeedsOnDeviceModel{}}; }
     static ModelAvailability deviceNotEligible() { return ModelAvailability{DeviceNotEligible{}}; }
     static ModelAvailability modelNotReady() { return ModelAvailability{ModelNotReady{}}; }
 

@@ -221,7 +221,7 @@ PanelStyle::Notch IslandPanel::notchRadii(const PanelStyle& style) {
 void IslandPanel::initializeWindow(const PanelScreen& screen, bool orderFront) {
     deinitializeWindow();
     QSizeF size;
-    double menubar = screen.menuBarHeight();
+    double menubar = screen.topPanelHeight();
     const std::optional<QSizeF> cutout =
         !screen.hasNotch() && notchlessCutout ? notchlessCutout(screen) : std::optional<QSizeF>();
     if (screen.hasNotch()) {

@@ -15,7 +15,7 @@ namespace corvane {
 
 QRectF PanelScreen::notchFrameWithMenubarAsBackup() const {
     double width = 300;
-    double height = menuBarHeight();
+    double height = topPanelHeight();
     if (hasNotch()) {
         height = std::max(auxiliaryTopLeft->height(), auxiliaryTopRight->height());
         width = frame.width() - auxiliaryTopLeft->width() - auxiliaryTopRight->width();

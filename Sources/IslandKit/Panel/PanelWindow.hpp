@@ -23,7 +23,7 @@ struct PanelScreen {
 
     bool hasNotch() const { return auxiliaryTopLeft && auxiliaryTopRight; }
     // The gap between the frame's top and the visible frame's: the top panel.
-    int menuBarHeight() const { return std::max(0, visibleFrame.top() - frame.top()); }
+    int topPanelHeight() const { return std::max(0, visibleFrame.top() - frame.top()); }
     // The housing, or 300 wide by the top panel's height; centred, flush with the top.
     QRectF notchFrameWithMenubarAsBackup() const;
     bool operator==(const PanelScreen&) const = default;

@@ -60,10 +60,9 @@ public:
     static std::unique_ptr<AccessibleTree> makeDefault();
 };
 
-// The reader's name for a role of the bus: "AXButton" for a push or toggle button, "AXMenuButton"
-// for one that opens a popup (or "push button menu"), "AXCheckBox", "AXMenuItem" for a plain or
-// check menu item, "AXRadioButton", "AXPopUpButton" for a combo box, "AXWebArea" for a web
-// document; any other role keeps the bus's name.
+// The role the reader goes by, in AT-SPI's own names: a push or toggle button is a "push button",
+// or a "push button menu" when it opens a popup; a check menu item is a "menu item"; every other
+// role ("check box", "radio button", "combo box", "document web" …) keeps the bus's name.
 std::string readerRole(std::string_view roleName, bool opensPopup);
 
 }  // namespace corvane

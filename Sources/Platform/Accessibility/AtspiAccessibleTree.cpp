@@ -10,13 +10,9 @@
 namespace corvane {
 
 std::string readerRole(std::string_view roleName, bool opensPopup) {
-    if (roleName == "push button" || roleName == "toggle button") return opensPopup ? "AXMenuButton" : "AXButton";
-    if (roleName == "push button menu") return "AXMenuButton";
-    if (roleName == "check box") return "AXCheckBox";
-    if (roleName == "menu item" || roleName == "check menu item") return "AXMenuItem";
-    if (roleName == "radio button") return "AXRadioButton";
-    if (roleName == "combo box") return "AXPopUpButton";
-    if (roleName == "document web") return "AXWebArea";
+    if (roleName == "push button" || roleName == "toggle button")
+        return opensPopup ? "push button menu" : "push button";
+    if (roleName == "check menu item") return "menu item";
     return std::string(roleName);
 }
 
@@ -165,7 +161,7 @@ public:
         out.roleName = std::move(*roleName);
         const auto states = statesOf(accessible);
         out.role = readerRole(out.roleName, holds(states, ATSPI_STATE_HAS_POPUP));
-        if (out.role == "AXCheckBox" && states) out.value = holds(states, ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
+        if (out.role == "check box" && states) out.value = holds(states, ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
         GError* error = nullptr;
         out.description = takeText(atspi_accessible_get_description(accessible, &error));
         failed(error);

@@ -31,7 +31,7 @@ public:
     // Whether the desktop lets this program watch input at all.
     virtual bool isGranted() const = 0;
     // What the desktop has selected for this program now: one entry while running.
-    virtual std::vector<EventTapFacts> ownTaps() const = 0;
+    virtual std::vector<HoldKeyWatchFacts> ownTaps() const = 0;
 
 signals:
     void modifiersChanged(quint64 flags);

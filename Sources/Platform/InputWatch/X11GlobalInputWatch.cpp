@@ -103,9 +103,9 @@ void X11GlobalInputWatch::stop() {
     flags_ = 0;
 }
 
-std::vector<EventTapFacts> X11GlobalInputWatch::ownTaps() const {
+std::vector<HoldKeyWatchFacts> X11GlobalInputWatch::ownTaps() const {
     if (!running_) return {};
-    return {EventTapFacts{true, eventMask}};
+    return {HoldKeyWatchFacts{true, eventMask}};
 }
 
 void X11GlobalInputWatch::readModifierMap() {

@@ -28,7 +28,7 @@ public:
     void stop() override;
     bool isRunning() const override { return running_; }
     bool isGranted() const override;
-    std::vector<EventTapFacts> ownTaps() const override;
+    std::vector<HoldKeyWatchFacts> ownTaps() const override;
 
     struct Connection;
 

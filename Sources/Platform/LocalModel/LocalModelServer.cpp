@@ -69,7 +69,7 @@ void LocalModelServer::setAvailability(ModelAvailability availability) {
 }
 
 void LocalModelServer::probe() {
-    if (!address_) return setAvailability(ModelAvailability::needsAppleIntelligence());
+    if (!address_) return setAvailability(ModelAvailability::needsOnDeviceModel());
     if (!isLoopback(*address_)) return setAvailability(ModelAvailability::unknown(kNotHere));
     const int serial = ++probeSerial_;
     QNetworkRequest request = requestTo(endpoint("/v1/models"));

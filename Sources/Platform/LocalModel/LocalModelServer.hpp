@@ -46,7 +46,7 @@ private:
     QUrl endpoint(const char* path) const;
 
     std::optional<QUrl> address_;
-    ModelAvailability availability_ = ModelAvailability::needsAppleIntelligence();
+    ModelAvailability availability_ = ModelAvailability::needsOnDeviceModel();
     std::string model_;
     QNetworkAccessManager network_;
     QTimer reprobe_;

@@ -156,7 +156,7 @@ TEST(LocalModelAddress, OnlyThisComputer) {
 
 TEST_F(CleanupServiceServerTest, AnAddressChangeAsksAgain) {
     server->setAddress(std::nullopt);
-    EXPECT_EQ(server->availability(), ModelAvailability::needsAppleIntelligence());
+    EXPECT_EQ(server->availability(), ModelAvailability::needsOnDeviceModel());
     server->setAddress(stub.baseUrl() + "/");
     EXPECT_FALSE(server->availability().isReady());
     EXPECT_TRUE(test::waitUntil([&] { return server->availability().isReady(); }));
@@ -169,7 +169,7 @@ TEST_F(CleanupServiceServerTest, AnAddressChangeAsksAgain) {
 TEST(LocalModelAvailability, WithoutAnAddressOrElsewhereNothingIsAsked) {
     test::ensureApplication();
     LocalModelServer none(std::nullopt);
-    EXPECT_EQ(none.availability(), ModelAvailability::needsAppleIntelligence());
+    EXPECT_EQ(none.availability(), ModelAvailability::needsOnDeviceModel());
     LocalModelServer elsewhere(std::string("http://192.0.2.1:8080"));
     EXPECT_EQ(elsewhere.availability(),
               ModelAvailability::unknown("the local model's address is not on this computer"));

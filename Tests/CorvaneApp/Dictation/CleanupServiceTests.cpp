@@ -115,7 +115,7 @@ TEST_F(CleanupServiceTest, NoCallWhileNotReadyUnderTheDrillOrForFewWords) {
         bool drill;
         std::string text;
     } cases[] = {
-        {"switched off", ModelAvailability::needsAppleIntelligence(), false, kSaid},
+        {"switched off", ModelAvailability::needsOnDeviceModel(), false, kSaid},
         {"not ready", ModelAvailability::modelNotReady(), false, kSaid},
         {"unknown", ModelAvailability::unknown("refused"), false, kSaid},
         {"drill", ModelAvailability::ready(), true, kSaid},
@@ -132,7 +132,7 @@ TEST_F(CleanupServiceTest, NoCallWhileNotReadyUnderTheDrillOrForFewWords) {
         EXPECT_TRUE(model.requests.empty());
         EXPECT_EQ(service.lastRejection(), std::nullopt);
         if (c.drill) {
-            EXPECT_EQ(service.systemAvailability(), ModelAvailability::needsAppleIntelligence());
+            EXPECT_EQ(service.systemAvailability(), ModelAvailability::needsOnDeviceModel());
         }
     }
 }

@@ -182,7 +182,7 @@ TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
         EXPECT_LT(at(order[i]), at(order[i + 1]));
         EXPECT_LT(at(order[i + 1]), lines.size());
     }
-    EXPECT_TRUE(logged("typing <21 chars> axTrusted=true"));
+    EXPECT_TRUE(logged("typing <21 chars> canType=true"));
     // No word of what was said reaches the log.
     for (const auto& line : lines) EXPECT_EQ(line.find("report"), std::string::npos) << line;
 }

@@ -167,9 +167,9 @@ TEST_F(ModelTest, ARefusedWatchIsToldOnceAfterSetupWithThePermissionsAnchor) {
 }
 
 TEST_F(ModelTest, AnInertTapIsDescribedWithItsMissingEvents) {
-    EXPECT_EQ(DictationModel::describe(EventTapHealth{EventTapHealth::Inert{false, 0x400}}),
+    EXPECT_EQ(DictationModel::describe(HoldKeyWatchHealth{HoldKeyWatchHealth::Inert{false, 0x400}}),
               "INERT enabled=0 missingEvents=0x400");
-    EXPECT_EQ(DictationModel::describe(EventTapHealth{EventTapHealth::Live{}}), "live");
+    EXPECT_EQ(DictationModel::describe(HoldKeyWatchHealth{HoldKeyWatchHealth::Live{}}), "live");
 }
 
 TEST_F(ModelTest, PrepareResolvesTheLanguagesAndDropsASecondThatIsTheFirst) {

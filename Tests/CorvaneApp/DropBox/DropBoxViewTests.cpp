@@ -203,10 +203,10 @@ TEST_F(DropBoxViewTest, TheLitTargetFollowsThePointerAndTheCaptionFollowsTheChoi
     const Case cases[] = {
         {"open", Phase::open, std::nullopt, std::nullopt},
         {"over-nothing", Phase::over, std::nullopt, DropBoxTarget::shelf()},
-        {"over-airdrop", Phase::over, DropBoxTarget::airDrop(), DropBoxTarget::airDrop()},
+        {"over-airdrop", Phase::over, DropBoxTarget::shareTile(), DropBoxTarget::shareTile()},
         {"over-chip", Phase::over, DropBoxTarget::choice(offer.formats[1]), DropBoxTarget::choice(offer.formats[1])},
         {"over-action", Phase::over, DropBoxTarget::choice(offer.actions[2]), DropBoxTarget::choice(offer.actions[2])},
-        {"landed-no-note", Phase::landed, DropBoxTarget::airDrop(), std::nullopt},
+        {"landed-no-note", Phase::landed, DropBoxTarget::shareTile(), std::nullopt},
     };
     const QColor running = Theme::running();
     for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(DropBoxViewTest, TheLitTargetFollowsThePointerAndTheCaptionFollowsTheChoi
         const QImage picture = render(*view, QStringLiteral("lit-") + QLatin1String(c.picture));
         const DropBoxLayout layout(offer);
         const bool shelfLit = c.lit == DropBoxTarget::shelf();
-        const bool airLit = c.lit == DropBoxTarget::airDrop();
+        const bool airLit = c.lit == DropBoxTarget::shareTile();
         // A lit tile: running at 14 % inside and a solid 1.5 pt edge in running.
         EXPECT_COLOUR(at(picture, *view, {30, 20}), shelfLit ? overBlack(running, 0.14) : overBlack(Qt::black));
         EXPECT_COLOUR(at(picture, *view, {460, 20}), airLit ? overBlack(running, 0.14) : overBlack(Qt::black));
@@ -246,7 +246,7 @@ TEST_F(DropBoxViewTest, TheLightMovesBetweenTargetsWithThePointerMotion) {
     show(Phase::over, offerOf(2, 0), DropBoxTarget::shelf());
     auto view = makeView();
     clock->advance(1.0);
-    state.setOverPocketTarget(DropBoxTarget::airDrop());
+    state.setOverPocketTarget(DropBoxTarget::shareTile());
     const QColor lit = overBlack(Theme::running(), 0.14), unlit = overBlack(Qt::black);
     struct Step {
         double after;

@@ -89,7 +89,7 @@ struct Shelf final : IslandShelf {
         calls.push_back(gesture.allowsMove ? "accept move" : "accept copy");
         return takes;
     }
-    bool airDrop(const QMimeData&) override {
+    bool shareNearby(const QMimeData&) override {
         calls.push_back("airDrop");
         return takes;
     }
@@ -447,7 +447,7 @@ TEST(ShelfRailLayoutTest, TheRailsTilesFromTheBottom) {
          {Row{20, 140, true, ShelfRailDestination::trash}, Row{20, 122, true, ShelfRailDestination::trash},
           Row{20, 118, true, std::nullopt}, Row{20, 100, true, ShelfRailDestination::downloads},
           Row{20, 86, true, ShelfRailDestination::downloads}, Row{20, 80, true, std::nullopt},
-          Row{20, 30, true, ShelfRailDestination::airDrop}, Row{20, 140, false, ShelfRailDestination::airDrop},
+          Row{20, 30, true, ShelfRailDestination::shareTile}, Row{20, 140, false, ShelfRailDestination::shareTile},
           Row{50, 30, true, std::nullopt}, Row{20, -1, false, std::nullopt}, Row{20, 151, true, std::nullopt}}) {
         SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y));
         EXPECT_EQ(ShelfRailLayout::destination(r.x, r.y, 44, 150, r.hasDestinations), r.expected);
@@ -470,7 +470,7 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_EQ(pointer->armedRail()->frame, rail);
     EXPECT_TRUE(pointer->armedRail()->hasDestinations);
     // The catcher is the rail on the screen: the panel window spans x 480-1440 from y 0.
-    EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
+    EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::shareTileOnly);
     EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(1180, 40, 44, 150));
 
     EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
@@ -506,7 +506,7 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     shelf.onDragOut();
     EXPECT_TRUE(island->uiState().drop().isDraggingOut());
     EXPECT_FALSE(pointer->armedRail());
-    EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
+    EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::shareTileOnly);
     island.reset();
     EXPECT_FALSE(shelf.onDragOut);
 }

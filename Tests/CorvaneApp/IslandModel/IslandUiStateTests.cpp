@@ -168,7 +168,7 @@ TEST(IslandUiStateTest, EachFieldSignalsOnceInItsOwnPartAndAnEqualWriteNotifiesN
              s.drop().setPocketOffer({{DropChoice{"zip"}}, {}, 2});
          },
          QMetaMethod::fromSignal(&IslandDropState::pocketOfferChanged)},
-        {"overPocketTarget", drop, [](IslandUiState& s) { s.drop().setOverPocketTarget(DropBoxTarget::airDrop()); },
+        {"overPocketTarget", drop, [](IslandUiState& s) { s.drop().setOverPocketTarget(DropBoxTarget::shareTile()); },
          QMetaMethod::fromSignal(&IslandDropState::overPocketTargetChanged)},
         {"pocketNote", drop,
          [](IslandUiState& s) {

@@ -352,7 +352,7 @@ TEST_F(OnboardingModelTest, TheModelRowSaysThereIsNoModelHereAndTellsOnlyOfChang
     services.previewAvailability = nullptr;
     services.drillHidesModel = true;
     OnboardingModel drilled(services);
-    EXPECT_EQ(drilled.appleIntelligence(), OnDeviceModelSetup::row(ModelAvailability::needsAppleIntelligence()));
+    EXPECT_EQ(drilled.appleIntelligence(), OnDeviceModelSetup::row(ModelAvailability::needsOnDeviceModel()));
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
     EXPECT_EQ(catcher.window()->geometry(), QRect(480, 0, 960, 1080));
     catcher.shrinkToNotch();
     EXPECT_EQ(catcher.window()->geometry(), QRect(867, 0, 185, 24));
-    catcher.setCoverage(DropCatcher::Coverage::airDropOnly);
+    catcher.setCoverage(DropCatcher::Coverage::shareTileOnly);
     catcher.cover();
     catcher.shrinkToNotch();
-    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::airDropOnly) << "a drag out keeps its rail";
+    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::shareTileOnly) << "a drag out keeps its rail";
 }
 
 // At rest over the island the catcher lets presses and hover through to it; it takes input

@@ -6,7 +6,7 @@
 using namespace corvane;
 using R = DictationReadiness;
 using M = MicrophoneAuthorization;
-using H = EventTapHealth;
+using H = HoldKeyWatchHealth;
 
 namespace {
 
@@ -58,11 +58,11 @@ TEST_F(DictationReadinessTest, BlockerMessages) {
               "dictate in.");
 }
 
-TEST(EventTapCheck, Health) {
+TEST(HoldKeyWatchCheck, Health) {
     const uint64_t requested = 0b1111;
     struct Case {
         const char* name;
-        std::vector<EventTapFacts> taps;
+        std::vector<HoldKeyWatchFacts> taps;
         H expected;
     } cases[] = {
         {"no taps", {}, {H::Absent{}}},
@@ -76,17 +76,17 @@ TEST(EventTapCheck, Health) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto h = EventTapCheck::health(c.taps, requested);
+        const auto h = HoldKeyWatchCheck::health(c.taps, requested);
         EXPECT_EQ(h, c.expected);
         EXPECT_EQ(h.isLive(), std::holds_alternative<H::Live>(c.expected.value));
     }
 }
 
-TEST(EventTapCheck, Fault) {
-    EXPECT_EQ(EventTapCheck::fault({H::Live{}}, false), std::nullopt);
-    EXPECT_EQ(EventTapCheck::fault({H::Absent{}}, true), HoldKeyFault::grantIsNotWorking);
-    EXPECT_EQ(EventTapCheck::fault({H::Absent{}}, false), HoldKeyFault::notGranted);
-    EXPECT_EQ(EventTapCheck::fault({H::Inert{true, 1}}, true), HoldKeyFault::grantIsNotWorking);
+TEST(HoldKeyWatchCheck, Fault) {
+    EXPECT_EQ(HoldKeyWatchCheck::fault({H::Live{}}, false), std::nullopt);
+    EXPECT_EQ(HoldKeyWatchCheck::fault({H::Absent{}}, true), HoldKeyFault::grantIsNotWorking);
+    EXPECT_EQ(HoldKeyWatchCheck::fault({H::Absent{}}, false), HoldKeyFault::notGranted);
+    EXPECT_EQ(HoldKeyWatchCheck::fault({H::Inert{true, 1}}, true), HoldKeyFault::grantIsNotWorking);
 }
 
 TEST_F(DictationReadinessTest, FaultTexts) {

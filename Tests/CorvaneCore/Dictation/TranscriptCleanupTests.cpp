@@ -114,7 +114,7 @@ TEST(TranscriptCleanup, LengthAllowance) {
 
 TEST(TranscriptCleanup, NoModelLines) {
     l10n::setUp("en");
-    EXPECT_EQ(TC::noModelLine(ModelAvailability::needsAppleIntelligence()),
+    EXPECT_EQ(TC::noModelLine(ModelAvailability::needsOnDeviceModel()),
               "Tidying up needs the local model, which is switched off on this computer. Until it's on, dictation "
               "types your words as you said them.");
     EXPECT_EQ(TC::noModelLine(ModelAvailability::deviceNotEligible()),

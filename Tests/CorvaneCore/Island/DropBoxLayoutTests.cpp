@@ -32,7 +32,7 @@ TEST(DropBoxLayoutTest, FramesAndHeightFollowWhichRowsThereAre) {
         const DropBoxLayout layout(c.formats, c.actions);
         EXPECT_EQ(layout.size(), (IslandSize{540, c.height}));
         EXPECT_EQ(layout.shelf(), (IslandRect{0, 8, 410, 110}));
-        EXPECT_EQ(layout.airDrop(), (IslandRect{420, 8, 120, 110}));
+        EXPECT_EQ(layout.shareTile(), (IslandRect{420, 8, 120, 110}));
         EXPECT_EQ(layout.caption().has_value(), c.caption);
         if (c.caption) {
             EXPECT_EQ(*layout.caption(), (IslandRect{0, 130, 540, 16}));
@@ -62,8 +62,8 @@ TEST(DropBoxLayoutTest, PointsOfTheBoxFindAirDropChipsBoxesOrTheShelf) {
         DropBoxTarget expected;
     };
     const Case cases[] = {
-        {420, 8, DropBoxTarget::airDrop()},                   // top-left edge is in
-        {539.9, 117.9, DropBoxTarget::airDrop()},             //
+        {420, 8, DropBoxTarget::shareTile()},                 // top-left edge is in
+        {539.9, 117.9, DropBoxTarget::shareTile()},           //
         {540, 60, DropBoxTarget::shelf()},                    // right edge is out
         {419.9, 60, DropBoxTarget::shelf()},                  // the gap between the tiles
         {4, chipY, DropBoxTarget::choice(offer.formats[0])},  //

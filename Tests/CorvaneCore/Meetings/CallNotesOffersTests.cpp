@@ -28,7 +28,7 @@ const std::string kWrittenPage = "# Call\n\n## Summary\n\nWe met.\n";
 
 TEST(MeetingsCallNotesOffersRedo, OfferedOnlyWhenEveryConditionHolds) {
     const CallNotesOffers::Online on{true, true};
-    const auto mac = MeetingNotesWriter::mac(kOffersStart, false);
+    const auto mac = MeetingNotesWriter::thisComputer(kOffersStart, false);
     struct Row {
         const char* name;
         MeetingRecord record;
@@ -42,8 +42,8 @@ TEST(MeetingsCallNotesOffersRedo, OfferedOnlyWhenEveryConditionHolds) {
         {"no page", offersRecord(30, true, mac), std::nullopt, on, false},
         {"written online", offersRecord(30, true, MeetingNotesWriter::online("m", kOffersStart)), kWrittenPage, on,
          false},
-        {"waits for online", offersRecord(30, true, MeetingNotesWriter::mac(kOffersStart, true)), kWrittenPage, on,
-         false},
+        {"waits for online", offersRecord(30, true, MeetingNotesWriter::thisComputer(kOffersStart, true)), kWrittenPage,
+         on, false},
         {"not ended", offersRecord(30, false, mac), kWrittenPage, on, false},
         {"19 words", offersRecord(19, true, mac), kWrittenPage, on, false},
         {"no service", offersRecord(30, true, mac), kWrittenPage, CallNotesOffers::Online::none(), false},

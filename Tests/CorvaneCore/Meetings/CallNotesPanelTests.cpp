@@ -128,7 +128,8 @@ TEST(MeetingsCallNotesPanelRules, HasNotesAndReadyStates) {
     EXPECT_EQ(CallNotesPanel::ready(enough, std::nullopt), R::notes);
     auto waiting = MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, kPanelStart);
     EXPECT_EQ(CallNotesPanel::ready(enough, notesWith("Done."), waiting), R::later);
-    EXPECT_EQ(CallNotesPanel::ready(few, std::nullopt, MeetingNotesWriter::mac(kPanelStart, false)), R::tooLittleSaid);
+    EXPECT_EQ(CallNotesPanel::ready(few, std::nullopt, MeetingNotesWriter::thisComputer(kPanelStart, false)),
+              R::tooLittleSaid);
 }
 
 TEST_F(MeetingsCallNotesPanelTexts, ReadyNotice) {

@@ -13,7 +13,7 @@ const Date kNow{1'800'000'000};
 
 MeetingNotesWriter writer(bool waits, int64_t tries, std::optional<NoNotesYet> none,
                           std::optional<double> notBeforeIn) {
-    MeetingNotesWriter made = MeetingNotesWriter::mac(kNow.addingSeconds(-7200), waits);
+    MeetingNotesWriter made = MeetingNotesWriter::thisComputer(kNow.addingSeconds(-7200), waits);
     made.onlineTries = tries;
     made.noNotesYet = none;
     if (notBeforeIn) made.notBefore = kNow.addingSeconds(*notBeforeIn);

@@ -87,12 +87,12 @@ TEST(MeetingNotesPage, WithoutNotes) {
          {},
          "The model gave up",
          "No summary this time: The model gave up\nThe full transcript is in the Transcript tab.\n\n"},
-        {"model off", 20, std::nullopt, {}, ModelAvailability::needsAppleIntelligence(), {}, off},
+        {"model off", 20, std::nullopt, {}, ModelAvailability::needsOnDeviceModel(), {}, off},
         {"model off, online notes to come",
          20,
          std::nullopt,
          waits,
-         ModelAvailability::needsAppleIntelligence(),
+         ModelAvailability::needsOnDeviceModel(),
          {},
          "_No notes yet. They'll be written online once you're back online._\n\n" + noSummary},
         {"model not ready", 20, std::nullopt, {}, ModelAvailability::modelNotReady(), {}, noSummary},
@@ -119,8 +119,8 @@ TEST(MeetingNotesPage, WriterSentences) {
         std::string sentence;
     } cases[] = {
         {"no writer", std::nullopt, "Written on your computer. "},
-        {"on this computer", W::mac(kPageStart, false), "Written on your computer. "},
-        {"service down", W::mac(kPageStart, false, W::MacWhy::serviceDown),
+        {"on this computer", W::thisComputer(kPageStart, false), "Written on your computer. "},
+        {"service down", W::thisComputer(kPageStart, false, W::ThisComputerWhy::serviceDown),
          "The online notes service didn't answer, so these were written on your computer. "},
         {"online, no model named", W::online(std::nullopt, kPageStart),
          "Written online by Corvane, with Google's Gemini. "},
@@ -173,9 +173,9 @@ TEST(MeetingNotesPage, WholePageWithNotes) {
 }
 
 TEST(MeetingNotesPage, WaitingAndWrittenFromLines) {
-    auto text = MeetingFiles::notesPage(pageRecord(30), notesWith("We met."), std::nullopt,
-                                        std::string("Written from a Spanish version of the call."),
-                                        W::mac(kPageStart, true), std::nullopt, ScriptedReader{}.reader(), kPageZone);
+    auto text = MeetingFiles::notesPage(
+        pageRecord(30), notesWith("We met."), std::nullopt, std::string("Written from a Spanish version of the call."),
+        W::thisComputer(kPageStart, true), std::nullopt, ScriptedReader{}.reader(), kPageZone);
     EXPECT_TRUE(text.starts_with(kTop + "_" + std::string(MeetingFiles::offlineLine) +
                                  "_\n\n_Written from a Spanish version of the call._\n\n## Summary\n"))
         << text;
@@ -185,7 +185,7 @@ TEST(MeetingNotesPage, WaitingAndWrittenFromLines) {
     EXPECT_TRUE(MeetingFiles::withoutWaitingLine(text).starts_with(kTop + "_Written from"));
 
     // A summary made to look like a waiting line stays where it is.
-    auto steered = page(pageRecord(30), notesWith("_No notes yet. Soon._"), W::mac(kPageStart, false));
+    auto steered = page(pageRecord(30), notesWith("_No notes yet. Soon._"), W::thisComputer(kPageStart, false));
     EXPECT_EQ(MeetingFiles::withoutWaitingLine(steered), steered);
 }
 

@@ -53,7 +53,7 @@ TEST(MeetingRecordJson, FullRecordIsPrettySortedWithWholeSecondDatesAndRoundTrip
         {"en-US", "es-ES"}, {line(S::them, 1, 2, "Hola a todos", 2), line(S::me, 3, 4, "Hi")},
         MeetingEvent{"Weekly review", kStart, {"Ana"}}, {{5, "budget"}}, {7.5}, {{8, 9}, {10, {}}},
         {{S::them, 0, "es-ES"}}, {{line(S::them, 1, 2, "Hello everyone"), "en-US"}}, std::nullopt, {{3, "x", true}},
-        MeetingRecording{"call.m4a", 61.5}, MeetingNotesWriter::mac(kStart, false), "Plans for the launch");
+        MeetingRecording{"call.m4a", 61.5}, MeetingNotesWriter::thisComputer(kStart, false), "Plans for the launch");
     auto text = record.encoded();
     EXPECT_NE(text.find("\n  \"appName\" : \"In person\",\n  \"bundleID\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"startedAt\" : \"2026-03-04T09:30:00Z\""), std::string::npos);

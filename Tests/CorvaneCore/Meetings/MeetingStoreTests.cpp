@@ -276,7 +276,7 @@ TEST_F(MeetingStoreTest, ListsCallsNewestFirstAndUnfinishedFoldersByName) {
 TEST_F(MeetingStoreTest, WriterAndTopicAreRewrittenOnlyWhenTheyChange) {
     auto folder = store.makeFolder(call(), kZone);
     auto record = call();
-    record.notesWriter = MeetingNotesWriter::mac(kStart, false);
+    record.notesWriter = MeetingNotesWriter::thisComputer(kStart, false);
     store.saveTranscript(record, folder, kZone);
     auto json = stateOf(folder / "meeting.json");
     auto transcript = stateOf(folder / "Transcript.md");

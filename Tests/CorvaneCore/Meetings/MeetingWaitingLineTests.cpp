@@ -11,8 +11,8 @@ const Date kAt{1772616600};
 TEST(MeetingWaitingLine, SentenceByWriter) {
     const std::pair<std::optional<W>, std::optional<std::string_view>> cases[] = {
         {std::nullopt, std::nullopt},
-        {W::mac(kAt, false), std::nullopt},
-        {W::mac(kAt, true, W::MacWhy::offline), MeetingFiles::offlineLine},
+        {W::thisComputer(kAt, false), std::nullopt},
+        {W::thisComputer(kAt, true, W::ThisComputerWhy::offline), MeetingFiles::offlineLine},
         {W::noNotes(W::NoNotesYet::offline, kAt), MeetingFiles::noNotesOfflineLine},
         {W::noNotes(W::NoNotesYet::failed, kAt), MeetingFiles::noNotesFailedLine},
     };

@@ -22,7 +22,7 @@ TEST_F(OnDeviceModel, MessageTable) {
     };
     const Case cases[] = {
         {ModelAvailability::ready(), "cleanup", std::nullopt},
-        {ModelAvailability::needsAppleIntelligence(), "call notes",
+        {ModelAvailability::needsOnDeviceModel(), "call notes",
          "Turn on the on-device model in Settings to enable call notes."},
         {ModelAvailability::deviceNotEligible(), "cleanup",
          "This computer can't run the on-device model, so cleanup is unavailable."},
@@ -45,7 +45,7 @@ TEST_F(OnDeviceModel, ReadinessFlags) {
         bool noModel;
     };
     for (const Case& c :
-         {Case{ModelAvailability::ready(), true, false}, Case{ModelAvailability::needsAppleIntelligence(), false, true},
+         {Case{ModelAvailability::ready(), true, false}, Case{ModelAvailability::needsOnDeviceModel(), false, true},
           Case{ModelAvailability::deviceNotEligible(), false, true},
           Case{ModelAvailability::modelNotReady(), false, false},
           Case{ModelAvailability::unknown("why"), false, false}}) {
@@ -59,7 +59,7 @@ TEST_F(OnDeviceModel, ReadinessFlags) {
 
 TEST_F(OnDeviceModel, ThisSystemHasNoModelUnlessTheDrillSaysSwitchedOff) {
     EXPECT_EQ(ModelAvailability::system(false), ModelAvailability::deviceNotEligible());
-    EXPECT_EQ(ModelAvailability::system(true), ModelAvailability::needsAppleIntelligence());
+    EXPECT_EQ(ModelAvailability::system(true), ModelAvailability::needsOnDeviceModel());
 }
 
 TEST_F(OnDeviceModel, RowTable) {
@@ -72,7 +72,7 @@ TEST_F(OnDeviceModel, RowTable) {
     };
     const Case cases[] = {
         {ModelAvailability::ready(), {std::nullopt, "On. " + purpose, std::nullopt, true}},
-        {ModelAvailability::needsAppleIntelligence(),
+        {ModelAvailability::needsOnDeviceModel(),
          {"switched off", purpose + " Turn it on in Settings, on the Voice page.", Button::openSystemSettings, false}},
         {ModelAvailability::deviceNotEligible(),
          {"not on this computer", "This computer can't run it.", std::nullopt, false}},

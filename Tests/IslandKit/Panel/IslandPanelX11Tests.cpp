@@ -38,7 +38,7 @@ std::optional<QSizeF> islandCutout(const PanelScreen& screen) {
     const QRect& f = screen.frame;
     const NotchMetrics physical({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
                                 rect(screen.auxiliaryTopLeft), rect(screen.auxiliaryTopRight), 0);
-    const NotchMetrics island = NotchMetrics::island(physical, screen.menuBarHeight());
+    const NotchMetrics island = NotchMetrics::island(physical, screen.topPanelHeight());
     return QSizeF(island.notchWidth, island.notchHeight);
 }
 

@@ -10,7 +10,7 @@ class FakeGlobalInputWatch final : public GlobalInputWatch {
 public:
     bool granted = true;
     // What ownTaps() reports while running; unset, one live tap of the whole mask.
-    std::optional<std::vector<EventTapFacts>> taps;
+    std::optional<std::vector<HoldKeyWatchFacts>> taps;
     int starts = 0;
 
     bool start() override {
@@ -21,9 +21,9 @@ public:
     void stop() override { running_ = false; }
     bool isRunning() const override { return running_; }
     bool isGranted() const override { return granted; }
-    std::vector<EventTapFacts> ownTaps() const override {
+    std::vector<HoldKeyWatchFacts> ownTaps() const override {
         if (!running_) return {};
-        return taps.value_or(std::vector<EventTapFacts>{{true, eventMask}});
+        return taps.value_or(std::vector<HoldKeyWatchFacts>{{true, eventMask}});
     }
 
     void sendModifiers(uint64_t flags) { emit modifiersChanged(flags); }

@@ -156,9 +156,9 @@ std::optional<NotesBannerPreview::Values> situation(const std::string& id) {
         if (both) values.record->jot("Ask about the pictures", 210);
     };
     if (id == "K13") {
-        offered(NotesPlace{NotesPlace::Mac{}});
+        offered(NotesPlace{NotesPlace::ThisComputer{}});
     } else if (id == "K13b") {
-        offered(NotesPlace{NotesPlace::NeedsAppleIntelligence{}});
+        offered(NotesPlace{NotesPlace::NeedsOnDeviceModel{}});
     } else if (id == "K14") {
         const OngoingCall call = weeklyCall(0);
         values.phase = Phase{Phase::StartingSoon{call, Date{Date::now().secondsSince1970 + 3}}};

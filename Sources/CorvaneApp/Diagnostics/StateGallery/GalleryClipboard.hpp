@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Clipboard/ClipboardClassifier.hpp"
 #include "Clipboard/ClipboardHistory.hpp"
-#include "Clipboard/PasteboardClassifier.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 
 namespace corvane {

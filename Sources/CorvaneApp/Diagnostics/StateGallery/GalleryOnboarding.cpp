@@ -225,7 +225,7 @@ std::map<std::string, Drawing> drawings() {
     onPanel("O13", refused);
     onWindow("O13a", refused);
     onPanel("O14", permissions(std::nullopt));
-    onPanel("O14a", permissions(std::nullopt, ModelAvailability::needsAppleIntelligence()));
+    onPanel("O14a", permissions(std::nullopt, ModelAvailability::needsOnDeviceModel()));
     onPanel("O14b", permissions(std::nullopt, ModelAvailability::deviceNotEligible()));
     onPanel("O14c", permissions(std::nullopt, ModelAvailability::modelNotReady()));
     onPanel("O14d", permissions(std::nullopt));

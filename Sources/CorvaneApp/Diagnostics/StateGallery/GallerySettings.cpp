@@ -535,8 +535,8 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(voice(
         "X15b", "Voice: the local model switched off, the tidy-up says so",
         [](VoicePageState& state) {
-            state.cleanupAvailability = ModelAvailability::needsAppleIntelligence();
-            state.modelAvailability = ModelAvailability::needsAppleIntelligence();
+            state.cleanupAvailability = ModelAvailability::needsOnDeviceModel();
+            state.modelAvailability = ModelAvailability::needsOnDeviceModel();
             state.modelAddress.clear();
         },
         nlohmann::json::object(), false, 900));

@@ -257,7 +257,7 @@ std::vector<GalleryState> GalleryShelf::states() {
     readOnlyMove.failures.push_back({"Invoice 0412.pdf", PlainProblem::file(readOnly)});
     states.push_back(shelf("S12", "Move to Downloads failed", holding(files(), readOnlyMove.message())));
     states.push_back(shelf("S13", "Nearby sharing failure (text dropped on Nearby)",
-                           holding(files(), ShelfModel::airDropUnavailable(l10n::tr("that")))));
+                           holding(files(), ShelfModel::shareTileUnavailable(l10n::tr("that")))));
     states.push_back(shelf("S14", "\"Add selection\" with nothing selected in the file manager",
                            holding({}, ShelfModel::nothingSelected())));
     // "tray/Invoice 0412.pdf" could not be moved: no permission.
@@ -291,13 +291,13 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(pocket("S22", "Drop box: a photo near the top, formats over actions", box(Phase::open, {heic})));
     states.push_back(pocket("S23", "Drop box: three pictures on the JPG chip",
                             box(Phase::over, {heic, heic, heic}, choice(DropChoice::picture(PictureFormat::jpeg)))));
-    states.push_back(pocket("S24", "Drop box: the file on Nearby", box(Phase::over, {}, DropBoxTarget::airDrop())));
+    states.push_back(pocket("S24", "Drop box: the file on Nearby", box(Phase::over, {}, DropBoxTarget::shareTile())));
     states.push_back(pocket("S25", "Drop box: a copy on its way",
                             box(Phase::landed, {heic}, std::nullopt,
                                 DropBoxNote::done(choice(DropChoice::picture(PictureFormat::png)), 1))));
     states.push_back(pocket(
         "S26", "Drop box: nearby sharing refused",
-        box(Phase::landed, {}, std::nullopt, DropBoxNote::refused(ShelfModel::airDropUnavailable("Notes.txt")))));
+        box(Phase::landed, {}, std::nullopt, DropBoxNote::refused(ShelfModel::shareTileUnavailable("Notes.txt")))));
     states.push_back(pocket("S28", "Drop box: a PDF on Split pages",
                             box(Phase::over, {DropSource::pdf()}, choice(DropChoice{"splitPages"}))));
     states.push_back(pocket("S29", "Drop box: a film", box(Phase::open, {DropSource::video(false)})));

@@ -14,7 +14,7 @@ bool isPressable(std::string_view role) {
 }
 
 std::optional<bool> checkedState(const std::string& role, std::optional<double> value) {
-    if (role != "AXCheckBox" || !value) return std::nullopt;
+    if (role != "check box" || !value) return std::nullopt;
     return static_cast<long long>(*value) == 1;
 }
 
@@ -153,7 +153,7 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
             if (fields) fields->children = std::move(children);
         }
         if (fields) {
-            if (family_ == Family::browser && fields->role == "AXWebArea") {
+            if (family_ == Family::browser && fields->role == "document web") {
                 if (auto address = pageAddress(element)) {
                     if (CallMuteLabels::isCallPage(*address)) {
                         wording = Family::app;

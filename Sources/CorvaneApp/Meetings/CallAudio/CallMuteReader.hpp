@@ -33,8 +33,8 @@ public:
     using Element = AccessibleTree::Element;
     using Family = CallMuteLabels::Family;
 
-    static constexpr std::array<std::string_view, 6> pressable = {"AXButton",      "AXCheckBox",    "AXMenuItem",
-                                                                  "AXRadioButton", "AXPopUpButton", "AXMenuButton"};
+    static constexpr std::array<std::string_view, 6> pressable = {"push button",  "check box", "menu item",
+                                                                  "radio button", "combo box", "push button menu"};
     static constexpr double kDeadline = 1.5;       // s, one look's share of a search
     static constexpr int kMostTaken = 8000;        // entries of one search, over all its looks
     static constexpr size_t kQueueLimit = 16000;   // no children are queued beyond this

@@ -5,7 +5,7 @@
 namespace corvane::CallNotesClosing {
 
 std::string symbol(const std::vector<MeetingPage::Placed>& lines) {
-    return CallNotesCardRules::byTheMac(lines) ? "cpu" : "lock.fill";
+    return CallNotesCardRules::onThisComputer(lines) ? "cpu" : "lock.fill";
 }
 
 std::vector<std::string> paragraphs(const std::vector<MeetingPage::Placed>& lines) {

@@ -8,7 +8,7 @@
 // The closing block at the foot of a call's notes page.
 namespace corvane::CallNotesClosing {
 
-// The block's symbol: "cpu" for notes written on this computer (CallNotesCardRules::byTheMac, on
+// The block's symbol: "cpu" for notes written on this computer (CallNotesCardRules::onThisComputer, on
 // the stored English text), else "lock.fill".
 std::string symbol(const std::vector<MeetingPage::Placed>& lines);
 // The paragraphs of the closing part as stored, in page order; nothing else takes room.

@@ -66,7 +66,7 @@ std::optional<std::vector<OwnerGroup>> byPerson(const std::vector<MeetingPage::P
     return out;
 }
 
-bool byTheMac(const std::vector<MeetingPage::Placed>& closing) {
+bool onThisComputer(const std::vector<MeetingPage::Placed>& closing) {
     // The footers of notes the local model wrote, whether chosen or because the service was down.
     // "Written on this computer by Corvane" is the line of a page without notes: nothing was
     // written here, so it keeps the lock.

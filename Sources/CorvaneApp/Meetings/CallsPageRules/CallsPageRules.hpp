@@ -57,7 +57,7 @@ struct OwnerGroup {
 std::optional<std::vector<OwnerGroup>> byPerson(const std::vector<MeetingPage::Placed>& lines);
 
 // Whether a paragraph of the closing lines begins with a footer of notes written on this computer.
-bool byTheMac(const std::vector<MeetingPage::Placed>& closing);
+bool onThisComputer(const std::vector<MeetingPage::Placed>& closing);
 
 }  // namespace CallNotesCardRules
 

@@ -24,7 +24,7 @@ public:
         std::optional<MeetingRecord> record;
         std::optional<MeetingNotes> notes;
         std::optional<MeetingEvent> event;
-        NotesPlace notesPlace{NotesPlace::Mac{}};
+        NotesPlace notesPlace{NotesPlace::ThisComputer{}};
         std::optional<CallStartCheck> startCheck;
         CallChannelHealth health;
         // The island's clock; none: the moment the preview is made.

@@ -84,7 +84,7 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
 
 NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now) {
     if (std::holds_alternative<Online::Failed>(answer.value))
-        return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::serviceDown),
+        return Routed{MeetingNotesWriter::thisComputer(now, false, MeetingNotesWriter::ThisComputerWhy::serviceDown),
                       Missed{Missed::Failed{}}};
     const Online::Mac mac =
         std::holds_alternative<Online::Mac>(answer.value) ? std::get<Online::Mac>(answer.value) : Online::Mac{};
@@ -93,10 +93,10 @@ NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now
         case Reason::hiddenSwitchOff:
             return Routed{std::nullopt, Missed{Missed::Mac{mac.reason}}};
         case Reason::offline:
-            return Routed{MeetingNotesWriter::mac(now, true, MeetingNotesWriter::MacWhy::offline),
+            return Routed{MeetingNotesWriter::thisComputer(now, true, MeetingNotesWriter::ThisComputerWhy::offline),
                           Missed{Missed::Mac{mac.reason}}};
         case Reason::settingOff:
-            return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::setting),
+            return Routed{MeetingNotesWriter::thisComputer(now, false, MeetingNotesWriter::ThisComputerWhy::setting),
                           Missed{Missed::Mac{mac.reason}}};
         case Reason::noToken:
         case Reason::noServer:
@@ -104,7 +104,7 @@ NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now
         case Reason::tooLong:
             break;
     }
-    return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::other),
+    return Routed{MeetingNotesWriter::thisComputer(now, false, MeetingNotesWriter::ThisComputerWhy::other),
                   Missed{Missed::Mac{mac.reason}}};
 }
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Foundation/Date.hpp"
 #include "Meetings/CloudNotesRedo.hpp"
 #include "Meetings/CloudNotesRoute.hpp"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {

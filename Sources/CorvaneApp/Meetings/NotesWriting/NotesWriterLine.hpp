@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 
 namespace corvane {
 

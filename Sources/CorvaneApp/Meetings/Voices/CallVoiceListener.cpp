@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
-#include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
+#include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "CorvaneDiarizer/VoiceModels.hpp"
 
@@ -28,16 +28,16 @@ std::string describe(const std::exception_ptr& error) {
     }
 }
 
-class StreamingDiarizer final : public CallVoiceListener::Diarizing {
+class StreamingDiarizing final : public CallVoiceListener::Diarizing {
 public:
-    StreamingDiarizer(Nemotron3Config config, std::shared_ptr<DiarizationModel> model)
+    StreamingDiarizing(DiarizerConfig config, std::shared_ptr<DiarizationModel> model)
         : diarizer_(std::move(config), std::move(model)) {}
     void appendAudio(std::span<const float> samples) override { diarizer_.appendAudio(samples); }
-    std::vector<Nemotron3ChunkResult> processBufferedAudio() override { return diarizer_.processBufferedAudio(); }
-    std::vector<Nemotron3ChunkResult> finishStream() override { return diarizer_.finishStream(); }
+    std::vector<DiarizerChunkResult> processBufferedAudio() override { return diarizer_.processBufferedAudio(); }
+    std::vector<DiarizerChunkResult> finishStream() override { return diarizer_.finishStream(); }
 
 private:
-    Nemotron3Diarizer diarizer_;
+    StreamingDiarizer diarizer_;
 };
 
 }  // namespace
@@ -86,7 +86,7 @@ CallVoiceListener::~CallVoiceListener() {
 
 CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log) {
     return [log]() -> std::unique_ptr<Diarizing> {
-        auto config = Nemotron3Config::preset(CallVoiceModel::kPreset);
+        auto config = DiarizerConfig::preset(CallVoiceModel::kPreset);
         if (!config) throw std::runtime_error("no preset " + std::string(CallVoiceModel::kPreset));
         std::shared_ptr<DiarizationModel> model;
         if (CallVoiceModel::isInstalled()) {
@@ -97,7 +97,7 @@ CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log) {
             }
         }
         if (!model) model = std::make_shared<VoiceEmbedder>();
-        return std::make_unique<StreamingDiarizer>(*config, std::move(model));
+        return std::make_unique<StreamingDiarizing>(*config, std::move(model));
     };
 }
 
@@ -183,7 +183,7 @@ void CallVoiceListener::step() {
     schedule();
 }
 
-void CallVoiceListener::handOn(const std::vector<Nemotron3ChunkResult>& results) {
+void CallVoiceListener::handOn(const std::vector<DiarizerChunkResult>& results) {
     State& state = *state_;
     if (!state.tracker) return;
     for (const auto& chunk : results) state.tracker->add(chunk.probabilities, chunk.frameCount, chunk.numSpeakers);

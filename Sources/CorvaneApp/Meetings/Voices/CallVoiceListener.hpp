@@ -12,7 +12,7 @@
 
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
-#include "CorvaneDiarizer/Nemotron3Config.hpp"
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
 #include "Foundation/SerialExecutor.hpp"
 #include "Meetings/CallVoices.hpp"
 
@@ -32,8 +32,8 @@ public:
     public:
         virtual ~Diarizing() = default;
         virtual void appendAudio(std::span<const float> samples) = 0;
-        virtual std::vector<Nemotron3ChunkResult> processBufferedAudio() = 0;
-        virtual std::vector<Nemotron3ChunkResult> finishStream() = 0;
+        virtual std::vector<DiarizerChunkResult> processBufferedAudio() = 0;
+        virtual std::vector<DiarizerChunkResult> finishStream() = 0;
     };
     // Makes the diarizer once listening starts, on the listener's executor; a throw is a failed load.
     using Loader = std::function<std::unique_ptr<Diarizing>()>;
@@ -91,7 +91,7 @@ private:
     void schedule();
     void step();
     void ended();
-    void handOn(const std::vector<Nemotron3ChunkResult>& results);
+    void handOn(const std::vector<DiarizerChunkResult>& results);
     Report report();
 
     const double offset_;

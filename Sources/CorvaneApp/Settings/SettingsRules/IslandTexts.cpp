@@ -5,7 +5,7 @@
 
 #include "Text/Localization.hpp"
 
-namespace corvane::notchTexts {
+namespace corvane::islandTexts {
 
 double snapped(double value, double lower, double upper, double step) {
     if (!(step > 0) || upper <= lower) return lower;
@@ -91,4 +91,4 @@ std::string shelfCount(int64_t count) {
 
 bool agentsSwitchReads(bool widgetOn, bool noHooksInstalled) { return widgetOn || noHooksInstalled; }
 
-}  // namespace corvane::notchTexts
+}  // namespace corvane::islandTexts

@@ -8,7 +8,7 @@ namespace corvane {
 
 // The changing texts and numbers of "The notch" page, localized, without Qt: what its rows read
 // is decided here, so that it can be checked without drawing.
-namespace notchTexts {
+namespace islandTexts {
 
 // The island's background, in the order its menu offers them.
 enum class Surface { black, darkGlass, lightGlass };
@@ -50,6 +50,6 @@ std::string shelfCount(int64_t count);
 // no agent is connected.
 bool agentsSwitchReads(bool widgetOn, bool noHooksInstalled);
 
-}  // namespace notchTexts
+}  // namespace islandTexts
 
 }  // namespace corvane

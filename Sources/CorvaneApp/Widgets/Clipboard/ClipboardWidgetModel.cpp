@@ -71,7 +71,7 @@ ClipboardWidgetModel::ClipboardWidgetModel(DefaultsStore& defaults, ClipboardHis
       store_(services_.storeFile.empty() ? ClipboardStore::defaultFilePath() : services_.storeFile),
       writer_(preview ? nullptr : std::make_unique<ClipboardHistoryWriter>(store_)),
       history_(std::make_shared<ClipboardHistory>(std::move(history))),
-      classifier_{PasteboardClassifier::defaultIgnoredTypes(), PasteboardClassifier::defaultIgnoredApps()},
+      classifier_{ClipboardClassifier::defaultIgnoredTypes(), ClipboardClassifier::defaultIgnoredApps()},
       hotkeyRegistration_(preview ? nullptr : services_.hotkeys) {
     if (!services_.clipboard || !services_.clock)
         throw std::invalid_argument("the clipboard model needs the clipboard and a clock");
@@ -206,9 +206,8 @@ void ClipboardWidgetModel::stopIgnoringApp(const std::string& appId) {
 
 void ClipboardWidgetModel::rebuildClassifier() {
     classifier_.ignoredTypes =
-        ignoresVendorTypes_ ? PasteboardClassifier::defaultIgnoredTypes() : std::set<std::string>{};
-    classifier_.ignoredApps =
-        ignoresVendorTypes_ ? PasteboardClassifier::defaultIgnoredApps() : std::set<std::string>{};
+        ignoresVendorTypes_ ? ClipboardClassifier::defaultIgnoredTypes() : std::set<std::string>{};
+    classifier_.ignoredApps = ignoresVendorTypes_ ? ClipboardClassifier::defaultIgnoredApps() : std::set<std::string>{};
     classifier_.ignoredApps.insert(extraIgnoredApps_.begin(), extraIgnoredApps_.end());
 }
 
@@ -278,7 +277,7 @@ void ClipboardWidgetModel::keepCopy(ClipboardCopy copy, const std::optional<Fron
     std::vector<std::string> types = std::move(copy.types);
     // A URL list of web links (a browser's copied link) is no file: the rules see what else it offers.
     if (copy.files.empty())
-        std::erase_if(types, [](const std::string& type) { return PasteboardClassifier::fileTypes().count(type) > 0; });
+        std::erase_if(types, [](const std::string& type) { return ClipboardClassifier::fileTypes().count(type) > 0; });
     const ClipboardDecision decision =
         classifier_.decide(types, source ? std::optional<std::string>(source->id) : std::nullopt);
     if (std::holds_alternative<ClipboardDecision::TakeFile>(decision.decision))

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Clipboard/ClipboardClassifier.hpp"
 #include "Clipboard/ClipboardFilter.hpp"
 #include "Clipboard/ClipboardHistory.hpp"
 #include "Clipboard/ClipboardHistoryWriter.hpp"
 #include "Clipboard/ClipboardStore.hpp"
-#include "Clipboard/PasteboardClassifier.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
@@ -165,7 +165,7 @@ public:
     const std::vector<std::string>& extraIgnoredApps() const { return extraIgnoredApps_; }
     void ignoreApp(const std::string& appId);
     void stopIgnoringApp(const std::string& appId);
-    const PasteboardClassifier& classifier() const { return classifier_; }
+    const ClipboardClassifier& classifier() const { return classifier_; }
 
     // --- Actions.
     // Chooses an item: puts it back, flashes it, closes the island, pastes when asked and moves it to
@@ -247,7 +247,7 @@ private:
     std::unique_ptr<ClipboardHistoryWriter> writer_;
     // Shared with the writer while it saves, so that a save hands it over without copying it.
     std::shared_ptr<ClipboardHistory> history_;
-    PasteboardClassifier classifier_;
+    ClipboardClassifier classifier_;
     GlobalHotkey hotkeyRegistration_;
     std::string query_;
     ClipboardFilter filter_ = ClipboardFilter::all;

@@ -127,7 +127,7 @@ std::unique_ptr<ShelfModel> ShelfModel::previewing(WorkspaceLayout layout, std::
     return model;
 }
 
-std::string ShelfModel::airDropUnavailable(const std::string& name) {
+std::string ShelfModel::shareTileUnavailable(const std::string& name) {
     return l10n::tr("Sending to a nearby device isn't available for %@.", {name});
 }
 
@@ -515,7 +515,7 @@ void ShelfModel::reveal(const ShelfItem& item) {
     if (onNavigateAway) onNavigateAway();
 }
 
-bool ShelfModel::airDrop(const QMimeData& data) {
+bool ShelfModel::shareNearby(const QMimeData& data) {
     // No AirDrop on this desktop: the person is told, for the first item, and nothing is staged.
     std::string name;
     if (auto files = localFiles(data); !files.empty())
@@ -524,7 +524,7 @@ bool ShelfModel::airDrop(const QMimeData& data) {
         name = WorkspaceLayout::droppedImageName(nameHint(data), payload->second);
     else
         name = l10n::tr("that");
-    setLastError(airDropUnavailable(name));
+    setLastError(shareTileUnavailable(name));
     return false;
 }
 

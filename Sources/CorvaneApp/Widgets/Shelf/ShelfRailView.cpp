@@ -26,7 +26,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::string label(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::airDrop:
+        case ShelfRailDestination::shareTile:
             return l10n::tr("Nearby");
         case ShelfRailDestination::downloads:
             return l10n::tr("Downloads");
@@ -38,7 +38,7 @@ std::string label(ShelfRailDestination destination) {
 
 const char* symbol(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::airDrop:
+        case ShelfRailDestination::shareTile:
             return "dot.radiowaves.up.forward";
         case ShelfRailDestination::downloads:
             return "arrow.down.circle";
@@ -50,7 +50,7 @@ const char* symbol(ShelfRailDestination destination) {
 
 int slot(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::airDrop:
+        case ShelfRailDestination::shareTile:
             return 0;
         case ShelfRailDestination::downloads:
             return 1;
@@ -62,7 +62,7 @@ int slot(ShelfRailDestination destination) {
 
 std::string help(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::airDrop:
+        case ShelfRailDestination::shareTile:
             return l10n::tr(
                 "Drop a file here to send it to a nearby device — it isn't shelved, and the original stays where it "
                 "is.");
@@ -103,7 +103,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!rail_) return {};
-        const QRectF local = destination_ == ShelfRailDestination::airDrop
+        const QRectF local = destination_ == ShelfRailDestination::shareTile
                                  ? rail_->cardRect()
                                  : rail_->rowRect(destination_).value_or(QRectF());
         return QRect(rail_->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
@@ -151,8 +151,8 @@ public:
 private:
     ShelfRailView* rail() const { return static_cast<ShelfRailView*>(widget()); }
     std::vector<ShelfRailDestination> shown() const {
-        if (!rail()->hasDestinations()) return {ShelfRailDestination::airDrop};
-        return {ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash};
+        if (!rail()->hasDestinations()) return {ShelfRailDestination::shareTile};
+        return {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash};
     }
     QAccessibleInterface* part(ShelfRailDestination destination) const {
         auto found = parts_.find(destination);
@@ -207,7 +207,7 @@ QRectF ShelfRailView::cardRect() const {
 }
 
 std::optional<QRectF> ShelfRailView::rowRect(ShelfRailDestination destination) const {
-    if (!hasDestinations() || destination == ShelfRailDestination::airDrop) return std::nullopt;
+    if (!hasDestinations() || destination == ShelfRailDestination::shareTile) return std::nullopt;
     const double bottom =
         destination == ShelfRailDestination::trash ? height() : height() - ShelfRailLayout::tile - ShelfRailLayout::gap;
     return QRectF(0, bottom - ShelfRailLayout::tile, width(), ShelfRailLayout::tile);
@@ -222,7 +222,7 @@ MotionAnimation& ShelfRailView::lighting(ShelfRailDestination destination) { ret
 void ShelfRailView::syncLighting() {
     const auto over = drop_.overRailDestination();
     for (auto destination :
-         {ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+         {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
         MotionAnimation& lighting = this->lighting(destination);
         const double target = over == destination ? 1 : 0;
         if (lighting.target() == target) continue;
@@ -275,19 +275,19 @@ void ShelfRailView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    const double heroLit = std::clamp(lighting(ShelfRailDestination::airDrop).value(), 0.0, 1.0);
+    const double heroLit = std::clamp(lighting(ShelfRailDestination::shareTile).value(), 0.0, 1.0);
     paintCard(painter, card, heroLit, false);
     {
         const QFont font = Theme::scaledFont(12, QFont::Medium);
         const double textHeight = std::ceil(QFontMetricsF(font).height());
         const double stack = 22 + 7 + textHeight;
         const double top = card.center().y() - stack / 2;
-        drawSymbol(painter, symbol(ShelfRailDestination::airDrop), QRectF(card.center().x() - 11, top, 22, 22),
+        drawSymbol(painter, symbol(ShelfRailDestination::shareTile), QRectF(card.center().x() - 11, top, 22, 22),
                    Theme::mix(Theme::textTertiary(this), Theme::running(), heroLit));
         painter.setFont(font);
         painter.setPen(Theme::mix(Theme::textSecondary(this), Theme::textPrimary(this), heroLit));
         painter.drawText(QRectF(card.left(), top + 29, card.width(), textHeight), Qt::AlignCenter,
-                         qs(label(ShelfRailDestination::airDrop)));
+                         qs(label(ShelfRailDestination::shareTile)));
     }
     for (ShelfRailDestination destination : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
         const auto row = rowRect(destination);

@@ -289,7 +289,7 @@ void ShelfTileView::fillMenu(QMenu& menu) {
         QList<QUrl> urls;
         for (const auto& each : targets()) urls.append(QUrl::fromLocalFile(qs(each.path.string())));
         data.setUrls(urls);
-        model_.airDrop(data);
+        model_.shareNearby(data);
     });
     menu.addSeparator();
     menu.addAction(qs(l10n::tr("Remove")), this, [this] {

@@ -155,8 +155,8 @@ TEST_F(GalleryCallNotesPanelTest, EachSituationHandsTheBannerItsPhaseCallAndRead
 TEST_F(GalleryCallNotesPanelTest, TheOffersDifferOnlyInWhereTheNotesAreWritten) {
     const auto mac = *GalleryCallNotesPanel::situation("K13");
     const auto off = *GalleryCallNotesPanel::situation("K13b");
-    EXPECT_EQ(NotesBannerPreview(mac).offerLine(), NotesPlace{NotesPlace::Mac{}}.offerLine());
-    EXPECT_EQ(NotesBannerPreview(off).offerLine(), NotesPlace{NotesPlace::NeedsAppleIntelligence{}}.offerLine());
+    EXPECT_EQ(NotesBannerPreview(mac).offerLine(), NotesPlace{NotesPlace::ThisComputer{}}.offerLine());
+    EXPECT_EQ(NotesBannerPreview(off).offerLine(), NotesPlace{NotesPlace::NeedsOnDeviceModel{}}.offerLine());
     EXPECT_NE(NotesBannerPreview(mac).offerLine(), NotesBannerPreview(off).offerLine());
     EXPECT_EQ(mac.event->title, off.event->title);
     EXPECT_EQ(mac.event->attendees, (std::vector<std::string>{"Ana", "Marc", "Lucía"}));

@@ -143,7 +143,7 @@ TEST_F(GalleryOnboardingTest, ACannedSetupModelStandsOnItsStepAndWritesNothing) 
             GalleryOnboarding::Inputs inputs;
             inputs.step = step;
             inputs.resumed = resumed;
-            inputs.availability = ModelAvailability::needsAppleIntelligence();
+            inputs.availability = ModelAvailability::needsOnDeviceModel();
             inputs.switches = DictationSwitches{};
             GalleryOnboarding::Made made = GalleryOnboarding::model(inputs, &owner);
             ASSERT_NE(made.model, nullptr);

@@ -31,7 +31,7 @@ struct MuteNode {
 std::shared_ptr<MuteNode> muteNode(std::string role, std::optional<std::string> title = {},
                                    std::vector<std::shared_ptr<MuteNode>> children = {}) {
     auto node = std::make_shared<MuteNode>();
-    node->roleName = role == "AXButton" ? "push button" : role == "AXCheckBox" ? "check box" : role;
+    node->roleName = role;
     node->role = std::move(role);
     node->title = std::move(title);
     node->children = std::move(children);
@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(CallMuteReaderTest, AFailedSearchIsToldOnceAndBacksOffToFifteenSeconds) {
-    window->children = {muteNode("AXButton", "Mute notifications"), muteNode("AXButton", "Share screen"),
+    window->children = {muteNode("push button", "Mute notifications"), muteNode("push button", "Share screen"),
                         muteNode("label", "Mute")};
     auto mute = reader();
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{std::nullopt,
@@ -150,7 +150,7 @@ TEST_F(CallMuteReaderTest, AFailedSearchIsToldOnceAndBacksOffToFifteenSeconds) {
 }
 
 TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
-    auto button = muteNode("AXButton", "Mute");
+    auto button = muteNode("push button", "Mute");
     window->children = {muteNode("panel", std::nullopt, {button})};
     auto mute = reader();
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute\" (3 elements, 0 ms)"}));
@@ -170,7 +170,7 @@ TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
 
 TEST_F(CallMuteReaderTest, AButtonCaughtWithoutItsLabelIsReadAgainAtTheNextLookWithoutANewWalk) {
     // Chromium answers for a moment with an empty name while a page relabels its button.
-    auto button = muteNode("AXButton", "Mute microphone");
+    auto button = muteNode("push button", "Mute microphone");
     window->children = {muteNode("panel", std::nullopt, {muteNode("panel"), muteNode("label", "Chat"), button})};
     auto mute = reader();
     ASSERT_EQ(mute.look().muted, std::optional<bool>(false));
@@ -188,9 +188,9 @@ TEST_F(CallMuteReaderTest, AWalkAsksLabelsOnlyOfElementsThatCanBeAButton) {
     std::vector<std::shared_ptr<MuteNode>> rows;
     for (int i = 0; i < 30; ++i)
         rows.push_back(muteNode("panel", std::nullopt, {muteNode("label", "Line " + std::to_string(i))}));
-    rows.push_back(muteNode("AXButton", "Share screen"));
-    rows.push_back(muteNode("AXCheckBox", "Captions"));
-    rows.push_back(muteNode("AXButton", "Unmute"));
+    rows.push_back(muteNode("push button", "Share screen"));
+    rows.push_back(muteNode("check box", "Captions"));
+    rows.push_back(muteNode("push button", "Unmute"));
     window->children = rows;
     auto mute = reader();
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, "found push button \"Unmute\" (34 elements, 0 ms)"}));
@@ -198,7 +198,7 @@ TEST_F(CallMuteReaderTest, AWalkAsksLabelsOnlyOfElementsThatCanBeAButton) {
 }
 
 TEST_F(CallMuteReaderTest, AFoundButtonOutlastsAFewUnansweredReadsOfABusyBus) {
-    auto button = muteNode("AXButton", "Unmute");
+    auto button = muteNode("push button", "Unmute");
     window->children = {button};
     auto mute = reader();
     ASSERT_EQ(mute.look().muted, std::optional<bool>(true));
@@ -229,7 +229,7 @@ TEST_F(CallMuteReaderTest, ACheckBoxReadsItsCheckedState) {
         std::optional<bool> muted;
     } cases[] = {{1.0, true}, {0.0, false}, {2.0, false}};
     for (const auto& c : cases) {
-        auto box = muteNode("AXCheckBox", "Mute");
+        auto box = muteNode("check box", "Mute");
         box->value = c.value;
         window->children = {box};
         EXPECT_EQ(reader().look().muted, c.muted) << c.value.value_or(-1);
@@ -237,9 +237,9 @@ TEST_F(CallMuteReaderTest, ACheckBoxReadsItsCheckedState) {
 }
 
 TEST_F(CallMuteReaderTest, ABrowserReadsCallPagesWithTheAppsWordingAndOtherPagesWithItsOwn) {
-    auto callPage = muteNode("AXWebArea", "Meeting", {muteNode("AXButton", "Mute")});
+    auto callPage = muteNode("document web", "Meeting", {muteNode("push button", "Mute")});
     callPage->address = "https://meet.google.com/abc-defg-hij";
-    auto otherPage = muteNode("AXWebArea", "News", {muteNode("AXButton", "Mute")});
+    auto otherPage = muteNode("document web", "News", {muteNode("push button", "Mute")});
     otherPage->address = "https://news.example.org/";
     window->children = {otherPage, callPage};
     EXPECT_EQ(reader(Family::browser).look(),
@@ -250,7 +250,7 @@ TEST_F(CallMuteReaderTest, ABrowserReadsCallPagesWithTheAppsWordingAndOtherPages
 }
 
 TEST_F(CallMuteReaderTest, AnUnknownMicrophoneWordingIsToldOnceInsteadOfTheNotFoundNote) {
-    auto page = muteNode("AXWebArea", "Meeting", {muteNode("AXButton", "Micro aus (Ctrl + D)")});
+    auto page = muteNode("document web", "Meeting", {muteNode("push button", "Micro aus (Ctrl + D)")});
     page->address = "https://meet.google.com/abc";
     window->children = {page};
     auto mute = reader(Family::browser);
@@ -265,14 +265,14 @@ TEST_F(CallMuteReaderTest, AnUnknownMicrophoneWordingIsToldOnceInsteadOfTheNotFo
 
 TEST_F(CallMuteReaderTest, ASearchStopsAtItsCapAndAtItsDeadline) {
     std::vector<std::shared_ptr<MuteNode>> crowd(CallMuteReader::kMostTaken, muteNode("label"));
-    crowd.push_back(muteNode("AXButton", "Mute"));
+    crowd.push_back(muteNode("push button", "Mute"));
     window->children = crowd;
     EXPECT_EQ(reader().look().note, "no mute button found (8000 elements, 0 ms)");
 }
 
 TEST_F(CallMuteReaderTest, ASearchCutShortByItsTimeGoesOnAtTheNextLookFromWhereItStopped) {
     window->children.assign(30, muteNode("label"));
-    window->children.push_back(muteNode("AXButton", "Mute"));
+    window->children.push_back(muteNode("push button", "Mute"));
     tree.cost = 0.1;
     auto mute = reader();
     // 15 questions fit into one look's 1.5 s; the button is the 32nd element, asked twice (its
@@ -302,8 +302,8 @@ TEST_F(CallMuteReaderTest, ATreeTheApplicationRebuiltIsAskedAfreshAndItsNewButto
     // button has the new label, and the old button stops answering; nothing of it is announced,
     // so what the bus library remembers still shows the old window.
     tree.remembers = true;
-    auto button = muteNode("AXButton", "Mute microphone");
-    window->children = {muteNode("AXWebArea", "Call", {button})};
+    auto button = muteNode("push button", "Mute microphone");
+    window->children = {muteNode("document web", "Call", {button})};
     auto mute = reader(Family::browser);
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute microphone\" (3 elements, 0 ms)"}));
     const struct {
@@ -322,8 +322,8 @@ TEST_F(CallMuteReaderTest, ATreeTheApplicationRebuiltIsAskedAfreshAndItsNewButto
             gone.insert(gone.end(), {button, window});
             tree.silent.insert(button.get());
             tree.silent.insert(window.get());
-            button = muteNode("AXButton", change.label);
-            window = muteNode("frame", "Call", {muteNode("AXWebArea", "Call", {button})});
+            button = muteNode("push button", change.label);
+            window = muteNode("frame", "Call", {muteNode("document web", "Call", {button})});
             tree.application->children = {window};
         } else {
             button->title = change.label;
@@ -336,7 +336,7 @@ TEST_F(CallMuteReaderTest, ATreeTheApplicationRebuiltIsAskedAfreshAndItsNewButto
 }
 
 TEST_F(CallMuteReaderTest, AWalkThatElementsDidNotAnswerIsTriedAgainEachSecondWithoutBackingOff) {
-    auto button = muteNode("AXButton", "Mute");
+    auto button = muteNode("push button", "Mute");
     window->children = {button};
     tree.silent.insert(window.get());
     auto mute = reader();
@@ -423,7 +423,7 @@ protected:
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     AccessibilityThread thread{"mute-test-atspi"};
     std::shared_ptr<MuteFakeTree> tree = std::make_shared<MuteFakeTree>(clock);
-    std::shared_ptr<MuteNode> button = muteNode("AXButton", "Mute myself");
+    std::shared_ptr<MuteNode> button = muteNode("push button", "Mute myself");
     std::mutex linesLock;
     std::vector<std::string> lines;
     std::optional<bool> onMicrophone = true;
@@ -517,16 +517,16 @@ TEST(AccessibleRoleTest, TheBusRolesTakeTheReadersNames) {
         const char* bus;
         bool popup;
         const char* reader;
-    } cases[] = {{"push button", false, "AXButton"},
-                 {"toggle button", false, "AXButton"},
-                 {"push button", true, "AXMenuButton"},
-                 {"push button menu", false, "AXMenuButton"},
-                 {"check box", false, "AXCheckBox"},
-                 {"check menu item", false, "AXMenuItem"},
-                 {"menu item", false, "AXMenuItem"},
-                 {"radio button", false, "AXRadioButton"},
-                 {"combo box", false, "AXPopUpButton"},
-                 {"document web", false, "AXWebArea"},
+    } cases[] = {{"push button", false, "push button"},
+                 {"toggle button", false, "push button"},
+                 {"push button", true, "push button menu"},
+                 {"push button menu", false, "push button menu"},
+                 {"check box", false, "check box"},
+                 {"check menu item", false, "menu item"},
+                 {"menu item", false, "menu item"},
+                 {"radio button", false, "radio button"},
+                 {"combo box", false, "combo box"},
+                 {"document web", false, "document web"},
                  {"label", false, "label"}};
     for (const auto& c : cases) EXPECT_EQ(readerRole(c.bus, c.popup), c.reader) << c.bus;
 }

@@ -98,15 +98,15 @@ int main(int argc, char** argv) {
         return std::vector<std::pair<std::string, double>>{{"en", 0.99}};
     };
     save(store, rich,
-         MeetingFiles::notesPage(rich, notes, std::nullopt, std::nullopt, MeetingNotesWriter::mac(Date::now(), false),
-                                 std::nullopt, english, ""));
+         MeetingFiles::notesPage(rich, notes, std::nullopt, std::nullopt,
+                                 MeetingNotesWriter::thisComputer(Date::now(), false), std::nullopt, english, ""));
     // A page written while the local model was switched off, and one waiting for the online service.
     const auto off = call("Standup", 4, 15);
     save(store, off,
          MeetingFiles::notesPage(off, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                 ModelAvailability::needsAppleIntelligence(), english, ""));
+                                 ModelAvailability::needsOnDeviceModel(), english, ""));
     const auto waiting = call("Vendor call", 6, 20);
-    MeetingNotesWriter failed = MeetingNotesWriter::mac(Date::now(), true);
+    MeetingNotesWriter failed = MeetingNotesWriter::thisComputer(Date::now(), true);
     failed.noNotesYet = MeetingNotesWriter::NoNotesYet::failed;
     save(store, waiting,
          MeetingFiles::notesPage(waiting, std::nullopt, std::nullopt, std::nullopt, failed, std::nullopt, english, ""));

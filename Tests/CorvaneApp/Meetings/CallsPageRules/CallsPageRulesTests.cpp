@@ -97,7 +97,7 @@ TEST(CallNotesCardRulesTable, TheClosingKnowsNotesWrittenOnThisComputer) {
     struct Case {
         std::string name;
         std::vector<MeetingPage::Placed> closing;
-        bool byTheMac;
+        bool onThisComputer;
     };
     const std::vector<Case> cases = {
         {"none", {}, false},
@@ -110,7 +110,7 @@ TEST(CallNotesCardRulesTable, TheClosingKnowsNotesWrittenOnThisComputer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CallNotesCardRules::byTheMac(c.closing), c.byTheMac);
+        EXPECT_EQ(CallNotesCardRules::onThisComputer(c.closing), c.onThisComputer);
     }
 }
 

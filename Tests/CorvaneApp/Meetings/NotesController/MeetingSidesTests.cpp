@@ -466,8 +466,8 @@ public:
     explicit HangingDiarizer(std::shared_ptr<DiarizerGate> gate) : gate_(std::move(gate)) {}
     ~HangingDiarizer() override { gate_->gone = true; }
     void appendAudio(std::span<const float>) override {}
-    std::vector<Nemotron3ChunkResult> processBufferedAudio() override { return {}; }
-    std::vector<Nemotron3ChunkResult> finishStream() override {
+    std::vector<DiarizerChunkResult> processBufferedAudio() override { return {}; }
+    std::vector<DiarizerChunkResult> finishStream() override {
         gate_->wait();
         return {};
     }

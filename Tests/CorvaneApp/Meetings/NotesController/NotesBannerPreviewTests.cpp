@@ -74,10 +74,10 @@ TEST(NotesBannerPreview, EveryPhaseDrawsItsRowOverACannedController) {
     Preview ready = previewOf({Phase::Ready{"/canned", kPreviewCall}});
     ready.notes = previewNotes();
     std::vector<Row> rows;
-    rows.push_back({"offer-mac", previewOf({Phase::Offering{kPreviewCall}}), NotesPlace{NotesPlace::Mac{}},
+    rows.push_back({"offer-mac", previewOf({Phase::Offering{kPreviewCall}}), NotesPlace{NotesPlace::ThisComputer{}},
                     QStringLiteral("Take notes of Zoom?")});
     rows.push_back({"offer-needs-model", previewOf({Phase::Offering{kPreviewCall}}), std::nullopt,
-                    QString::fromStdString(NotesPlace{NotesPlace::NeedsAppleIntelligence{}}.offerLine())});
+                    QString::fromStdString(NotesPlace{NotesPlace::NeedsOnDeviceModel{}}.offerLine())});
     rows.push_back({"countdown", previewOf({Phase::StartingSoon{kPreviewCall, kNow.addingSeconds(2.2)}}), std::nullopt,
                     QString::fromUtf8("Taking notes of Zoom in 3…")});
     rows.push_back({"recording", recording, std::nullopt, QStringLiteral("Zoom")});

@@ -55,12 +55,12 @@ TEST_F(NotesBannerSourceTest, TheOfferLineFollowsThePlaceAndTheLocalModel) {
         std::optional<NotesPlace> canned;
         NotesPlace expected;
     };
-    const NotesPlace mac{NotesPlace::Mac{}};
-    const NotesPlace needs{NotesPlace::NeedsAppleIntelligence{}};
+    const NotesPlace mac{NotesPlace::ThisComputer{}};
+    const NotesPlace needs{NotesPlace::NeedsOnDeviceModel{}};
     const NotesPlace transcript{NotesPlace::TranscriptOnly{}};
     const std::vector<Row> rows{
         {"model ready", true, ModelAvailability::ready(), false, std::nullopt, mac},
-        {"model not answering", true, ModelAvailability::needsAppleIntelligence(), false, std::nullopt, needs},
+        {"model not answering", true, ModelAvailability::needsOnDeviceModel(), false, std::nullopt, needs},
         {"drill hides a ready model", true, ModelAvailability::ready(), true, std::nullopt, needs},
         {"no model layer", false, ModelAvailability::ready(), false, std::nullopt, needs},
         {"canned place wins", true, ModelAvailability::ready(), false, transcript, transcript},
@@ -115,7 +115,7 @@ TEST_F(NotesBannerSourceTest, WatchersHearTheControllerAndTheModelUntilTheirCont
     EXPECT_EQ(heard, afterCall + 1);
     context.reset();
     notes->send({Event::Decline{}});
-    local.setAvailability(ModelAvailability::needsAppleIntelligence());
+    local.setAvailability(ModelAvailability::needsOnDeviceModel());
     EXPECT_EQ(heard, afterCall + 1);
 }
 
@@ -144,7 +144,7 @@ TEST_F(NotesBannerSourceTest, TheBannerOverTheControllerOffersThenCountsDown) {
     ASSERT_NE(banner.content(), nullptr);
     const QString title = QString::fromStdString(notes->callTitle(zoom()));
     EXPECT_TRUE(reads(&banner, QStringLiteral("Take notes of %1?").arg(title)));
-    EXPECT_TRUE(reads(&banner, QString::fromStdString(NotesPlace{NotesPlace::Mac{}}.offerLine())));
+    EXPECT_TRUE(reads(&banner, QString::fromStdString(NotesPlace{NotesPlace::ThisComputer{}}.offerLine())));
     QAbstractButton* notNow = pressable(&banner, QStringLiteral("Not now"));
     ASSERT_NE(notNow, nullptr);
     QTest::mouseClick(notNow, Qt::LeftButton);

@@ -61,8 +61,9 @@ protected:
         for (const auto& line : said) notes.heard(line);
     }
 
-    static WrittenNotes writtenWith(int todos, std::optional<MeetingNotesWriter> writer = MeetingNotesWriter::mac(
-                                                   Date{start}, false, MeetingNotesWriter::MacWhy::other)) {
+    static WrittenNotes writtenWith(int todos,
+                                    std::optional<MeetingNotesWriter> writer = MeetingNotesWriter::thisComputer(
+                                        Date{start}, false, MeetingNotesWriter::ThisComputerWhy::other)) {
         std::vector<MeetingNotes::Item> items;
         for (int i = 0; i < todos; ++i) {
             MeetingNotes::Item item;
@@ -319,7 +320,7 @@ TEST_F(NotesEndTest, OnlyAWriterWaitingForOnlineNotesWithATimePlansTheNextLook) 
     const std::vector<Row> rows = {
         {MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, Date{start}, Date{start + 3600}), 1},
         {MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, Date{start}), 0},
-        {MeetingNotesWriter::mac(Date{start}, false, MeetingNotesWriter::MacWhy::setting), 0},
+        {MeetingNotesWriter::thisComputer(Date{start}, false, MeetingNotesWriter::ThisComputerWhy::setting), 0},
     };
     for (const auto& row : rows) {
         plannedLooks = 0;
@@ -349,7 +350,7 @@ TEST(NotesUsage, TheNotesValueFollowsTheOutcomeAndTheWriter) {
     using Ready = CallNotesPanel::Ready;
     using Written = UsageEvent::NotesWritten;
     const auto online = MeetingNotesWriter::online(std::string("gpt"), Date{0});
-    const auto mac = MeetingNotesWriter::mac(Date{0}, false, std::nullopt);
+    const auto mac = MeetingNotesWriter::thisComputer(Date{0}, false, std::nullopt);
     struct Row {
         Ready ready;
         std::optional<MeetingNotesWriter> writer;

@@ -15,7 +15,7 @@ namespace {
 
 using Online = NotesPageWriting::Online;
 using Reason = CloudNotesRoute::Reason;
-using Why = MeetingNotesWriter::MacWhy;
+using Why = MeetingNotesWriter::ThisComputerWhy;
 using Outcome = MeetingSummarizer::Outcome;
 
 constexpr double at = 1780498800;
@@ -89,7 +89,7 @@ TEST(NotesPageRoute, EachOnlineAnswerGivesItsWriterRecord) {
         const auto routed = NotesPageWriting::routed(rows[i].answer, Date{at});
         ASSERT_EQ(routed.writer.has_value(), rows[i].waits.has_value());
         if (!routed.writer) continue;
-        EXPECT_EQ(routed.writer->place, MeetingNotesWriter::Place::mac);
+        EXPECT_EQ(routed.writer->place, MeetingNotesWriter::Place::thisComputer);
         EXPECT_EQ(routed.writer->waitsForOnline, *rows[i].waits);
         EXPECT_EQ(routed.writer->why, rows[i].why);
         EXPECT_EQ(routed.writer->writtenAt, Date{at});

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Services/Application.hpp"

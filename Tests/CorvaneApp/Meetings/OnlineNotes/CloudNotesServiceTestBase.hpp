@@ -97,7 +97,7 @@ protected:
         auto record = call(at);
         const auto folder = save(record);
         const MeetingStore store(root);
-        auto writer = ownNotes ? MeetingNotesWriter::mac(Date{at + 600}, true)
+        auto writer = ownNotes ? MeetingNotesWriter::thisComputer(Date{at + 600}, true)
                                : MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, Date{at + 600});
         writer.onlineTries = tries;
         if (ownNotes) {

@@ -40,7 +40,7 @@ public:
         script_->appended.emplace_back(samples.begin(), samples.end());
         pending_ += static_cast<int64_t>(samples.size());
     }
-    std::vector<Nemotron3ChunkResult> processBufferedAudio() override {
+    std::vector<DiarizerChunkResult> processBufferedAudio() override {
         size_t step = static_cast<size_t>(script_->steps++);
         {
             std::unique_lock lock(script_->mutex);
@@ -49,14 +49,14 @@ public:
         if (script_->failStep == step) throw std::runtime_error("model broke");
         return {chunk(script_->voiceOf(step))};
     }
-    std::vector<Nemotron3ChunkResult> finishStream() override {
+    std::vector<DiarizerChunkResult> finishStream() override {
         if (script_->failFinish) throw std::runtime_error("flush broke");
         return {};
     }
 
 private:
-    Nemotron3ChunkResult chunk(int64_t voice) {
-        Nemotron3ChunkResult result;
+    DiarizerChunkResult chunk(int64_t voice) {
+        DiarizerChunkResult result;
         result.numSpeakers = 2;
         result.frameCount = pending_ / 160;
         pending_ = 0;

@@ -43,7 +43,7 @@
 
 using namespace corvane;
 namespace fs = std::filesystem;
-namespace nt = notchTexts;
+namespace nt = islandTexts;
 
 namespace {
 

@@ -253,9 +253,9 @@ TEST_F(ShelfModelTest, AWorkspaceThatIsAFileRefusesDropsWithAPlainSentence) {
 TEST_F(ShelfModelTest, AirDropIsNotAvailable) {
     auto model = makeModel();
     writeFile(outside / "invoice.pdf", "x");
-    EXPECT_FALSE(model->airDrop(*filesDrop({outside / "invoice.pdf"})));
+    EXPECT_FALSE(model->shareNearby(*filesDrop({outside / "invoice.pdf"})));
     EXPECT_EQ(model->lastError(), "Sending to a nearby device isn't available for invoice.pdf.");
-    EXPECT_FALSE(model->airDrop(*pictureDrop()));
+    EXPECT_FALSE(model->shareNearby(*pictureDrop()));
     EXPECT_EQ(model->lastError(), "Sending to a nearby device isn't available for Dropped image.png.");
 }
 

@@ -847,8 +847,8 @@ TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
         EXPECT_NE(hit(QPointF(row->left(), row->top() - 0.01)), d);
     }
     const QRectF card = rail.cardRect();
-    EXPECT_EQ(hit(card.topLeft()), ShelfRailDestination::airDrop);
-    EXPECT_EQ(hit(QPointF(card.left(), card.bottom() - 0.01)), ShelfRailDestination::airDrop);
+    EXPECT_EQ(hit(card.topLeft()), ShelfRailDestination::shareTile);
+    EXPECT_EQ(hit(QPointF(card.left(), card.bottom() - 0.01)), ShelfRailDestination::shareTile);
     EXPECT_EQ(hit(card.bottomLeft()), std::nullopt);
 
     const QImage unlit = test::picture(&rail, "shelf-rail");
@@ -858,8 +858,8 @@ TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
     const QRectF row = *rail.rowRect(ShelfRailDestination::trash);
     EXPECT_TRUE(test::near(test::at(trash, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
     EXPECT_FALSE(test::near(test::at(unlit, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
-    ui.drop().setOverRailDestination(ShelfRailDestination::airDrop);
-    ASSERT_TRUE(settled(rail.lighting(ShelfRailDestination::airDrop)));
+    ui.drop().setOverRailDestination(ShelfRailDestination::shareTile);
+    ASSERT_TRUE(settled(rail.lighting(ShelfRailDestination::shareTile)));
     test::picture(&rail, "shelf-rail-airdrop");
     // The rail reports its frame in its window.
     ASSERT_TRUE(ui.drop().railFrame());
@@ -1047,7 +1047,7 @@ TEST_F(ShelfViewsTest, TheRailsHighlightFollowsThePointerWithItsQuickEase) {
     test::picture(railView, "shelf-rail-between-rows");
     ui.drop().setOverRailDestination(std::nullopt);
     ASSERT_TRUE(settled(railView->lighting(ShelfRailDestination::trash)));
-    for (auto d : {ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash})
+    for (auto d : {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash})
         EXPECT_EQ(railView->lighting(d).value(), 0);
 }
 
@@ -1160,7 +1160,7 @@ struct FakeShelf final : IslandShelf {
         acceptedURLs = data.urls().size();
         return takes;
     }
-    bool airDrop(const QMimeData&) override { return false; }
+    bool shareNearby(const QMimeData&) override { return false; }
     bool convert(const QMimeData&, const PictureTarget& target) override {
         converted.push_back(target);
         return takes;

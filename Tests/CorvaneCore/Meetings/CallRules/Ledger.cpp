@@ -122,7 +122,7 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
     notes.unwritten = coverage.unwritten();
     notes.setTitle(notesScript.title);
 
-    const auto writer = MeetingNotesWriter::mac(record->endedAt.value_or(record->startedAt), false);
+    const auto writer = MeetingNotesWriter::thisComputer(record->endedAt.value_or(record->startedAt), false);
     const TextLanguageReader undetermined = [](std::string_view, const std::vector<std::string>&) {
         return std::vector<std::pair<std::string, double>>{};
     };

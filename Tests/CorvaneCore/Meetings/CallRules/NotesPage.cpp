@@ -105,7 +105,7 @@ int notesPage(const Script& script, std::ostream& out, std::ostream& err) {
     const auto timeZone = argument(script, "time-zone", "UTC");
     const auto writer = argument(script, "writer", "online") == "online"
                             ? MeetingNotesWriter::online(argument(script, "model", "google/gemini"), *record->endedAt)
-                            : MeetingNotesWriter::mac(*record->endedAt, false);
+                            : MeetingNotesWriter::thisComputer(*record->endedAt, false);
     const auto page =
         MeetingFiles::notesPage(*record, notes, std::nullopt, std::nullopt, writer, std::nullopt, cld2(), timeZone);
     const MeetingStore store(folder.parent_path());

@@ -328,7 +328,7 @@ void ClipboardPage::rebuildChips() {
         // The built-in list names some applications by several ids (their package on each
         // system); each shows once, under its first id.
         std::set<std::string> names;
-        for (const auto& id : PasteboardClassifier::defaultIgnoredApps())
+        for (const auto& id : ClipboardClassifier::defaultIgnoredApps())
             if (names.insert(appName(id, services_.applications)).second) ids.push_back(id);
     }
     const size_t builtIn = ids.size();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Clipboard/ClipboardClassifier.hpp"
 #include "Clipboard/ClipboardHistory.hpp"
-#include "Clipboard/PasteboardClassifier.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 
 class QLabel;

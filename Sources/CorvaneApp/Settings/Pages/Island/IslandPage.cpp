@@ -60,28 +60,28 @@ constexpr double kClearSpaceStep = 2;
 
 QString t(std::string_view english) { return qs(l10n::tr(english)); }
 
-notchTexts::Surface surfaceOf(IslandSurface surface) {
+islandTexts::Surface surfaceOf(IslandSurface surface) {
     switch (surface) {
         case IslandSurface::black:
-            return notchTexts::Surface::black;
+            return islandTexts::Surface::black;
         case IslandSurface::darkGlass:
-            return notchTexts::Surface::darkGlass;
+            return islandTexts::Surface::darkGlass;
         case IslandSurface::lightGlass:
-            return notchTexts::Surface::lightGlass;
+            return islandTexts::Surface::lightGlass;
     }
-    return notchTexts::Surface::black;
+    return islandTexts::Surface::black;
 }
 
-notchTexts::Column columnOf(WidgetColumn column) {
+islandTexts::Column columnOf(WidgetColumn column) {
     switch (column) {
         case WidgetColumn::leading:
-            return notchTexts::Column::leading;
+            return islandTexts::Column::leading;
         case WidgetColumn::trailing:
-            return notchTexts::Column::trailing;
+            return islandTexts::Column::trailing;
         case WidgetColumn::full:
-            return notchTexts::Column::full;
+            return islandTexts::Column::full;
     }
-    return notchTexts::Column::full;
+    return islandTexts::Column::full;
 }
 
 ProblemCard* card(const std::string& sentence, ProblemCard::Tone tone, std::optional<std::string> button = {},
@@ -322,13 +322,13 @@ void IslandPage::buildLook() {
     registerAnchor(SettingsAnchor::surface, background);
 
     const double screen = services_.screenWidth ? services_.screenWidth() : 1920;
-    widthMaximum_ = notchTexts::widestPanel(screen);
+    widthMaximum_ = islandTexts::widestPanel(screen);
     const double width = std::clamp(look->storedPanelWidth(), kNarrowest, widthMaximum_);
-    widthSlider_ = new LookSlider(width, kNarrowest, widthMaximum_, kWidthStep, qs(notchTexts::widthLabel(width)));
+    widthSlider_ = new LookSlider(width, kNarrowest, widthMaximum_, kWidthStep, qs(islandTexts::widthLabel(width)));
     widthSlider_->setAccessibleName(t("Width"));
     widthSlider_->slider()->setAccessibleName(t("Width"));
     connect(widthSlider_, &LookSlider::valueChanged, this, [this](double value) {
-        services_.appearance->setStoredPanelWidth(notchTexts::snapped(value, kNarrowest, widthMaximum_, kWidthStep));
+        services_.appearance->setStoredPanelWidth(islandTexts::snapped(value, kNarrowest, widthMaximum_, kWidthStep));
     });
     scrollsPage(widthSlider_, this);
     auto* widthRow = new LookRow(t("Width"), std::nullopt, widthSlider_);
@@ -338,11 +338,11 @@ void IslandPage::buildLook() {
     addRow(widthAdvice_);
 
     textSlider_ =
-        new LookSlider(look->textScale(), 1.0, 1.4, kTextStep, qs(notchTexts::textScaleLabel(look->textScale())));
+        new LookSlider(look->textScale(), 1.0, 1.4, kTextStep, qs(islandTexts::textScaleLabel(look->textScale())));
     textSlider_->setAccessibleName(t("Text size"));
     textSlider_->slider()->setAccessibleName(t("Text size"));
     connect(textSlider_, &LookSlider::valueChanged, this, [this](double value) {
-        services_.appearance->setTextScale(notchTexts::snapped(value, 1.0, 1.4, kTextStep));
+        services_.appearance->setTextScale(islandTexts::snapped(value, 1.0, 1.4, kTextStep));
     });
     scrollsPage(textSlider_, this);
     auto* textRow = new LookRow(t("Text size"), std::nullopt, textSlider_);
@@ -390,7 +390,7 @@ void IslandPage::addWidgetRow(const QString& title, std::optional<QString> subti
     auto* menu = new LookMenu(columnValue(*services_.defaults, id));
     menu->setAccessibleName(qs(l10n::tr("%@ column", {toStd(title)})));
     for (WidgetColumn column : kAllWidgetColumns) {
-        const QString name = qs(notchTexts::columnName(columnOf(column)));
+        const QString name = qs(islandTexts::columnName(columnOf(column)));
         QAction* choice = menu->addChoice(name, name == menu->value());
         connect(choice, &QAction::triggered, this, [this, id, column] { chooseColumn(id, int(column)); });
     }
@@ -493,10 +493,11 @@ void IslandPage::buildKeepAwake() {
     SystemControlsModel* controls = services_.controls;
     if (!controls) return;
     addRow(new LookGroupLabel(t("Keep awake")));
-    cutoff_ = new LookMenu(qs(notchTexts::cutoffText(controls->keepAwakeCutoff())));
+    cutoff_ = new LookMenu(qs(islandTexts::cutoffText(controls->keepAwakeCutoff())));
     cutoff_->setAccessibleName(t("Stop on battery"));
     for (int64_t choice : KeepAwakePolicy::cutoffChoices) {
-        QAction* action = cutoff_->addChoice(qs(notchTexts::cutoffText(choice)), choice == controls->keepAwakeCutoff());
+        QAction* action =
+            cutoff_->addChoice(qs(islandTexts::cutoffText(choice)), choice == controls->keepAwakeCutoff());
         connect(action, &QAction::triggered, this, [this, choice] { services_.controls->setKeepAwakeCutoff(choice); });
     }
     auto* cutoffRow =
@@ -623,10 +624,10 @@ void IslandPage::buildNotes() {
         camera->setSpacing(6);
         camera->addWidget(new LookGroupLabel(t("The island's middle")));
         clearSpace_ = new LookSlider(look->centreTightening(), 0, 40, kClearSpaceStep,
-                                     qs(notchTexts::clearSpaceLabel(look->centreTightening())));
+                                     qs(islandTexts::clearSpaceLabel(look->centreTightening())));
         clearSpace_->slider()->setAccessibleName(t("Clear space around the middle"));
         connect(clearSpace_, &LookSlider::valueChanged, this, [this](double value) {
-            services_.appearance->setCentreTightening(notchTexts::snapped(value, 0, 40, kClearSpaceStep));
+            services_.appearance->setCentreTightening(islandTexts::snapped(value, 0, 40, kClearSpaceStep));
         });
         scrollsPage(clearSpace_, this);
         camera->addWidget(new LookRow(t("Clear space around the middle"), std::nullopt, clearSpace_));
@@ -685,7 +686,7 @@ void IslandPage::buildNotes() {
 QString IslandPage::columnValue(const DefaultsStore& defaults, const std::string& id) {
     // A widget without a stored column reads "Full width", whatever column the island gives it.
     const WidgetColumn column = WidgetArrangement::column(defaults, id).value_or(WidgetColumn::full);
-    return qs(notchTexts::columnName(columnOf(column)));
+    return qs(islandTexts::columnName(columnOf(column)));
 }
 
 LookMenu* IslandPage::columnMenu(const std::string& id) const {
@@ -744,8 +745,8 @@ void IslandPage::sync() {
     syncing_ = true;
     // The agents widget as its switch reads it: on also while nothing was chosen and nothing is
     // connected, so the look rows never call it off above a switch that reads on.
-    const bool agentsOn = services_.agents && notchTexts::agentsSwitchReads(services_.agents->isEnabled(),
-                                                                            agentsUnconfigured(*services_.agents));
+    const bool agentsOn = services_.agents && islandTexts::agentsSwitchReads(services_.agents->isEnabled(),
+                                                                             agentsUnconfigured(*services_.agents));
     const bool batteryOn = services_.battery && services_.battery->isEnabled();
 
     if (IslandAppearance* look = services_.appearance) {
@@ -755,15 +756,15 @@ void IslandPage::sync() {
             const QSignalBlocker quiet(widthSlider_);
             widthSlider_->setValue(width);
         }
-        widthSlider_->setLabel(qs(notchTexts::widthLabel(width)));
+        widthSlider_->setLabel(qs(islandTexts::widthLabel(width)));
         const std::optional<std::string> advice = services_.widthAdvice ? services_.widthAdvice() : std::nullopt;
         widthAdvice_->show(advice, [&] { return card(*advice, ProblemCard::Tone::needs); });
         {
             const QSignalBlocker quiet(textSlider_);
             textSlider_->setValue(look->textScale());
         }
-        textSlider_->setLabel(qs(notchTexts::textScaleLabel(look->textScale())));
-        textNote_->setVisible(notchTexts::textScaleNeedsNote(look->textScale()));
+        textSlider_->setLabel(qs(islandTexts::textScaleLabel(look->textScale())));
+        textNote_->setVisible(islandTexts::textScaleNeedsNote(look->textScale()));
         batteryPercentage_->setOn(look->showsBatteryPercentage());
         batteryPercentage_->setEnabled(batteryOn);
         usageLimits_->setOn(look->showsClaudeUsage());
@@ -803,20 +804,20 @@ void IslandPage::sync() {
         usageFailure_->show(failure, [&] { return card(*failure, ProblemCard::Tone::stopped); });
 
         const std::optional<std::string> note =
-            notchTexts::disabledNote(!services_.agents || agentsOn, !services_.battery || batteryOn);
+            islandTexts::disabledNote(!services_.agents || agentsOn, !services_.battery || batteryOn);
         disabledNoteRow_->setVisible(note.has_value());
         if (note) disabledNoteTitle_->titleLabel()->setText(qs(*note));
 
-        const QString surfaceNote = qs(notchTexts::surfaceNote(surfaceOf(look->surface())));
+        const QString surfaceNote = qs(islandTexts::surfaceNote(surfaceOf(look->surface())));
         surfaceNote_->setProperty("text", surfaceNote);
         surfaceNote_->setVisible(!surfaceNote.isEmpty());
-        gutterNote_->setProperty("text", qs(notchTexts::gutterSummary(look->centreTightening())));
+        gutterNote_->setProperty("text", qs(islandTexts::gutterSummary(look->centreTightening())));
         cameraGroup_->setVisible(AdvancedSwitch::isOn(*services_.defaults));
         {
             const QSignalBlocker quiet(clearSpace_);
             clearSpace_->setValue(look->centreTightening());
         }
-        clearSpace_->setLabel(qs(notchTexts::clearSpaceLabel(look->centreTightening())));
+        clearSpace_->setLabel(qs(islandTexts::clearSpaceLabel(look->centreTightening())));
     }
 
     auto widget = [this](const std::string& id, bool on) {
@@ -855,7 +856,7 @@ void IslandPage::sync() {
         mixerNotice_->setVisible(volume->isEnabled() && services_.sound && !services_.sound->isEnabled());
     }
     if (AgentsWidgetModel* agents = services_.agents) {
-        agentsRow_->setOn(notchTexts::agentsSwitchReads(agents->isEnabled(), agentsUnconfigured(*agents)));
+        agentsRow_->setOn(islandTexts::agentsSwitchReads(agents->isEnabled(), agentsUnconfigured(*agents)));
         if (agentsNote_) agentsNote_->setProperty("text", qs(agents->explanation()));
     }
     if (CalendarWidgetModel* calendar = services_.calendar) {
@@ -900,11 +901,11 @@ void IslandPage::sync() {
     }
     if (ShelfModel* shelf = services_.shelf) {
         const auto count = static_cast<int64_t>(shelf->items().size());
-        if (LookText* line = shelfRow_->subtitleLabel()) line->setText(qs(notchTexts::shelfCount(count)));
+        if (LookText* line = shelfRow_->subtitleLabel()) line->setText(qs(islandTexts::shelfCount(count)));
         clearShelf_->setEnabled(count > 0);
     }
     if (SystemControlsModel* controls = services_.controls) {
-        checkOnly(cutoff_, qs(notchTexts::cutoffText(controls->keepAwakeCutoff())));
+        checkOnly(cutoff_, qs(islandTexts::cutoffText(controls->keepAwakeCutoff())));
         whileAgents_->setOn(controls->awakeWhileAgentsWork());
         onBattery_->setOn(controls->awakeWhileAgentsWorkOnBattery());
         onBattery_->setEnabled(controls->awakeWhileAgentsWork());

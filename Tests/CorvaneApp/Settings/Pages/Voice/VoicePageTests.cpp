@@ -247,8 +247,8 @@ TEST_F(VoicePageTest, AllowOnTheKeyboardRowAppliesTheKeyAndSaysCorvaneLookedAgai
 
 TEST_F(VoicePageTest, WithoutAnAddressTheTidyUpRowOpensTheAddressField) {
     models_.edit([](VoicePageState& state) {
-        state.cleanupAvailability = ModelAvailability::needsAppleIntelligence();
-        state.modelAvailability = ModelAvailability::needsAppleIntelligence();
+        state.cleanupAvailability = ModelAvailability::needsOnDeviceModel();
+        state.modelAvailability = ModelAvailability::needsOnDeviceModel();
     });
     auto shown = page();
     ASSERT_NE(shown->needsModelRow(), nullptr);

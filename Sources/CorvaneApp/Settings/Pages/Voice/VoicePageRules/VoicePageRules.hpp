@@ -36,14 +36,14 @@ struct VoicePageState {
     std::vector<std::string> availableLocales;
     std::optional<std::string> lastTranscript;
     // The tidy-up's availability: the local model's, or switched off under the outage drill.
-    ModelAvailability cleanupAvailability = ModelAvailability::needsAppleIntelligence();
+    ModelAvailability cleanupAvailability = ModelAvailability::needsOnDeviceModel();
     DictationReadiness readiness;
     std::optional<HoldKeyFault> holdKeyFault;
     std::optional<std::string> statusMessage;
     // The local model's address as stored (empty: none) and what the layer last found there.
     std::string modelAddress;
     bool modelAddressIsLocal = true;  // it names this computer
-    ModelAvailability modelAvailability = ModelAvailability::needsAppleIntelligence();
+    ModelAvailability modelAvailability = ModelAvailability::needsOnDeviceModel();
 
     bool operator==(const VoicePageState&) const = default;
 };

@@ -93,8 +93,8 @@ TEST_F(VoicePageRulesTest, WhatFollowsTheTidyUpSwitch) {
         bool howToTidy;
     };
     const std::vector<Case> cases{
-        {"no address, on", ModelAvailability::needsAppleIntelligence(), true, Kind::needsModelRow, true, false},
-        {"no address, off", ModelAvailability::needsAppleIntelligence(), false, Kind::needsModelRow, true, false},
+        {"no address, on", ModelAvailability::needsOnDeviceModel(), true, Kind::needsModelRow, true, false},
+        {"no address, off", ModelAvailability::needsOnDeviceModel(), false, Kind::needsModelRow, true, false},
         {"cannot run", ModelAvailability::deviceNotEligible(), true, Kind::needsModelRow, false, false},
         {"loading, on", ModelAvailability::modelNotReady(), true, Kind::card, false, false},
         {"loading, off", ModelAvailability::modelNotReady(), false, Kind::nothing, false, false},
@@ -130,7 +130,7 @@ TEST_F(VoicePageRulesTest, TheAddressStatusSaysWhatTheLayerFound) {
         std::optional<ModelStatus> status;
     };
     const std::vector<Case> cases{
-        {"", true, ModelAvailability::needsAppleIntelligence(), std::nullopt},
+        {"", true, ModelAvailability::needsOnDeviceModel(), std::nullopt},
         {"http://127.0.0.1:8080", true, ModelAvailability::ready(), ModelStatus{true, "Answering"}},
         {"http://127.0.0.1:8080", true, ModelAvailability::modelNotReady(), ModelStatus{false, "Loading the model"}},
         {"http://127.0.0.1:8080", true, ModelAvailability::unknown("refused"), ModelStatus{false, "Not answering"}},
@@ -156,7 +156,7 @@ TEST_F(VoicePageRulesTest, TheOnlineRouteNeedsTheHiddenSwitchAndANamedService) {
     };
     const std::string lead = "Offers to take notes when a call starts. ";
     const std::vector<Case> cases{
-        {"no service, no model", true, false, std::nullopt, ModelAvailability::needsAppleIntelligence(), false,
+        {"no service, no model", true, false, std::nullopt, ModelAvailability::needsOnDeviceModel(), false,
          "Turn on the local model for notes; until then, the transcript only"},
         {"no service, model up", true, false, std::nullopt, ModelAvailability::ready(), false,
          "Written on your computer"},

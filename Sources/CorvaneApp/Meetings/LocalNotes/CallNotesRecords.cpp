@@ -1,0 +1,187 @@
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+
+#include "Text/Text.hpp"
+
+namespace corvane {
+namespace {
+namespace records {
+
+using Schema = nlohmann::ordered_json;
+using Json = nlohmann::json;
+
+Schema text(const char* description) { return Schema{{"type", "string"}, {"description", description}}; }
+
+Schema list(const Schema& items, int most, const char* description) {
+    return Schema{{"type", "array"}, {"items", items}, {"maxItems", most}, {"description", description}};
+}
+
+// An object of the given properties, in their order, all required and no others.
+Schema object(std::vector<std::pair<const char*, Schema>> properties) {
+    Schema made{{"type", "object"}, {"properties", Schema::object()}, {"required", Schema::array()}};
+    for (auto& [name, property] : properties) {
+        made["properties"][name] = std::move(property);
+        made["required"].push_back(name);
+    }
+    made["additionalProperties"] = false;
+    return made;
+}
+
+const char* const sourcesLine = "IDs of the transcript lines it comes from, like S12: the ID alone.";
+
+std::optional<std::string> textOf(const Json& value, const char* key) {
+    const auto found = value.find(key);
+    if (found == value.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<std::vector<std::string>> textsOf(const Json& value, const char* key) {
+    const auto found = value.find(key);
+    if (found == value.end() || !found->is_array()) return std::nullopt;
+    std::vector<std::string> made;
+    for (const auto& entry : *found) {
+        if (!entry.is_string()) return std::nullopt;
+        made.push_back(entry.get<std::string>());
+    }
+    return made;
+}
+
+template <typename T>
+std::optional<std::vector<T>> recordsOf(const Json& value, const char* key) {
+    const auto found = value.find(key);
+    if (found == value.end() || !found->is_array()) return std::nullopt;
+    std::vector<T> made;
+    for (const auto& entry : *found) {
+        auto read = T::fromJson(entry);
+        if (!read) return std::nullopt;
+        made.push_back(std::move(*read));
+    }
+    return made;
+}
+
+}  // namespace records
+}  // namespace
+
+const nlohmann::ordered_json& CallFact::schema() {
+    static const auto made = records::object({
+        {"text", records::text("One short line.")},
+        {"sources", records::list(records::Schema{{"type", "string"}}, 4, records::sourcesLine)},
+    });
+    return made;
+}
+
+std::optional<CallFact> CallFact::fromJson(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto text = records::textOf(value, "text");
+    auto sources = records::textsOf(value, "sources");
+    if (!text || !sources) return std::nullopt;
+    return CallFact{std::move(*text), std::move(*sources)};
+}
+
+const nlohmann::ordered_json& CallTodo::schema() {
+    static const auto made = records::object({
+        {"task", records::text("What will be done, as a short instruction.")},
+        {"owner", records::text("Who will do it: You, or a name from the list of people, only if the transcript says "
+                                "that person will do it. Empty if it says somebody or we, or nobody took it on.")},
+        {"due",
+         records::text("When it is due, in the words used in the meeting, like \"by Friday\". Empty if not said.")},
+        {"sources", records::list(records::Schema{{"type", "string"}}, 4, records::sourcesLine)},
+    });
+    return made;
+}
+
+std::optional<CallTodo> CallTodo::fromJson(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto task = records::textOf(value, "task");
+    auto owner = records::textOf(value, "owner");
+    auto due = records::textOf(value, "due");
+    auto sources = records::textsOf(value, "sources");
+    if (!task || !owner || !due || !sources) return std::nullopt;
+    return CallTodo{std::move(*task), std::move(*owner), std::move(*due), std::move(*sources)};
+}
+
+const nlohmann::ordered_json& CallPartFacts::schema() {
+    static const auto made = records::object({
+        {"decisions", records::list(CallFact::schema(), 5,
+                                    "What the people in the meeting clearly agreed or decided. Not tasks, and not "
+                                    "things only discussed.")},
+        {"todos", records::list(CallTodo::schema(), 6, "Tasks somebody said they will do after the meeting.")},
+        {"questions", records::list(CallFact::schema(), 4, "Questions raised and left unanswered.")},
+        {"topics", records::list(CallFact::schema(), 5, "What was talked about, one short line per subject.")},
+    });
+    return made;
+}
+
+std::optional<CallPartFacts> CallPartFacts::fromJson(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto decisions = records::recordsOf<CallFact>(value, "decisions");
+    auto todos = records::recordsOf<CallTodo>(value, "todos");
+    auto questions = records::recordsOf<CallFact>(value, "questions");
+    auto topics = records::recordsOf<CallFact>(value, "topics");
+    if (!decisions || !todos || !questions || !topics) return std::nullopt;
+    return CallPartFacts{std::move(*decisions), std::move(*todos), std::move(*questions), std::move(*topics)};
+}
+
+MeetingDraft CallPartFacts::draft() const {
+    auto facts = [](const std::vector<CallFact>& given) {
+        std::vector<MeetingDraft::Fact> made;
+        for (const auto& fact : given) made.push_back({fact.text, fact.sources, ""});
+        return made;
+    };
+    std::vector<MeetingDraft::Todo> tasks;
+    for (const auto& todo : todos) tasks.push_back({todo.task, todo.owner, {}, todo.due, todo.sources});
+    return MeetingDraft{facts(decisions), std::move(tasks), facts(questions), facts(topics)};
+}
+
+const nlohmann::ordered_json& CallKeyPoint::schema() {
+    static const auto made = records::object({
+        {"text", records::text("One short line.")},
+        {"sources", records::list(records::Schema{{"type", "string"}}, 6,
+                                  "IDs of the notes it comes from, like F3. At least one of them is a topic.")},
+    });
+    return made;
+}
+
+std::optional<CallKeyPoint> CallKeyPoint::fromJson(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto text = records::textOf(value, "text");
+    auto sources = records::textsOf(value, "sources");
+    if (!text || !sources) return std::nullopt;
+    return CallKeyPoint{std::move(*text), std::move(*sources)};
+}
+
+const nlohmann::ordered_json& CallWrapUp::schema() {
+    static const auto made = records::object({
+        {"purpose", records::text("One full plain sentence for someone who missed it: what the meeting was for.")},
+        {"outcome", records::text("One or two plain sentences on what came out of it, naming two or three of the "
+                                  "decisions, to-dos or open questions from the notes by what they are. A to-do is "
+                                  "still to be done, not done.")},
+        {"title", records::text("A name for the meeting by what it was about, in two to six words, as someone would "
+                                "file it. No quotes, no full stop, no date.")},
+        {"keyPoints", records::list(CallKeyPoint::schema(), 5,
+                                    "Short lines on the topics discussed, saying what the decisions, to-dos and open "
+                                    "questions do not already say.")},
+    });
+    return made;
+}
+
+std::optional<CallWrapUp> CallWrapUp::fromJson(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto purpose = records::textOf(value, "purpose");
+    auto outcome = records::textOf(value, "outcome");
+    auto title = records::textOf(value, "title");
+    auto keyPoints = records::recordsOf<CallKeyPoint>(value, "keyPoints");
+    if (!purpose || !outcome || !title || !keyPoints) return std::nullopt;
+    return CallWrapUp{std::move(*purpose), std::move(*outcome), std::move(*title), std::move(*keyPoints)};
+}
+
+std::string CallWrapUp::summary() const {
+    std::string made;
+    for (const auto& part : {text::trimmed(purpose), text::trimmed(outcome)}) {
+        if (part.empty()) continue;
+        if (!made.empty()) made += ' ';
+        made += part;
+    }
+    return made;
+}
+
+}  // namespace corvane

@@ -1,0 +1,351 @@
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+
+#include <fmt/format.h>
+
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "Meetings/CallLanguage.hpp"
+#include "Meetings/CallNotesChecks.hpp"
+#include "Meetings/CallNotesPlainText.hpp"
+#include "Meetings/CallNotesPrompts.hpp"
+#include "Meetings/MeetingFiles.hpp"
+
+namespace corvane {
+namespace {
+namespace summarizer {
+
+constexpr size_t partBudget = NumberedTranscript::chunkBudget;
+constexpr size_t factLimit = 5000;
+
+// The record a guided answer should fill, or the decoding failure it is.
+template <typename Record>
+std::variant<Record, ModelError> guided(const NotesModelReply& reply) {
+    if (const auto* error = std::get_if<ModelError>(&reply)) return *error;
+    const auto parsed = nlohmann::json::parse(std::get<std::string>(reply), nullptr, false);
+    if (auto record = Record::fromJson(parsed)) return *record;
+    return ModelError{ModelError::Case::decodingFailure, "the answer is not the asked record"};
+}
+
+NotesModelRequest request(std::string instructions, std::string prompt, const GenerationOptions& options) {
+    return {std::move(instructions), std::move(prompt), options, std::nullopt, std::nullopt};
+}
+
+template <typename Record>
+NotesModelRequest guidedRequest(std::string instructions, std::string prompt, const GenerationOptions& options) {
+    auto made = request(std::move(instructions), std::move(prompt), options);
+    made.schemaName = Record::name;
+    made.schema = Record::schema();
+    return made;
+}
+
+std::string halfName(const std::string& parent, size_t index) {
+    return parent + static_cast<char>('a' + static_cast<int>(index % 26));
+}
+
+std::string stretches(const std::vector<MeetingNotes::Stretch>& list) {
+    std::string made;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) made += ", ";
+        made += MeetingFiles::clock(list[i].start) + "\u2013" + MeetingFiles::clock(list[i].end);
+    }
+    return made;
+}
+
+}  // namespace summarizer
+}  // namespace
+
+const GenerationOptions& MeetingSummarizer::partOptions() {
+    static const GenerationOptions options{std::nullopt, 1, std::nullopt, 1000};
+    return options;
+}
+
+const GenerationOptions& MeetingSummarizer::retryOptions() {
+    static const GenerationOptions options{0.5, 40, 57, 1000};
+    return options;
+}
+
+const GenerationOptions& MeetingSummarizer::checkOptions() {
+    static const GenerationOptions options{std::nullopt, 1, std::nullopt, 12};
+    return options;
+}
+
+const GenerationOptions& MeetingSummarizer::wrapUpOptions() {
+    static const GenerationOptions options{std::nullopt, 1, std::nullopt, 600};
+    return options;
+}
+
+const GenerationOptions& MeetingSummarizer::plainTextOptions() { return wrapUpOptions(); }
+
+CallNotesLadder::Failure MeetingSummarizer::failure(const ModelError& error) {
+    switch (error.error) {
+        case ModelError::Case::exceededContextWindowSize:
+            return CallNotesLadder::Failure::tooLong;
+        case ModelError::Case::guardrailViolation:
+        case ModelError::Case::refusal:
+            return CallNotesLadder::Failure::refused;
+        case ModelError::Case::unsupportedLanguageOrLocale:
+            return CallNotesLadder::Failure::language;
+        default:
+            return CallNotesLadder::Failure::garbled;
+    }
+}
+
+std::string MeetingSummarizer::kind(const ModelError& error) {
+    switch (error.error) {
+        case ModelError::Case::exceededContextWindowSize:
+            return "too long";
+        case ModelError::Case::assetsUnavailable:
+            return "assets unavailable";
+        case ModelError::Case::guardrailViolation:
+            return "guardrail";
+        case ModelError::Case::unsupportedLanguageOrLocale:
+            return "language";
+        case ModelError::Case::decodingFailure:
+            return "decoding";
+        case ModelError::Case::rateLimited:
+            return "rate limited";
+        case ModelError::Case::refusal:
+            return "refusal";
+        case ModelError::Case::otherGeneration:
+            return "generation";
+        case ModelError::Case::notGeneration:
+            return "other";
+    }
+    return "other";
+}
+
+std::string MeetingSummarizer::describe(const ModelError& error) {
+    switch (error.error) {
+        case ModelError::Case::exceededContextWindowSize:
+            return "the call was too long for the model to read.";
+        case ModelError::Case::guardrailViolation:
+        case ModelError::Case::refusal:
+            return "The local model declined to summarise this call.";
+        case ModelError::Case::unsupportedLanguageOrLocale:
+            return "The local model doesn't write in this call's language yet.";
+        default:
+            return "the model couldn't write them.";
+    }
+}
+
+MeetingSummarizer::Outcome MeetingSummarizer::notes(const MeetingRecord& record, bool withSecondLook, const Log& log,
+                                                    const Context& context) {
+    const double started = context.now();
+    const NumberedTranscript transcript(record);
+    const auto words = transcript.wordCount();
+    if (words < MeetingNotes::minimumWords) {
+        log("summary: " + std::to_string(words) + " word(s), too few for notes");
+        return {Outcome::Notes{MeetingNotes()}};
+    }
+    const auto availability = context.drillHidesModel ? ModelAvailability::needsOnDeviceModel() : context.availability;
+    if (!availability.isReady() || !context.model) return {Outcome::NoModel{availability}};
+
+    const auto check = CallLanguage::check(record, context.reader);
+    log(check.logLine());
+    std::optional<std::string> language;
+    if (check.decision) language = check.decision->name;
+
+    const auto parts = transcript.chunks(summarizer::partBudget);
+    const auto jots = CallNotesPrompts::jots(record.jots, parts);
+    log("summary: " + std::to_string(parts.size()) + " part(s), " + std::to_string(transcript.turns.size()) +
+        " turn(s), " + std::to_string(record.jots.size()) + " jot(s), " + std::to_string(record.marks.size()) +
+        " mark(s), " + language.value_or("language unknown"));
+
+    Reading reading{MeetingLedger(transcript, MeetingPeople(record)), CallNotesCoverage(), 0, std::nullopt};
+    const auto count = static_cast<int64_t>(parts.size());
+    for (int64_t n = 1; n <= count; ++n) {
+        if (context.stopped()) return {Outcome::Unavailable{"Notes were stopped."}};
+        CallNotesLadder ladder;
+        const auto before = reading.answered;
+        const auto index = static_cast<size_t>(n - 1);
+        const auto tally = read(parts[index], std::to_string(n), jots[index], n, count, language, 0, false, ladder,
+                                reading, log, context);
+        if (reading.answered > before)
+            log("summary: part " + std::to_string(n) + ": kept " + std::to_string(tally.kept) + ", dropped " +
+                std::to_string(tally.dropped));
+    }
+    const auto unwritten = MeetingNotes::Stretch::merged(reading.coverage.stretches);
+    if (!unwritten.empty())
+        log("summary: " + std::to_string(unwritten.size()) + (unwritten.size() == 1 ? " stretch" : " stretches") +
+            " unwritten (" + summarizer::stretches(unwritten) + ")");
+    const std::string reason = reading.lastError ? describe(*reading.lastError) : "the model gave no answer.";
+    if (reading.answered < 1) return {Outcome::Unavailable{reason}};
+
+    if (withSecondLook) secondLook(reading.ledger, log, context);
+    auto notes = wrapUp(reading.ledger, language, log, context);
+    notes.unwritten = unwritten;
+    log(fmt::format("summary: {} to-do(s), {} decision(s), {} question(s), {} key point(s) in {:.1f}s",
+                    notes.todos.size(), notes.decisions.size(), notes.questions.size(), notes.keyPoints.size(),
+                    context.now() - started));
+    if (notes.isEmpty())
+        return {Outcome::Unavailable{unwritten.empty() ? "nothing in the call stood out to the model." : reason}};
+    return {Outcome::Notes{std::move(notes)}};
+}
+
+MeetingLedger::Tally MeetingSummarizer::read(const TranscriptChunk& piece, const std::string& name,
+                                             const std::vector<MeetingJot>& jots, int64_t part, int64_t parts,
+                                             const std::optional<std::string>& language, int64_t splits, bool retried,
+                                             CallNotesLadder& ladder, Reading& reading, const Log& log,
+                                             const Context& context) {
+    const auto prompt = CallNotesPrompts::facts(piece, part, parts, language, reading.ledger.people(), jots);
+    const auto reply = context.model->respond(summarizer::guidedRequest<CallPartFacts>(
+        CallNotesPrompts::factsInstructions(), prompt, retried ? retryOptions() : partOptions()));
+    auto answer = summarizer::guided<CallPartFacts>(reply);
+    if (const auto* facts = std::get_if<CallPartFacts>(&answer)) {
+        if (retried) log("summary: part " + name + " retry ok");
+        ++reading.answered;
+        reading.coverage.written();
+        return reading.ledger.add(facts->draft(), piece.ids());
+    }
+    const auto error = std::get<ModelError>(answer);
+    reading.lastError = error;
+    const auto ladderFailure = failure(error);
+    const auto halves = piece.halved();
+    auto giveUp = [&] {
+        log("summary: part " + name + " failed (" + kind(error) + "), left unwritten");
+        reading.coverage.failed(piece.start(), piece.end());
+        return MeetingLedger::Tally{};
+    };
+    if (context.stopped()) return giveUp();
+    switch (ladder.next(ladderFailure, splits, retried, halves.size() > 1)) {
+        case CallNotesLadder::Step::again:
+            log("summary: part " + name + " failed (" + kind(error) + "), trying again");
+            return read(piece, name, jots, part, parts, language, splits, true, ladder, reading, log, context);
+        case CallNotesLadder::Step::halve: {
+            if (ladderFailure == CallNotesLadder::Failure::tooLong)
+                log("summary: part " + name + " too long, halved");
+            else
+                log("summary: part " + name + " halved after " + kind(error));
+            const auto halfJots = CallNotesPrompts::jots(jots, halves);
+            MeetingLedger::Tally sum;
+            for (size_t i = 0; i < halves.size(); ++i) {
+                const auto tally = read(halves[i], summarizer::halfName(name, i), halfJots[i], part, parts, language,
+                                        splits + 1, false, ladder, reading, log, context);
+                sum.kept += tally.kept;
+                sum.dropped += tally.dropped;
+            }
+            return sum;
+        }
+        case CallNotesLadder::Step::plainText:
+            return plainText(piece, name, prompt, reading, log, context);
+        case CallNotesLadder::Step::giveUp:
+            break;
+    }
+    return giveUp();
+}
+
+MeetingLedger::Tally MeetingSummarizer::plainText(const TranscriptChunk& piece, const std::string& name,
+                                                  const std::string& prompt, Reading& reading, const Log& log,
+                                                  const Context& context) {
+    const auto reply =
+        context.model->respond(summarizer::request(CallNotesPlainText::instructions(), prompt, plainTextOptions()));
+    if (const auto* error = std::get_if<ModelError>(&reply)) {
+        reading.lastError = *error;
+        log("summary: part " + name + " plain-text fallback failed (" + kind(*error) + "), left unwritten");
+        reading.coverage.failed(piece.start(), piece.end());
+        return {};
+    }
+    const auto draft = CallNotesPlainText::read(std::get<std::string>(reply));
+    const auto shown = piece.ids();
+    if (!CallNotesPlainText::answers(draft, shown)) {
+        log("summary: part " + name + " plain-text fallback gave no notes, left unwritten");
+        reading.coverage.failed(piece.start(), piece.end());
+        return {};
+    }
+    const auto tally = reading.ledger.add(draft, shown);
+    ++reading.answered;
+    reading.coverage.written();
+    log("summary: part " + name + " plain-text fallback kept " + std::to_string(tally.kept));
+    return tally;
+}
+
+void MeetingSummarizer::secondLook(MeetingLedger& ledger, const Log& log, const Context& context) {
+    using Answer = CallNotesChecks::Answer;
+    const double started = context.now();
+    int64_t asked = 0;
+    int64_t failed = 0;
+    std::optional<std::string> lastKind;
+    // One check: the answer text, or none when skipped or failed.
+    auto ask = [&](const std::string& instructions, const std::string& prompt) -> std::optional<std::string> {
+        if (context.stopped()) return std::nullopt;
+        ++asked;
+        const auto reply = context.model->respond(summarizer::request(instructions, prompt, checkOptions()));
+        if (const auto* error = std::get_if<ModelError>(&reply)) {
+            ++failed;
+            lastKind = kind(*error);
+            return std::nullopt;
+        }
+        return std::get<std::string>(reply);
+    };
+    const auto& people = ledger.people();
+
+    MeetingLedger::Answers todos;
+    for (const auto& check : ledger.todoChecks(CallNotesChecks::todoLimit))
+        if (auto reply = ask(CallNotesChecks::todoInstructions(), CallNotesChecks::todoPrompt(check, people)))
+            todos[check.index] = CallNotesChecks::choice(*reply);
+    const auto settledTodos = ledger.settleTodos(todos);
+
+    MeetingLedger::Answers owners;
+    for (const auto& check : ledger.ownerChecks(CallNotesChecks::ownerLimit)) {
+        auto reply = ask(CallNotesChecks::whoInstructions(), CallNotesChecks::whoPrompt(check, people));
+        if (!reply) continue;
+        const auto answer = CallNotesChecks::reply(*reply, check.owner, people);
+        if (answer != Answer::yes) {
+            owners[check.index] = answer;
+            continue;
+        }
+        if (auto taken = ask(CallNotesChecks::takenOnInstructions(), CallNotesChecks::takenOnPrompt(check, people)))
+            owners[check.index] = CallNotesChecks::choice(*taken);
+    }
+
+    MeetingLedger::Answers decisions;
+    for (const auto& check : ledger.decisionChecks(CallNotesChecks::decisionLimit))
+        if (auto reply = ask(CallNotesChecks::decisionInstructions(), CallNotesChecks::decisionPrompt(check, people)))
+            decisions[check.index] = CallNotesChecks::firstOf(*reply);
+    const auto settledDecisions = ledger.settleDecisions(decisions);
+
+    MeetingLedger::Answers questions;
+    for (const auto& check : ledger.questionChecks(CallNotesChecks::limit))
+        if (auto reply = ask(CallNotesChecks::questionInstructions(), CallNotesChecks::prompt(check)))
+            questions[check.index] = CallNotesChecks::reply(*reply);
+    const auto settledOwners = ledger.settleOwners(owners);
+    const auto settledQuestions = ledger.settleQuestions(questions);
+
+    std::string line = fmt::format(
+        "summary: second look: to-dos kept {}, dropped {}, not asked {}; owners kept {}, taken off {}, not asked {}; "
+        "decisions kept {}, dropped {}, not asked {}; questions answered {}, open {}, not asked {}; {} asked, {} "
+        "failed",
+        settledTodos.yes, settledTodos.no, settledTodos.unasked, settledOwners.yes, settledOwners.no,
+        settledOwners.unasked, settledDecisions.yes, settledDecisions.no, settledDecisions.unasked,
+        settledQuestions.yes, settledQuestions.no, settledQuestions.unasked, asked, failed);
+    if (lastKind) line += " (" + *lastKind + ")";
+    log(line + fmt::format(" in {:.1f}s", context.now() - started));
+}
+
+MeetingNotes MeetingSummarizer::wrapUp(const MeetingLedger& ledger, const std::optional<std::string>& language,
+                                       const Log& log, const Context& context) {
+    auto fallback = [&] { return ledger.notes(std::nullopt, std::nullopt, {}, {}); };
+    const auto facts = ledger.factList(summarizer::factLimit);
+    if (facts.items.empty() || context.stopped()) {
+        log("summary: final step skipped, nothing kept");
+        return fallback();
+    }
+    const auto prompt = CallNotesPrompts::wrapUp(facts, language, ledger.people().inPerson(), ledger.people().others());
+    const auto reply = context.model->respond(
+        summarizer::guidedRequest<CallWrapUp>(CallNotesPrompts::wrapUpInstructions(), prompt, wrapUpOptions()));
+    const auto answer = summarizer::guided<CallWrapUp>(reply);
+    if (const auto* error = std::get_if<ModelError>(&answer)) {
+        log("summary: final step failed (" + kind(*error) + "), saved without a summary");
+        return fallback();
+    }
+    const auto& wrap = std::get<CallWrapUp>(answer);
+    std::vector<MeetingDraft::Fact> points;
+    for (const auto& point : wrap.keyPoints) points.push_back({point.text, point.sources, ""});
+    const auto kept = ledger.keyPoints(points, facts);
+    auto notes = ledger.notes(wrap.summary(), kept.empty() ? std::nullopt : std::optional(kept), {}, {});
+    notes.setTitle(wrap.title);
+    log("summary: final step ok, " + std::to_string(kept.size()) + " of " + std::to_string(wrap.keyPoints.size()) +
+        " key point(s) kept" + (notes.title() ? ", titled" : ", no title"));
+    return notes;
+}
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
+#include "Meetings/CallNotesLadder.hpp"
+#include "Meetings/MeetingLedger.hpp"
+#include "Meetings/MeetingNotes.hpp"
+#include "Meetings/MeetingRecord.hpp"
+#include "Meetings/TextLanguageReader.hpp"
+#include "OnDeviceModel/ModelAvailability.hpp"
+
+namespace corvane {
+
+// Writes a finished call's notes with the local model: part by part down each part's fallback
+// ladder, every answer merged into one ledger, then the second look at single items and the
+// wrap-up with summary, title and key points. It writes one log line for every decision; it stores
+// nothing and shows nothing. A run is sequential and blocks only the thread it runs on.
+struct MeetingSummarizer {
+    using Log = std::function<void(const std::string&)>;
+
+    struct Outcome {
+        struct Notes {
+            MeetingNotes notes;
+        };
+        struct Unavailable {
+            std::string reason;
+        };
+        struct NoModel {
+            ModelAvailability availability;
+        };
+        std::variant<Notes, Unavailable, NoModel> value;
+    };
+
+    // The working state of one run.
+    struct Reading {
+        MeetingLedger ledger;
+        CallNotesCoverage coverage;
+        int64_t answered = 0;
+        std::optional<ModelError> lastError;
+    };
+
+    // What a run is given besides the call: the model, whether it can be used, the outage drill,
+    // the language reader of the call-language check, the stop flag and the clock (seconds).
+    struct Context {
+        NotesModel* model = nullptr;
+        ModelAvailability availability = ModelAvailability::ready();
+        bool drillHidesModel = false;
+        TextLanguageReader reader;
+        const std::atomic<bool>* stop = nullptr;
+        std::function<double()> now = [] { return 0.0; };
+
+        bool stopped() const { return stop && stop->load(); }
+    };
+
+    static const GenerationOptions& partOptions();
+    static const GenerationOptions& retryOptions();
+    static const GenerationOptions& checkOptions();
+    static const GenerationOptions& wrapUpOptions();
+    static const GenerationOptions& plainTextOptions();
+
+    static Outcome notes(const MeetingRecord& record, bool withSecondLook, const Log& log, const Context& context);
+    static MeetingLedger::Tally read(const TranscriptChunk& piece, const std::string& name,
+                                     const std::vector<MeetingJot>& jots, int64_t part, int64_t parts,
+                                     const std::optional<std::string>& language, int64_t splits, bool retried,
+                                     CallNotesLadder& ladder, Reading& reading, const Log& log, const Context& context);
+    static MeetingLedger::Tally plainText(const TranscriptChunk& piece, const std::string& name,
+                                          const std::string& prompt, Reading& reading, const Log& log,
+                                          const Context& context);
+    static void secondLook(MeetingLedger& ledger, const Log& log, const Context& context);
+    static MeetingNotes wrapUp(const MeetingLedger& ledger, const std::optional<std::string>& language, const Log& log,
+                               const Context& context);
+
+    // A model error as a ladder failure, a short kind for the log and a sentence for the person.
+    static CallNotesLadder::Failure failure(const ModelError& error);
+    static std::string kind(const ModelError& error);
+    static std::string describe(const ModelError& error);
+};
+
+}  // namespace corvane

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
+#include "Meetings/CallNotesPrompts.hpp"
+#include "Support/Fakes/FakeLocalModel.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace localwritertests {
+
+MeetingRecord callOf(int lines) {
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    for (int i = 0; i < lines; ++i)
+        record.segments.emplace_back(
+            i % 2 == 0 ? MeetingSpeaker::me : MeetingSpeaker::them, 10.0 * i, 10.0 * i + 8,
+            "Line " + std::to_string(i + 1) + " about the kitchen tiles and the plumber visit");
+    return record;
+}
+
+TEST(LocalNotesWriter, LogLinesThenTheOutcomeOnTheMainThread) {
+    test::ensureApplication();
+    test::FakeLocalModel model;
+    model.script(std::string(R"({"decisions": [], "todos": [{"task": "Book the plumber visit", "owner": "",
+        "due": "", "sources": ["S2"]}], "questions": [], "topics": []})"));
+    model.script(std::string("A"));
+    model.script(std::string(R"({"purpose": "To plan the kitchen.", "outcome": "The plumber gets booked.",
+        "title": "Kitchen plans", "keyPoints": []})"));
+    LocalNotesWriter writer(model, [] { return false; }, {});
+    std::vector<std::string> events;
+    std::optional<MeetingSummarizer::Outcome> outcome;
+    writer.notes(
+        callOf(6), true, [&](const std::string& line) { events.push_back(line); },
+        [&](MeetingSummarizer::Outcome given) {
+            events.push_back("done");
+            outcome = std::move(given);
+        });
+    EXPECT_TRUE(writer.isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(writer.isRunning());
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome->value));
+    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome->value).notes;
+    EXPECT_EQ(notes.summary, "To plan the kitchen. The plumber gets booked.");
+    EXPECT_EQ(notes.todos.size(), 1u);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.back(), "done");
+    EXPECT_EQ(events[events.size() - 2].rfind("summary: 1 to-do(s), ", 0), 0u);
+    EXPECT_EQ(model.requests[0].instructions, CallNotesPrompts::factsInstructions());
+    EXPECT_EQ(model.requests[0].options.maxTokens, 1000);
+    EXPECT_EQ(model.requests[0].options.schemaName, "CallPartFacts");
+}
+
+TEST(LocalNotesWriter, StopCallsTheRunOff) {
+    test::ensureApplication();
+    test::FakeLocalModel model;
+    LocalNotesWriter writer(model, [] { return false; }, {});
+    std::optional<MeetingSummarizer::Outcome> outcome;
+    // Two parts: the stop is read again before the second.
+    writer.notes(callOf(120), true, {}, [&](MeetingSummarizer::Outcome given) { outcome = std::move(given); });
+    ASSERT_TRUE(test::waitUntil([&] { return !model.requests.empty(); }));
+    writer.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome->value));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome->value).reason, "Notes were stopped.");
+    EXPECT_EQ(model.requests.size(), 1u);
+}
+
+TEST(LocalNotesWriter, DrillAndModelState) {
+    test::ensureApplication();
+    test::FakeLocalModel model;
+    LocalNotesWriter drilled(model, [] { return true; }, {});
+    std::optional<MeetingSummarizer::Outcome> outcome;
+    drilled.notes(callOf(6), true, {}, [&](MeetingSummarizer::Outcome given) { outcome = std::move(given); });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::NoModel>(outcome->value));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(outcome->value).availability,
+              ModelAvailability::needsOnDeviceModel());
+
+    model.setAvailability(ModelAvailability::modelNotReady());
+    LocalNotesWriter loading(model, {}, {});
+    outcome.reset();
+    loading.notes(callOf(6), true, {}, [&](MeetingSummarizer::Outcome given) { outcome = std::move(given); });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(outcome->value).availability,
+              ModelAvailability::modelNotReady());
+    EXPECT_TRUE(model.requests.empty());
+}
+
+}  // namespace localwritertests
+}  // namespace corvane

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+#include "Meetings/CallNotesChecks.hpp"
+#include "Meetings/CallNotesPlainText.hpp"
+#include "Meetings/CallNotesPrompts.hpp"
+#include "Meetings/MeetingNotesPage.hpp"
+
+namespace corvane {
+namespace summarizertests {
+
+using Case = ModelError::Case;
+
+// A model answering by the kind of instructions it is given; every request is kept.
+class ScriptedModel final : public NotesModel {
+public:
+    using Answer = std::function<NotesModelReply(const NotesModelRequest&)>;
+    Answer part;
+    Answer plain = [](const NotesModelRequest&) { return NotesModelReply{std::string("nothing")}; };
+    Answer check = [](const NotesModelRequest&) { return NotesModelReply{std::string("A")}; };
+    Answer wrap;
+    std::vector<NotesModelRequest> requests;
+    std::function<void()> onRequest;
+
+    NotesModelReply respond(const NotesModelRequest& request) override {
+        requests.push_back(request);
+        if (onRequest) onRequest();
+        if (request.instructions == CallNotesPrompts::factsInstructions()) return part(request);
+        if (request.instructions == CallNotesPlainText::instructions()) return plain(request);
+        if (request.instructions == CallNotesPrompts::wrapUpInstructions()) return wrap(request);
+        return check(request);
+    }
+    size_t count(const std::string& instructions) const {
+        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                                 [&](const auto& r) { return r.instructions == instructions; }));
+    }
+};
+
+// The turn ids a prompt shows, in order.
+std::vector<std::string> shownIds(const std::string& prompt) {
+    std::vector<std::string> ids;
+    for (auto at = prompt.find("\n[S"); at != std::string::npos; at = prompt.find("\n[S", at + 1)) {
+        const auto end = prompt.find(' ', at);
+        ids.push_back(prompt.substr(at + 2, end - at - 2));
+    }
+    return ids;
+}
+
+// Two words that differ from turn to turn, so that the items of different parts are no repeats.
+std::string subject(const std::string& id, int shift) {
+    static const std::vector<std::string> words = {"plumber",  "invoice",  "ceramic",  "lighting",
+                                                   "schedule", "supplier", "painting", "delivery"};
+    const auto n = std::stoi(id.substr(1));
+    return words[static_cast<size_t>(n + shift) % 8] + " " + words[static_cast<size_t>(n + shift + 3) % 8];
+}
+
+// A to-do citing the first turn the prompt shows and a topic citing its last.
+NotesModelReply factsOfPrompt(const NotesModelRequest& request) {
+    const auto ids = shownIds(request.prompt);
+    if (ids.empty()) return ModelError{Case::decodingFailure, "no turns"};
+    nlohmann::json answer = {
+        {"decisions", nlohmann::json::array()},
+        {"todos",
+         {{{"task", "Handle the " + subject(ids.front(), 0)},
+           {"owner", "You"},
+           {"due", ""},
+           {"sources", {ids.front()}}}}},
+        {"questions", nlohmann::json::array()},
+        {"topics", {{{"text", "Discussion of " + subject(ids.back(), 5)}, {"sources", {ids.back()}}}}}};
+    return answer.dump();
+}
+
+NotesModelReply wrapAnswer(const NotesModelRequest&) {
+    return nlohmann::json{{"purpose", "We planned the kitchen. It was long."},
+                          {"outcome", "Quotes go out. Tiles are picked. More follows."},
+                          {"title", "\"Kitchen plans.\""},
+                          {"keyPoints", {{{"text", "Kitchen talk went well"}, {"sources", {"F3"}}}}}}
+        .dump();
+}
+
+MeetingRecord longCall(int lines) {
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    record.event = MeetingEvent{"Kitchen", Date(), {"Ana García", "Luis Pérez"}};
+    for (int i = 0; i < lines; ++i) {
+        const auto side = i % 2 == 0 ? MeetingSpeaker::me : MeetingSpeaker::them;
+        record.segments.emplace_back(side, 10.0 * i, 10.0 * i + 8,
+                                     "Line " + std::to_string(i + 1) +
+                                         (side == MeetingSpeaker::me ? " from me about the kitchen quote and its tiles"
+                                                                     : " from them on the delivery and the plumber") +
+                                         std::string(" with words enough to fill a part of the call notes well"));
+    }
+    return record;
+}
+
+struct WriterRun {
+    ScriptedModel model;
+    std::vector<std::string> log;
+    std::atomic<bool> stop{false};
+    double clock = 100;
+
+    MeetingSummarizer::Context context() {
+        MeetingSummarizer::Context made;
+        made.model = &model;
+        made.reader = [](std::string_view, const std::vector<std::string>&) {
+            return std::vector<std::pair<std::string, double>>{};
+        };
+        made.stop = &stop;
+        made.now = [this] { return clock += 0.25; };
+        return made;
+    }
+    MeetingSummarizer::Outcome notes(const MeetingRecord& record, bool secondLook = true) {
+        return MeetingSummarizer::notes(
+            record, secondLook, [this](const std::string& line) { log.push_back(line); }, context());
+    }
+    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+};
+
+TEST(MeetingSummarizer, TooFewWordsAndNoModel) {
+    WriterRun run;
+    MeetingRecord record;
+    record.segments.emplace_back(MeetingSpeaker::them, 0, 5,
+                                 "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                                 "fifteen sixteen seventeen eighteen nineteen");
+    const auto few = run.notes(record);
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(few.value));
+    EXPECT_TRUE(std::get<MeetingSummarizer::Outcome::Notes>(few.value).notes.isEmpty());
+    EXPECT_EQ(run.log, (std::vector<std::string>{"summary: 19 word(s), too few for notes"}));
+
+    WriterRun drill;
+    auto context = drill.context();
+    context.drillHidesModel = true;
+    const auto hidden = MeetingSummarizer::notes(
+        longCall(4), true, [&](const std::string& l) { drill.log.push_back(l); }, context);
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::NoModel>(hidden.value));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(hidden.value).availability,
+              ModelAvailability::needsOnDeviceModel());
+    EXPECT_TRUE(drill.log.empty());
+    EXPECT_TRUE(drill.model.requests.empty());
+}
+
+TEST(MeetingSummarizer, WritesPartByPartThenChecksAndWrapsUp) {
+    WriterRun run;
+    run.model.part = factsOfPrompt;
+    run.model.wrap = wrapAnswer;
+    const auto record = longCall(60);
+    const auto outcome = run.notes(record);
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+
+    const auto parts = run.model.count(CallNotesPrompts::factsInstructions());
+    ASSERT_GE(parts, 2u);
+    const auto& first = run.model.requests.front();
+    EXPECT_EQ(first.options, MeetingSummarizer::partOptions());
+    EXPECT_EQ(first.options.maxTokens, 1000);
+    EXPECT_EQ(first.schemaName, "CallPartFacts");
+    EXPECT_NE(first.prompt.find("TRANSCRIPT START\n[S1 "), std::string::npos);
+    for (const auto& request : run.model.requests)
+        if (request.instructions == CallNotesChecks::todoInstructions()) {
+            EXPECT_EQ(request.options.maxTokens, 12);
+            EXPECT_FALSE(request.schema);
+        }
+    const auto& last = run.model.requests.back();
+    EXPECT_EQ(last.instructions, CallNotesPrompts::wrapUpInstructions());
+    EXPECT_EQ(last.options.maxTokens, 600);
+    EXPECT_EQ(last.schemaName, "CallWrapUp");
+
+    EXPECT_EQ(notes.todos.size(), parts);
+    EXPECT_EQ(notes.todos[0].at, 0.0);
+    EXPECT_EQ(notes.summary, "We planned the kitchen. It was long. Quotes go out.");
+    EXPECT_EQ(notes.title(), "Kitchen plans");
+    EXPECT_TRUE(notes.unwritten.empty());
+
+    // The log follows the run: language, parts, one line a part, the second look, the wrap-up, the total.
+    ASSERT_GE(run.log.size(), parts + 5);
+    EXPECT_EQ(run.log[1].rfind("summary: " + std::to_string(parts) + " part(s), 60 turn(s), 0 jot(s), 0 mark(s), ", 0),
+              0u);
+    EXPECT_EQ(run.log[2], "summary: part 1: kept 2, dropped 0");
+    EXPECT_EQ(run.log[run.log.size() - 3].rfind("summary: second look: to-dos kept " + std::to_string(parts), 0), 0u);
+    EXPECT_EQ(run.log[run.log.size() - 2], "summary: final step ok, 1 of 1 key point(s) kept, titled");
+    EXPECT_EQ(run.log.back().rfind("summary: " + std::to_string(parts) +
+                                       " to-do(s), 0 decision(s), 0 question(s), 1 "
+                                       "key point(s) in ",
+                                   0),
+              0u);
+}
+
+TEST(MeetingSummarizer, LadderPaths) {
+    struct Path {
+        const char* name;
+        std::vector<NotesModelReply> firstAnswers;  // the first calls of part 1, then facts
+        std::vector<std::string> lines;
+        GenerationOptions secondOptions;
+    };
+    const ModelError tooLong{Case::exceededContextWindowSize, ""};
+    const ModelError garbage{Case::decodingFailure, ""};
+    const std::vector<Path> paths = {
+        {"garbled repeats",
+         {garbage},
+         {"summary: part 1 failed (decoding), trying again", "summary: part 1 retry ok"},
+         MeetingSummarizer::retryOptions()},
+        {"too long halves", {tooLong}, {"summary: part 1 too long, halved"}, MeetingSummarizer::partOptions()},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        WriterRun run;
+        size_t calls = 0;
+        run.model.part = [&](const NotesModelRequest& request) -> NotesModelReply {
+            if (calls < path.firstAnswers.size()) return path.firstAnswers[calls++];
+            ++calls;
+            return factsOfPrompt(request);
+        };
+        run.model.wrap = wrapAnswer;
+        run.notes(longCall(60));
+        for (const auto& line : path.lines) EXPECT_TRUE(run.logged(line)) << line;
+        EXPECT_EQ(run.model.requests[1].options, path.secondOptions);
+    }
+    // A halved part's halves are each read, with their own turns.
+    WriterRun halves;
+    size_t calls = 0;
+    halves.model.part = [&](const NotesModelRequest& request) -> NotesModelReply {
+        if (calls++ == 0) return tooLong;
+        return factsOfPrompt(request);
+    };
+    halves.model.wrap = wrapAnswer;
+    halves.notes(longCall(60));
+    const auto firstIds = shownIds(halves.model.requests[0].prompt);
+    const auto a = shownIds(halves.model.requests[1].prompt);
+    const auto b = shownIds(halves.model.requests[2].prompt);
+    EXPECT_EQ(a.size() + b.size(), firstIds.size());
+    EXPECT_EQ(a.front(), firstIds.front());
+    EXPECT_EQ(b.back(), firstIds.back());
+    // The part's line sums what the ledger did with both halves' two items each.
+    const auto line = std::find_if(halves.log.begin(), halves.log.end(),
+                                   [](const std::string& l) { return l.rfind("summary: part 1: kept ", 0) == 0; });
+    ASSERT_NE(line, halves.log.end());
+    int kept = 0;
+    int dropped = 0;
+    ASSERT_EQ(std::sscanf(line->c_str(), "summary: part 1: kept %d, dropped %d", &kept, &dropped), 2);
+    EXPECT_EQ(kept + dropped, 4);
+}
+
+TEST(MeetingSummarizer, PartsFailingThroughout) {
+    WriterRun run;
+    run.model.part = [](const NotesModelRequest& request) -> NotesModelReply {
+        if (request.prompt.find("part 1 of") != std::string::npos) return ModelError{Case::refusal, ""};
+        return factsOfPrompt(request);
+    };
+    run.model.wrap = wrapAnswer;
+    const auto outcome = run.notes(longCall(60));
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+    ASSERT_EQ(notes.unwritten.size(), 1u);
+    EXPECT_EQ(notes.unwritten[0].start, 0.0);
+    // The page says which stretch has no notes.
+    const auto page = MeetingFiles::notesPage(
+        longCall(60), notes, std::nullopt, std::nullopt, MeetingNotesWriter::thisComputer(Date(), false), std::nullopt,
+        [](std::string_view, const std::vector<std::string>&) { return std::vector<std::pair<std::string, double>>{}; },
+        "UTC");
+    EXPECT_NE(page.find(notes.unwritten[0].sentence()), std::string::npos);
+    EXPECT_TRUE(run.logged("summary: part 1 halved after refusal"));
+    EXPECT_TRUE(run.logged("summary: part 1aa plain-text fallback gave no notes, left unwritten"));
+    EXPECT_EQ(
+        std::count_if(run.log.begin(), run.log.end(),
+                      [](const std::string& l) { return l.rfind("summary: 1 stretch unwritten (0:00\u2013", 0) == 0; }),
+        1);
+
+    WriterRun none;
+    none.model.part = [](const NotesModelRequest&) -> NotesModelReply {
+        return ModelError{Case::unsupportedLanguageOrLocale, ""};
+    };
+    const auto failed = none.notes(longCall(60));
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(failed.value));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(failed.value).reason,
+              "The local model doesn't write in this call's language yet.");
+    EXPECT_EQ(none.model.count(CallNotesChecks::todoInstructions()), 0u);
+    EXPECT_EQ(none.model.count(CallNotesPrompts::wrapUpInstructions()), 0u);
+    EXPECT_TRUE(none.logged("summary: part 1 failed (language), left unwritten"));
+}
+
+TEST(MeetingSummarizer, PlainTextFallback) {
+    WriterRun run;
+    run.model.part = [](const NotesModelRequest&) -> NotesModelReply { return ModelError{Case::refusal, ""}; };
+    run.model.plain = [](const NotesModelRequest& request) -> NotesModelReply {
+        const auto ids = shownIds(request.prompt);
+        return std::string("Notes:\nTOPIC: Kitchen tiles [" + ids.front() + "]\nTODO: Call the plumber | Luis [S999]");
+    };
+    run.model.wrap = wrapAnswer;
+    run.notes(longCall(12));
+    EXPECT_TRUE(run.logged("summary: part 1aa plain-text fallback kept 1"));
+    const auto plain = std::find_if(run.model.requests.begin(), run.model.requests.end(),
+                                    [](const auto& r) { return r.instructions == CallNotesPlainText::instructions(); });
+    ASSERT_NE(plain, run.model.requests.end());
+    EXPECT_FALSE(plain->schema);
+    EXPECT_EQ(plain->options.maxTokens, 600);
+}
+
+TEST(MeetingSummarizer, StoppedRuns) {
+    WriterRun run;
+    run.model.part = factsOfPrompt;
+    run.model.wrap = wrapAnswer;
+    run.model.onRequest = [&] { run.stop = true; };
+    const auto outcome = run.notes(longCall(60));
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome.value));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome.value).reason, "Notes were stopped.");
+    EXPECT_EQ(run.model.requests.size(), 1u);
+}
+
+TEST(MeetingSummarizer, SecondLookCountsAndOrder) {
+    auto record = longCall(12);
+    MeetingLedger ledger(record);
+    MeetingDraft draft;
+    for (int i = 1; i <= 20; ++i)
+        draft.todos.push_back({"Task number " + std::to_string(i) + " about the kitchen item",
+                               "You",
+                               {},
+                               "",
+                               {"S" + std::to_string((i % 12) + 1)}});
+    draft.decisions.push_back({"Pick the blue tiles", {"S2"}, ""});
+    draft.questions.push_back({"Who pays the plumber bill?", {"S3"}, ""});
+    std::set<int64_t> all;
+    for (int64_t i = 1; i <= 12; ++i) all.insert(i);
+    ledger.add(draft, all);
+    const auto todos = ledger.todos().size();
+    ASSERT_GT(todos, 16u);
+
+    WriterRun run;
+    run.model.check = [](const NotesModelRequest& request) -> NotesModelReply {
+        if (request.instructions == CallNotesChecks::whoInstructions()) return std::string("You");
+        if (request.instructions == CallNotesChecks::takenOnInstructions()) return ModelError{Case::rateLimited, ""};
+        if (request.instructions == CallNotesChecks::decisionInstructions()) return std::string("c");
+        if (request.instructions == CallNotesChecks::questionInstructions()) return std::string("Yes.");
+        return std::string("Answer: a");
+    };
+    MeetingSummarizer::secondLook(
+        ledger, [&](const std::string& l) { run.log.push_back(l); }, run.context());
+    EXPECT_EQ(ledger.todos().size(), todos);
+    EXPECT_TRUE(ledger.decisions().empty());
+    EXPECT_TRUE(ledger.questions().empty());
+    for (const auto& todo : ledger.todos()) EXPECT_FALSE(todo.owner);
+    EXPECT_EQ(run.model.count(CallNotesChecks::todoInstructions()), 16u);
+    EXPECT_EQ(run.model.count(CallNotesChecks::whoInstructions()), 16u);
+    EXPECT_EQ(run.model.count(CallNotesChecks::takenOnInstructions()), 16u);
+    ASSERT_EQ(run.log.size(), 1u);
+    EXPECT_EQ(run.log[0], "summary: second look: to-dos kept 16, dropped 0, not asked " + std::to_string(todos - 16) +
+                              "; owners kept 0, taken off 0, not asked " + std::to_string(todos) +
+                              "; decisions kept 0, dropped 1, not asked 0; questions answered 1, open 0, not asked 0; "
+                              "50 asked, 16 failed (rate limited) in 0.2s");
+
+    MeetingLedger empty(record);
+    WriterRun quiet;
+    MeetingSummarizer::secondLook(
+        empty, [&](const std::string& l) { quiet.log.push_back(l); }, quiet.context());
+    EXPECT_TRUE(quiet.model.requests.empty());
+    EXPECT_EQ(quiet.log[0].substr(quiet.log[0].find("; 0 asked")), "; 0 asked, 0 failed in 0.2s");
+}
+
+TEST(MeetingSummarizer, WrapUpFallsBack) {
+    const auto record = longCall(12);
+    MeetingLedger ledger(record);
+    WriterRun skipped;
+    MeetingSummarizer::wrapUp(
+        ledger, std::nullopt, [&](const std::string& l) { skipped.log.push_back(l); }, skipped.context());
+    EXPECT_EQ(skipped.log, (std::vector<std::string>{"summary: final step skipped, nothing kept"}));
+    EXPECT_TRUE(skipped.model.requests.empty());
+
+    ledger.add({{{"Pick the blue tiles", {"S2"}, ""}}, {}, {}, {{"Kitchen tiles talk", {"S4"}, ""}}}, {2, 4});
+    WriterRun failed;
+    failed.model.wrap = [](const NotesModelRequest&) -> NotesModelReply { return std::string("{not json"); };
+    const auto notes = MeetingSummarizer::wrapUp(
+        ledger, "Spanish", [&](const std::string& l) { failed.log.push_back(l); }, failed.context());
+    EXPECT_EQ(failed.log, (std::vector<std::string>{"summary: final step failed (decoding), saved without a summary"}));
+    EXPECT_EQ(notes.summary, "");
+    EXPECT_FALSE(notes.title());
+    ASSERT_EQ(notes.keyPoints.size(), 1u);
+    EXPECT_NE(failed.model.requests[0].prompt.find(" Write them in Spanish."), std::string::npos);
+}
+
+TEST(MeetingSummarizer, FailureWords) {
+    struct Row {
+        Case error;
+        CallNotesLadder::Failure failure;
+        const char* kind;
+        const char* sentence;
+    };
+    using F = CallNotesLadder::Failure;
+    const char* couldnt = "the model couldn't write them.";
+    const std::vector<Row> rows = {
+        {Case::exceededContextWindowSize, F::tooLong, "too long", "the call was too long for the model to read."},
+        {Case::assetsUnavailable, F::garbled, "assets unavailable", couldnt},
+        {Case::guardrailViolation, F::refused, "guardrail", "The local model declined to summarise this call."},
+        {Case::unsupportedLanguageOrLocale, F::language, "language",
+         "The local model doesn't write in this call's language yet."},
+        {Case::decodingFailure, F::garbled, "decoding", couldnt},
+        {Case::rateLimited, F::garbled, "rate limited", couldnt},
+        {Case::refusal, F::refused, "refusal", "The local model declined to summarise this call."},
+        {Case::otherGeneration, F::garbled, "generation", couldnt},
+        {Case::notGeneration, F::garbled, "other", couldnt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        const ModelError error{row.error, "detail"};
+        EXPECT_EQ(MeetingSummarizer::failure(error), row.failure);
+        EXPECT_EQ(MeetingSummarizer::kind(error), row.kind);
+        EXPECT_EQ(MeetingSummarizer::describe(error), row.sentence);
+    }
+}
+
+}  // namespace summarizertests
+}  // namespace corvane
