@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "CorvaneApp/GateCards/SVGShape.hpp"
+#include "IslandKit/Symbols/SVGShape.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {

@@ -28,6 +28,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Terminals/TestTerminal.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 #include "Wire/BridgeEnvelope.hpp"
@@ -111,20 +112,9 @@ protected:
 };
 
 TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTerminal) {
-    auto xterm = ChildProcess::start("xterm", {"-T", "typing", "-geometry", "100x30+300+300", "-e", "sleep", "60"},
-                                     {.environment = {{"DISPLAY", display->name()}},
-                                      .output = ChildOutput::discard,
-                                      .errors = ChildOutput::discard});
-    std::optional<WindowSystem::WindowId> terminal;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& window : windows->clientWindows())
-                if (window.title == "typing") terminal = window.id;
-            return terminal.has_value();
-        },
-        30s));
-    windows->activate(*terminal);
-    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+    ChildProcess xterm;
+    const auto terminal = startActiveTerminal(xterm, {display->name(), "typing", "100x30+300+300"}, *windows, *layer);
+    ASSERT_TRUE(terminal);
 
     makeIsland();
     // Nothing holds the keyboard yet: a close writes no release.
@@ -160,20 +150,9 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
 // A click opens the island with the keyboard; Escape closes it and the terminal has the keyboard
 // again.
 TEST_P(IslandKeyboardX11Test, AClickOpensWithTheKeyboardAndEscapeGivesItBack) {
-    auto xterm = ChildProcess::start("xterm", {"-T", "clicking", "-geometry", "100x30+300+300", "-e", "sleep", "60"},
-                                     {.environment = {{"DISPLAY", display->name()}},
-                                      .output = ChildOutput::discard,
-                                      .errors = ChildOutput::discard});
-    std::optional<WindowSystem::WindowId> terminal;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& window : windows->clientWindows())
-                if (window.title == "clicking") terminal = window.id;
-            return terminal.has_value();
-        },
-        30s));
-    windows->activate(*terminal);
-    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+    ChildProcess xterm;
+    const auto terminal = startActiveTerminal(xterm, {display->name(), "clicking", "100x30+300+300"}, *windows, *layer);
+    ASSERT_TRUE(terminal);
 
     makeIsland();
     island->compactTapped();

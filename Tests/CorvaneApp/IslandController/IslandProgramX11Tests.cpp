@@ -19,6 +19,7 @@
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/Services/ScreenText.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/TraceLines.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -26,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PrivateDisplay;
+using test::TraceEvent;
 
 PrivateDisplay* gDisplay = nullptr;
 std::string gWhy;
@@ -37,7 +39,7 @@ bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(
 
 bool isApproveGreen(const QColor& c);
 
-class IslandProgramTest : public test::IsolatedTest {
+class IslandProgramTest : public test::IsolatedTest, public test::TraceQuestions {
 protected:
     void SetUp() override {
         if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
@@ -63,30 +65,7 @@ protected:
                                          .errors = test::ChildOutput::inherit});
     }
 
-    std::filesystem::path trace() const { return home.root() / ".local/share/Corvane/hover.log"; }
-
-    // The texts of the trace's lines that begin with `prefix`.
-    std::vector<std::string> lines(std::string_view prefix) const {
-        std::vector<std::string> found;
-        std::ifstream file(trace());
-        std::string line;
-        while (std::getline(file, line)) {
-            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
-            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
-                found.push_back(line.substr(text + 2));
-        }
-        return found;
-    }
-    bool hasLine(const std::string& text) const {
-        const auto all = lines("");
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
-    bool applyReaches(std::string_view fragment, std::size_t from = 0) const {
-        const auto applies = lines("apply  ");
-        for (std::size_t i = from; i < applies.size(); ++i)
-            if (applies[i].find(fragment) != std::string::npos) return true;
-        return false;
-    }
+    std::filesystem::path trace() const override { return home.root() / ".local/share/Corvane/hover.log"; }
 
     QImage shot(const std::string& name) {
         const auto path = test::screensFolder() / name;
@@ -139,10 +118,11 @@ protected:
     // The island window's shape now, found through the trace line of the last finished move or of
     // the last rebuild of the window (a change of the screens makes a new one).
     std::optional<QRect> islandShape() const {
-        const auto done = lines("");
+        const auto done = lines();
         for (auto line = done.rbegin(); line != done.rend(); ++line) {
             const std::size_t hash = line->find("win #");
-            const bool moved = line->starts_with("kit → ") && line->find(" done in ") != std::string::npos;
+            const bool moved =
+                line->starts_with(test::traceText(TraceEvent::kitMove)) && line->find(" done in ") != std::string::npos;
             if (hash == std::string::npos || !(moved || line->starts_with("window rebuilt  "))) continue;
             return shapeExtents(std::stoul(line->substr(hash + 5)));
         }
@@ -154,7 +134,7 @@ protected:
     QImage settledShot(const std::string& name) {
         test::waitUntil(
             [&] {
-                const auto kit = lines("kit → ");
+                const auto kit = lines(TraceEvent::kitMove);
                 return !kit.empty() && kit.back().find(" done in ") != std::string::npos && islandShape();
             },
             5s);
@@ -209,16 +189,16 @@ protected:
         };
         // The tray may still be placing the icon when the app has started.
         test::waitUntil([&] { return iconCentre().has_value(); }, 5s);
-        const std::size_t before = lines("apply  ").size();
+        const std::size_t before = lines(TraceEvent::apply).size();
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto centre = iconCentre();
             if (!centre) continue;
-            const std::size_t shown = lines("status menu shown").size();
+            const std::size_t shown = lines(TraceEvent::statusMenuShown).size();
             gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
-            if (!test::waitUntil([&] { return lines("status menu shown").size() > shown; }, 3s)) continue;
+            if (!test::waitUntil([&] { return lines(TraceEvent::statusMenuShown).size() > shown; }, 3s)) continue;
             shot("island-tray-menu.png");
             gDisplay->run("xdotool", {"key", "Down", "Return"});
-            if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
+            if (test::waitUntil([&] { return lines(TraceEvent::apply).size() > before; }, 3s)) return before;
             gDisplay->run("xdotool", {"key", "Escape"});
         }
         return before;
@@ -248,16 +228,17 @@ protected:
     std::optional<test::ChildProcess> app;
 };
 
+// The details of the apply line of the resting island.
 constexpr const char* idleApply =
-    "apply  sticky=false peek=false hotkey=false dictate=false scrub=false drop=- suppressed=false rest=true "
+    "sticky=false peek=false hotkey=false dictate=false scrub=false drop=- suppressed=false rest=true "
     "top=false → compact (was none)";
 
 TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPanel) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 2s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 2s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitCompactDone).empty(); }, 5s));
     // The top panel is black as well, so the island is found by its window's shape.
-    const std::string done = lines("kit → compact done").front();
+    const std::string done = lines(TraceEvent::kitCompactDone).front();
     const std::size_t hash = done.find("win #");
     ASSERT_NE(hash, std::string::npos) << done;
     const unsigned long window = std::stoul(done.substr(hash + 5));
@@ -293,7 +274,7 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
         ASSERT_TRUE(isBlack(image.pixel(x, 12)) || x < 960 - 92) << "a drawn pixel right of the leading side at " << x;
     EXPECT_EQ(blackDepth(image), 24);
     // The panel reported the measured sides to the trace: the mascot's side is not empty.
-    const auto widths = lines("widths lead=");
+    const auto widths = lines(TraceEvent::widths);
     ASSERT_FALSE(widths.empty()) << test::readFile(trace());
     double lead = 0, trail = -1;
     ASSERT_EQ(std::sscanf(widths.back().c_str(), "widths lead=%lf trail=%lf", &lead, &trail), 2) << widths.back();
@@ -310,7 +291,7 @@ TEST_F(IslandProgramTest, WithoutATopPanelTheIslandStaysHidden) {
     // The island must stay hidden: a window that never comes cannot be awaited, so the picture is
     // taken once the island has settled into hiding and watches the top edge, the last thing it
     // does on a desktop without a top panel.
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine("top edge: watching"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::topEdgeWatching); }, 5s)) << test::readFile(trace());
     const QImage image = shot("island-no-top-panel.png");
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(isBlack(image.pixel(960, 5)));
@@ -322,14 +303,14 @@ TEST_F(IslandProgramTest, TheDemoGatePinsTheIslandOpenUntilItExpires) {
     start({"--demo"});
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 2s));
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s));
     // The open island draws its cards, so its size is read from its window's shape.
     ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
     shot("island-demo-gate.png");
-    const std::size_t expandedAt = lines("apply  ").size();
+    const std::size_t expandedAt = lines(TraceEvent::apply).size();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false", expandedAt - 1); }, 8s));
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)"); }, 2s));
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitCompactDone).empty(); }, 3s));
     QImage closed;
     ASSERT_TRUE(test::waitUntil([&] { return blackDepth(closed = shot("island-demo-after.png")) == 24; }, 3s));
 }
@@ -340,15 +321,15 @@ TEST_F(IslandProgramTest, TheOpenIslandKeepsItsContentWhenTheTopPanelRestarts) {
     environment["CORVANE_DEMO_GATE_SECONDS"] = "60";
     start({"--demo"});
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 5s));
     const QImage before = settledShot("island-before-panel-restart.png");
     EXPECT_NE(test::readScreenText(before, QRect(640, 26, 640, 200), "island-before-panel-restart").find("Needs"),
               std::string::npos);
 
-    const std::size_t atStop = lines("apply  ").size();
+    const std::size_t atStop = lines(TraceEvent::apply).size();
     gDisplay->stopTopPanel();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false", atStop); }, 5s)) << test::readFile(trace());
-    const std::size_t away = lines("apply  ").size();
+    const std::size_t away = lines(TraceEvent::apply).size();
     ASSERT_TRUE(gDisplay->startTopPanel());
     // The screens' change rebuilds the panel window before the island applies itself again.
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=true", away); }, 5s)) << test::readFile(trace());
@@ -359,7 +340,7 @@ TEST_F(IslandProgramTest, TheOpenIslandKeepsItsContentWhenTheTopPanelRestarts) {
 
 TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s));
     const auto project = home.root() / "project";
     std::filesystem::create_directories(project);
     const auto body = [&](const std::string& session) {
@@ -373,14 +354,14 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     auto first = test::HookRun::start("PreToolUse", body("held-1"), project);
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 2s));
-    const auto pinsBefore = lines("apply  sticky=true").size();
+    const auto pinsBefore = lines(TraceEvent::apply, "sticky=true").size();
     auto second = test::HookRun::start("PreToolUse", body("held-2"), project);
     // The second request arrives while the first waits: one more recompute with the pin set.
-    ASSERT_TRUE(test::waitUntil([&] { return lines("apply  sticky=true").size() > pinsBefore; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return lines(TraceEvent::apply, "sticky=true").size() > pinsBefore; }, 5s));
     ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
     shot("island-held-gates.png");
     // Open on the agents tab, centred, the bar in the band beside the housing, each row waiting.
-    EXPECT_TRUE(hasLine("tab → agents")) << test::readFile(trace());
+    EXPECT_TRUE(has(TraceEvent::tabAgents)) << test::readFile(trace());
     const QImage open = settledShot("island-held-gates-settled.png");
     const auto shape = islandShape();
     ASSERT_TRUE(shape);
@@ -399,16 +380,16 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
 
 TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s));
     const std::size_t idle = chooseShowHide();
-    ASSERT_GT(lines("apply  ").size(), idle) << test::readFile(trace());
-    const std::string opening = lines("apply  ")[idle];
+    ASSERT_GT(lines(TraceEvent::apply).size(), idle) << test::readFile(trace());
+    const std::string opening = lines(TraceEvent::apply)[idle];
     EXPECT_NE(opening.find("sticky=true"), std::string::npos) << opening;
     EXPECT_NE(opening.find("→ expanded (was compact)"), std::string::npos) << opening;
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s));
     const std::size_t opened = chooseShowHide();
-    ASSERT_GT(lines("apply  ").size(), opened) << test::readFile(trace());
-    const std::string closing = lines("apply  ")[opened];
+    ASSERT_GT(lines(TraceEvent::apply).size(), opened) << test::readFile(trace());
+    const std::string closing = lines(TraceEvent::apply)[opened];
     EXPECT_NE(closing.find("suppressed=true"), std::string::npos) << closing;
     EXPECT_NE(closing.find("→ compact (was expanded)"), std::string::npos) << closing;
 }
@@ -421,11 +402,11 @@ bool isNeedsOrange(const QColor& c) {
 
 TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnApproveAllowsIt) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s));
     auto hook = holdBash("PermissionRequest", "gate-click", "make deploy", home.root() / "project");
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
-    EXPECT_TRUE(hasLine("tab → agents")) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s));
+    EXPECT_TRUE(has(TraceEvent::tabAgents)) << test::readFile(trace());
     const QImage open = settledShot("island-gate-card.png");
     const auto shape = islandShape();
     ASSERT_TRUE(shape);
@@ -448,10 +429,10 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
 // its key hints before the release, and that one click still answers.
 TEST_F(IslandProgramTest, OneHeldClickOnDenyAnswersWhileTheCardTakesTheKeyboard) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s));
     auto hook = holdBash("PermissionRequest", "gate-deny", "make deploy", home.root() / "project");
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s));
     const QImage open = settledShot("island-gate-deny.png");
     const auto shape = islandShape();
     ASSERT_TRUE(shape);
@@ -504,9 +485,9 @@ TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswer
             },
             10s));
         start();
-        ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s));
         auto hook = holdBash("PreToolUse", std::string("gate-keys-") + c.key, "make deploy", home.root() / "project");
-        ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 8s))
+        ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 8s))
             << test::readFile(trace());
         const QImage open = settledShot("island-gate-keys-before.png");
         const auto shape = islandShape();
@@ -528,7 +509,7 @@ TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswer
         // keys' hints then show on the buttons ("Approve Ctrl+Y").
         click(approve->center() - QPoint(0, 36));
         ASSERT_TRUE(test::waitUntil([&] { return lettering(shot("island-gate-keys-held.png")) > plain * 3 / 2; }, 3s));
-        const auto kitLine = lines("kit → expanded done").back();
+        const auto kitLine = lines(TraceEvent::kitExpandedDone).back();
         const unsigned long panel = std::stoul(kitLine.substr(kitLine.find("win #") + 5));
         EXPECT_EQ(activeWindow(), panel);
         EXPECT_TRUE(hook.running());
@@ -549,15 +530,17 @@ TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswer
 
 TEST_F(IslandProgramTest, AWaitingGateShowsTheCuriousOrangeMascotAndDotAndALeftClickOpensTheIsland) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s));
     auto hook = holdBash("PreToolUse", "gate-compact", "make deploy", home.root() / "project");
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 8s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 8s))
+        << test::readFile(trace());
     const std::size_t closing = chooseShowHide();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", closing); }, 3s))
         << test::readFile(trace());
-    EXPECT_TRUE(hasLine("slots  leading=agentLamp(attention: true, working: false) trailing=attentionDot content=true"))
+    EXPECT_TRUE(has(TraceEvent::islandSides,
+                    "leading=agentLamp(attention: true, working: false) trailing=attentionDot content=true"))
         << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitCompactDone).empty(); }, 3s));
     // Away from the island, so that no hover opens it.
     gDisplay->run("xdotool", {"mousemove", "300", "600"});
     const QImage compact = settledShot("island-gate-compact.png");
@@ -570,7 +553,7 @@ TEST_F(IslandProgramTest, AWaitingGateShowsTheCuriousOrangeMascotAndDotAndALeftC
     EXPECT_TRUE(mascot) << "no orange mascot left of the housing";
     EXPECT_TRUE(centreOf(compact, right, isNeedsOrange, 4)) << "no orange dot right of the housing";
     ASSERT_TRUE(mascot);
-    const std::size_t before = lines("apply  ").size();
+    const std::size_t before = lines(TraceEvent::apply).size();
     click(*mascot);
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true", before); }, 3s)) << test::readFile(trace());
     EXPECT_TRUE(applyReaches("→ expanded (was compact)", before));
@@ -624,9 +607,9 @@ constexpr int kSideMiddle = 10;
 
 TEST_F(IslandProgramTest, AnIdleIslandShowsTheAttentiveBlueMascotLeftOfTheHousing) {
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s)) << test::readFile(trace());
-    EXPECT_TRUE(hasLine("slots  leading=idle trailing=empty content=false")) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s)) << test::readFile(trace());
+    EXPECT_TRUE(has(TraceEvent::islandSides, "leading=idle trailing=empty content=false")) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitCompactDone).empty(); }, 5s));
     gDisplay->run("xdotool", {"mousemove", "300", "600"});
     std::optional<QRect> mascot;
     QImage idle;
@@ -699,7 +682,8 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
     hook("UserPromptSubmit", {{"prompt", "tidy the build"}});
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return hasLine("slots  leading=agentLamp(attention: false, working: true) trailing=empty content=true");
+            return has(TraceEvent::islandSides,
+                       "leading=agentLamp(attention: false, working: true) trailing=empty content=true");
         },
         30s))
         << test::readFile(trace());
@@ -724,7 +708,8 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
     QImage finished;
     const auto happy = steadyMascot("island-session-finished.png", isDoneGreen, finished);
     EXPECT_EQ(stop.finish(10s).exitStatus, 0);
-    EXPECT_TRUE(hasLine("slots  leading=completionTick trailing=empty content=true")) << test::readFile(trace());
+    EXPECT_TRUE(has(TraceEvent::islandSides, "leading=completionTick trailing=empty content=true"))
+        << test::readFile(trace());
     ASSERT_TRUE(happy) << "no green mascot left of the housing on island-session-finished.png";
     const auto tick = inkIn(finished, QRect(960 - 92 - 60, 0, 60, 24));
     ASSERT_TRUE(tick);
@@ -741,7 +726,7 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
     // The tick ends: the lamp of a session at rest.
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return lines("slots  ").back() ==
+            return lines(TraceEvent::islandSides).back() ==
                    "slots  leading=agentLamp(attention: false, working: false) trailing=empty content=true";
         },
         30s))
@@ -755,7 +740,7 @@ TEST_F(IslandProgramTest, TheOneOffCardsShowInTheOpenIslandAndTheirRightmostButt
         SCOPED_TRACE(argument);
         start({argument});
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
-        ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+        ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s));
         gDisplay->run("xdotool", {"mousemove", "300", "600"});
         const QImage card = settledShot("island-card" + argument + ".png");
         const auto shape = islandShape();
@@ -765,7 +750,7 @@ TEST_F(IslandProgramTest, TheOneOffCardsShowInTheOpenIslandAndTheirRightmostButt
         const auto button = centreOf(
             card, corner, [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }, 10);
         ASSERT_TRUE(button) << "no button at the card's lower right";
-        const std::size_t before = lines("apply  ").size();
+        const std::size_t before = lines(TraceEvent::apply).size();
         click(*button);
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", before); }, 5s))
             << test::readFile(trace());
@@ -811,15 +796,15 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
                     R"({"widget.keymap.enabled": false, "widget.media.enabled": false, )"
                     R"("widget.sound.enabled": false, "widget.systemControls.enabled": false})");
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::apply, idleApply); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitCompactDone).empty(); }, 5s));
 
     // A click on the compact island opens it on Home, which has no widget to show.
-    const std::size_t before = lines("apply  ").size();
+    const std::size_t before = lines(TraceEvent::apply).size();
     click({960, 12});
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded (was compact)", before); }, 3s))
         << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s));
     // What the open island's content reads once it holds every fragment, or after 6 s what it read
     // last; `last` keeps the picture read.
     QImage last;
@@ -843,7 +828,7 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
     // The Agents tab: 36 pt wide without sessions, right of its 8-pt gap to the arrange toggle.
     const QPoint agentsTab(640 + 561, 13);
     click(agentsTab);
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine("tab → agents"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::tabAgents); }, 3s)) << test::readFile(trace());
     const std::vector<std::string_view> unwiredTexts{"No coding agent is connected yet",
                                                      "Claude Code is on this computer.", "Connect Claude Code"};
     const std::string agents = readIsland("island-first-agents", unwiredTexts);

@@ -18,6 +18,7 @@
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/TraceLines.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -25,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PrivateDisplay;
+using test::TraceEvent;
 
 PrivateDisplay* gDisplay = nullptr;
 std::string gWhy;
@@ -55,7 +57,7 @@ struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class PointerProgramTest : public test::IsolatedTest {
+class PointerProgramTest : public test::IsolatedTest, public test::TraceQuestions {
 protected:
     void SetUp() override {
         if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
@@ -89,35 +91,7 @@ protected:
         }
     }
 
-    std::filesystem::path trace() const { return home.root() / ".local/share/Corvane/hover.log"; }
-    std::vector<std::string> lines(std::string_view prefix) const {
-        std::vector<std::string> found;
-        std::ifstream file(trace());
-        std::string line;
-        while (std::getline(file, line)) {
-            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
-            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
-                found.push_back(line.substr(text + 2));
-        }
-        return found;
-    }
-    bool has(const std::string& text, std::size_t from = 0) const {
-        const auto all = lines("");
-        return std::find(all.begin() + std::min(from, all.size()), all.end(), text) != all.end();
-    }
-    bool applyReaches(std::string_view fragment, std::size_t from = 0) const {
-        const auto applies = lines("apply  ");
-        for (std::size_t i = from; i < applies.size(); ++i)
-            if (applies[i].find(fragment) != std::string::npos) return true;
-        return false;
-    }
-    std::size_t lineCount() const { return lines("").size(); }
-    // Whether a line from the `from`th on starts with `prefix`.
-    bool hasStart(std::string_view prefix, std::size_t from) const {
-        const auto all = lines("");
-        return std::any_of(all.begin() + long(std::min(from, all.size())), all.end(),
-                           [&](const std::string& line) { return line.starts_with(prefix); });
-    }
+    std::filesystem::path trace() const override { return home.root() / ".local/share/Corvane/hover.log"; }
 
     void move(int x, int y) { gDisplay->run("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}); }
     // Moves in small steps, as a hand does, so the drag's source sees every position: the test's
@@ -128,7 +102,7 @@ protected:
             const int x = fromX + (toX - fromX) * i / steps, y = fromY + (toY - fromY) * i / steps;
             if (x == atX && y == atY) continue;
             const std::size_t from = dragging ? sourceOutput().size() : shelfDragFrom ? lineCount() : 0;
-            const bool began = shelfDragFrom && has("shelf drag out began", *shelfDragFrom);
+            const bool began = shelfDragFrom && has(TraceEvent::shelfDragOutBegan, *shelfDragFrom);
             move(x, y);
             atX = x, atY = y;
             if (dragging) {
@@ -139,11 +113,15 @@ protected:
                 // Corvane's own drag out of the shelf notes each position it is given once it
                 // runs; before that, the step that carries the press past the drag distance is
                 // seen as the drag's beginning.
-                const std::string seen = "shelf drag out at " + std::to_string(x) + " " + std::to_string(y);
+                const std::string seen = std::to_string(x) + " " + std::to_string(y);
                 if (!test::waitUntil(
-                        [&] { return has(seen, from) || (!began && has("shelf drag out began", *shelfDragFrom)); },
+                        [&] {
+                            return has(TraceEvent::shelfDragOutAt, seen, from) ||
+                                   (!began && has(TraceEvent::shelfDragOutBegan, *shelfDragFrom));
+                        },
                         began ? 3s : 30s))
-                    ADD_FAILURE() << "the drag out of the shelf never saw " << seen;
+                    ADD_FAILURE() << "the drag out of the shelf never saw "
+                                  << test::traceText(TraceEvent::shelfDragOutAt) << seen;
             }
         }
     }
@@ -164,7 +142,7 @@ protected:
     // Before letting go over the box: the island has seen the drag over it and the box has
     // answered the drag's source that it takes the drop.
     void expectReadyToDrop(std::size_t from = 0) {
-        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", from); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver, from); }, 3s)) << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return sourceMayDrop(); }, 3s)) << sourceOutput();
     }
     // A screenshot once two in a row are the same: what was mapped has painted and what grows on
@@ -202,10 +180,11 @@ protected:
     // nudged by a pixel until the island names the target.
     bool settleOnTarget(int x, int y, const std::string& target) {
         const auto on = [&] {
-            const auto targets = lines("drop box target: ");
-            const auto phases = lines("drop box: ");
-            return !targets.empty() && targets.back() == "drop box target: " + target && !phases.empty() &&
-                   phases.back().starts_with("drop box: over");
+            const auto targets = lines(TraceEvent::dropBoxTarget);
+            const auto phases = lines(TraceEvent::dropBox);
+            return !targets.empty() &&
+                   targets.back() == std::string(test::traceText(TraceEvent::dropBoxTarget)) + target &&
+                   !phases.empty() && phases.back().starts_with(test::traceText(TraceEvent::dropBoxOver));
         };
         for (int attempt = 0; attempt < 40; ++attempt) {
             if (test::waitUntil(on, 250ms)) return true;
@@ -266,13 +245,13 @@ protected:
     // within one repeat of the check once the lock is gone.
     void expectVideoInFrontUntilTheLockGoes() {
         ASSERT_TRUE(test::waitUntil(
-            [&] { return has("full screen check: trusted=true full=true video=true front=xterm"); }, 5s))
+            [&] { return has(TraceEvent::fullScreenCheck, "trusted=true full=true video=true front=xterm"); }, 5s))
             << test::readFile(trace());
-        ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: true"); }, 1s));
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::fullScreenVideo); }, 1s));
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ hidden"); }, 5s)) << test::readFile(trace());
         locks->signal(SIGTERM);
         locks->wait(5s);
-        ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: false"); }, 2500ms))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::noFullScreenVideo); }, 2500ms))
             << test::readFile(trace());
     }
 
@@ -295,15 +274,15 @@ TEST_F(PointerProgramTest, TheRestingCatcherStandsOverTheIslandsCentre) {
 
 TEST_F(PointerProgramTest, RestingOnTheIslandOpensItAndLeavingClosesIt) {
     move(960, 12);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return has("hover panel hovering=true → entered") || has("hover catcher hovering=true → entered"); }, 3s))
+    ASSERT_TRUE(
+        test::waitUntil([&] { return has(TraceEvent::hoverPanelEntered) || has(TraceEvent::hoverCatcherEntered); }, 3s))
         << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("peek=true"); }, 2s)) << test::readFile(trace());
     EXPECT_TRUE(applyReaches("→ expanded"));
-    const auto before = lines("apply  ").size();
+    const auto before = lines(TraceEvent::apply).size();
     move(960, 900);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return !lines("hover ").empty() && lines("hover ").back().ends_with("→ left"); }, 3s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !lines(TraceEvent::hover).empty() && lines(TraceEvent::hover).back().ends_with("→ left"); }, 3s));
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("peek=false", before); }, 2s)) << test::readFile(trace());
 }
 
@@ -326,17 +305,17 @@ TEST_F(PointerProgramTest, AClickAnywhereOnTheClosedIslandOpensIt) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);
         const std::size_t from = lineCount();
-        const std::size_t applied = lines("apply  ").size();
+        const std::size_t applied = lines(TraceEvent::apply).size();
         move(row.x, row.y);
-        ASSERT_TRUE(test::waitUntil([&] { return hasStart("hover panel hovering=true", from); }, 3s))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::hoverPanelHovering, from); }, 3s))
             << test::readFile(trace());
-        EXPECT_FALSE(hasStart("hover catcher hovering=true", from)) << "the catcher stood in the way";
+        EXPECT_FALSE(has(TraceEvent::hoverCatcherHovering, from)) << "the catcher stood in the way";
         gDisplay->run("xdotool", {"click", "1"});
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true", applied); }, 3s))
             << test::readFile(trace());
         EXPECT_TRUE(applyReaches("→ expanded", applied));
         // Escape closes the island once it holds the keyboard, which it takes after opening.
-        const std::size_t opened = lines("apply  ").size();
+        const std::size_t opened = lines(TraceEvent::apply).size();
         const std::size_t closing = lineCount();
         ASSERT_TRUE(test::waitUntil(
             [&] {
@@ -346,7 +325,7 @@ TEST_F(PointerProgramTest, AClickAnywhereOnTheClosedIslandOpensIt) {
             5s))
             << test::readFile(trace());
         move(1500, 1000);
-        ASSERT_TRUE(test::waitUntil([&] { return hasStart("kit → compact done", closing); }, 3s));
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::kitCompactDone, closing); }, 3s));
     }
 }
 
@@ -355,7 +334,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     test::writeFile(file, "not really a picture");
     startSource({"file", file.string()});
     pickUp();
-    ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: true"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::fileInHand); }, 3s)) << test::readFile(trace());
     std::optional<Geometry> hint;
     ASSERT_TRUE(test::waitUntil([&] { return (hint = windowNamed("Corvane drag hint")).has_value(); }, 2s));
     EXPECT_TRUE(settledScreenshot(test::screensFolder() / "drag-hint-on-screen.png"));
@@ -363,11 +342,12 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     EXPECT_NEAR(hint->x + hint->width / 2.0, 960, 1);
 
     glide(1300, 600, 500, 150);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 2s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 2s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return catcher() && catcher()->width == 624; }, 2s));
     // Once the island has opened and the box's own fade is over, the open island draws the box:
     // its shelf tile dark, with its light label, where the home tab would be light.
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines(TraceEvent::kitExpandedDone).empty(); }, 3s))
+        << test::readFile(trace());
     const auto picture = test::screensFolder() / "drop-box-following.png";
     ASSERT_TRUE(settledScreenshot(picture));
     const QImage screen(QString::fromStdString(picture.string()));
@@ -377,12 +357,12 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     EXPECT_GT(greys(screen, QRect(830, 78, 170, 18)).second, 120) << "the tile's label";
     const auto opened = lineCount();
     glide(500, 150, 500, 420, 6);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", opened); }, 2s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxNone, opened); }, 2s)) << test::readFile(trace());
     const auto closed = lineCount();
     glide(500, 420, 500, 150, 6);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", closed); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen, closed); }, 2s));
     gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none (let go)"); }, 2s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLetGo); }, 2s)) << test::readFile(trace());
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
@@ -392,14 +372,14 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsOnTheShelf) {
     startSource({"file", file.string()});
     pickUp();
     glide(1300, 600, 960, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
     ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded); }, 3s)) << test::readFile(trace());
     const auto landedAt = std::chrono::steady_clock::now();
     const auto landed = lineCount();
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", landed); }, 4s));
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxNone, landed); }, 4s));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - landedAt).count();
     // The shelf took it: the landed note holds for its 1.2 s, and the file moved to the shelf.
     EXPECT_NEAR(seconds, 1.2, 0.4);
@@ -421,16 +401,16 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
     photo.save(QString::fromStdString((desk / "photo.png").string()), "PNG");
     struct Row {
         std::vector<std::string> files;
-        std::string offer;
-        std::string start = "drop box offer: ";
+        std::string offer;       // how the offer's details end
+        std::string start = {};  // how they begin
     };
     const Row rows[] = {
-        {{"minutes.md", "todo.md", "plan.txt"}, "drop box offer: documentPDF rtf onePDF | copyText nameInOrder"},
+        {{"minutes.md", "todo.md", "plan.txt"}, "documentPDF rtf onePDF | copyText nameInOrder"},
         // The page pictures follow Qt's writable formats on this machine; the rest is fixed.
-        {{"scan"}, "textFile | smaller copyText splitPages", "drop box offer: pages."},
+        {{"scan"}, "textFile | smaller copyText splitPages", "pages."},
         // Every format the picture converter writes, HEIC and AVIF by libheif; no cut-out here.
         {{"photo.png"},
-         "drop box offer: picture.jpeg picture.heic picture.webp picture.avif picture.tiff picture.gif picture.bmp "
+         "picture.jpeg picture.heic picture.webp picture.avif picture.tiff picture.gif picture.bmp "
          "onePDF | "
          "smaller copyText noLocation"},
     };
@@ -442,16 +422,20 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
         startSource(arguments);
         pickUp();
         glide(1300, 600, 960, 100);
-        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen, before); }, 3s))
+            << test::readFile(trace());
         glide(960, 100, 965, 110, 4);
         const auto offered = [&] {
-            const auto offers = lines("drop box offer: ");
+            const auto offers = lines(TraceEvent::dropBoxOffer);
+            const std::string start = std::string(test::traceText(TraceEvent::dropBoxOffer)) + row.start;
             return std::any_of(offers.begin(), offers.end(), [&](const std::string& line) {
-                return line.ends_with(row.offer) && line.starts_with(row.start);
+                return line.size() >= start.size() + row.offer.size() && line.ends_with(row.offer) &&
+                       line.starts_with(start);
             });
         };
         ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
-        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 2s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver, before); }, 2s))
+            << test::readFile(trace());
         if (row.files.size() == 3 || row.files.front() == "photo.png") {
             // The island grows for the chips on a spring that reports no end: the picture waits
             // for the screen to stand still.
@@ -460,7 +444,8 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
         }
         move(500, 900);
         gDisplay->run("xdotool", {"mouseup", "1"});
-        ASSERT_TRUE(test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: none"); }, 3s))
+        ASSERT_TRUE(
+            test::waitUntil([&] { return lines(TraceEvent::dropBox).back().starts_with("drop box: none"); }, 3s))
             << test::readFile(trace());
         source->signal(SIGTERM);
         source->wait(5s);
@@ -480,15 +465,15 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
     startSource({"file", (desk / "minutes.md").string(), (desk / "todo.md").string(), (desk / "plan.txt").string()});
     pickUp();
     glide(1300, 600, 960, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
     // The action row's second box, "Name in order".
     glide(965, 110, 1097, 275, 8);
     ASSERT_TRUE(settleOnTarget(1097, 275, "nameInOrder")) << test::readFile(trace());
     ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded); }, 3s)) << test::readFile(trace());
     const std::map<std::string, std::string> copies{
         {"minutes 1.md", "minutes.md"}, {"minutes 2.md", "todo.md"}, {"minutes 3.txt", "plan.txt"}};
     ASSERT_TRUE(test::waitUntil(
@@ -522,18 +507,19 @@ TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
     startSource({"file", clip.string()});
     pickUp();
     glide(1300, 600, 960, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: mp4 gif soundOnly | smaller noSound"); }, 3s))
+    ASSERT_TRUE(
+        test::waitUntil([&] { return has(TraceEvent::dropBoxOffer, "mp4 gif soundOnly | smaller noSound"); }, 3s))
         << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
     // The format row's middle chip.
     glide(965, 110, 960, 200, 8);
     ASSERT_TRUE(settleOnTarget(960, 200, "gif")) << test::readFile(trace());
     ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     EXPECT_TRUE(settledScreenshot(test::screensFolder() / "drop-box-clip.png"));
     gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded); }, 3s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "clip.gif"); }, 120s));
     const test::ChildRun frames =
         test::ChildProcess::run("identify", {"-format", "%T %w %h\n", (tray / "clip.gif").string()}, {}, 60s);
@@ -558,16 +544,16 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
     startSource({"file", (desk / "Plans").string()});
     pickUp();
     glide(1300, 600, 960, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: zip |"); }, 3s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOffer, "zip |"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
     // The one chip of the format row.
     glide(965, 110, 960, 200, 8);
     ASSERT_TRUE(settleOnTarget(960, 200, "zip")) << test::readFile(trace());
     ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded); }, 3s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "Plans.zip"); }, 30s));
     const test::ChildRun listed = test::ChildProcess::run("zipinfo", {(tray / "Plans.zip").string()}, {}, 30s);
     ASSERT_EQ(listed.exitStatus, 0) << listed.err;
@@ -625,23 +611,26 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         pickUp();
         glide(1300, 600, 960, 100);
         glide(960, 100, 960, 10, 6);
-        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen, before); }, 3s))
+            << test::readFile(trace());
         // Where the trace stood before the drag's last move, from which its rest counts.
         auto resting = lineCount();
         glide(960, 10, 965, 110, 6);
-        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver, before); }, 3s))
+            << test::readFile(trace());
         // The box may grow under a drag that is already there, which it sees only on its next move:
         // whether the drag is over it tells once the opening island holds still.
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                const auto content = lines("content → ");
+                const auto content = lines(TraceEvent::content);
                 return content.empty() || content.back().starts_with("content → still");
             },
             5s))
             << test::readFile(trace());
         bool over = false;
         for (int attempt = 0; attempt < 20 && !over; ++attempt) {
-            over = test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: over"); }, 250ms);
+            over =
+                test::waitUntil([&] { return lines(TraceEvent::dropBox).back().starts_with("drop box: over"); }, 250ms);
             if (!over) {
                 resting = lineCount();
                 move(965, 110 + 1 - attempt % 2);
@@ -650,11 +639,11 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         ASSERT_TRUE(over) << test::readFile(trace());
         // Held still for longer than an abandoned drag is given, the drag is still over the box,
         // which has grown for its chips: the island notes that it kept the file through the rest.
-        ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: kept through its stillness", resting); }, 10s))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::fileInHandKeptStill, resting); }, 10s))
             << test::readFile(trace());
-        const auto phases = lines("drop box: ");
+        const auto phases = lines(TraceEvent::dropBox);
         ASSERT_FALSE(phases.empty());
-        EXPECT_TRUE(phases.back().starts_with("drop box: over")) << test::readFile(trace());
+        EXPECT_TRUE(phases.back().starts_with(test::traceText(TraceEvent::dropBoxOver))) << test::readFile(trace());
         // The format row's third chip, "WEBP".
         glide(965, 110, 858, 200, 8);
         ASSERT_TRUE(settleOnTarget(858, 200, "picture.webp")) << test::readFile(trace());
@@ -662,7 +651,8 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
                                                       (r.compositor ? "-composited" : "-bare") + ".png"));
         ASSERT_NO_FATAL_FAILURE(expectReadyToDrop(before));
         gDisplay->run("xdotool", {"mouseup", "1"});
-        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed", before); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded, before); }, 3s))
+            << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "photo.webp"); }, 10s))
             << test::readFile(trace());
         const test::ChildRun info = test::ChildProcess::run("webpinfo", {(tray / "photo.webp").string()});
@@ -671,7 +661,7 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         EXPECT_TRUE(std::filesystem::exists(desk / "photo.png"));
         for (const auto& entry : std::filesystem::directory_iterator(tray))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
-        ASSERT_TRUE(test::waitUntil([&] { return lines("drop box: ").back() == "drop box: none"; }, 5s))
+        ASSERT_TRUE(test::waitUntil([&] { return lines(TraceEvent::dropBox).back() == "drop box: none"; }, 5s))
             << test::readFile(trace());
     }
 }
@@ -708,15 +698,15 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
     startSource({"file", (desk / "Minutes.pdf").string()});
     pickUp();
     glide(1300, 600, 960, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
     // The action row's third box, "Split pages".
     glide(965, 110, 1142, 280, 8);
     ASSERT_TRUE(settleOnTarget(1142, 280, "splitPages")) << test::readFile(trace());
     ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded); }, 3s)) << test::readFile(trace());
     const auto pages = tray / "Minutes pages";
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pages / "Minutes page 2.pdf"); }, 10s))
         << test::readFile(trace());
@@ -735,8 +725,8 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
     std::filesystem::create_directories(folder);
     test::writeFile(tray / "a.txt", "alpha");
     test::writeFile(tray / "b.txt", "beta");
-    ASSERT_TRUE(
-        test::waitUntil([&] { return !lines("slots  leading=idle trailing=shelfCount(count: 2)").empty(); }, 5s))
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !lines(TraceEvent::islandSides, "leading=idle trailing=shelfCount(count: 2)").empty(); }, 5s))
         << test::readFile(trace());
     player = test::ChildProcess::start("/usr/bin/thunar", {folder.string()},
                                        {.environment = environment,
@@ -762,7 +752,7 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         SCOPED_TRACE(r.held ? r.held : "plain");
         for (const auto& each : std::filesystem::directory_iterator(folder)) std::filesystem::remove(each.path());
         const auto before = lineCount();
-        const auto applied = lines("apply  ").size();
+        const auto applied = lines(TraceEvent::apply).size();
         // Open the island on the Shelf tab, select both tiles and drag the second.
         move(962, 3);
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded", applied); }, 5s))
@@ -775,18 +765,18 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
             gDisplay->run("xdotool", {"click", "1"});
             move(735, 14);
             gDisplay->run("xdotool", {"click", "1"});
-            chosen = test::waitUntil([&] { return has("tab → tray", before); }, 700ms);
+            chosen = test::waitUntil([&] { return has(TraceEvent::tabTray, before); }, 700ms);
         }
         ASSERT_TRUE(chosen) << test::readFile(trace());
         move(703, 73);
         const auto clicked = lineCount();
         gDisplay->run("xdotool", {"click", "1"});
-        ASSERT_TRUE(test::waitUntil([&] { return has("shelf tiles chosen: 1", clicked); }, 3s))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::shelfTilesChosen, "1", clicked); }, 3s))
             << test::readFile(trace());
         move(803, 73);
         const auto added = lineCount();
         gDisplay->run("xdotool", {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
-        ASSERT_TRUE(test::waitUntil([&] { return has("shelf tiles chosen: 2", added); }, 3s))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::shelfTilesChosen, "2", added); }, 3s))
             << test::readFile(trace());
         shelfDragFrom = lineCount();
         gDisplay->run("xdotool", {"mousedown", "1"});
@@ -794,19 +784,21 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         glide(803, 73, 1580, 670, 30);
         glide(1580, 670, 1590, 680, 5);
         // A person lets go once the folder under the drag takes it: Thunar's answer to the drag.
-        const std::string takes = std::string("shelf drag out answered: ") + (r.operation == 16 ? "move" : "copy");
+        const std::string takes =
+            std::string(test::traceText(TraceEvent::shelfDragOutAnswered)) + (r.operation == 16 ? "move" : "copy");
         EXPECT_TRUE(test::waitUntil(
             [&] {
-                return lines("shelf drag out answered: ").size() > 0 &&
-                       lines("shelf drag out answered: ").back() == takes;
+                return lines(TraceEvent::shelfDragOutAnswered).size() > 0 &&
+                       lines(TraceEvent::shelfDragOutAnswered).back() == takes;
             },
             5s))
             << test::readFile(trace());
         gDisplay->run("xdotool", {"mouseup", "1"});
         shelfDragFrom.reset();
         if (r.held) gDisplay->run("xdotool", {"keyup", r.held});
-        const std::string ended = "shelf drag out ended: 2 files, operation " + std::to_string(r.operation);
-        ASSERT_TRUE(test::waitUntil([&] { return has(ended, before); }, 8s)) << test::readFile(trace());
+        const std::string ended = "2 files, operation " + std::to_string(r.operation);
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::shelfDragOutEnded, ended, before); }, 8s))
+            << test::readFile(trace());
         // Thunar makes each copy before it writes it: a file that exists may still be empty.
         test::waitUntil(
             [&] { return test::readFile(folder / "a.txt") == "alpha" && test::readFile(folder / "b.txt") == "beta"; },
@@ -817,7 +809,7 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         EXPECT_EQ(std::filesystem::exists(tray / "b.txt"), r.stays);
         EXPECT_FALSE(std::filesystem::exists(home.root() / ".local/share/Trash/files/a.txt"));
         // Let the island close before the next round.
-        const auto settled = lines("apply  ").size();
+        const auto settled = lines(TraceEvent::apply).size();
         move(1500, 1000);
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s))
             << test::readFile(trace());
@@ -831,8 +823,8 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
     std::filesystem::create_directories(tray);
     std::filesystem::create_directories(downloads);
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) test::writeFile(tray / name, name);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return !lines("slots  leading=idle trailing=shelfCount(count: 3)").empty(); }, 5s))
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !lines(TraceEvent::islandSides, "leading=idle trailing=shelfCount(count: 3)").empty(); }, 5s))
         << test::readFile(trace());
     const auto filesIn = [](const std::filesystem::path& folder) {
         std::size_t count = 0;
@@ -876,31 +868,31 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         // resting there: it comes again until the island opens.
         bool opened = false;
         for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-            const auto applied = lines("apply  ").size();
+            const auto applied = lines(TraceEvent::apply).size();
             move(1500, 1000);
             move(962, 3);
             opened = test::waitUntil([&] { return applyReaches("→ expanded", applied); }, 2s);
         }
         ASSERT_TRUE(opened) << test::readFile(trace());
-        bool chosen = has("tab → tray", before);
+        bool chosen = has(TraceEvent::tabTray, before);
         for (int attempt = 0; attempt < 8 && !chosen; ++attempt) {
             move(695, 14);
             gDisplay->run("xdotool", {"click", "1"});
             move(735, 14);
             gDisplay->run("xdotool", {"click", "1"});
-            chosen = test::waitUntil([&] { return has("tab → tray", before); }, 700ms);
+            chosen = test::waitUntil([&] { return has(TraceEvent::tabTray, before); }, 700ms);
         }
         const auto towardTile = lineCount();
         move(703, 73);
         ASSERT_TRUE(test::waitUntil([&] { return !lit(r.row); }, 3s));
         // The press that starts the drag comes once the tile has seen the pointer over it.
-        ASSERT_TRUE(test::waitUntil([&] { return has("shelf tile under the pointer: yes", towardTile); }, 3s))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::shelfTileUnderPointer, "yes", towardTile); }, 3s))
             << test::readFile(trace());
         shelfDragFrom = lineCount();
         gDisplay->run("xdotool", {"mousedown", "1"});
         const int y = r.row.center().y();
         glide(703, 73, 1217, y, 30);
-        ASSERT_TRUE(test::waitUntil([&] { return has("shelf drag out began", before); }, 30s))
+        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::shelfDragOutBegan, before); }, 30s))
             << test::readFile(trace());
         // The catcher takes the rail when the drag begins: a drag already there is seen on its next move.
         bool shown = false;
@@ -917,20 +909,20 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
             << test::readFile(trace());
         EXPECT_EQ(filesIn(tray), 3 - trashed - downloaded);
         // The pointer rests on the rail: once the drag's hold lets go, the island stays open.
-        const auto dropped = lines("apply  ").size();
+        const auto dropped = lines(TraceEvent::apply).size();
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                const auto applies = lines("apply  ");
+                const auto applies = lines(TraceEvent::apply);
                 return std::any_of(applies.begin() + long(std::min(dropped, applies.size())), applies.end(),
                                    [](const std::string& a) { return a.find("sticky=false") != std::string::npos; });
             },
             5s));
-        const auto applies = lines("apply  ");
+        const auto applies = lines(TraceEvent::apply);
         const auto released = std::find_if(applies.begin() + long(dropped), applies.end(), [](const std::string& a) {
             return a.find("sticky=false") != std::string::npos;
         });
         EXPECT_NE(released->find("→ expanded"), std::string::npos) << *released;
-        const auto settled = lines("apply  ").size();
+        const auto settled = lines(TraceEvent::apply).size();
         move(1500, 1000);
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s))
             << test::readFile(trace());
@@ -945,7 +937,7 @@ TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     // drag's end, which the source reports, comes after anything the drag made the island do.
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            const auto read = lines("drag types:");
+            const auto read = lines(TraceEvent::dragTypes);
             return std::any_of(read.begin(), read.end(),
                                [](const std::string& line) { return line.find("plain-text") != std::string::npos; });
         },
@@ -954,9 +946,9 @@ TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return sourceSaid("none") || sourceSaid("copy") || sourceSaid("move"); }, 5s))
         << sourceOutput();
-    EXPECT_FALSE(has("file in hand: true")) << test::readFile(trace());
+    EXPECT_FALSE(has(TraceEvent::fileInHand)) << test::readFile(trace());
     EXPECT_FALSE(windowNamed("Corvane drag hint"));
-    EXPECT_FALSE(has("drop box: open"));
+    EXPECT_FALSE(has(TraceEvent::dropBoxOpen));
 }
 
 TEST_F(PointerProgramTest, AFullScreenWindowPlayingVideoInFrontHidesTheIsland) {
@@ -971,8 +963,8 @@ TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVide
     test::PrivateBus sessionBus;
     ASSERT_TRUE(sessionBus.start()) << sessionBus.why();
     ASSERT_NO_FATAL_FAILURE(restartBehindFullScreenXterm("DBUS_SESSION_BUS_ADDRESS", sessionBus.address()));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return has("full screen check: trusted=true full=true video=false front=xterm"); }, 5s))
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return has(TraceEvent::fullScreenCheck, "trusted=true full=true video=false front=xterm"); }, 5s))
         << test::readFile(trace());
     // A suspend lock of the front application and an idle lock of another one: neither is video in
     // front when the island reads them on its next look at the full-screen window.
@@ -988,7 +980,7 @@ TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVide
     };
     const std::size_t first = asks();
     ASSERT_TRUE(test::waitUntil([&] { return asks() > first; }, 5s)) << locks->output();
-    EXPECT_FALSE(has("full-screen video in front: true")) << test::readFile(trace());
+    EXPECT_FALSE(has(TraceEvent::fullScreenVideo)) << test::readFile(trace());
     locks->signal(SIGTERM);
     locks->wait(5s);
 
@@ -997,33 +989,34 @@ TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVide
 }
 
 TEST_F(PointerProgramTest, WithoutTheTopPanelTheIslandWaitsAtTheTopEdge) {
-    const auto start = lines("apply  ").size();
+    const auto start = lines(TraceEvent::apply).size();
     gDisplay->stopTopPanel();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false", start); }, 5s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has("top edge: watching"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::topEdgeWatching); }, 5s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane island"); }, 5s))
         << gDisplay->run("xwininfo", {"-name", "Corvane island"});
     EXPECT_FALSE(catcher());
 
-    const auto away = lines("apply  ").size();
+    const auto away = lines(TraceEvent::apply).size();
     const auto watching = lineCount();
     move(960, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return has("top edge: revealed", watching); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::topEdgeRevealed, watching); }, 3s))
+        << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("top=true → compact", away); }, 2s))
         << test::readFile(trace());
     std::optional<Geometry> island;
     ASSERT_TRUE(test::waitUntil([&] { return (island = windowNamed("Corvane island")).has_value(); }, 3s));
     EXPECT_EQ(island->y, 0);
     // Once the island has come to its compact shape, before the pointer resting there opens it.
-    ASSERT_TRUE(test::waitUntil([&] { return hasStart("kit → compact done", watching); }, 3s))
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::kitCompactDone, watching); }, 3s))
         << test::readFile(trace());
     gDisplay->screenshot(test::screensFolder() / "island-at-the-top-edge.png");
 
-    const auto revealed = lines("apply  ").size();
+    const auto revealed = lines(TraceEvent::apply).size();
     move(1500, 1000);
     ASSERT_TRUE(gDisplay->startTopPanel());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=true", revealed); }, 5s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has("top edge: not watching", watching); }, 3s))
+    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::topEdgeNotWatching, watching); }, 3s))
         << test::readFile(trace());
     ASSERT_TRUE(
         test::waitUntil([&] { return windowNamed("Corvane island").has_value() && catcher().has_value(); }, 3s));
@@ -1048,7 +1041,8 @@ TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
     // line rather than taking the first one written.
     const auto longest = [&] {
         int most = 0;
-        for (const std::string& line : lines("main thread busy ")) most = std::max(most, std::atoi(line.c_str() + 17));
+        for (const std::string& line : lines(TraceEvent::mainThreadBusy))
+            most = std::max(most, std::atoi(line.c_str() + 17));
         return most;
     };
     EXPECT_TRUE(test::waitUntil([&] { return longest() >= 400; }, 3s)) << "longest noted stall " << longest() << " ms\n"

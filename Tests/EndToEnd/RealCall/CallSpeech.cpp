@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Support/ChildProcess.hpp"
+#include "Support/WavFile.hpp"
 
 namespace corvane::test {
 
@@ -43,22 +44,11 @@ struct Sound {
 };
 
 bool readWav(const fs::path& path, Sound& sound) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // sox writes a plain 44-byte header for 16-bit PCM; find the data chunk to be safe.
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            const std::size_t count = std::min<std::size_t>(size, bytes.size() - at - 8) / 2;
-            sound.samples.resize(count);
-            std::memcpy(sound.samples.data(), bytes.data() + at + 8, count * 2);
-            return true;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return false;
+    // sox writes a plain 44-byte header for 16-bit PCM; the reader finds the data chunk to be safe.
+    const auto wav = test::readWavFile(path);
+    if (!wav || !wav->hasData) return false;
+    sound.samples = wav->integers();
+    return true;
 }
 
 void writeWav(const fs::path& path, const Sound& sound) {

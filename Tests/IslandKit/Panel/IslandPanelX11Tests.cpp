@@ -21,6 +21,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Terminals/TestTerminal.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -147,18 +148,9 @@ TEST_P(IslandPanelX11Test, CompactOnThePrimaryScreen) {
 
 TEST_P(IslandPanelX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboardComesBack) {
     if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
-    auto xterm = ChildProcess::start("xterm", {"-T", "below", "-geometry", "120x40+400+300", "-e", "sleep", "60"},
-                                     {.environment = {{"DISPLAY", display->name()}},
-                                      .output = ChildOutput::discard,
-                                      .errors = ChildOutput::discard});
-    std::optional<WindowSystem::WindowId> terminal;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& window : windows->clientWindows())
-                if (window.title == "below") terminal = window.id;
-            return terminal.has_value();
-        },
-        std::chrono::seconds(30)));
+    ChildProcess xterm;
+    const auto terminal = startTerminal(xterm, {display->name(), "below", "120x40+400+300"}, *windows);
+    ASSERT_TRUE(terminal);
 
     presenter->compact(primary());
     timers->advance(1);

@@ -21,6 +21,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Terminals/TestTerminal.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -123,19 +124,8 @@ protected:
 
     std::optional<WindowSystem::WindowId> terminal(const std::string& title, const std::string& geometry,
                                                    std::optional<ChildProcess>& process) {
-        process = ChildProcess::start("xterm", {"-T", title, "-geometry", geometry, "-e", "sleep", "120"},
-                                      {.environment = {{"DISPLAY", display->name()}},
-                                       .output = ChildOutput::discard,
-                                       .errors = ChildOutput::discard});
-        std::optional<WindowSystem::WindowId> id;
-        waitUntil(
-            [&] {
-                for (const auto& window : windows->clientWindows())
-                    if (window.title == title) id = window.id;
-                return id.has_value();
-            },
-            std::chrono::seconds(30));
-        return id;
+        process.emplace();
+        return startTerminal(*process, {display->name(), title, geometry, 120}, *windows);
     }
 
     static PrivateDisplay* display;

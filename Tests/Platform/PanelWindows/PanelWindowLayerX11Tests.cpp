@@ -11,6 +11,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Terminals/TestTerminal.hpp"
 #include "Support/Wait.hpp"
 // clang-format off
 #include <X11/Xlib.h>
@@ -59,17 +60,9 @@ protected:
     // Starts an xterm titled `title` and makes it the active window: `terminal` holds it after.
     void startActiveTerminal(const std::string& title) {
         if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
-        xterm = ChildProcess::start("xterm", {"-T", title, "-e", "sleep", "60"},
-                                    {.environment = {{"DISPLAY", display->name()}},
-                                     .output = ChildOutput::discard,
-                                     .errors = ChildOutput::discard});
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                for (const auto& window : windows->clientWindows())
-                    if (window.title == title) terminal = window.id;
-                return terminal && windows->activate(*terminal) && layer->activeWindow() == terminal;
-            },
-            std::chrono::seconds(30)));
+        xterm.emplace();
+        terminal = test::startActiveTerminal(*xterm, {display->name(), title, ""}, *windows, *layer);
+        ASSERT_TRUE(terminal);
     }
 
     static PrivateDisplay* display;

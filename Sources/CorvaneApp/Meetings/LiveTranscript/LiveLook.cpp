@@ -1,17 +1,21 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 
+#include <QPainter>
+#include <QPen>
+#include <QRectF>
+
 namespace corvane::LiveLook {
 
-QColor faint() { return {125, 134, 149}; }
-QColor over() { return {90, 99, 114}; }
-QColor cardText() { return {170, 178, 191}; }
-QColor card() { return {21, 22, 27}; }
-QColor quietButton() { return {31, 32, 35}; }
-QColor pill() { return {36, 38, 44}; }
-QColor openText() { return {169, 208, 250}; }
-QColor liveText() { return {196, 178, 252}; }
-QColor hearing() { return {154, 163, 178}; }
-QColor windowText() { return {217, 204, 253}; }
-QColor windowTextOnLight() { return {109, 40, 217}; }
+void paintCard(QPainter& painter, const QRectF& rect) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(card());
+    painter.drawRoundedRect(rect, 12, 12);
+    QColor border(255, 255, 255);
+    border.setAlphaF(0.08f);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+}
 
 }  // namespace corvane::LiveLook

@@ -2,6 +2,9 @@
 
 #include <QColor>
 
+class QPainter;
+class QRectF;
+
 // The fixed colours of the live transcript panel; a few views of the Calls page borrow some.
 // All opaque sRGB.
 namespace corvane::LiveLook {
@@ -17,5 +20,8 @@ inline QColor liveText() { return {196, 178, 252}; }
 inline QColor hearing() { return {154, 163, 178}; }
 inline QColor windowText() { return {217, 204, 253}; }
 inline QColor windowTextOnLight() { return {109, 40, 217}; }
+
+// The panel's cards: filled with `card()`, corners of 12, and a faint white hairline inside the edge.
+void paintCard(QPainter& painter, const QRectF& rect);
 
 }  // namespace corvane::LiveLook

@@ -183,15 +183,7 @@ std::vector<LiveCardButton*> LiveTranscriptOutcome::buttons() const {
 
 void LiveTranscriptOutcome::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(LiveLook::card());
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    QColor border(255, 255, 255);
-    border.setAlphaF(0.08f);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+    LiveLook::paintCard(painter, QRectF(rect()));
 }
 
 }  // namespace corvane

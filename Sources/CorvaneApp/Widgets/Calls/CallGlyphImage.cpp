@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "CardMarkup/SVGPath.hpp"
+#include "IslandKit/Symbols/SVGShape.hpp"
 
 namespace corvane {
 
@@ -43,29 +44,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kPaths =
     {"vivaldi", "M12 2A10 10 0 1 1 12 22A10 10 0 1 1 12 2ZM6.8 7.6L10.6 17H13.4L17.2 7.6H14L12 12.6L10 7.6Z"},
     {"googlemeet", "M2.5 7.2H14.2V16.8H2.5ZM15.4 10.4L21.5 6.6V17.4L15.4 13.6Z"},
 }};
-
-QPainterPath painterPath(const PathOutline& outline) {
-    QPainterPath path;
-    for (const auto& element : outline.elements) {
-        const auto& p = element.points;
-        switch (element.kind) {
-            case PathElement::Kind::move:
-                path.moveTo(p[0].x, p[0].y);
-                break;
-            case PathElement::Kind::line:
-                path.lineTo(p[0].x, p[0].y);
-                break;
-            case PathElement::Kind::cubic:
-                path.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-                break;
-            case PathElement::Kind::close:
-                path.closeSubpath();
-                break;
-        }
-    }
-    path.setFillRule(Qt::WindingFill);
-    return path;
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+#include "CorvaneApp/Widgets/Framework/DragSafeContent.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
@@ -234,10 +235,9 @@ ArrangeModeView::ArrangeModeView(WidgetRegistry registry, IslandTab tab, SystemC
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(10, 10, 10, 10);
     layout_->setSpacing(0);
-    connect(drag_, &ArrangeDrag::finished, this, [this] {
-        if (rebuildPending_) scheduleRebuild();
-    });
-    rebuild();
+    content_ = std::make_unique<DragSafeContent>(
+        *this, *layout_, drag_, 9, [this](QWidget& content, QVBoxLayout& stack) { fill(content, stack); });
+    content_->rebuild();
 }
 
 MotionCurve ArrangeModeView::doneMotion(bool reduceMotion) {
@@ -357,45 +357,27 @@ void ArrangeModeView::setDropColumn(std::optional<WidgetColumn> column) {
     for (QWidget* child : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^well-")))) child->update();
 }
 
-// Rebuilding waits for a running drag to end, so its source is never destroyed under it.
-void ArrangeModeView::scheduleRebuild() {
-    rebuildPending_ = true;
-    if (drag_->running()) return;
-    QPointer<ArrangeModeView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->rebuildPending_ && !self->drag_->running()) self->rebuild();
-    });
-}
+void ArrangeModeView::scheduleRebuild() { content_->schedule(); }
 
-void ArrangeModeView::rebuild() {
-    rebuildPending_ = false;
-    if (content_) {
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    auto* stack = new QVBoxLayout(content_);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(9);
-    stack->addWidget(headerRow(actions_.done, content_));
+void ArrangeModeView::fill(QWidget& content, QVBoxLayout& stack) {
+    stack.addWidget(headerRow(actions_.done, &content));
 
     const Lists lists = this->lists();
     if (!lists.pinned.empty()) {
-        auto* pinned = new QWidget(content_);
+        auto* pinned = new QWidget(&content);
         auto* rows = new QVBoxLayout(pinned);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(4);
         rows->addWidget(new TextLabel(qs(l10n::tr("Agent requests — always first, can't be moved")),
                                       Theme::scaledFont(10, QFont::Normal), TextTone::tertiary, false, pinned));
         for (const auto& widget : lists.pinned) rows->addWidget(new PinnedRow(*widget, pinned));
-        stack->addWidget(pinned);
+        stack.addWidget(pinned);
     }
 
     if (lists.movable.empty()) {
-        stack->addWidget(emptyState(actions_.chooseWidgets, content_));
+        stack.addWidget(emptyState(actions_.chooseWidgets, &content));
     } else {
-        auto* blocks = new QWidget(content_);
+        auto* blocks = new QWidget(&content);
         auto* rows = new QVBoxLayout(blocks);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(6);
@@ -410,7 +392,7 @@ void ArrangeModeView::rebuild() {
             wells->addWidget(new Well(this, WidgetColumn::trailing, lists.trailing, blocks), 1, Qt::AlignTop);
             rows->addLayout(wells);
         }
-        stack->addWidget(blocks);
+        stack.addWidget(blocks);
     }
 
     if (tab_ == IslandTab::home) {
@@ -420,11 +402,8 @@ void ArrangeModeView::rebuild() {
         if (carrier != lists.movable.end() && !controls)
             if (const auto* rail = dynamic_cast<const ButtonRowCarrier*>(carrier->get())) controls = rail->controls();
         if (carrier != lists.movable.end() && controls)
-            stack->addWidget(new SystemControlsRailEditor(*controls, *drag_, content_));
+            stack.addWidget(new SystemControlsRailEditor(*controls, *drag_, &content));
     }
-    layout_->addWidget(content_);
-    content_->show();
-    updateGeometry();
 }
 
 QSize ArrangeModeView::sizeHint() const { return layout_->sizeHint(); }

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "CorvaneApp/Widgets/Framework/DragSafeContent.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "IslandKit/Motion/MotionCurve.hpp"
 
@@ -75,7 +77,7 @@ private:
     void move(const std::string& id, const std::string& target);
     void wrote();
     void scheduleRebuild();
-    void rebuild();
+    void fill(QWidget& content, QVBoxLayout& stack);
 
     WidgetRegistry registry_;
     IslandTab tab_;
@@ -86,8 +88,7 @@ private:
     std::optional<std::string> dropTarget_;
     std::optional<WidgetColumn> dropColumn_;
     QVBoxLayout* layout_ = nullptr;
-    QWidget* content_ = nullptr;
-    bool rebuildPending_ = false;
+    std::unique_ptr<DragSafeContent> content_;
 };
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+#include "CorvaneApp/Widgets/Framework/DragSafeContent.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -133,11 +134,10 @@ SystemControlsRailEditor::SystemControlsRailEditor(SystemControlsModel& controls
     setObjectName(QStringLiteral("rail-editor"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(&controls, &SystemControlsModel::changed, this, &SystemControlsRailEditor::scheduleRebuild);
-    connect(&drag, &ArrangeDrag::finished, this, [this] {
-        if (rebuildPending_) scheduleRebuild();
-    });
-    rebuild();
+    content_ = std::make_unique<DragSafeContent>(
+        *this, *layout_, &drag, 5, [this](QWidget& content, QVBoxLayout& stack) { fill(content, stack); });
+    connect(&controls, &SystemControlsModel::changed, this, [this] { content_->schedule(); });
+    content_->rebuild();
 }
 
 QString SystemControlsRailEditor::countText(size_t shown, size_t hidden) {
@@ -180,48 +180,25 @@ void SystemControlsRailEditor::setDropOffShelf(bool over) {
     if (auto* shelf = findChild<QWidget*>(QStringLiteral("off-shelf"))) shelf->update();
 }
 
-// Rebuilding waits for a running drag to end, so its source chip is never destroyed under it.
-void SystemControlsRailEditor::scheduleRebuild() {
-    rebuildPending_ = true;
-    if (drag_ && drag_->running()) return;
-    QPointer<SystemControlsRailEditor> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->rebuildPending_ && !(self->drag_ && self->drag_->running())) self->rebuild();
-    });
-}
-
-void SystemControlsRailEditor::rebuild() {
-    rebuildPending_ = false;
-    if (content_) {
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = new QWidget(this);
-    auto* stack = new QVBoxLayout(content_);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(5);
+void SystemControlsRailEditor::fill(QWidget& content, QVBoxLayout& stack) {
     const auto shown = controls_ ? controls_->shown() : std::vector<SystemControl>{};
     const auto hidden = controls_ ? controls_->hidden() : std::vector<SystemControl>{};
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(new TextLabel(qs(l10n::tr("System controls buttons")), Theme::scaledFont(10.5, QFont::DemiBold),
-                                      TextTone::secondary, false, content_));
+                                      TextTone::secondary, false, &content));
     auto* hint = new TextLabel(qs(l10n::tr("Drag to reorder, drop below to switch off")),
-                               Theme::scaledFont(10, QFont::Normal), TextTone::tertiary, false, content_);
+                               Theme::scaledFont(10, QFont::Normal), TextTone::tertiary, false, &content);
     hint->setMinimumWidth(20);
     titleRow->addWidget(hint, 1);
     const QFont countFont = Theme::scaledFont(10, QFont::Normal);
-    auto* count = new TextLabel(countText(shown.size(), hidden.size()), countFont, TextTone::tertiary, false, content_);
+    auto* count = new TextLabel(countText(shown.size(), hidden.size()), countFont, TextTone::tertiary, false, &content);
     count->setObjectName(QStringLiteral("count"));
     titleRow->addWidget(count);
-    stack->addLayout(titleRow);
-    stack->addWidget(new ChipRow(this, Place::rail, shown, content_));
-    stack->addWidget(new ChipRow(this, Place::shelf, hidden, content_));
-    layout_->addWidget(content_);
-    content_->show();
-    updateGeometry();
+    stack.addLayout(titleRow);
+    stack.addWidget(new ChipRow(this, Place::rail, shown, &content));
+    stack.addWidget(new ChipRow(this, Place::shelf, hidden, &content));
 }
 
 }  // namespace corvane

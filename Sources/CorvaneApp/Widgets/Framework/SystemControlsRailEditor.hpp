@@ -2,9 +2,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+#include "CorvaneApp/Widgets/Framework/DragSafeContent.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/SystemControlsArrangement.hpp"
 
 class QMimeData;
@@ -42,16 +44,14 @@ public:
     void setDropOffShelf(bool over);
 
 private:
-    void scheduleRebuild();
-    void rebuild();
+    void fill(QWidget& content, QVBoxLayout& stack);
 
     QPointer<SystemControlsModel> controls_;
     QPointer<ArrangeDrag> drag_;
     std::optional<SystemControl> dropChip_;
     bool dropOffShelf_ = false;
     QVBoxLayout* layout_ = nullptr;
-    QWidget* content_ = nullptr;
-    bool rebuildPending_ = false;
+    std::unique_ptr<DragSafeContent> content_;
 };
 
 }  // namespace corvane

@@ -5,48 +5,25 @@
 #include <cstring>
 #include <fstream>
 
-#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
-#include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
-#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "Meetings/CallChannelHealth.hpp"
+#include "Support/CallAudio/TestMicrophone.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
+#include "Support/WavFile.hpp"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
 const AnalyzerFormat kMono16k{16000, 1, AnalyzerFormat::Sample::float32};
-
-// The samples of a 16-bit mono WAV file, as floats.
-std::vector<float> readMonoWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (std::string(bytes.data() + at, 4) == "data") {
-            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / 2;
-            for (size_t i = 0; i < count; ++i) {
-                int16_t sample = 0;
-                std::memcpy(&sample, bytes.data() + at + 8 + 2 * i, 2);
-                out.push_back(static_cast<float>(sample) / 32768.0F);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return out;
-}
 
 // The best normalized correlation of `heard` with `said` over shifts of up to two seconds either
 // way (the tap may come up after the voice began): first by their 10 ms energy envelopes, then
@@ -174,7 +151,7 @@ TEST_F(CallAudioPulseTest, TheCallTapHearsTheFarVoiceAndNotTheOtherAppsTone) {
                                                 "-o", voice.string()})
                   .exitStatus,
               0);
-    const auto said = readMonoWav(voice);
+    const auto said = test::readWavAsFloats(voice);
     ASSERT_GT(said.size(), 16000U * 3);
     // A second of silence around the voice: the tap comes up while the call app plays nothing yet.
     const auto padded = home.root() / "far-padded.wav";
@@ -248,43 +225,6 @@ TEST_F(CallAudioPulseTest, TheCallTapHearsTheFarVoiceAndNotTheOtherAppsTone) {
     EXPECT_LT(toneShare, 0.01);
 }
 
-// A microphone of the test: an input recorded on the listening thread, drained into 16 kHz
-// analyzer buffers every 0.1 s.
-class TestMicrophone final : public AudioDevices::SampleReceiver {
-public:
-    TestMicrophone(AudioDevices& devices, const std::string& source) {
-        auto hearing = devices.record(source, *this);
-        handle_ = std::move(hearing.handle);
-        rate_ = hearing.rate;
-        if (handle_)
-            drain_ = std::make_unique<AudioWorker>(Clock::steady(), [this](AudioWorker& self) {
-                std::optional<RateConverter> converter;
-                std::vector<float> batch;
-                while (self.wait(0.1)) {
-                    buffer_.take(batch);
-                    if (auto input = RateConverter::convert(batch, rate_, converter, kMono16k)) stream.push(*input);
-                }
-                stream.finish();
-            });
-    }
-    ~TestMicrophone() override {
-        drain_.reset();
-        handle_.reset();
-    }
-    bool recording() const { return handle_ != nullptr; }
-    void receive(const float* samples, std::size_t floats, unsigned channels) override {
-        buffer_.write(samples, floats, channels);
-    }
-
-    AnalyzerStream stream;
-
-private:
-    CaptureBuffer buffer_{192000 * 8};
-    double rate_ = 0;
-    std::unique_ptr<AudioDevices::Monitor> handle_;
-    std::unique_ptr<AudioWorker> drain_;
-};
-
 TEST_F(CallAudioPulseTest, TheFarVoiceEchoedByTheRoomIsFoundAndTakenOut) {
     for (const std::vector<std::string>& module :
          {std::vector<std::string>{"load-module", "module-null-sink", "sink_name=speakers"},
@@ -312,7 +252,7 @@ TEST_F(CallAudioPulseTest, TheFarVoiceEchoedByTheRoomIsFoundAndTakenOut) {
     SpeakersTap speakers(*devices, Clock::steady());
     speakers.start(echo);
     EXPECT_EQ(speakers.sourceName(), "speakers.monitor");
-    TestMicrophone microphone(*devices, "vmic");
+    test::TestMicrophone microphone(*devices, "vmic");
     ASSERT_TRUE(microphone.recording());
     MeetingInput side(Clock::steady());
     side.feed(microphone.stream);

@@ -22,33 +22,13 @@
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
+#include "Support/WavFile.hpp"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
 const AnalyzerFormat kRoomMono16k{16000, 1, AnalyzerFormat::Sample::float32};
-
-std::vector<float> roomWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (std::string(bytes.data() + at, 4) == "data") {
-            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / 2;
-            for (size_t i = 0; i < count; ++i) {
-                int16_t sample = 0;
-                std::memcpy(&sample, bytes.data() + at + 8 + 2 * i, 2);
-                out.push_back(static_cast<float>(sample) / 32768.0F);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return out;
-}
 
 // What a stream carried, kept while it passes on.
 class Recorder {
@@ -271,7 +251,7 @@ TEST_F(CallEchoRoomTest, ThePersonIsKeptThroughTheFarVoiceAndAfterItsSilence) {
           "move the review to Wednesday?",
           overFile);
     speak("slt", "Yes, Friday works for me.", answerFile);
-    const auto over = roomWav(overFile), answer = roomWav(answerFile);
+    const auto over = test::readWavAsFloats(overFile), answer = test::readWavAsFloats(answerFile);
     startCleaning();
 
     auto far = play("FakeCall", "speakers", farFile);

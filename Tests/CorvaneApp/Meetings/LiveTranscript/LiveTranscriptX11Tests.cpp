@@ -15,6 +15,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Terminals/TestTerminal.hpp"
 #include "Support/Wait.hpp"
 
 using namespace corvane;
@@ -36,22 +37,8 @@ protected:
 
     // A terminal standing in for the call's window, active.
     WindowSystem::WindowId startTerminal(ChildProcess& xterm) {
-        xterm = ChildProcess::start("xterm", {"-T", "call-app", "-geometry", "80x20+200+300", "-e", "sleep", "60"},
-                                    {.environment = {{"DISPLAY", display->name()}},
-                                     .output = ChildOutput::discard,
-                                     .errors = ChildOutput::discard});
-        std::optional<WindowSystem::WindowId> terminal;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                for (const auto& window : windows->clientWindows())
-                    if (window.title == "call-app") terminal = window.id;
-                return terminal.has_value();
-            },
-            30s));
-        if (!terminal) return 0;
-        windows->activate(*terminal);
-        EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
-        return *terminal;
+        return test::startActiveTerminal(xterm, {display->name(), "call-app", "80x20+200+300"}, *windows, *layer)
+            .value_or(0);
     }
 
     std::unique_ptr<LiveTranscriptWindowController> make() {
@@ -69,20 +56,10 @@ protected:
 };
 
 TEST_F(LiveTranscriptX11Test, ThePanelStandsAboveAtTheRightEdgeAndLeavesTheKeyboardWithTheTerminal) {
-    auto xterm = ChildProcess::start("xterm", {"-T", "call-app", "-geometry", "80x20+200+300", "-e", "sleep", "60"},
-                                     {.environment = {{"DISPLAY", display->name()}},
-                                      .output = ChildOutput::discard,
-                                      .errors = ChildOutput::discard});
-    std::optional<WindowSystem::WindowId> terminal;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& window : windows->clientWindows())
-                if (window.title == "call-app") terminal = window.id;
-            return terminal.has_value();
-        },
-        30s));
-    windows->activate(*terminal);
-    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+    ChildProcess xterm;
+    const auto terminal =
+        test::startActiveTerminal(xterm, {display->name(), "call-app", "80x20+200+300"}, *windows, *layer);
+    ASSERT_TRUE(terminal);
     const auto top = display->workAreaTop();
     ASSERT_TRUE(top && *top > 0) << "tint2 reserves the top of the screen";
 

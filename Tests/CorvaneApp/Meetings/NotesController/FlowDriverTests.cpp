@@ -1,5 +1,6 @@
 // The flow driver: one event at a time into the flow, its effects on one serial chain, and the
 // calendar looked up once per call.
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include "NotesControllerTestBase.hpp"
@@ -112,9 +113,11 @@ TEST_F(FlowDriverTest, StepsOfTheChainNeverOverlapAndRunInTheOrderAsked) {
     // Stopped while the sides still start: the finish waits for them.
     notes->send({Flow::Event::Stop{}});
     EXPECT_EQ(notes->chainLength(), 2u);
-    keepRunningFor(std::chrono::milliseconds(50));
+    // All but the last moment of the sides' three seconds pass, and the finish still waits.
+    clock.advance(2.9);
+    QCoreApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<std::string>{"sides of Zoom start"}));
-    clock.advance(3);
+    clock.advance(0.1);
     ASSERT_TRUE(waitUntil([&] { return ran.size() == 3; }));
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));

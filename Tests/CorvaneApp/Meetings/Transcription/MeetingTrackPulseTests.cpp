@@ -9,13 +9,11 @@
 #include <filesystem>
 #include <set>
 
-#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
-#include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
-#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Support/CallAudio/TestMicrophone.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
@@ -28,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using CallLanguageFollow::Module;
 
-const AnalyzerFormat kVoice16k{16000, 1, AnalyzerFormat::Sample::float32};
 constexpr double kOffset = 12.0;
 
 // Said into the person's microphone.
@@ -71,43 +68,6 @@ size_t commonInOrder(const std::vector<std::string>& a, const std::vector<std::s
 }
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// An input recorded on the listening thread and drained into 16 kHz buffers every 0.1 s, as a
-// call side's microphone is.
-class VirtualMicrophone final : public AudioDevices::SampleReceiver {
-public:
-    VirtualMicrophone(AudioDevices& devices, const std::string& source) {
-        auto hearing = devices.record(source, *this);
-        handle_ = std::move(hearing.handle);
-        rate_ = hearing.rate;
-        if (handle_)
-            drain_ = std::make_unique<AudioWorker>(Clock::steady(), [this](AudioWorker& self) {
-                std::optional<RateConverter> converter;
-                std::vector<float> batch;
-                while (self.wait(0.1)) {
-                    buffer_.take(batch);
-                    if (auto input = RateConverter::convert(batch, rate_, converter, kVoice16k)) stream.push(*input);
-                }
-                stream.finish();
-            });
-    }
-    ~VirtualMicrophone() override {
-        drain_.reset();
-        handle_.reset();
-    }
-    bool recording() const { return handle_ != nullptr; }
-    void receive(const float* samples, std::size_t floats, unsigned channels) override {
-        buffer_.write(samples, floats, channels);
-    }
-
-    AnalyzerStream stream;
-
-private:
-    CaptureBuffer buffer_{192000 * 8};
-    double rate_ = 0;
-    std::unique_ptr<AudioDevices::Monitor> handle_;
-    std::unique_ptr<AudioWorker> drain_;
-};
 
 // Every thread of this program, and so every thread it starts later, on the first two processors,
 // as `taskset -c 0,1` would run it; the threads' earlier processors are given back at the end.
@@ -177,7 +137,7 @@ private:
 struct CallSide {
     std::string sink;
     std::filesystem::path voice;
-    std::unique_ptr<VirtualMicrophone> microphone;
+    std::unique_ptr<test::TestMicrophone> microphone;
     std::unique_ptr<MeetingInput> input;
     std::unique_ptr<MeetingTrack> track;
     test::ChildProcess speaker;
@@ -241,7 +201,7 @@ protected:
         side.voice = home.root() / (name + ".wav");
         const auto made = test::ChildProcess::run("flite", {"-voice", voice, "-t", passage, "-o", side.voice.string()});
         ASSERT_EQ(made.exitStatus, 0) << made.err;
-        side.microphone = std::make_unique<VirtualMicrophone>(*devices, name);
+        side.microphone = std::make_unique<test::TestMicrophone>(*devices, name);
         ASSERT_TRUE(side.microphone->recording());
         side.zero = now();
         side.input = std::make_unique<MeetingInput>(Clock::steady());

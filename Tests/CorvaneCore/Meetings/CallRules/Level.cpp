@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "CallRulesCommand.hpp"
 #include "Meetings/CallChannelHealth.hpp"
+#include "Support/WavFile.hpp"
 
 namespace corvane::callrules::levelscript {
 namespace {
@@ -27,51 +25,29 @@ struct Wave {
     size_t frames() const { return (isFloat ? floats.size() : integers.size()) / size_t(channels); }
 };
 
-uint32_t little(const unsigned char* bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
-
 std::optional<Wave> readWave(const std::string& path, std::string& why) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4)) {
+    const auto file = test::readWavFile(path);
+    if (!file) {
         why = "not a WAV file";
         return std::nullopt;
     }
-    Wave wave;
-    int bits = 0;
-    uint32_t format = 0;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const uint32_t size = little(&bytes[at + 4], 4);
-        const unsigned char* body = bytes.data() + at + 8;
-        if (at + 8 + size > bytes.size()) break;
-        if (!std::memcmp(&bytes[at], "fmt ", 4) && size >= 16) {
-            format = little(body, 2);
-            wave.channels = int(little(body + 2, 2));
-            wave.rate = int(little(body + 4, 4));
-            bits = int(little(body + 14, 2));
-            if (format == 0xFFFE && size >= 26) format = little(body + 24, 2);  // extensible: its sub-format
-        } else if (!std::memcmp(&bytes[at], "data", 4)) {
-            if (wave.channels <= 0 || wave.rate <= 0) break;
-            if (format == 1 && bits == 16) {
-                wave.integers.resize(size / 2);
-                std::memcpy(wave.integers.data(), body, wave.integers.size() * 2);
-            } else if (format == 3 && bits == 32) {
-                wave.isFloat = true;
-                wave.floats.resize(size / 4);
-                std::memcpy(wave.floats.data(), body, wave.floats.size() * 4);
-            } else {
-                why = "only 16-bit integer and 32-bit float samples are read";
-                return std::nullopt;
-            }
-            return wave;
-        }
-        at += 8 + size + (size & 1);
+    if (!file->hasData || file->cut || file->channels <= 0 || file->rate <= 0) {
+        why = "no format and data in the file";
+        return std::nullopt;
     }
-    why = "no format and data in the file";
-    return std::nullopt;
+    Wave wave;
+    wave.channels = file->channels;
+    wave.rate = file->rate;
+    if (file->format == 1 && file->bits == 16) {
+        wave.integers = file->integers();
+    } else if (file->format == 3 && file->bits == 32) {
+        wave.isFloat = true;
+        wave.floats = file->floats();
+    } else {
+        why = "only 16-bit integer and 32-bit float samples are read";
+        return std::nullopt;
+    }
+    return wave;
 }
 
 // The file cut into buffers of `--buffer-ms`, each judged as the capture judges a buffer: its

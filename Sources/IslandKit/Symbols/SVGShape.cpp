@@ -1,4 +1,4 @@
-#include "CorvaneApp/GateCards/SVGShape.hpp"
+#include "IslandKit/Symbols/SVGShape.hpp"
 
 namespace corvane {
 
