@@ -3,10 +3,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "CallNotes/CloudNotesRedo.hpp"
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/CloudNotesRedo.hpp"
-#include "Meetings/MeetingNotesWriter.hpp"
+#include "MeetingStore/MeetingNotesWriter.hpp"
 
 namespace corvane::GalleryCallNotesPanel {
 

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "CallNotes/CallNotesChecks.hpp"
+#include "CallNotes/CallNotesPlainText.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/CallNotesRecords.hpp"
-#include "Meetings/CallLanguage.hpp"
-#include "Meetings/CallNotesChecks.hpp"
-#include "Meetings/CallNotesPlainText.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
-#include "Meetings/MeetingFiles.hpp"
+#include "MeetingStore/CallLanguage.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {
 namespace {

@@ -7,12 +7,12 @@
 #include <variant>
 #include <vector>
 
+#include "CallNotes/CallNotesLadder.hpp"
+#include "CallNotes/MeetingLedger.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/NotesModel.hpp"
-#include "Meetings/CallNotesLadder.hpp"
-#include "Meetings/MeetingLedger.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 #include "OnDeviceModel/ModelAvailability.hpp"
 
 namespace corvane {

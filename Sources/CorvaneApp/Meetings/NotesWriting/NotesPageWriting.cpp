@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "CallNotes/MeetingKnownWords.hpp"
+#include "CallNotes/MeetingNotesSource.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
-#include "Meetings/MeetingKnownWords.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
-#include "Meetings/MeetingNotesSource.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 

@@ -7,15 +7,15 @@
 #include <variant>
 #include <vector>
 
+#include "CallNotes/CloudNotesRedo.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CloudNotesRedo.hpp"
-#include "Meetings/CloudNotesRoute.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingNotesWriter.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingStore.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "MeetingStore/CloudNotesRoute.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingNotesWriter.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
 

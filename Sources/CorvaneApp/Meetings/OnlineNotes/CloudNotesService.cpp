@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <exception>
 
+#include "CallNotes/CallNotesPrompts.hpp"
+#include "CallNotes/CloudNotesAssembly.hpp"
+#include "CallNotes/CloudNotesRedo.hpp"
+#include "CallNotes/MeetingPageRewrites.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
-#include "Meetings/CallLanguage.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
-#include "Meetings/CloudNotesAssembly.hpp"
-#include "Meetings/CloudNotesRedo.hpp"
-#include "Meetings/MeetingFixedLines.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
-#include "Meetings/MeetingPageRewrites.hpp"
-#include "Meetings/NumberedTranscript.hpp"
+#include "MeetingStore/CallLanguage.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
+#include "MeetingStore/NumberedTranscript.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "Meetings/CloudNotes.hpp"
-#include "Meetings/CloudNotesRoute.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingNotesWriter.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingStore.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "MeetingStore/CloudNotes.hpp"
+#include "MeetingStore/CloudNotesRoute.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingNotesWriter.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
 

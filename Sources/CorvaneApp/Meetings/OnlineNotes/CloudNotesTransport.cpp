@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "Meetings/CallNotesPrompts.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
 
 namespace corvane {
 

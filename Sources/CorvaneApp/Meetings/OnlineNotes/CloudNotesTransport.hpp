@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Meetings/CloudNotes.hpp"
+#include "MeetingStore/CloudNotes.hpp"
 
 class QNetworkAccessManager;
 

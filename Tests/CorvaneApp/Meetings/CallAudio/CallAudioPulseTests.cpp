@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "CallWatch/CallChannelHealth.hpp"
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
@@ -13,7 +14,6 @@
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
-#include "Meetings/CallChannelHealth.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "CallNotes/CallNotesChecks.hpp"
+#include "CallNotes/CallNotesPlainText.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
-#include "Meetings/CallNotesChecks.hpp"
-#include "Meetings/CallNotesPlainText.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 
 namespace corvane {
 namespace summarizertests {

@@ -4,11 +4,11 @@
 #include <future>
 #include <optional>
 
+#include "CallNotes/CallNotesChecks.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/CallNotesRecords.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesModel.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
-#include "Meetings/CallNotesChecks.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Support/Peers/ModelApiMock.hpp"
 #include "Support/Services/Application.hpp"

@@ -2,9 +2,9 @@
 // passes, the planned look on a hand clock, and what happens when saving notes that came back fails.
 #include <QFile>
 
+#include "CallNotes/CloudNotesRedo.hpp"
 #include "CloudNotesServiceTestBase.hpp"
-#include "Meetings/CloudNotesRedo.hpp"
-#include "Meetings/MeetingFixedLines.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 
 namespace corvane::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -24,8 +24,8 @@
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallLanguage.hpp"
-#include "Meetings/CloudNotesRoute.hpp"
+#include "MeetingStore/CallLanguage.hpp"
+#include "MeetingStore/CloudNotesRoute.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
