@@ -93,5 +93,5 @@ set(CORVANE_COMPILED_ALONE
   Sources/CorvaneApp/Shell/WidgetParts.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryCalls.cpp
   # libsecret's GLib headers name a field `signals`, which Qt's headers in the same unit define away.
-  Sources/CorvaneApp/Meetings/OnlineNotes/CloudNotesCredential.cpp
+  Sources/CorvaneApp/Meetings/OnlineNotes/OnlineNotesCredential.cpp
 )

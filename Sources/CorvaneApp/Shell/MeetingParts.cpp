@@ -17,12 +17,12 @@
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
-#include "CorvaneApp/Shell/CloudNotesParts.hpp"
+#include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
@@ -125,13 +125,13 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
 
     // Online notes share the meetings log and the sleep watch; notes written again online reach
     // the controller.
-    CloudNotesParts::Hooks cloud;
+    OnlineNotesParts::Hooks cloud;
     cloud.defaults = hooks.defaults;
     cloud.clock = hooks.clock;
     cloud.outage = hooks.outage;
     cloud.log = meetingsLog;
     cloud.sleep = sleep_.get();
-    cloudNotes_ = std::make_unique<CloudNotesParts>(std::move(cloud));
+    cloudNotes_ = std::make_unique<OnlineNotesParts>(std::move(cloud));
     QPointer<MeetingNotesModel> redone(model_.get());
     cloudNotes_->service().onRedone = [redone](const std::filesystem::path& folder, const MeetingNotes& written,
                                                bool hadNone) {
@@ -155,15 +155,15 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
         page.timeZone = "";
         // The online notes service first; what it keeps here goes on to the local model.
         if (cloudNotes_) {
-            CloudNotesService* online = &cloudNotes_->service();
+            OnlineNotesService* online = &cloudNotes_->service();
             page.online = [online](const MeetingRecord& record, const NotesPageWriting::Log& log,
                                    std::function<void(NotesPageWriting::Online)> answered) {
-                online->write(record, log, [answered = std::move(answered)](CloudNotesService::Attempt attempt) {
+                online->write(record, log, [answered = std::move(answered)](OnlineNotesService::Attempt attempt) {
                     using Online = NotesPageWriting::Online;
                     Online routed;
-                    if (auto* written = std::get_if<CloudNotesService::Attempt::Written>(&attempt.value))
+                    if (auto* written = std::get_if<OnlineNotesService::Attempt::Written>(&attempt.value))
                         routed.value = Online::Written{std::move(written->notes), std::move(written->model)};
-                    else if (auto* kept = std::get_if<CloudNotesService::Attempt::Mac>(&attempt.value))
+                    else if (auto* kept = std::get_if<OnlineNotesService::Attempt::Mac>(&attempt.value))
                         routed.value = Online::Mac{kept->reason};
                     else
                         routed.value = Online::Failed{};
@@ -320,9 +320,9 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     services.copyNotes = [notes] { notes->copyNotes(); };
     // Where the offer says notes are written follows the online service's offer too.
     if (cloudNotes_) {
-        CloudNotesService* online = &cloudNotes_->service();
+        OnlineNotesService* online = &cloudNotes_->service();
         services.online = [online] {
-            const CloudNotesService::Offering offer = online->offering();
+            const OnlineNotesService::Offering offer = online->offering();
             return CallNotesOffers::Online{offer.exists && !offer.blocked, offer.settingOn};
         };
     }
@@ -375,7 +375,7 @@ void MeetingParts::start() {
     model_->start();
 }
 
-CloudNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
+OnlineNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
 
 CallsTabModel& MeetingParts::callsTab() { return *model_; }
 

@@ -797,7 +797,7 @@ MeetingNotes MeetingLedger::notes(const std::optional<std::string>& summary,
 }
 
 std::pair<std::vector<MeetingNotes::Topic>, MeetingLedger::Tally> MeetingLedger::checked(
-    const std::vector<CloudNotes::Draft::Topic>& topics, const std::set<int64_t>& shown, size_t limit,
+    const std::vector<OnlineNotes::Draft::Topic>& topics, const std::set<int64_t>& shown, size_t limit,
     size_t pointLimit) const {
     Tally tally;
     std::vector<MeetingNotes::Topic> kept;
@@ -836,7 +836,7 @@ std::pair<std::vector<MeetingNotes::Topic>, MeetingLedger::Tally> MeetingLedger:
     return {ledgerrules::byTime(std::move(kept)), tally};
 }
 
-std::vector<MeetingNotes::Word> MeetingLedger::checked(const std::vector<CloudNotes::Draft::Word>& words,
+std::vector<MeetingNotes::Word> MeetingLedger::checked(const std::vector<OnlineNotes::Draft::Word>& words,
                                                        const std::set<int64_t>& shown, size_t limit) const {
     std::vector<MeetingNotes::Word> kept;
     std::set<std::string> bestKeys;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "CallNotes/CallNotesChecks.hpp"
-#include "MeetingStore/CloudNotes.hpp"
 #include "MeetingStore/MeetingDraft.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/NumberedTranscript.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
 
 namespace corvane {
 
@@ -145,10 +145,10 @@ public:
     static std::string sentences(std::string_view text, size_t limit);
     MeetingNotes notes(const std::optional<std::string>& summary, const std::optional<std::vector<Item>>& keyPoints,
                        std::vector<MeetingNotes::Topic> topics, std::vector<MeetingNotes::Word> words) const;
-    std::pair<std::vector<MeetingNotes::Topic>, Tally> checked(const std::vector<CloudNotes::Draft::Topic>& topics,
+    std::pair<std::vector<MeetingNotes::Topic>, Tally> checked(const std::vector<OnlineNotes::Draft::Topic>& topics,
                                                                const std::set<int64_t>& shown, size_t limit,
                                                                size_t pointLimit) const;
-    std::vector<MeetingNotes::Word> checked(const std::vector<CloudNotes::Draft::Word>& words,
+    std::vector<MeetingNotes::Word> checked(const std::vector<OnlineNotes::Draft::Word>& words,
                                             const std::set<int64_t>& shown, size_t limit) const;
 
     // Dues and names in the transcript.

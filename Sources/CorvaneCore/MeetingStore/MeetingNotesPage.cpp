@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "MeetingStore/CallLanguage.hpp"
-#include "MeetingStore/CloudNotes.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
 #include "MeetingStore/MeetingText.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
 #include "MeetingStore/NumberedTranscript.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
 #include "MeetingStore/WorkspaceLayout.hpp"
 #include "Text/Text.hpp"
 
@@ -115,7 +115,7 @@ std::string trimmedBlanks(std::string_view text) {
 std::string writerSentence(const std::optional<MeetingNotesWriter>& writer, bool hasNotes) {
     if (writer && writer->place == MeetingNotesWriter::Place::online) {
         std::string sentence = "Written online by Corvane";
-        if (auto maker = CloudNotes::maker(writer->model)) sentence += ", with " + *maker;
+        if (auto maker = OnlineNotes::maker(writer->model)) sentence += ", with " + *maker;
         return sentence + ". ";
     }
     if (!hasNotes) return "Written on this computer by Corvane. ";

@@ -61,11 +61,11 @@ MeetingNotesWriter MeetingNotesWriter::noNotes(NoNotesYet reason, Date at, std::
     return {Place::mac, std::nullopt, at, true, 0, reason, notBefore, std::nullopt};
 }
 
-MeetingNotesWriter::MacWhy MeetingNotesWriter::macWhy(CloudNotesRoute::Reason reason) {
+MeetingNotesWriter::MacWhy MeetingNotesWriter::macWhy(OnlineNotesRoute::Reason reason) {
     switch (reason) {
-        case CloudNotesRoute::Reason::settingOff:
+        case OnlineNotesRoute::Reason::settingOff:
             return MacWhy::setting;
-        case CloudNotesRoute::Reason::offline:
+        case OnlineNotesRoute::Reason::offline:
             return MacWhy::offline;
         default:
             return MacWhy::other;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Foundation/Date.hpp"
-#include "MeetingStore/CloudNotesRoute.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 
 namespace corvane {
 
@@ -42,7 +42,7 @@ struct MeetingNotesWriter {
 
     // The online route's reason as the stored reason: the two that people set or see have their
     // own case, every other reason is `other`.
-    static MacWhy macWhy(CloudNotesRoute::Reason reason);
+    static MacWhy macWhy(OnlineNotesRoute::Reason reason);
 
     nlohmann::json toJson() const;
     // Throws JsonTypeError for a missing or unknown `place`, a missing or malformed date, or a wrong

@@ -117,7 +117,7 @@ TEST(MeetingLedgerReadOut, SentencesAndNotes) {
 TEST(MeetingLedgerReadOut, OnlineTopics) {
     const auto ledger = readLedger();
     const auto shown = test::turnsFrom(1, 20);
-    std::vector<CloudNotes::Draft::Topic> topics;
+    std::vector<OnlineNotes::Draft::Topic> topics;
     topics.push_back({"Precio y planes.",
                       "Hablaron del precio. Y de planes. Y de mas.",
                       {{"Precio: 40 € al mes", false, {"S9"}},
@@ -146,7 +146,7 @@ TEST(MeetingLedgerReadOut, OnlineTopics) {
 TEST(MeetingLedgerReadOut, OnlineWords) {
     const auto ledger = readLedger();
     const auto shown = test::turnsFrom(1, 20);
-    const std::vector<CloudNotes::Draft::Word> words = {
+    const std::vector<OnlineNotes::Draft::Word> words = {
         {{"zan zibar", "ZANZIBAR", "Zanzibar"}, "Zanzibar", {"S6"}},
         {{"zanzibar"}, "zanzibar", {"S6"}},
         {{"tres mil", "tres euros"}, "3.000 €", {"S5"}},

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "MeetingStore/CloudNotes.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
 
 namespace corvane {
 namespace {
@@ -215,7 +215,7 @@ TEST(MeetingNotesPage, EarlierNamesAndMakers) {
         {std::nullopt, "Google's Gemini"}, {"openai/gpt-4o", "OpenAI's GPT"}, {"GPT-5", "OpenAI's GPT"},
         {"Google/x", "Google's Gemini"},   {"gemini-2.5", "Google's Gemini"}, {"llama", std::nullopt},
     };
-    for (const auto& [model, maker] : makers) EXPECT_EQ(CloudNotes::maker(model), maker) << model.value_or("none");
+    for (const auto& [model, maker] : makers) EXPECT_EQ(OnlineNotes::maker(model), maker) << model.value_or("none");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(MeetingNotesWriter, MakersAndReasons) {
     EXPECT_EQ((W{W::Place::mac, std::nullopt, kAt, false, -3, std::nullopt, std::nullopt, std::nullopt}).onlineTries,
               0);
 
-    using R = CloudNotesRoute::Reason;
+    using R = OnlineNotesRoute::Reason;
     const std::pair<R, W::MacWhy> reasons[] = {
         {R::settingOff, W::MacWhy::setting}, {R::offline, W::MacWhy::offline}, {R::hiddenSwitchOff, W::MacWhy::other},
         {R::noToken, W::MacWhy::other},      {R::noServer, W::MacWhy::other},  {R::tooShort, W::MacWhy::other},

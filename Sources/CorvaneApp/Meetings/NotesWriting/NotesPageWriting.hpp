@@ -7,14 +7,14 @@
 #include <variant>
 #include <vector>
 
-#include "CallNotes/CloudNotesRedo.hpp"
+#include "CallNotes/OnlineNotesRedo.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
 #include "Foundation/Date.hpp"
-#include "MeetingStore/CloudNotesRoute.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 #include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
@@ -44,13 +44,13 @@ struct NotesPageWriting {
         };
         // Kept on this computer, for the route's reason.
         struct Mac {
-            CloudNotesRoute::Reason reason = CloudNotesRoute::Reason::noServer;
+            OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::noServer;
         };
         struct Failed {};
         std::variant<Written, Mac, Failed> value;
     };
     // What the online route missed, kept for when this computer cannot write notes either.
-    using Missed = CloudNotesRedo::Missed;
+    using Missed = OnlineNotesRedo::Missed;
     // The writer record and the missed value of an answer that wrote no notes online.
     struct Routed {
         std::optional<MeetingNotesWriter> writer;

@@ -14,7 +14,7 @@ namespace corvane::test {
 namespace {
 
 using Online = NotesPageWriting::Online;
-using Reason = CloudNotesRoute::Reason;
+using Reason = OnlineNotesRoute::Reason;
 using Why = MeetingNotesWriter::MacWhy;
 using Outcome = MeetingSummarizer::Outcome;
 

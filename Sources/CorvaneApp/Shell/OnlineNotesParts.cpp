@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/CloudNotesParts.hpp"
+#include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 
 #include <QDBusConnection>
 #include <QTimer>
@@ -6,9 +6,9 @@
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesCredential.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesCredential.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
@@ -19,9 +19,9 @@
 
 namespace corvane {
 
-CloudNotesParts::CloudNotesParts(Hooks hooks)
+OnlineNotesParts::OnlineNotesParts(Hooks hooks)
     : languages_(std::make_shared<Cld2TextLanguage>()), address_(InstallLayout::infoValue("CVNotesServiceAddress")) {
-    CloudNotesService::Services services;
+    OnlineNotesService::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
     services.log = hooks.log;
@@ -31,18 +31,18 @@ CloudNotesParts::CloudNotesParts(Hooks hooks)
     services.rules = std::make_shared<StoredNotesRules>();
     NetworkAccessFactory access = makePrivateNetworkAccess;
     if (hooks.outage) access = hooks.outage->networkAccess(access);
-    auto transport = std::make_shared<CloudNotesTransport>(std::move(access));
+    auto transport = std::make_shared<OnlineNotesTransport>(std::move(access));
     services.transport = [transport](const std::string& prompt, const std::string& endpoint, const std::string& token,
-                                     std::function<void(CloudNotes::Reply)> done) {
+                                     std::function<void(OnlineNotes::Reply)> done) {
         transport->send(prompt, endpoint, token, std::move(done));
     };
-    service_ = std::make_unique<CloudNotesService>(std::move(services));
+    service_ = std::make_unique<OnlineNotesService>(std::move(services));
     // The address as the build names it: an http one still pairs with the credential, so the route
     // says there is no server rather than no credential; only https ever counts as a server.
     service_->hasServer = [this] { return VoicePageRules::namesNotesService(address_); };
-    service_->access = [this]() -> std::optional<CloudNotesService::Access> {
+    service_->access = [this]() -> std::optional<OnlineNotesService::Access> {
         if (!address_ || !token_) return std::nullopt;
-        return CloudNotesService::Access{*address_, *token_};
+        return OnlineNotesService::Access{*address_, *token_};
     };
     service_->refreshAccess = [this](std::function<void()> then) { lookUpCredential(std::move(then)); };
     if (hooks.sleep)
@@ -50,9 +50,9 @@ CloudNotesParts::CloudNotesParts(Hooks hooks)
                          [service = service_.get()] { service->wokeUp(); });
 }
 
-CloudNotesParts::~CloudNotesParts() = default;
+OnlineNotesParts::~OnlineNotesParts() = default;
 
-void CloudNotesParts::lookUpCredential(std::function<void()> then) {
+void OnlineNotesParts::lookUpCredential(std::function<void()> then) {
     // Without a server in this build the keyring is never asked.
     if (!address_) return then();
     waiting_.push_back(std::move(then));
@@ -61,7 +61,7 @@ void CloudNotesParts::lookUpCredential(std::function<void()> then) {
         lookingUp_ = true;
         ++lookups_;
         BlockingWork::run(
-            service_.get(), [] { return CloudNotesCredential::lookUp(); },
+            service_.get(), [] { return OnlineNotesCredential::lookUp(); },
             [this](std::optional<std::string> token) {
                 token_ = std::move(token);
                 lookingUp_ = false;
@@ -73,20 +73,20 @@ void CloudNotesParts::lookUpCredential(std::function<void()> then) {
     });
 }
 
-void CloudNotesParts::lookedUp() {
+void OnlineNotesParts::lookedUp() {
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& then : waiting) then();
 }
 
-void CloudNotesParts::start() {
+void OnlineNotesParts::start() {
     if (!service_->isOn()) return;
     network_ = std::make_unique<NetworkControls>(QDBusConnection::systemBus());
     NetworkControls* network = network_.get();
     service_->watchPath = [network](std::function<void(bool)> update) {
         network->watchPath([update = std::move(update)](NetworkStatus status) { update(status.isSatisfied); });
     };
-    CloudNotesService* service = service_.get();
+    OnlineNotesService* service = service_.get();
     lookUpCredential([service] { service->start(); });
 }
 

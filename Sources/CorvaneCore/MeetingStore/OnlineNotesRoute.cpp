@@ -1,23 +1,23 @@
-#include "MeetingStore/CloudNotesRoute.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 
-#include "MeetingStore/CloudNotes.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
 
 namespace corvane {
 
-CloudNotesRoute CloudNotesRoute::decide(const CloudNotesConditions& conditions) {
-    auto mac = [](Reason reason) { return CloudNotesRoute{Mac{reason}}; };
+OnlineNotesRoute OnlineNotesRoute::decide(const OnlineNotesConditions& conditions) {
+    auto mac = [](Reason reason) { return OnlineNotesRoute{Mac{reason}}; };
     if (!conditions.hiddenSwitch) return mac(Reason::hiddenSwitchOff);
-    if (!CloudNotesSetting::isOn(conditions.setting)) return mac(Reason::settingOff);
+    if (!OnlineNotesSetting::isOn(conditions.setting)) return mac(Reason::settingOff);
     if (!conditions.hasToken) return mac(Reason::noToken);
     if (!conditions.hasServer) return mac(Reason::noServer);
     if (conditions.words < fewestWords) return mac(Reason::tooShort);
-    if (conditions.promptSize > CloudNotes::promptLimit) return mac(Reason::tooLong);
+    if (conditions.promptSize > OnlineNotes::promptLimit) return mac(Reason::tooLong);
     // Last, so that a call kept here for being offline met every other condition.
     if (!conditions.online) return mac(Reason::offline);
     return {Online{}};
 }
 
-std::string_view CloudNotesRoute::logName(Reason reason) {
+std::string_view OnlineNotesRoute::logName(Reason reason) {
     switch (reason) {
         case Reason::hiddenSwitchOff:
             return "switched off";
@@ -37,7 +37,7 @@ std::string_view CloudNotesRoute::logName(Reason reason) {
     return "offline";
 }
 
-std::optional<CloudNotesRoute::Reason> CloudNotesRoute::reason() const {
+std::optional<OnlineNotesRoute::Reason> OnlineNotesRoute::reason() const {
     if (const auto* mac = std::get_if<Mac>(&value)) return mac->reason;
     return std::nullopt;
 }

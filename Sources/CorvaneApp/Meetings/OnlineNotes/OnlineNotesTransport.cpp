@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -11,7 +11,7 @@
 
 namespace corvane {
 
-CloudNotesTransport::CloudNotesTransport(AccessFactory factory, QList<QSslCertificate> extraAuthorities)
+OnlineNotesTransport::OnlineNotesTransport(AccessFactory factory, QList<QSslCertificate> extraAuthorities)
     : factory_(std::move(factory)), extraAuthorities_(std::move(extraAuthorities)) {
     if (!factory_)
         factory_ = [] {
@@ -21,28 +21,28 @@ CloudNotesTransport::CloudNotesTransport(AccessFactory factory, QList<QSslCertif
         };
 }
 
-std::optional<CloudNotes::NeverLeft> CloudNotesTransport::neverLeft(QNetworkReply::NetworkError error) {
+std::optional<OnlineNotes::NeverLeft> OnlineNotesTransport::neverLeft(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::HostNotFoundError:
-            return CloudNotes::NeverLeft::cannotFindHost;
+            return OnlineNotes::NeverLeft::cannotFindHost;
         case QNetworkReply::NetworkSessionFailedError:
-            return CloudNotes::NeverLeft::notConnectedToInternet;
+            return OnlineNotes::NeverLeft::notConnectedToInternet;
         case QNetworkReply::BackgroundRequestNotAllowedError:
-            return CloudNotes::NeverLeft::dataNotAllowed;
+            return OnlineNotes::NeverLeft::dataNotAllowed;
         default:
             return std::nullopt;
     }
 }
 
-void CloudNotesTransport::send(const std::string& prompt, const std::string& endpoint, const std::string& token,
-                               Done done) const {
+void OnlineNotesTransport::send(const std::string& prompt, const std::string& endpoint, const std::string& token,
+                                Done done) const {
     const QUrl url(QString::fromStdString(endpoint), QUrl::StrictMode);
     // The credential goes to a verified https address only.
     if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty())
-        return done(CloudNotes::Reply{CloudNotes::Reply::Unavailable{}});
-    const auto body = CloudNotes::requestBody(token, CallNotesPrompts::cloudTopicsInstructions(), prompt,
-                                              std::string(CloudNotes::topicsShape));
-    if (body.empty()) return done(CloudNotes::Reply{CloudNotes::Reply::Unavailable{}});
+        return done(OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}});
+    const auto body = OnlineNotes::requestBody(token, CallNotesPrompts::cloudTopicsInstructions(), prompt,
+                                               std::string(OnlineNotes::topicsShape));
+    if (body.empty()) return done(OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}});
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -69,12 +69,13 @@ void CloudNotesTransport::send(const std::string& prompt, const std::string& end
         access->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const auto error = reply->error();
-        CloudNotes::Reply answer{CloudNotes::Reply::Unavailable{}};
+        OnlineNotes::Reply answer{OnlineNotes::Reply::Unavailable{}};
         if (status.isValid()) {
             const QByteArray bytes = reply->readAll();
-            answer = CloudNotes::Reply::read(status.toInt(), std::string_view(bytes.constData(), size_t(bytes.size())));
-        } else if (CloudNotes::neverLeft(neverLeft(error))) {
-            answer = CloudNotes::Reply{CloudNotes::Reply::Offline{}};
+            answer =
+                OnlineNotes::Reply::read(status.toInt(), std::string_view(bytes.constData(), size_t(bytes.size())));
+        } else if (OnlineNotes::neverLeft(neverLeft(error))) {
+            answer = OnlineNotes::Reply{OnlineNotes::Reply::Offline{}};
         }
         done(std::move(answer));
     });

@@ -1,15 +1,15 @@
 // One call's notes online: the route's reasons, the outcomes of the one request, and the offer.
-#include "CloudNotesServiceTestBase.hpp"
+#include "OnlineNotesServiceTestBase.hpp"
 
 namespace corvane::test {
 namespace {
 
-using Attempt = CloudNotesService::Attempt;
-using Reason = CloudNotesRoute::Reason;
+using Attempt = OnlineNotesService::Attempt;
+using Reason = OnlineNotesRoute::Reason;
 
-class CloudNotesWriteTest : public CloudNotesServiceTest {
+class OnlineNotesWriteTest : public OnlineNotesServiceTest {
 protected:
-    std::optional<Attempt> write(CloudNotesService& service, const MeetingRecord& record) {
+    std::optional<Attempt> write(OnlineNotesService& service, const MeetingRecord& record) {
         std::optional<Attempt> got;
         service.write(
             record, [this](const std::string& line) { lines.push_back(line); },
@@ -19,44 +19,44 @@ protected:
     }
 };
 
-TEST_F(CloudNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
+TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
     struct Case {
         const char* name;
-        std::function<void(CloudNotesWriteTest&, MeetingRecord&, CloudNotesService&)> arrange;
+        std::function<void(OnlineNotesWriteTest&, MeetingRecord&, OnlineNotesService&)> arrange;
         Reason reason;
         std::optional<std::string> line;
     };
     const std::vector<Case> cases = {
         {"hidden switch off",
-         [](CloudNotesWriteTest& t, MeetingRecord&, CloudNotesService&) {
-             t.defaults->set(CloudNotesSetting::hiddenSwitchKey, false);
+         [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) {
+             t.defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
          },
          Reason::hiddenSwitchOff, std::nullopt},
         {"setting off",
-         [](CloudNotesWriteTest& t, MeetingRecord&, CloudNotesService&) {
-             t.defaults->set(CloudNotesSetting::defaultsKey, false);
+         [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) {
+             t.defaults->set(OnlineNotesSetting::defaultsKey, false);
          },
          Reason::settingOff, "notes online: no, switched off in Settings"},
-        {"no credential", [](CloudNotesWriteTest& t, MeetingRecord&, CloudNotesService&) { t.access.reset(); },
+        {"no credential", [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) { t.access.reset(); },
          Reason::noToken, "notes online: no, no credential"},
-        {"no server", [](CloudNotesWriteTest& t, MeetingRecord&, CloudNotesService&) { t.server = false; },
+        {"no server", [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) { t.server = false; },
          Reason::noServer, "notes online: no, no server in this build"},
         {"nineteen words",
-         [](CloudNotesWriteTest&, MeetingRecord& record, CloudNotesService&) {
+         [](OnlineNotesWriteTest&, MeetingRecord& record, OnlineNotesService&) {
              record.segments = {MeetingSegment(MeetingSpeaker::me, 0, 9,
                                                "one two three four five six seven eight nine ten eleven twelve "
                                                "thirteen fourteen fifteen sixteen seventeen eighteen nineteen")};
          },
          Reason::tooShort, "notes online: no, too little said"},
         {"too long",
-         [](CloudNotesWriteTest&, MeetingRecord& record, CloudNotesService&) {
+         [](OnlineNotesWriteTest&, MeetingRecord& record, OnlineNotesService&) {
              std::string words;
              while (words.size() < 400000) words += "garden ";
              record.segments.push_back(MeetingSegment(MeetingSpeaker::them, 90, 99, words));
          },
          Reason::tooLong, "notes online: no, too long to send"},
         {"offline",
-         [](CloudNotesWriteTest&, MeetingRecord&, CloudNotesService& service) {
+         [](OnlineNotesWriteTest&, MeetingRecord&, OnlineNotesService& service) {
              service.watchPath = [](std::function<void(bool)> update) { update(false); };
              service.start();
          },
@@ -64,9 +64,9 @@ TEST_F(CloudNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults->remove(CloudNotesSetting::hiddenSwitchKey);
-        defaults->remove(CloudNotesSetting::defaultsKey);
-        access = CloudNotesService::Access{"https://notes.test/v1", "tok-123"};
+        defaults->remove(OnlineNotesSetting::hiddenSwitchKey);
+        defaults->remove(OnlineNotesSetting::defaultsKey);
+        access = OnlineNotesService::Access{"https://notes.test/v1", "tok-123"};
         server = true;
         lines.clear();
         prompts.clear();
@@ -83,10 +83,10 @@ TEST_F(CloudNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
     }
 }
 
-TEST_F(CloudNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
+TEST_F(OnlineNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
     struct Case {
         const char* name;
-        CloudNotes::Reply reply;
+        OnlineNotes::Reply reply;
         bool written;
         bool macOffline;
         std::string line;
@@ -95,16 +95,16 @@ TEST_F(CloudNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
         {"notes", notesReply(), true, false, "notes online: gemini-2.5-flash in "},
         {"no model", notesReply(std::nullopt), true, false, "notes online: model unnamed in "},
         {"no title", notesReply("m", ""), true, false, ", no title"},
-        {"empty notes", CloudNotes::Reply{CloudNotes::Reply::Notes{R"({"summary":"","todos":[]})", "m"}}, false, false,
-         "notes online: nothing held up, written on this computer"},
-        {"unreadable", CloudNotes::Reply{CloudNotes::Reply::Notes{"no notes here", "m"}}, false, false,
+        {"empty notes", OnlineNotes::Reply{OnlineNotes::Reply::Notes{R"({"summary":"","todos":[]})", "m"}}, false,
+         false, "notes online: nothing held up, written on this computer"},
+        {"unreadable", OnlineNotes::Reply{OnlineNotes::Reply::Notes{"no notes here", "m"}}, false, false,
          "notes online: answer unreadable (13 units) in "},
-        {"token refused", CloudNotes::Reply{CloudNotes::Reply::BadToken{}}, false, false,
+        {"token refused", OnlineNotes::Reply{OnlineNotes::Reply::BadToken{}}, false, false,
          "notes online: token refused in "},
-        {"too large", CloudNotes::Reply{CloudNotes::Reply::TooLarge{}}, false, false, "notes online: too large in "},
-        {"unavailable", CloudNotes::Reply{CloudNotes::Reply::Unavailable{}}, false, false,
+        {"too large", OnlineNotes::Reply{OnlineNotes::Reply::TooLarge{}}, false, false, "notes online: too large in "},
+        {"unavailable", OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}, false, false,
          "s, written on this computer"},
-        {"never left", CloudNotes::Reply{CloudNotes::Reply::Offline{}}, false, true,
+        {"never left", OnlineNotes::Reply{OnlineNotes::Reply::Offline{}}, false, true,
          "notes online: offline, the request never left (in "},
     };
     for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST_F(CloudNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
         EXPECT_EQ(tokens.front(), "tok-123");
         EXPECT_NE(prompts.front().find("TRANSCRIPT START"), std::string::npos);
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front().rfind("notes online: asking, prompt " + std::to_string(CloudNotes::size(prompts[0])) +
+        EXPECT_EQ(lines.front().rfind("notes online: asking, prompt " + std::to_string(OnlineNotes::size(prompts[0])) +
                                           " units, 4 line(s)",
                                       0),
                   0u);
@@ -142,21 +142,21 @@ TEST_F(CloudNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
     }
 }
 
-TEST_F(CloudNotesWriteTest, OfferingFollowsTheSwitchesTheServerAndTheCredential) {
+TEST_F(OnlineNotesWriteTest, OfferingFollowsTheSwitchesTheServerAndTheCredential) {
     auto service = make();
-    EXPECT_EQ(service->offering(), (CloudNotesService::Offering{true, true, false}));
-    defaults->set(CloudNotesSetting::defaultsKey, false);
+    EXPECT_EQ(service->offering(), (OnlineNotesService::Offering{true, true, false}));
+    defaults->set(OnlineNotesSetting::defaultsKey, false);
     access.reset();
-    EXPECT_EQ(service->offering(), (CloudNotesService::Offering{true, false, true}));
-    defaults->set(CloudNotesSetting::hiddenSwitchKey, "yes");  // not a flag: on
+    EXPECT_EQ(service->offering(), (OnlineNotesService::Offering{true, false, true}));
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, "yes");  // not a flag: on
     server = false;
-    EXPECT_EQ(service->offering(), (CloudNotesService::Offering{false, false, true}));
-    defaults->set(CloudNotesSetting::hiddenSwitchKey, false);
+    EXPECT_EQ(service->offering(), (OnlineNotesService::Offering{false, false, true}));
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
     server = true;
     EXPECT_FALSE(service->offering().exists);
 }
 
-TEST_F(CloudNotesWriteTest, ThePathStartsAPassWhenItComesBackOnly) {
+TEST_F(OnlineNotesWriteTest, ThePathStartsAPassWhenItComesBackOnly) {
     auto service = make();
     std::function<void(bool)> report;
     service->watchPath = [&](std::function<void(bool)> update) { report = std::move(update); };
@@ -179,8 +179,8 @@ TEST_F(CloudNotesWriteTest, ThePathStartsAPassWhenItComesBackOnly) {
     EXPECT_EQ(prompts.size(), 1u);  // nothing was waiting any more
 }
 
-TEST_F(CloudNotesWriteTest, StartDoesNothingWithTheSwitchOff) {
-    defaults->set(CloudNotesSetting::hiddenSwitchKey, false);
+TEST_F(OnlineNotesWriteTest, StartDoesNothingWithTheSwitchOff) {
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
     auto service = make();
     bool watched = false;
     service->watchPath = [&](std::function<void(bool)>) { watched = true; };

@@ -16,7 +16,7 @@ struct MeetingRecord;
 
 // What the online notes route shares with the pages it writes: the request to the online notes
 // service and the kinds of its answers, the limits on both, and the parsed answer.
-struct CloudNotes {
+struct OnlineNotes {
     static constexpr int64_t decisionLimit = 8;
     static constexpr int64_t todoLimit = 15;
     static constexpr int64_t questionLimit = 8;
@@ -127,7 +127,7 @@ struct CloudNotes {
     // None when the text holds no notes object.
     static std::optional<Draft> parse(std::string_view text);
 
-    // A draft as the call's notes, with the items kept and dropped (CloudNotesAssembly.hpp).
+    // A draft as the call's notes, with the items kept and dropped (OnlineNotesAssembly.hpp).
     struct Assembled;
     // Through a fresh ledger of the call's numbered transcript and people. Never fails.
     static Assembled notes(const Draft& draft, const MeetingRecord& record);

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "Foundation/Date.hpp"
-#include "MeetingStore/CloudNotesRoute.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 
 namespace corvane {
 
 // When a call that missed its online notes is tried again: which calls are due, when to look
 // again, what to do with one due call, and how its writer record changes after a try that failed.
 // Pure: it keeps nothing, starts no timer and touches no file.
-struct CloudNotesRedo {
+struct OnlineNotesRedo {
     static constexpr std::size_t perReturn = 3;
     // Tries of a call that has notes of its own; a call without notes has three.
     static constexpr int64_t maxTries = 1;
@@ -32,7 +32,7 @@ struct CloudNotesRedo {
     // Why a call got no online notes: the route kept it here, or the try failed.
     struct Missed {
         struct Mac {
-            CloudNotesRoute::Reason reason = CloudNotesRoute::Reason::offline;
+            OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::offline;
             bool operator==(const Mac&) const = default;
         };
         struct Failed {
@@ -53,7 +53,7 @@ struct CloudNotesRedo {
     static std::optional<Date> nextLook(const std::vector<Call>& calls, Date now);
     // A pass starts when the network comes back, not on every report that it is there.
     static bool shouldStart(std::optional<bool> wasOnline, bool isOnline);
-    static Step step(const CloudNotesRoute& route, const std::optional<MeetingNotesWriter>& writer);
+    static Step step(const OnlineNotesRoute& route, const std::optional<MeetingNotesWriter>& writer);
     static std::optional<MeetingNotesWriter> withoutNotes(const Missed& missed, Date now);
     // `writer` as saved before the try, its tries already raised.
     static MeetingNotesWriter afterFailedTry(MeetingNotesWriter writer, bool neverLeft, Date now);

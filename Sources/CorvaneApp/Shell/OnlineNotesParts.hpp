@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-class CloudNotesService;
+class OnlineNotesService;
 class DefaultsStore;
 class IslandClock;
 class NetworkControls;
@@ -20,7 +20,7 @@ struct PretendOutage;
 // credential from the desktop's keyring (held in memory only), the request over a fresh private
 // network access that the outage drill covers, the network path from NetworkManager, and a new
 // look after every wake from sleep.
-class CloudNotesParts {
+class OnlineNotesParts {
 public:
     struct Hooks {
         DefaultsStore* defaults = nullptr;
@@ -31,10 +31,10 @@ public:
         SleepWatch* sleep = nullptr;
     };
 
-    explicit CloudNotesParts(Hooks hooks);
-    ~CloudNotesParts();
+    explicit OnlineNotesParts(Hooks hooks);
+    ~OnlineNotesParts();
 
-    CloudNotesService& service() { return *service_; }
+    OnlineNotesService& service() { return *service_; }
     // Looks the credential up once, then starts the path watch and plans the first look.
     void start();
 
@@ -47,7 +47,7 @@ private:
     void lookedUp();
 
     std::shared_ptr<TextLanguage> languages_;
-    std::unique_ptr<CloudNotesService> service_;
+    std::unique_ptr<OnlineNotesService> service_;
     std::unique_ptr<NetworkControls> network_;
     std::optional<std::string> address_;
     std::optional<std::string> token_;

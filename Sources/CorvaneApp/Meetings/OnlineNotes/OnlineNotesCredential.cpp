@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesCredential.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesCredential.hpp"
 
 #include <libsecret/secret.h>
 
@@ -27,7 +27,7 @@ const SecretSchema& credentialSchema() {
 
 }  // namespace
 
-std::optional<std::string> CloudNotesCredential::lookUp() {
+std::optional<std::string> OnlineNotesCredential::lookUp() {
     GError* error = nullptr;
     const std::string app(application);
     const std::string use(purpose);

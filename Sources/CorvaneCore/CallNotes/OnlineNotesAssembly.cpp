@@ -1,4 +1,4 @@
-#include "CallNotes/CloudNotesAssembly.hpp"
+#include "CallNotes/OnlineNotesAssembly.hpp"
 
 #include <algorithm>
 
@@ -31,12 +31,12 @@ std::set<std::string> stemsOf(const std::string& text) { return MeetingText::ste
 
 }  // namespace
 
-CloudNotes::Assembled CloudNotes::notes(const Draft& draft, const MeetingRecord& record) {
+OnlineNotes::Assembled OnlineNotes::notes(const Draft& draft, const MeetingRecord& record) {
     NumberedTranscript transcript(record);
     return notes(draft, MeetingLedger(std::move(transcript), MeetingPeople(record)));
 }
 
-CloudNotes::Assembled CloudNotes::notes(const Draft& draft, MeetingLedger ledger) {
+OnlineNotes::Assembled OnlineNotes::notes(const Draft& draft, MeetingLedger ledger) {
     std::set<int64_t> shown;
     for (const auto& turn : ledger.transcript().turns) shown.insert(turn.id);
     const auto given =

@@ -10,7 +10,7 @@ namespace corvane {
 // (the keyring) and nowhere else: it is looked up when needed, held in memory only, never logged.
 // Stored with
 //   secret-tool store --label='Corvane notes service' application com.corvane.app purpose notes-service
-struct CloudNotesCredential {
+struct OnlineNotesCredential {
     static constexpr std::string_view application = "com.corvane.app";
     static constexpr std::string_view purpose = "notes-service";
 

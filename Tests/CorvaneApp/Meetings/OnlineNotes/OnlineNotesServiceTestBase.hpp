@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Island/HandClock.hpp"
@@ -24,7 +24,7 @@ namespace corvane::test {
 // One service over a temporary home: a hand clock, its own settings and Meetings folder, the
 // meetings log kept as lines, and a transport that answers from a script on a later turn of the
 // event loop (or holds its answers until the test lets them go).
-class CloudNotesServiceTest : public ::testing::Test {
+class OnlineNotesServiceTest : public ::testing::Test {
 protected:
     static constexpr double start = 1780498800;  // 2026-06-03 15:00 UTC
 
@@ -35,19 +35,19 @@ protected:
         defaults = std::make_unique<DefaultsStore>(home.root() / "config" / "defaults.json");
     }
 
-    std::unique_ptr<CloudNotesService> make() {
-        CloudNotesService::Services given;
+    std::unique_ptr<OnlineNotesService> make() {
+        OnlineNotesService::Services given;
         given.defaults = defaults.get();
         given.clock = &clock;
         given.storeRoot = root;
         given.log = [this](const std::string& line) { lines.push_back(line); };
         given.transport = [this](const std::string& prompt, const std::string& endpoint, const std::string& token,
-                                 std::function<void(CloudNotes::Reply)> done) {
+                                 std::function<void(OnlineNotes::Reply)> done) {
             prompts.push_back(prompt);
             tokens.push_back(token);
             endpoints.push_back(endpoint);
             if (hold) return held.push_back(std::move(done));
-            CloudNotes::Reply reply{CloudNotes::Reply::Unavailable{}};
+            OnlineNotes::Reply reply{OnlineNotes::Reply::Unavailable{}};
             if (!replies.empty()) {
                 reply = replies.front();
                 replies.pop_front();
@@ -55,14 +55,14 @@ protected:
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [done = std::move(done), reply] { done(reply); }, Qt::QueuedConnection);
         };
-        auto service = std::make_unique<CloudNotesService>(std::move(given));
+        auto service = std::make_unique<OnlineNotesService>(std::move(given));
         service->access = [this] { return access; };
         service->hasServer = [this] { return server; };
         return service;
     }
 
     // Lets the first held answer go.
-    void answer(CloudNotes::Reply reply) {
+    void answer(OnlineNotes::Reply reply) {
         ASSERT_FALSE(held.empty());
         auto done = std::move(held.front());
         held.erase(held.begin());
@@ -116,13 +116,13 @@ protected:
         return record ? record->notesWriter : std::nullopt;
     }
 
-    static CloudNotes::Reply notesReply(std::optional<std::string> model = "gemini-2.5-flash",
-                                        std::string title = "Garden season") {
+    static OnlineNotes::Reply notesReply(std::optional<std::string> model = "gemini-2.5-flash",
+                                         std::string title = "Garden season") {
         const std::string text = R"({"summary":"The garden season is planned.","title":")" + title +
                                  R"(","todos":[{"task":"Order the tomato seedlings","owners":"You","sources":"S3"}],)"
                                  R"("topics":[{"title":"Opening days","gist":"When it opens.","points":[)"
                                  R"({"text":"Open on Saturdays from nine","decision":true,"sources":["S2"]}]}]})";
-        return CloudNotes::Reply{CloudNotes::Reply::Notes{text, std::move(model)}};
+        return OnlineNotes::Reply{OnlineNotes::Reply::Notes{text, std::move(model)}};
     }
 
     size_t count(const std::string& part) const {
@@ -138,10 +138,10 @@ public:
     HandClock clock{Date{start}};
     std::vector<std::string> lines;
     std::vector<std::string> prompts, tokens, endpoints;
-    std::deque<CloudNotes::Reply> replies;
+    std::deque<OnlineNotes::Reply> replies;
     bool hold = false;
-    std::vector<std::function<void(CloudNotes::Reply)>> held;
-    std::optional<CloudNotesService::Access> access = CloudNotesService::Access{"https://notes.test/v1", "tok-123"};
+    std::vector<std::function<void(OnlineNotes::Reply)>> held;
+    std::optional<OnlineNotesService::Access> access = OnlineNotesService::Access{"https://notes.test/v1", "tok-123"};
     bool server = true;
 };
 

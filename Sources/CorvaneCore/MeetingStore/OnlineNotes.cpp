@@ -1,4 +1,4 @@
-#include "MeetingStore/CloudNotes.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -106,8 +106,8 @@ MeetingDraft::Todo todoOf(const Json& object) {
     return todo;
 }
 
-CloudNotes::Draft::Topic topicOf(const Json& object) {
-    CloudNotes::Draft::Topic topic;
+OnlineNotes::Draft::Topic topicOf(const Json& object) {
+    OnlineNotes::Draft::Topic topic;
     topic.title = textOr(valueAt(object, "title"));
     topic.gist = textOr(valueAt(object, "gist"));
     if (const Json* points = valueAt(object, "points"); points && points->is_array())
@@ -124,13 +124,13 @@ CloudNotes::Draft::Topic topicOf(const Json& object) {
     return topic;
 }
 
-CloudNotes::Draft::Word wordOf(const Json& object) {
+OnlineNotes::Draft::Word wordOf(const Json& object) {
     return {namesOf(valueAt(object, "heard")), textOr(valueAt(object, "best")), sourcesOf(valueAt(object, "sources"))};
 }
 
 }  // namespace
 
-std::optional<std::string> CloudNotes::maker(const std::optional<std::string>& model) {
+std::optional<std::string> OnlineNotes::maker(const std::optional<std::string>& model) {
     if (!model) return "Google's Gemini";
     std::string name = *model;
     for (auto& c : name)
@@ -141,7 +141,7 @@ std::optional<std::string> CloudNotes::maker(const std::optional<std::string>& m
     return std::nullopt;
 }
 
-int64_t CloudNotes::size(std::string_view text) {
+int64_t OnlineNotes::size(std::string_view text) {
     int64_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -164,8 +164,8 @@ int64_t CloudNotes::size(std::string_view text) {
     return units;
 }
 
-std::string CloudNotes::requestBody(const std::string& token, const std::string& instructions,
-                                    const std::string& prompt, const std::optional<std::string>& shape) {
+std::string OnlineNotes::requestBody(const std::string& token, const std::string& instructions,
+                                     const std::string& prompt, const std::optional<std::string>& shape) {
     nlohmann::json body = nlohmann::json::object();
     body["instructions"] = instructions;
     body["prompt"] = prompt;
@@ -179,7 +179,7 @@ std::string CloudNotes::requestBody(const std::string& token, const std::string&
     }
 }
 
-CloudNotes::Reply CloudNotes::Reply::read(int status, std::string_view body) {
+OnlineNotes::Reply OnlineNotes::Reply::read(int status, std::string_view body) {
     if (status == 401) return {BadToken{}};
     if (status == 413) return {TooLarge{}};
     if (status != 200) return {Unavailable{}};
@@ -201,7 +201,7 @@ CloudNotes::Reply CloudNotes::Reply::read(int status, std::string_view body) {
     return {Unavailable{}};
 }
 
-std::optional<CloudNotes::Draft> CloudNotes::parse(std::string_view text) {
+std::optional<OnlineNotes::Draft> OnlineNotes::parse(std::string_view text) {
     // Code fences and prose around the object fall away.
     const auto first = text.find('{');
     const auto last = text.rfind('}');
@@ -230,7 +230,7 @@ std::optional<CloudNotes::Draft> CloudNotes::parse(std::string_view text) {
     return draft;
 }
 
-std::string_view CloudNotes::Reply::logName() const {
+std::string_view OnlineNotes::Reply::logName() const {
     switch (value.index()) {
         case 0:
             return "notes";

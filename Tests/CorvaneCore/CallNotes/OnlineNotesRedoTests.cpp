@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "CallNotes/CloudNotesRedo.hpp"
+#include "CallNotes/OnlineNotesRedo.hpp"
 
 namespace corvane {
 namespace cloudnotesredotests {
 
-using Redo = CloudNotesRedo;
-using Reason = CloudNotesRoute::Reason;
+using Redo = OnlineNotesRedo;
+using Reason = OnlineNotesRoute::Reason;
 using NoNotesYet = MeetingNotesWriter::NoNotesYet;
 
 const Date kNow{1'800'000'000};
@@ -29,7 +29,7 @@ Redo::Call call(const std::string& name, double startedHoursAgo, std::optional<M
     return {std::filesystem::path("/calls") / name, record};
 }
 
-TEST(CloudNotesRedoSchedule, WhoIsDue) {
+TEST(OnlineNotesRedoSchedule, WhoIsDue) {
     struct Case {
         std::string name;
         MeetingNotesWriter writer;
@@ -52,7 +52,7 @@ TEST(CloudNotesRedoSchedule, WhoIsDue) {
     EXPECT_EQ(Redo::maxTriesFor(writer(true, 0, NoNotesYet::offline, std::nullopt)), 3);
 }
 
-TEST(CloudNotesRedoSchedule, TheThreeNewestEndedDueCallsWait) {
+TEST(OnlineNotesRedoSchedule, TheThreeNewestEndedDueCallsWait) {
     const auto due = writer(true, 0, NoNotesYet::offline, std::nullopt);
     const std::vector<Redo::Call> calls{call("0900", 5, due),
                                         call("1000", 4, due),
@@ -66,7 +66,7 @@ TEST(CloudNotesRedoSchedule, TheThreeNewestEndedDueCallsWait) {
     EXPECT_EQ(names, (std::vector<std::string>{"1300", "1200", "1100"}));
 }
 
-TEST(CloudNotesRedoSchedule, TheNextTimedLook) {
+TEST(OnlineNotesRedoSchedule, TheNextTimedLook) {
     const auto networkOnly = call("net", 1, writer(true, 0, NoNotesYet::offline, std::nullopt));
     const auto inTwoHours = call("later", 2, writer(true, 1, NoNotesYet::failed, 7200));
     const auto passed = call("passed", 3, writer(true, 1, NoNotesYet::failed, -60));
@@ -79,7 +79,7 @@ TEST(CloudNotesRedoSchedule, TheNextTimedLook) {
     EXPECT_EQ(Redo::nextLook({usedUp, live}, kNow), std::nullopt);
 }
 
-TEST(CloudNotesRedoSchedule, APassStartsWhenTheNetworkComesBack) {
+TEST(OnlineNotesRedoSchedule, APassStartsWhenTheNetworkComesBack) {
     EXPECT_TRUE(Redo::shouldStart(std::nullopt, true));
     EXPECT_TRUE(Redo::shouldStart(false, true));
     EXPECT_FALSE(Redo::shouldStart(true, true));
@@ -88,22 +88,22 @@ TEST(CloudNotesRedoSchedule, APassStartsWhenTheNetworkComesBack) {
     EXPECT_FALSE(Redo::shouldStart(std::nullopt, false));
 }
 
-TEST(CloudNotesRedoSchedule, TheStepFollowsTheRoute) {
+TEST(OnlineNotesRedoSchedule, TheStepFollowsTheRoute) {
     struct Case {
-        CloudNotesRoute route;
+        OnlineNotesRoute route;
         Redo::Step step;
     };
-    const std::vector<Case> cases{{{CloudNotesRoute::Online{}}, Redo::Step::send},
-                                  {{CloudNotesRoute::Mac{Reason::tooShort}}, Redo::Step::leave},
-                                  {{CloudNotesRoute::Mac{Reason::tooLong}}, Redo::Step::leave},
-                                  {{CloudNotesRoute::Mac{Reason::offline}}, Redo::Step::stop},
-                                  {{CloudNotesRoute::Mac{Reason::settingOff}}, Redo::Step::stop},
-                                  {{CloudNotesRoute::Mac{Reason::noToken}}, Redo::Step::stop},
-                                  {{CloudNotesRoute::Mac{Reason::hiddenSwitchOff}}, Redo::Step::stop}};
+    const std::vector<Case> cases{{{OnlineNotesRoute::Online{}}, Redo::Step::send},
+                                  {{OnlineNotesRoute::Mac{Reason::tooShort}}, Redo::Step::leave},
+                                  {{OnlineNotesRoute::Mac{Reason::tooLong}}, Redo::Step::leave},
+                                  {{OnlineNotesRoute::Mac{Reason::offline}}, Redo::Step::stop},
+                                  {{OnlineNotesRoute::Mac{Reason::settingOff}}, Redo::Step::stop},
+                                  {{OnlineNotesRoute::Mac{Reason::noToken}}, Redo::Step::stop},
+                                  {{OnlineNotesRoute::Mac{Reason::hiddenSwitchOff}}, Redo::Step::stop}};
     for (const auto& c : cases) EXPECT_EQ(Redo::step(c.route, std::nullopt), c.step);
 }
 
-TEST(CloudNotesRedoSchedule, TheFirstWaitOfACallWithoutNotes) {
+TEST(OnlineNotesRedoSchedule, TheFirstWaitOfACallWithoutNotes) {
     const auto failed = Redo::withoutNotes({Redo::Missed::Failed{}}, kNow);
     ASSERT_TRUE(failed);
     EXPECT_EQ(*failed, MeetingNotesWriter::noNotes(NoNotesYet::failed, kNow, kNow.addingSeconds(3600)));
@@ -117,7 +117,7 @@ TEST(CloudNotesRedoSchedule, TheFirstWaitOfACallWithoutNotes) {
     EXPECT_EQ(Redo::withoutNotes({Redo::Missed::Mac{Reason::settingOff}}, kNow), std::nullopt);
 }
 
-TEST(CloudNotesRedoSchedule, AfterAFailedTry) {
+TEST(OnlineNotesRedoSchedule, AfterAFailedTry) {
     // A request that never left gives its try back, never below none.
     EXPECT_EQ(Redo::afterFailedTry(writer(true, 0, NoNotesYet::offline, std::nullopt), true, kNow).onlineTries, 0);
     const auto givenBack = Redo::afterFailedTry(writer(true, 2, NoNotesYet::failed, 3600), true, kNow);

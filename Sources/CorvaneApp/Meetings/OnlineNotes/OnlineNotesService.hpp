@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "MeetingStore/CloudNotes.hpp"
-#include "MeetingStore/CloudNotesRoute.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 #include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
@@ -31,13 +31,13 @@ class DefaultsStore;
 // follows the network path and takes calls off the waiting line of those whose online notes are
 // still to come: when the network comes back, after notes came back online, and at a planned look
 // at most six hours ahead. Main thread.
-class CloudNotesService final : public QObject {
+class OnlineNotesService final : public QObject {
     Q_OBJECT
 public:
     using Log = std::function<void(const std::string&)>;
     using Access = std::pair<std::string, std::string>;  // the service's address, the credential
     using Transport = std::function<void(const std::string& prompt, const std::string& endpoint,
-                                         const std::string& token, std::function<void(CloudNotes::Reply)> done)>;
+                                         const std::string& token, std::function<void(OnlineNotes::Reply)> done)>;
 
     // The result of one try to write a call's notes online.
     struct Attempt {
@@ -48,7 +48,7 @@ public:
         };
         // Nothing was sent, or the request never left: the notes are written here, for this reason.
         struct Mac {
-            CloudNotesRoute::Reason reason = CloudNotesRoute::Reason::offline;
+            OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::offline;
             bool operator==(const Mac&) const = default;
         };
         // Sent, but no usable notes came back.
@@ -62,7 +62,7 @@ public:
     // The result of writing one call's notes again online.
     struct Redo {
         struct NotSent {
-            CloudNotesRoute::Reason reason = CloudNotesRoute::Reason::hiddenSwitchOff;
+            OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::hiddenSwitchOff;
             bool operator==(const NotSent&) const = default;
         };
         struct Written {
@@ -108,8 +108,8 @@ public:
     static constexpr double shortestWait = 1;
     static constexpr double longestWait = 21600;
 
-    explicit CloudNotesService(Services services, QObject* parent = nullptr);
-    ~CloudNotesService() override;
+    explicit OnlineNotesService(Services services, QObject* parent = nullptr);
+    ~OnlineNotesService() override;
 
     // The address and credential; none until both are at hand.
     std::function<std::optional<Access>()> access = [] { return std::optional<Access>{}; };
@@ -152,7 +152,7 @@ public:
 private:
     struct Pass;
 
-    CloudNotesRoute route(const MeetingRecord& record, const std::string& prompt) const;
+    OnlineNotesRoute route(const MeetingRecord& record, const std::string& prompt) const;
     std::string prompt(const MeetingRecord& record) const;
     void refreshed(std::function<void()> then);
     void ask(const MeetingRecord& record, const std::string& prompt, const Access& access, Log log,

@@ -1,43 +1,43 @@
 #include <gtest/gtest.h>
 
-#include "MeetingStore/CloudNotes.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
 
 namespace corvane {
 namespace cloudnotesparsetests {
 
-using Draft = CloudNotes::Draft;
+using Draft = OnlineNotes::Draft;
 using Strings = std::vector<std::string>;
 
-TEST(CloudNotesParse, NothingWithoutANotesObject) {
+TEST(OnlineNotesParse, NothingWithoutANotesObject) {
     for (const char* text : {"", "no braces", "} {", "{}", R"({"title":"Only a title"})", R"({"words_to_check":[]})",
                              R"({"summary":"a"} and then {"summary":"b"})", "{not json}"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(CloudNotes::parse(text), std::nullopt);
+        EXPECT_EQ(OnlineNotes::parse(text), std::nullopt);
     }
 }
 
-TEST(CloudNotesParse, TheObjectIsCutOutOfFencesAndProse) {
+TEST(OnlineNotesParse, TheObjectIsCutOutOfFencesAndProse) {
     // Only the braces count: an object inside a list is cut out of it like out of prose.
-    EXPECT_EQ(CloudNotes::parse(R"([{"summary":"x"}])")->summary, "x");
-    const auto draft = CloudNotes::parse("Here are the notes:\n```json\n{\"summary\":\"We met.\"}\n```\n");
+    EXPECT_EQ(OnlineNotes::parse(R"([{"summary":"x"}])")->summary, "x");
+    const auto draft = OnlineNotes::parse("Here are the notes:\n```json\n{\"summary\":\"We met.\"}\n```\n");
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->summary, "We met.");
     EXPECT_FALSE(draft->byTopic);
     EXPECT_EQ(*draft, (Draft{"We met.", {}, {}, "", false, {}, {}}));
 }
 
-TEST(CloudNotesParse, TextsFromNumbersAndNothingFromOtherKinds) {
-    EXPECT_EQ(CloudNotes::parse(R"({"summary":5})")->summary, "5");
-    EXPECT_EQ(CloudNotes::parse(R"({"summary":2.5})")->summary, "2.5");
-    EXPECT_EQ(CloudNotes::parse(R"({"summary":true})")->summary, "");
-    const auto nullTopics = CloudNotes::parse(R"({"topics":null})");
+TEST(OnlineNotesParse, TextsFromNumbersAndNothingFromOtherKinds) {
+    EXPECT_EQ(OnlineNotes::parse(R"({"summary":5})")->summary, "5");
+    EXPECT_EQ(OnlineNotes::parse(R"({"summary":2.5})")->summary, "2.5");
+    EXPECT_EQ(OnlineNotes::parse(R"({"summary":true})")->summary, "");
+    const auto nullTopics = OnlineNotes::parse(R"({"topics":null})");
     ASSERT_TRUE(nullTopics);
     EXPECT_TRUE(nullTopics->byTopic);
     EXPECT_TRUE(nullTopics->topics.empty());
 }
 
-TEST(CloudNotesParse, OwnersAndSourcesAsTextOrLists) {
-    const auto draft = CloudNotes::parse(R"({"todos":[
+TEST(OnlineNotesParse, OwnersAndSourcesAsTextOrLists) {
+    const auto draft = OnlineNotes::parse(R"({"todos":[
         {"task":"Book","owners":"Ada,, Grace ","sources":"S1, S2;S3"},
         {"text":"From text","owners":["Linus ",3],"sources":[true,"S4",12]},
         {"owner":"Ada"},
@@ -54,8 +54,8 @@ TEST(CloudNotesParse, OwnersAndSourcesAsTextOrLists) {
     EXPECT_EQ(draft->lines.todos[2].owner, "Ada");
 }
 
-TEST(CloudNotesParse, TopicsPointsAndWords) {
-    const auto draft = CloudNotes::parse(R"({"topics":[
+TEST(OnlineNotesParse, TopicsPointsAndWords) {
+    const auto draft = OnlineNotes::parse(R"({"topics":[
         {"title":"Plan","gist":"The plan","points":["bare",{"text":"Agreed","decision":true,"sources":["S2"]},
                                                       {"text":"Said true","decision":"true"},4]},
         "skipped"],
@@ -74,8 +74,8 @@ TEST(CloudNotesParse, TopicsPointsAndWords) {
     EXPECT_EQ(draft->words[0], (Draft::Word{{"zan zibar", "zanzibar"}, "Zanzibar", {"S7"}}));
 }
 
-TEST(CloudNotesParse, FlatFactsAndThePreferredSpellings) {
-    const auto draft = CloudNotes::parse(R"({"decisions":["Ship it",{"text":"Hire","sources":"S3"},false],
+TEST(OnlineNotesParse, FlatFactsAndThePreferredSpellings) {
+    const auto draft = OnlineNotes::parse(R"({"decisions":["Ship it",{"text":"Hire","sources":"S3"},false],
         "questions":[{"text":"When?","context":"dates","sources":["S9"]}],
         "keyPoints":null, "key_points":[{"text":"ignored"}], "title":"Weekly"})");
     ASSERT_TRUE(draft);
@@ -87,7 +87,7 @@ TEST(CloudNotesParse, FlatFactsAndThePreferredSpellings) {
     EXPECT_TRUE(draft->keyPoints.empty());
     EXPECT_EQ(draft->title, "Weekly");
     EXPECT_TRUE(draft->lines.topics.empty());
-    const auto other = CloudNotes::parse(R"({"key_points":["One"]})");
+    const auto other = OnlineNotes::parse(R"({"key_points":["One"]})");
     ASSERT_TRUE(other);
     EXPECT_EQ(other->keyPoints, (std::vector<MeetingDraft::Fact>{{"One", {}, ""}}));
 }

@@ -1,27 +1,28 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/JsonWriter.hpp"
-#include "MeetingStore/CloudNotes.hpp"
-#include "MeetingStore/CloudNotesRoute.hpp"
+#include "MeetingStore/OnlineNotes.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 
 namespace corvane {
 namespace cloudnotestests {
 
-using Reply = CloudNotes::Reply;
-using Reason = CloudNotesRoute::Reason;
+using Reply = OnlineNotes::Reply;
+using Reason = OnlineNotesRoute::Reason;
 
-TEST(CloudNotesRequest, FourSortedKeysCompactAndTheShapeLeftOutWhenNone) {
+TEST(OnlineNotesRequest, FourSortedKeysCompactAndTheShapeLeftOutWhenNone) {
     EXPECT_EQ(
-        CloudNotes::requestBody("t0k", "Be brief.", "TRANSCRIPT START\n[S1 0:01] \"hi\"", std::string("topics")),
+        OnlineNotes::requestBody("t0k", "Be brief.", "TRANSCRIPT START\n[S1 0:01] \"hi\"", std::string("topics")),
         R"({"instructions":"Be brief.","prompt":"TRANSCRIPT START\n[S1 0:01] \"hi\"","shape":"topics","token":"t0k"})");
-    EXPECT_EQ(CloudNotes::requestBody("t", "i", "p", std::nullopt), R"({"instructions":"i","prompt":"p","token":"t"})");
+    EXPECT_EQ(OnlineNotes::requestBody("t", "i", "p", std::nullopt),
+              R"({"instructions":"i","prompt":"p","token":"t"})");
     // Line breaks, quotation marks and slashes keep every character through the escaping.
-    const std::string body = CloudNotes::requestBody("t", "a/b", "say \"so\"\nthen", std::nullopt);
+    const std::string body = OnlineNotes::requestBody("t", "a/b", "say \"so\"\nthen", std::nullopt);
     EXPECT_EQ(parseJson(body)->at("prompt"), "say \"so\"\nthen");
     EXPECT_EQ(parseJson(body)->at("instructions"), "a/b");
 }
 
-TEST(CloudNotesRequest, SizeCountsUtf16CodeUnits) {
+TEST(OnlineNotesRequest, SizeCountsUtf16CodeUnits) {
     struct Case {
         std::string text;
         int64_t units;
@@ -33,11 +34,11 @@ TEST(CloudNotesRequest, SizeCountsUtf16CodeUnits) {
                                            {"\xF0\x9F\x98\x80", 2},  // one emoji, a surrogate pair
                                            {"a\xffz", 3}}) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CloudNotes::size(c.text), c.units);
+        EXPECT_EQ(OnlineNotes::size(c.text), c.units);
     }
 }
 
-TEST(CloudNotesReply, StatusAndBodyMakeOneKind) {
+TEST(OnlineNotesReply, StatusAndBodyMakeOneKind) {
     struct Case {
         std::string name;
         int status;
@@ -76,19 +77,19 @@ TEST(CloudNotesReply, StatusAndBodyMakeOneKind) {
     }
 }
 
-TEST(CloudNotesReply, LogNamesAndWhatNeverLeft) {
+TEST(OnlineNotesReply, LogNamesAndWhatNeverLeft) {
     EXPECT_EQ(Reply{Reply::Notes{}}.logName(), "notes");
     EXPECT_EQ(Reply{Reply::BadToken{}}.logName(), "token refused");
     EXPECT_EQ(Reply{Reply::TooLarge{}}.logName(), "too large");
     EXPECT_EQ(Reply{Reply::Unavailable{}}.logName(), "unavailable");
     EXPECT_EQ(Reply{Reply::Offline{}}.logName(), "offline");
-    EXPECT_TRUE(CloudNotes::neverLeft(CloudNotes::NeverLeft::cannotFindHost));
-    EXPECT_TRUE(CloudNotes::neverLeft(CloudNotes::NeverLeft::notConnectedToInternet));
-    EXPECT_FALSE(CloudNotes::neverLeft(std::nullopt));
+    EXPECT_TRUE(OnlineNotes::neverLeft(OnlineNotes::NeverLeft::cannotFindHost));
+    EXPECT_TRUE(OnlineNotes::neverLeft(OnlineNotes::NeverLeft::notConnectedToInternet));
+    EXPECT_FALSE(OnlineNotes::neverLeft(std::nullopt));
 }
 
-CloudNotesConditions allMet() {
-    CloudNotesConditions conditions;
+OnlineNotesConditions allMet() {
+    OnlineNotesConditions conditions;
     conditions.hiddenSwitch = true;
     conditions.setting = std::nullopt;
     conditions.hasToken = true;
@@ -99,56 +100,56 @@ CloudNotesConditions allMet() {
     return conditions;
 }
 
-TEST(CloudNotesRouteDecision, TheFirstFailingConditionIsTheReason) {
+TEST(OnlineNotesRouteDecision, TheFirstFailingConditionIsTheReason) {
     struct Case {
         std::string name;
-        std::function<void(CloudNotesConditions&)> edit;
+        std::function<void(OnlineNotesConditions&)> edit;
         std::optional<Reason> reason;  // none: online
     };
     const std::vector<Case> cases{
-        {"all met", [](CloudNotesConditions&) {}, std::nullopt},
-        {"setting absent counts as on", [](CloudNotesConditions& c) { c.setting = std::nullopt; }, std::nullopt},
-        {"setting on", [](CloudNotesConditions& c) { c.setting = true; }, std::nullopt},
+        {"all met", [](OnlineNotesConditions&) {}, std::nullopt},
+        {"setting absent counts as on", [](OnlineNotesConditions& c) { c.setting = std::nullopt; }, std::nullopt},
+        {"setting on", [](OnlineNotesConditions& c) { c.setting = true; }, std::nullopt},
         {"hidden switch off over everything",
-         [](CloudNotesConditions& c) {
+         [](OnlineNotesConditions& c) {
              c.hiddenSwitch = false;
              c.setting = false;
              c.online = false;
          },
          Reason::hiddenSwitchOff},
         {"setting off even offline and short",
-         [](CloudNotesConditions& c) {
+         [](OnlineNotesConditions& c) {
              c.setting = false;
              c.online = false;
              c.words = 3;
          },
          Reason::settingOff},
-        {"no credential", [](CloudNotesConditions& c) { c.hasToken = false; }, Reason::noToken},
-        {"no server", [](CloudNotesConditions& c) { c.hasServer = false; }, Reason::noServer},
-        {"19 words", [](CloudNotesConditions& c) { c.words = 19; }, Reason::tooShort},
-        {"20 words pass", [](CloudNotesConditions& c) { c.words = 20; }, std::nullopt},
+        {"no credential", [](OnlineNotesConditions& c) { c.hasToken = false; }, Reason::noToken},
+        {"no server", [](OnlineNotesConditions& c) { c.hasServer = false; }, Reason::noServer},
+        {"19 words", [](OnlineNotesConditions& c) { c.words = 19; }, Reason::tooShort},
+        {"20 words pass", [](OnlineNotesConditions& c) { c.words = 20; }, std::nullopt},
         {"short and offline is short",
-         [](CloudNotesConditions& c) {
+         [](OnlineNotesConditions& c) {
              c.words = 5;
              c.online = false;
          },
          Reason::tooShort},
-        {"390000 units pass", [](CloudNotesConditions& c) { c.promptSize = 390000; }, std::nullopt},
-        {"one unit more", [](CloudNotesConditions& c) { c.promptSize = 390001; }, Reason::tooLong},
-        {"offline with all else met", [](CloudNotesConditions& c) { c.online = false; }, Reason::offline},
+        {"390000 units pass", [](OnlineNotesConditions& c) { c.promptSize = 390000; }, std::nullopt},
+        {"one unit more", [](OnlineNotesConditions& c) { c.promptSize = 390001; }, Reason::tooLong},
+        {"offline with all else met", [](OnlineNotesConditions& c) { c.online = false; }, Reason::offline},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CloudNotesConditions conditions = allMet();
+        OnlineNotesConditions conditions = allMet();
         c.edit(conditions);
-        const CloudNotesRoute route = CloudNotesRoute::decide(conditions);
+        const OnlineNotesRoute route = OnlineNotesRoute::decide(conditions);
         EXPECT_EQ(route.reason(), c.reason);
         EXPECT_EQ(route.isOnline(), !c.reason.has_value());
         EXPECT_EQ(route.waitsForOnline(), c.reason == Reason::offline);
     }
 }
 
-TEST(CloudNotesRouteDecision, LogNamesAndTheSetting) {
+TEST(OnlineNotesRouteDecision, LogNamesAndTheSetting) {
     const std::vector<std::pair<Reason, std::string>> names{{Reason::hiddenSwitchOff, "switched off"},
                                                             {Reason::settingOff, "switched off in Settings"},
                                                             {Reason::noToken, "no credential"},
@@ -156,11 +157,11 @@ TEST(CloudNotesRouteDecision, LogNamesAndTheSetting) {
                                                             {Reason::tooShort, "too little said"},
                                                             {Reason::tooLong, "too long to send"},
                                                             {Reason::offline, "offline"}};
-    for (const auto& [reason, name] : names) EXPECT_EQ(CloudNotesRoute::logName(reason), name);
-    EXPECT_TRUE(CloudNotesSetting::isOn(std::nullopt));
-    EXPECT_TRUE(CloudNotesSetting::isOn(true));
-    EXPECT_FALSE(CloudNotesSetting::isOn(false));
-    EXPECT_EQ(CloudNotesSetting::title, "Write notes online");
+    for (const auto& [reason, name] : names) EXPECT_EQ(OnlineNotesRoute::logName(reason), name);
+    EXPECT_TRUE(OnlineNotesSetting::isOn(std::nullopt));
+    EXPECT_TRUE(OnlineNotesSetting::isOn(true));
+    EXPECT_FALSE(OnlineNotesSetting::isOn(false));
+    EXPECT_EQ(OnlineNotesSetting::title, "Write notes online");
 }
 
 }  // namespace cloudnotestests

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 
 #include <QPointer>
 #include <algorithm>
@@ -7,10 +7,10 @@
 #include <exception>
 
 #include "CallNotes/CallNotesPrompts.hpp"
-#include "CallNotes/CloudNotesAssembly.hpp"
-#include "CallNotes/CloudNotesRedo.hpp"
 #include "CallNotes/MeetingPageRewrites.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
+#include "CallNotes/OnlineNotesAssembly.hpp"
+#include "CallNotes/OnlineNotesRedo.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
@@ -41,13 +41,13 @@ std::string what(const std::exception& error) { return error.what(); }
 }  // namespace
 
 // One pass over the due calls, folder after folder; each folder's try may wait for the service.
-struct CloudNotesService::Pass {
+struct OnlineNotesService::Pass {
     std::vector<std::filesystem::path> folders;
     size_t next = 0;
     std::function<void()> done;
 };
 
-CloudNotesService::CloudNotesService(Services services, QObject* parent)
+OnlineNotesService::OnlineNotesService(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     if (!services_.clock) {
         ownClock_ = IslandClock::eventLoop(this);
@@ -57,64 +57,64 @@ CloudNotesService::CloudNotesService(Services services, QObject* parent)
     // Without rules of the caller's, a redone page still takes the names given to the voices.
     if (!services_.rules) services_.rules = std::make_shared<MeetingPageRewrites>(services_.reader);
     if (!services_.transport) {
-        auto transport = std::make_shared<CloudNotesTransport>();
+        auto transport = std::make_shared<OnlineNotesTransport>();
         services_.transport = [transport](const std::string& prompt, const std::string& endpoint,
-                                          const std::string& token, std::function<void(CloudNotes::Reply)> done) {
+                                          const std::string& token, std::function<void(OnlineNotes::Reply)> done) {
             transport->send(prompt, endpoint, token, std::move(done));
         };
     }
 }
 
-CloudNotesService::~CloudNotesService() = default;
+OnlineNotesService::~OnlineNotesService() = default;
 
-Date CloudNotesService::now() const { return services_.clock->now(); }
+Date OnlineNotesService::now() const { return services_.clock->now(); }
 
-void CloudNotesService::logPass(const std::string& line) const {
+void OnlineNotesService::logPass(const std::string& line) const {
     if (services_.log) services_.log(line);
 }
 
-bool CloudNotesService::isOn() const {
-    return storedFlag(services_.defaults, CloudNotesSetting::hiddenSwitchKey).value_or(true);
+bool OnlineNotesService::isOn() const {
+    return storedFlag(services_.defaults, OnlineNotesSetting::hiddenSwitchKey).value_or(true);
 }
 
-std::optional<bool> CloudNotesService::setting(const DefaultsStore* defaults) {
-    return storedFlag(defaults, CloudNotesSetting::defaultsKey);
+std::optional<bool> OnlineNotesService::setting(const DefaultsStore* defaults) {
+    return storedFlag(defaults, OnlineNotesSetting::defaultsKey);
 }
 
-CloudNotesService::Offering CloudNotesService::offering() const {
+OnlineNotesService::Offering OnlineNotesService::offering() const {
     Offering made;
     made.exists = isOn() && hasServer && hasServer();
-    made.settingOn = CloudNotesSetting::isOn(setting(services_.defaults));
+    made.settingOn = OnlineNotesSetting::isOn(setting(services_.defaults));
     made.blocked = !(access && access());
     return made;
 }
 
-void CloudNotesService::start() {
+void OnlineNotesService::start() {
     if (!isOn() || started_) return;
     started_ = true;
     if (watchPath) {
-        QPointer<CloudNotesService> self(this);
+        QPointer<OnlineNotesService> self(this);
         watchPath([self](bool satisfied) {
             if (!self) return;
             const auto was = self->isOnline_;
             self->isOnline_ = satisfied;
-            if (CloudNotesRedo::shouldStart(was, satisfied)) self->redoWaiting();
+            if (OnlineNotesRedo::shouldStart(was, satisfied)) self->redoWaiting();
         });
     }
     planNextLook();
 }
 
-void CloudNotesService::wokeUp() { planNextLook(); }
+void OnlineNotesService::wokeUp() { planNextLook(); }
 
-void CloudNotesService::refreshed(std::function<void()> then) {
+void OnlineNotesService::refreshed(std::function<void()> then) {
     if (!refreshAccess) return then();
-    QPointer<CloudNotesService> self(this);
+    QPointer<OnlineNotesService> self(this);
     refreshAccess([self, then = std::move(then)] {
         if (self) then();
     });
 }
 
-std::string CloudNotesService::prompt(const MeetingRecord& record) const {
+std::string OnlineNotesService::prompt(const MeetingRecord& record) const {
     std::optional<std::string> language;
     if (services_.reader) {
         const auto check = CallLanguage::check(record, services_.reader);
@@ -123,21 +123,21 @@ std::string CloudNotesService::prompt(const MeetingRecord& record) const {
     return CallNotesPrompts::cloud(record, language);
 }
 
-CloudNotesRoute CloudNotesService::route(const MeetingRecord& record, const std::string& prompt) const {
-    CloudNotesConditions conditions;
+OnlineNotesRoute OnlineNotesService::route(const MeetingRecord& record, const std::string& prompt) const {
+    OnlineNotesConditions conditions;
     conditions.hiddenSwitch = isOn();
     conditions.setting = setting(services_.defaults);
     conditions.hasToken = access && access().has_value();
     conditions.hasServer = hasServer && hasServer();
     conditions.online = isOnline_.value_or(true);
     conditions.words = NumberedTranscript(record).wordCount();
-    conditions.promptSize = CloudNotes::size(prompt);
-    return CloudNotesRoute::decide(conditions);
+    conditions.promptSize = OnlineNotes::size(prompt);
+    return OnlineNotesRoute::decide(conditions);
 }
 
-void CloudNotesService::write(const MeetingRecord& record, Log log, std::function<void(Attempt)> done) {
-    if (!isOn()) return done(Attempt{Attempt::Mac{CloudNotesRoute::Reason::hiddenSwitchOff}});
-    QPointer<CloudNotesService> self(this);
+void OnlineNotesService::write(const MeetingRecord& record, Log log, std::function<void(Attempt)> done) {
+    if (!isOn()) return done(Attempt{Attempt::Mac{OnlineNotesRoute::Reason::hiddenSwitchOff}});
+    QPointer<OnlineNotesService> self(this);
     refreshed([self, record, log = std::move(log), done = std::move(done)]() mutable {
         const auto text = self->prompt(record);
         const auto chosen = self->route(record, text);
@@ -149,35 +149,35 @@ void CloudNotesService::write(const MeetingRecord& record, Log log, std::functio
             });
             return;
         }
-        const auto reason = chosen.reason().value_or(CloudNotesRoute::Reason::noToken);
-        if (log) log("notes online: no, " + std::string(CloudNotesRoute::logName(reason)));
+        const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
+        if (log) log("notes online: no, " + std::string(OnlineNotesRoute::logName(reason)));
         done(Attempt{Attempt::Mac{reason}});
     });
 }
 
-void CloudNotesService::ask(const MeetingRecord& record, const std::string& prompt, const Access& access, Log log,
-                            std::function<void(Attempt)> done) {
+void OnlineNotesService::ask(const MeetingRecord& record, const std::string& prompt, const Access& access, Log log,
+                             std::function<void(Attempt)> done) {
     const auto start = std::chrono::steady_clock::now();
     if (log)
-        log("notes online: asking, prompt " + std::to_string(CloudNotes::size(prompt)) + " units, " +
+        log("notes online: asking, prompt " + std::to_string(OnlineNotes::size(prompt)) + " units, " +
             std::to_string(record.segments.size()) + " line(s)");
-    QPointer<CloudNotesService> self(this);
+    QPointer<OnlineNotesService> self(this);
     services_.transport(
         prompt, access.first, access.second,
-        [self, record, start, log = std::move(log), done = std::move(done)](CloudNotes::Reply reply) {
+        [self, record, start, log = std::move(log), done = std::move(done)](OnlineNotes::Reply reply) {
             if (!self) return;
             const auto elapsed = elapsedSince(start);
             const auto say = [&](const std::string& line) {
                 if (log) log(line);
             };
-            if (const auto* notes = std::get_if<CloudNotes::Reply::Notes>(&reply.value)) {
-                const auto draft = CloudNotes::parse(notes->text);
+            if (const auto* notes = std::get_if<OnlineNotes::Reply::Notes>(&reply.value)) {
+                const auto draft = OnlineNotes::parse(notes->text);
                 if (!draft) {
-                    say("notes online: answer unreadable (" + std::to_string(CloudNotes::size(notes->text)) +
+                    say("notes online: answer unreadable (" + std::to_string(OnlineNotes::size(notes->text)) +
                         " units) in " + elapsed);
                     return done(Attempt{Attempt::Failed{}});
                 }
-                auto made = CloudNotes::notes(*draft, record);
+                auto made = OnlineNotes::notes(*draft, record);
                 say("notes online: " + notes->model.value_or("model unnamed") + " in " + elapsed + ", kept " +
                     std::to_string(made.tally.kept) + ", dropped " + std::to_string(made.tally.dropped) +
                     (made.notes.title() ? "" : ", no title"));
@@ -187,9 +187,9 @@ void CloudNotesService::ask(const MeetingRecord& record, const std::string& prom
                 }
                 return done(Attempt{Attempt::Written{std::move(made.notes), notes->model}});
             }
-            if (std::holds_alternative<CloudNotes::Reply::Offline>(reply.value)) {
+            if (std::holds_alternative<OnlineNotes::Reply::Offline>(reply.value)) {
                 say("notes online: offline, the request never left (in " + elapsed + ")");
-                return done(Attempt{Attempt::Mac{CloudNotesRoute::Reason::offline}});
+                return done(Attempt{Attempt::Mac{OnlineNotesRoute::Reason::offline}});
             }
             say("notes online: " + std::string(reply.logName()) + " in " + elapsed + ", written on this computer");
             done(Attempt{Attempt::Failed{}});
@@ -198,12 +198,12 @@ void CloudNotesService::ask(const MeetingRecord& record, const std::string& prom
 
 // MARK: the single redo
 
-void CloudNotesService::redo(const std::filesystem::path& folder, Log log, std::function<void(Redo)> done) {
-    if (!isOn()) return done(Redo{Redo::NotSent{CloudNotesRoute::Reason::hiddenSwitchOff}});
+void OnlineNotesService::redo(const std::filesystem::path& folder, Log log, std::function<void(Redo)> done) {
+    if (!isOn()) return done(Redo{Redo::NotSent{OnlineNotesRoute::Reason::hiddenSwitchOff}});
     // A pass is trying this folder: the redo waits for its end, so that two requests and two
     // earlier pages never race in one folder.
     if (passBusy_.count(folder)) {
-        QPointer<CloudNotesService> self(this);
+        QPointer<OnlineNotesService> self(this);
         afterPass_[folder].push_back([self, folder, log = std::move(log), done = std::move(done)]() mutable {
             if (self) self->redo(folder, std::move(log), std::move(done));
         });
@@ -212,16 +212,16 @@ void CloudNotesService::redo(const std::filesystem::path& folder, Log log, std::
     const auto record = store_.keptRecord(folder);
     if (!record || !record->endedAt) return done(Redo{Redo::Failed{}});
     redoBusy_.insert(folder);
-    QPointer<CloudNotesService> self(this);
+    QPointer<OnlineNotesService> self(this);
     refreshed([self, folder, record = *record, log = std::move(log), done = std::move(done)]() mutable {
         const auto text = self->prompt(record);
         const auto chosen = self->route(record, text);
         const auto pair = chosen.isOnline() && self->access ? self->access() : std::nullopt;
         if (!chosen.isOnline() || !pair) {
-            const auto reason = chosen.reason().value_or(CloudNotesRoute::Reason::noToken);
-            if (log) log("notes online: redo not sent, " + std::string(CloudNotesRoute::logName(reason)));
+            const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
+            if (log) log("notes online: redo not sent, " + std::string(OnlineNotesRoute::logName(reason)));
             self->release(folder);
-            if (reason == CloudNotesRoute::Reason::offline) return done(Redo{Redo::Offline{}});
+            if (reason == OnlineNotesRoute::Reason::offline) return done(Redo{Redo::Offline{}});
             return done(Redo{Redo::NotSent{reason}});
         }
         if (log) log("notes online: redo asked for");
@@ -245,8 +245,8 @@ void CloudNotesService::redo(const std::filesystem::path& folder, Log log, std::
     });
 }
 
-bool CloudNotesService::saveWritten(const std::filesystem::path& folder, const MeetingRecord& record,
-                                    const Attempt::Written& written, bool hadNotes, const Log& log) {
+bool OnlineNotesService::saveWritten(const std::filesystem::path& folder, const MeetingRecord& record,
+                                     const Attempt::Written& written, bool hadNotes, const Log& log) {
     const auto say = [&](const std::string& line) {
         if (log) log(line);
     };
@@ -274,7 +274,7 @@ bool CloudNotesService::saveWritten(const std::filesystem::path& folder, const M
     return true;
 }
 
-void CloudNotesService::release(const std::filesystem::path& folder) {
+void OnlineNotesService::release(const std::filesystem::path& folder) {
     redoBusy_.erase(folder);
     if (passBusy_.erase(folder) == 0) return;
     auto waiting = afterPass_.find(folder);
@@ -286,7 +286,7 @@ void CloudNotesService::release(const std::filesystem::path& folder) {
 
 // MARK: passes over the waiting line
 
-void CloudNotesService::redoWaiting() {
+void OnlineNotesService::redoWaiting() {
     if (!isOn()) return;
     if (redoing_) {
         redoAgain_ = true;
@@ -296,9 +296,9 @@ void CloudNotesService::redoWaiting() {
     runPasses();
 }
 
-void CloudNotesService::runPasses() {
+void OnlineNotesService::runPasses() {
     ++passesBegun_;
-    QPointer<CloudNotesService> self(this);
+    QPointer<OnlineNotesService> self(this);
     redoNow([self] {
         if (!self) return;
         // A request during the pass is served by one more, not by the next trigger.
@@ -311,9 +311,9 @@ void CloudNotesService::runPasses() {
     });
 }
 
-void CloudNotesService::redoNow(std::function<void()> done) {
+void OnlineNotesService::redoNow(std::function<void()> done) {
     if (!isOn()) return done();
-    QPointer<CloudNotesService> self(this);
+    QPointer<OnlineNotesService> self(this);
     refreshed([self, done = std::move(done)]() mutable {
         const auto at = self->now();
         const MeetingStore store = self->store_;
@@ -321,7 +321,7 @@ void CloudNotesService::redoNow(std::function<void()> done) {
             self,
             [store, at] {
                 std::vector<std::filesystem::path> folders;
-                for (const auto& [folder, record] : CloudNotesRedo::waiting(store.calls(), at))
+                for (const auto& [folder, record] : OnlineNotesRedo::waiting(store.calls(), at))
                     folders.push_back(folder);
                 return folders;
             },
@@ -336,13 +336,13 @@ void CloudNotesService::redoNow(std::function<void()> done) {
     });
 }
 
-void CloudNotesService::endFolder(std::shared_ptr<Pass> pass, bool goOn) {
+void OnlineNotesService::endFolder(std::shared_ptr<Pass> pass, bool goOn) {
     if (goOn) return nextFolder(std::move(pass));
     pass->next = pass->folders.size();
     nextFolder(std::move(pass));
 }
 
-void CloudNotesService::nextFolder(std::shared_ptr<Pass> pass) {
+void OnlineNotesService::nextFolder(std::shared_ptr<Pass> pass) {
     const Log log = services_.log;
     while (pass->next < pass->folders.size()) {
         if (!isOn()) break;
@@ -350,22 +350,22 @@ void CloudNotesService::nextFolder(std::shared_ptr<Pass> pass) {
         // A single redo of this folder runs: it stays due for a later pass.
         if (redoBusy_.count(folder)) continue;
         const auto record = store_.keptRecord(folder);
-        if (!record || !record->notesWriter || !CloudNotesRedo::isDue(*record->notesWriter, now())) continue;
+        if (!record || !record->notesWriter || !OnlineNotesRedo::isDue(*record->notesWriter, now())) continue;
         const auto writer = *record->notesWriter;
         const auto text = prompt(*record);
         const auto chosen = route(*record, text);
         const auto reasonName =
-            std::string(CloudNotesRoute::logName(chosen.reason().value_or(CloudNotesRoute::Reason::noToken)));
-        switch (CloudNotesRedo::step(chosen, writer)) {
-            case CloudNotesRedo::Step::stop:
+            std::string(OnlineNotesRoute::logName(chosen.reason().value_or(OnlineNotesRoute::Reason::noToken)));
+        switch (OnlineNotesRedo::step(chosen, writer)) {
+            case OnlineNotesRedo::Step::stop:
                 logPass("notes online: writing again stopped, " + reasonName);
                 pass->next = pass->folders.size();
                 continue;
-            case CloudNotesRedo::Step::leave:
+            case OnlineNotesRedo::Step::leave:
                 logPass("notes online: left on this computer, " + reasonName);
                 stopWaiting(folder, writer, log);
                 continue;
-            case CloudNotesRedo::Step::send:
+            case OnlineNotesRedo::Step::send:
                 break;
         }
         const auto pair = access ? access() : std::nullopt;
@@ -374,7 +374,7 @@ void CloudNotesService::nextFolder(std::shared_ptr<Pass> pass) {
         tried.onlineTries += 1;
         save(folder, tried, log);
         passBusy_.insert(folder);
-        QPointer<CloudNotesService> self(this);
+        QPointer<OnlineNotesService> self(this);
         ask(*record, text, *pair, log, [self, pass, folder, record = *record, tried, log](Attempt attempt) {
             if (!self) return;
             bool goOn = false;
@@ -382,11 +382,11 @@ void CloudNotesService::nextFolder(std::shared_ptr<Pass> pass) {
                 // A failed save ends the pass as a failed try would, the try counted as stored.
                 goOn = self->saveWritten(folder, record, *written, !tried.noNotesYet.has_value(), log);
             } else if (std::holds_alternative<Attempt::Mac>(attempt.value)) {
-                self->save(folder, CloudNotesRedo::afterFailedTry(tried, true, Date::now()), log);
+                self->save(folder, OnlineNotesRedo::afterFailedTry(tried, true, Date::now()), log);
             } else if (!tried.noNotesYet) {
                 self->stopWaiting(folder, tried, log);
             } else {
-                const auto after = CloudNotesRedo::afterFailedTry(tried, false, self->now());
+                const auto after = OnlineNotesRedo::afterFailedTry(tried, false, self->now());
                 if (after.waitsForOnline)
                     self->wait(folder, after, log);
                 else
@@ -402,7 +402,7 @@ void CloudNotesService::nextFolder(std::shared_ptr<Pass> pass) {
     if (done) done();
 }
 
-void CloudNotesService::save(const std::filesystem::path& folder, const MeetingNotesWriter& writer, const Log& log) {
+void OnlineNotesService::save(const std::filesystem::path& folder, const MeetingNotesWriter& writer, const Log& log) {
     try {
         store_.saveNotesWriter(writer, folder);
     } catch (const std::exception& error) {
@@ -410,7 +410,7 @@ void CloudNotesService::save(const std::filesystem::path& folder, const MeetingN
     }
 }
 
-void CloudNotesService::wait(const std::filesystem::path& folder, const MeetingNotesWriter& writer, const Log& log) {
+void OnlineNotesService::wait(const std::filesystem::path& folder, const MeetingNotesWriter& writer, const Log& log) {
     save(folder, writer, log);
     const auto why = writer.noNotesYet ? std::string(toString(*writer.noNotesYet)) : std::string("online");
     if (log)
@@ -423,9 +423,9 @@ void CloudNotesService::wait(const std::filesystem::path& folder, const MeetingN
     }
 }
 
-void CloudNotesService::stopWaiting(const std::filesystem::path& folder, const MeetingNotesWriter& writer,
-                                    const Log& log) {
-    save(folder, CloudNotesRedo::stopped(writer), log);
+void OnlineNotesService::stopWaiting(const std::filesystem::path& folder, const MeetingNotesWriter& writer,
+                                     const Log& log) {
+    save(folder, OnlineNotesRedo::stopped(writer), log);
     try {
         store_.setWaitingLine(std::nullopt, folder);
     } catch (const std::exception& error) {
@@ -435,13 +435,13 @@ void CloudNotesService::stopWaiting(const std::filesystem::path& folder, const M
 
 // MARK: the next look
 
-void CloudNotesService::planNextLook() {
+void OnlineNotesService::planNextLook() {
     if (!isOn()) return;
     const auto at = now();
     const MeetingStore store = store_;
-    QPointer<CloudNotesService> self(this);
+    QPointer<OnlineNotesService> self(this);
     BlockingWork::run(
-        this, [store, at] { return CloudNotesRedo::nextLook(store.calls(), at); },
+        this, [store, at] { return OnlineNotesRedo::nextLook(store.calls(), at); },
         [self](std::optional<Date> look) {
             if (!self) return;
             self->wake_.reset();

@@ -2,20 +2,20 @@
 // passes, the planned look on a hand clock, and what happens when saving notes that came back fails.
 #include <QFile>
 
-#include "CallNotes/CloudNotesRedo.hpp"
-#include "CloudNotesServiceTestBase.hpp"
+#include "CallNotes/OnlineNotesRedo.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
+#include "OnlineNotesServiceTestBase.hpp"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Redo = CloudNotesService::Redo;
+using Redo = OnlineNotesService::Redo;
 using NoNotesYet = MeetingNotesWriter::NoNotesYet;
 
-class CloudNotesRedoTest : public CloudNotesServiceTest {
+class OnlineNotesRedoTest : public OnlineNotesServiceTest {
 protected:
-    std::optional<Redo> redo(CloudNotesService& service, const fs::path& folder, bool wait = true) {
+    std::optional<Redo> redo(OnlineNotesService& service, const fs::path& folder, bool wait = true) {
         std::optional<Redo> got;
         service.redo(
             folder, [this](const std::string& line) { lines.push_back(line); },
@@ -26,7 +26,7 @@ protected:
         got = redone;
         return got;
     }
-    void passOver(CloudNotesService& service) {
+    void passOver(OnlineNotesService& service) {
         service.redoWaiting();
         ASSERT_TRUE(waitUntil([&] { return !service.isRedoing(); }));
     }
@@ -37,19 +37,19 @@ protected:
     std::optional<Redo> redone;
 };
 
-TEST_F(CloudNotesRedoTest, SingleRedoOfACallStillGoingOrWithTheSwitchOff) {
+TEST_F(OnlineNotesRedoTest, SingleRedoOfACallStillGoingOrWithTheSwitchOff) {
     auto going = call(start);
     going.endedAt.reset();
     const auto folder = save(going);
     auto service = make();
     EXPECT_EQ(redo(*service, folder), (Redo{Redo::Failed{}}));
     EXPECT_TRUE(lines.empty());
-    defaults->set(CloudNotesSetting::hiddenSwitchKey, false);
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
     redone.reset();
-    EXPECT_EQ(redo(*service, folder), (Redo{Redo::NotSent{CloudNotesRoute::Reason::hiddenSwitchOff}}));
+    EXPECT_EQ(redo(*service, folder), (Redo{Redo::NotSent{OnlineNotesRoute::Reason::hiddenSwitchOff}}));
 }
 
-TEST_F(CloudNotesRedoTest, SingleRedoOfflineIsNotSent) {
+TEST_F(OnlineNotesRedoTest, SingleRedoOfflineIsNotSent) {
     const auto folder = save(call(start));
     auto service = make();
     service->watchPath = [](std::function<void(bool)> update) { update(false); };
@@ -59,7 +59,7 @@ TEST_F(CloudNotesRedoTest, SingleRedoOfflineIsNotSent) {
     EXPECT_TRUE(prompts.empty());
 }
 
-TEST_F(CloudNotesRedoTest, SingleRedoKeepsThePageWrittenHereBeside) {
+TEST_F(OnlineNotesRedoTest, SingleRedoKeepsThePageWrittenHereBeside) {
     const auto folder = waiting(start - 3600, true);
     replies = {notesReply()};
     auto service = make();
@@ -83,7 +83,7 @@ TEST_F(CloudNotesRedoTest, SingleRedoKeepsThePageWrittenHereBeside) {
     ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
 }
 
-TEST_F(CloudNotesRedoTest, ASaveThatFailsKeepsTheCallWaitingAndSaysFailed) {
+TEST_F(OnlineNotesRedoTest, ASaveThatFailsKeepsTheCallWaitingAndSaysFailed) {
     const auto folder = waiting(start - 3600, false);
     // The page cannot be written where a folder stands in its place.
     fs::create_directories(folder / "Notes.md" / "in the way");
@@ -109,7 +109,7 @@ TEST_F(CloudNotesRedoTest, ASaveThatFailsKeepsTheCallWaitingAndSaysFailed) {
     EXPECT_EQ(after->onlineTries, 1);
 }
 
-TEST_F(CloudNotesRedoTest, APassTakesThreeNewestFirstAndWritesThemOnline) {
+TEST_F(OnlineNotesRedoTest, APassTakesThreeNewestFirstAndWritesThemOnline) {
     std::vector<fs::path> folders;
     for (int i = 0; i < 4; ++i) folders.push_back(waiting(start - 86400 + i * 3600, i == 3));
     replies = {notesReply(), notesReply(), notesReply()};
@@ -131,7 +131,7 @@ TEST_F(CloudNotesRedoTest, APassTakesThreeNewestFirstAndWritesThemOnline) {
     EXPECT_FALSE(MeetingFiles::withoutWaitingLine(read(folders[1] / "Notes.md")).empty());
 }
 
-TEST_F(CloudNotesRedoTest, FailedTriesWaitLongerThenStop) {
+TEST_F(OnlineNotesRedoTest, FailedTriesWaitLongerThenStop) {
     const auto folder = waiting(start - 600, false);
     auto service = make();
     struct Step {
@@ -150,7 +150,7 @@ TEST_F(CloudNotesRedoTest, FailedTriesWaitLongerThenStop) {
         clock.advance(step.advance);
         // The wake-up of the look may already have started the pass; either way it runs to its end.
         ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
-        replies = {CloudNotes::Reply{CloudNotes::Reply::Unavailable{}}};
+        replies = {OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}};
         const auto asked = prompts.size();
         passOver(*service);
         EXPECT_EQ(prompts.size(), asked + 1);
@@ -169,10 +169,10 @@ TEST_F(CloudNotesRedoTest, FailedTriesWaitLongerThenStop) {
     }
 }
 
-TEST_F(CloudNotesRedoTest, ATryThatNeverLeftGivesItBackAndEndsThePass) {
+TEST_F(OnlineNotesRedoTest, ATryThatNeverLeftGivesItBackAndEndsThePass) {
     const auto first = waiting(start - 600, false);
     const auto second = waiting(start - 7200, false);
-    replies = {CloudNotes::Reply{CloudNotes::Reply::Offline{}}};
+    replies = {OnlineNotes::Reply{OnlineNotes::Reply::Offline{}}};
     auto service = make();
     passOver(*service);
     EXPECT_EQ(prompts.size(), 1u);
@@ -181,9 +181,9 @@ TEST_F(CloudNotesRedoTest, ATryThatNeverLeftGivesItBackAndEndsThePass) {
     EXPECT_EQ(writerIn(second)->onlineTries, 0);
 }
 
-TEST_F(CloudNotesRedoTest, AFailureOfACallWithItsOwnNotesStopsItsWaitingAtOnce) {
+TEST_F(OnlineNotesRedoTest, AFailureOfACallWithItsOwnNotesStopsItsWaitingAtOnce) {
     const auto folder = waiting(start - 600, true);
-    replies = {CloudNotes::Reply{CloudNotes::Reply::Unavailable{}}};
+    replies = {OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}};
     auto service = make();
     passOver(*service);
     EXPECT_TRUE(logged("unavailable in "));
@@ -197,7 +197,7 @@ TEST_F(CloudNotesRedoTest, AFailureOfACallWithItsOwnNotesStopsItsWaitingAtOnce) 
     EXPECT_EQ(prompts.size(), 1u);  // no second try
 }
 
-TEST_F(CloudNotesRedoTest, TheRouteStopsOrLeavesThePass) {
+TEST_F(OnlineNotesRedoTest, TheRouteStopsOrLeavesThePass) {
     const auto folder = waiting(start - 600, false);
     auto service = make();
     server = false;
@@ -205,11 +205,11 @@ TEST_F(CloudNotesRedoTest, TheRouteStopsOrLeavesThePass) {
     EXPECT_TRUE(logged("notes online: writing again stopped, no server in this build"));
     EXPECT_TRUE(writerIn(folder)->waitsForOnline);
     server = true;
-    defaults->set(CloudNotesSetting::defaultsKey, false);
+    defaults->set(OnlineNotesSetting::defaultsKey, false);
     lines.clear();
     passOver(*service);
     EXPECT_TRUE(logged("notes online: writing again stopped, switched off in Settings"));
-    defaults->remove(CloudNotesSetting::defaultsKey);
+    defaults->remove(OnlineNotesSetting::defaultsKey);
 
     auto shortCall = call(start - 300);
     shortCall.segments = {MeetingSegment(MeetingSpeaker::me, 0, 5, "Hi there")};
@@ -224,7 +224,7 @@ TEST_F(CloudNotesRedoTest, TheRouteStopsOrLeavesThePass) {
     EXPECT_TRUE(prompts.size() == 1u);
 }
 
-TEST_F(CloudNotesRedoTest, RequestsDuringAPassFoldIntoOneMore) {
+TEST_F(OnlineNotesRedoTest, RequestsDuringAPassFoldIntoOneMore) {
     waiting(start - 600, false);
     hold = true;
     auto service = make();
@@ -232,20 +232,20 @@ TEST_F(CloudNotesRedoTest, RequestsDuringAPassFoldIntoOneMore) {
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     service->redoWaiting();
     service->redoWaiting();
-    answer(CloudNotes::Reply{CloudNotes::Reply::Offline{}});
+    answer(OnlineNotes::Reply{OnlineNotes::Reply::Offline{}});
     // The second pass tries the call again, the try having been given back.
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     // A request during the second pass gives a third, at once.
     service->redoWaiting();
-    answer(CloudNotes::Reply{CloudNotes::Reply::Offline{}});
+    answer(OnlineNotes::Reply{OnlineNotes::Reply::Offline{}});
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
-    answer(CloudNotes::Reply{CloudNotes::Reply::Offline{}});
+    answer(OnlineNotes::Reply{OnlineNotes::Reply::Offline{}});
     ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
     EXPECT_EQ(prompts.size(), 3u);
     EXPECT_EQ(count("meeting(s) waiting to be written online"), 3u);
 }
 
-TEST_F(CloudNotesRedoTest, OneRequestAtATimePerCallFolder) {
+TEST_F(OnlineNotesRedoTest, OneRequestAtATimePerCallFolder) {
     const auto folder = waiting(start - 600, false);
     hold = true;
     auto service = make();
@@ -254,7 +254,7 @@ TEST_F(CloudNotesRedoTest, OneRequestAtATimePerCallFolder) {
     // A single redo of the folder the pass is trying waits for that try.
     redo(*service, folder, false);
     EXPECT_FALSE(redone);
-    answer(CloudNotes::Reply{CloudNotes::Reply::Unavailable{}});
+    answer(OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}});
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     EXPECT_EQ(prompts.size(), 2u);
     // While the redo's request is out, a pass leaves the folder for later.
@@ -268,7 +268,7 @@ TEST_F(CloudNotesRedoTest, OneRequestAtATimePerCallFolder) {
     EXPECT_EQ(redone, (Redo{Redo::Written{}}));
 }
 
-TEST_F(CloudNotesRedoTest, TheLookWaitsBetweenASecondAndSixHours) {
+TEST_F(OnlineNotesRedoTest, TheLookWaitsBetweenASecondAndSixHours) {
     auto service = make();
     const auto folder = waiting(start - 600, false);
     auto writer = *writerIn(folder);
@@ -286,7 +286,7 @@ TEST_F(CloudNotesRedoTest, TheLookWaitsBetweenASecondAndSixHours) {
     ASSERT_TRUE(waitUntil([&] { return service->plannedWait() == 21600.0; }));
 
     // The wake-up asks for a pass, and the pass plans again.
-    replies = {CloudNotes::Reply{CloudNotes::Reply::Unavailable{}}};
+    replies = {OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}};
     clock.advance(21600);
     EXPECT_TRUE(service->isRedoing());
     ASSERT_TRUE(waitUntil([&] { return !service->isRedoing() && service->plannedWait().has_value(); }));
@@ -294,7 +294,7 @@ TEST_F(CloudNotesRedoTest, TheLookWaitsBetweenASecondAndSixHours) {
     EXPECT_TRUE(prompts.empty());  // not due yet
 
     // Nothing waits any more: no look, and the planned one is cancelled.
-    MeetingStore(root).saveNotesWriter(CloudNotesRedo::stopped(writer), folder);
+    MeetingStore(root).saveNotesWriter(OnlineNotesRedo::stopped(writer), folder);
     service->planNextLook();
     ASSERT_TRUE(waitUntil([&] { return !service->plannedWait().has_value(); }));
 }

@@ -1,19 +1,19 @@
-#include "CallNotes/CloudNotesRedo.hpp"
+#include "CallNotes/OnlineNotesRedo.hpp"
 
 #include <algorithm>
 
 namespace corvane {
 
-int64_t CloudNotesRedo::maxTriesFor(const MeetingNotesWriter& writer) {
+int64_t OnlineNotesRedo::maxTriesFor(const MeetingNotesWriter& writer) {
     return writer.noNotesYet ? triesWithoutNotes : maxTries;
 }
 
-bool CloudNotesRedo::isDue(const MeetingNotesWriter& writer, Date now) {
+bool OnlineNotesRedo::isDue(const MeetingNotesWriter& writer, Date now) {
     return writer.waitsForOnline && writer.onlineTries < maxTriesFor(writer) &&
            (!writer.notBefore || *writer.notBefore <= now);
 }
 
-std::vector<CloudNotesRedo::Call> CloudNotesRedo::waiting(const std::vector<Call>& calls, Date now) {
+std::vector<OnlineNotesRedo::Call> OnlineNotesRedo::waiting(const std::vector<Call>& calls, Date now) {
     std::vector<Call> due;
     for (const Call& call : calls) {
         const MeetingRecord& record = call.second;
@@ -27,7 +27,7 @@ std::vector<CloudNotesRedo::Call> CloudNotesRedo::waiting(const std::vector<Call
     return due;
 }
 
-std::optional<Date> CloudNotesRedo::nextLook(const std::vector<Call>& calls, Date now) {
+std::optional<Date> OnlineNotesRedo::nextLook(const std::vector<Call>& calls, Date now) {
     std::optional<Date> earliest;
     for (const Call& call : calls) {
         const MeetingRecord& record = call.second;
@@ -40,26 +40,29 @@ std::optional<Date> CloudNotesRedo::nextLook(const std::vector<Call>& calls, Dat
     return earliest;
 }
 
-bool CloudNotesRedo::shouldStart(std::optional<bool> wasOnline, bool isOnline) { return isOnline && wasOnline != true; }
+bool OnlineNotesRedo::shouldStart(std::optional<bool> wasOnline, bool isOnline) {
+    return isOnline && wasOnline != true;
+}
 
-CloudNotesRedo::Step CloudNotesRedo::step(const CloudNotesRoute& route, const std::optional<MeetingNotesWriter>&) {
+OnlineNotesRedo::Step OnlineNotesRedo::step(const OnlineNotesRoute& route, const std::optional<MeetingNotesWriter>&) {
     const auto reason = route.reason();
     if (!reason) return Step::send;
     // The call's own transcript rules the service out for good; anything else may change.
-    if (*reason == CloudNotesRoute::Reason::tooShort || *reason == CloudNotesRoute::Reason::tooLong) return Step::leave;
+    if (*reason == OnlineNotesRoute::Reason::tooShort || *reason == OnlineNotesRoute::Reason::tooLong)
+        return Step::leave;
     return Step::stop;
 }
 
-std::optional<MeetingNotesWriter> CloudNotesRedo::withoutNotes(const Missed& missed, Date now) {
+std::optional<MeetingNotesWriter> OnlineNotesRedo::withoutNotes(const Missed& missed, Date now) {
     if (std::holds_alternative<Missed::Failed>(missed.value))
         return MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, now,
                                            now.addingSeconds(lookAgainAfter));
-    if (std::get<Missed::Mac>(missed.value).reason == CloudNotesRoute::Reason::offline)
+    if (std::get<Missed::Mac>(missed.value).reason == OnlineNotesRoute::Reason::offline)
         return MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, now);
     return std::nullopt;
 }
 
-MeetingNotesWriter CloudNotesRedo::afterFailedTry(MeetingNotesWriter writer, bool neverLeft, Date now) {
+MeetingNotesWriter OnlineNotesRedo::afterFailedTry(MeetingNotesWriter writer, bool neverLeft, Date now) {
     if (neverLeft) {
         // A request that never left is not a try: it is given back and the call stays due.
         writer.onlineTries = std::max<int64_t>(0, writer.onlineTries - 1);
@@ -71,7 +74,7 @@ MeetingNotesWriter CloudNotesRedo::afterFailedTry(MeetingNotesWriter writer, boo
     return writer;
 }
 
-MeetingNotesWriter CloudNotesRedo::stopped(MeetingNotesWriter writer) {
+MeetingNotesWriter OnlineNotesRedo::stopped(MeetingNotesWriter writer) {
     writer.waitsForOnline = false;
     writer.noNotesYet.reset();
     writer.notBefore.reset();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CallNotes/CloudNotesAssembly.hpp"
+#include "CallNotes/OnlineNotesAssembly.hpp"
 #include "CorvaneCore/CallNotes/NotesTurns.hpp"
 
 namespace corvane {
@@ -39,8 +39,8 @@ std::vector<std::string> texts(const std::vector<MeetingNotes::Item>& items) {
     return made;
 }
 
-TEST(CloudNotesAssembly, FlatKeyPointsAreCheckedOneByOne) {
-    CloudNotes::Draft draft;
+TEST(OnlineNotesAssembly, FlatKeyPointsAreCheckedOneByOne) {
+    OnlineNotes::Draft draft;
     draft.summary = "The garden opens on Saturdays. Seedlings are ordered. The pump gets fixed. Nothing else.";
     draft.title = "Garden season";
     draft.lines.decisions = {fact("Open the garden on Saturdays", {"S3"})};
@@ -52,7 +52,7 @@ TEST(CloudNotesAssembly, FlatKeyPointsAreCheckedOneByOne) {
         fact("Garden open on Saturdays", {"S3"}),              // repeats the decision
         fact("Rain barrels need cleaning before spring", {"S9"}),
     };
-    const auto made = CloudNotes::notes(draft, gardenLedger());
+    const auto made = OnlineNotes::notes(draft, gardenLedger());
     EXPECT_EQ(texts(made.notes.keyPoints), (std::vector<std::string>{"Compost heap moves behind the shed",
                                                                      "Rain barrels need cleaning before spring"}));
     ASSERT_FALSE(made.notes.keyPoints.empty());
@@ -64,7 +64,7 @@ TEST(CloudNotesAssembly, FlatKeyPointsAreCheckedOneByOne) {
     EXPECT_EQ(made.tally, (MeetingLedger::Tally{1 + 2, 4}));
 }
 
-TEST(CloudNotesAssembly, FlatLimitsCountWhatIsCut) {
+TEST(OnlineNotesAssembly, FlatLimitsCountWhatIsCut) {
     struct Case {
         const char* name;
         size_t decisions, todos, keyPoints;
@@ -81,13 +81,13 @@ TEST(CloudNotesAssembly, FlatLimitsCountWhatIsCut) {
                                             "mike",  "november", "oscar",   "papa",   "quebec", "romeo"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CloudNotes::Draft draft;
+        OnlineNotes::Draft draft;
         for (size_t i = 0; i < c.decisions; ++i)
             draft.lines.decisions.push_back(fact("Pick " + words[i] + " plan", {"S3"}));
         for (size_t i = 0; i < c.todos; ++i) draft.lines.todos.push_back(todo("Send " + words[i] + " report", {"S4"}));
         for (size_t i = 0; i < c.keyPoints; ++i)
             draft.keyPoints.push_back(fact("Point " + words[i] + " noted", {"S10"}));
-        const auto made = CloudNotes::notes(draft, gardenLedger());
+        const auto made = OnlineNotes::notes(draft, gardenLedger());
         EXPECT_EQ(made.notes.keyPoints.size(), c.shownKeyPoints);
         // Whatever the ledger folded, the cut one is among the dropped.
         EXPECT_GE(made.tally.dropped, c.cutOrDropped);
@@ -95,18 +95,18 @@ TEST(CloudNotesAssembly, FlatLimitsCountWhatIsCut) {
     }
 }
 
-TEST(CloudNotesAssembly, FlatLeavesWordsOutAndByTopicLeavesKeyPointsOut) {
-    CloudNotes::Draft flat;
+TEST(OnlineNotesAssembly, FlatLeavesWordsOutAndByTopicLeavesKeyPointsOut) {
+    OnlineNotes::Draft flat;
     flat.lines.todos = {todo("Repair the water pump", {"S4"}, "You")};
     flat.words = {{{"Ana"}, "Anna", {"S2"}}};
-    const auto one = CloudNotes::notes(flat, gardenLedger());
+    const auto one = OnlineNotes::notes(flat, gardenLedger());
     EXPECT_TRUE(one.notes.words.empty());
 
-    CloudNotes::Draft topics = flat;
+    OnlineNotes::Draft topics = flat;
     topics.byTopic = true;
     topics.keyPoints = {fact("Compost heap moves behind the shed", {"S7"})};
     topics.lines.decisions = {fact("Open the garden on Saturdays", {"S3"}), fact("Gloves for all", {"S8"})};
-    const auto two = CloudNotes::notes(topics, gardenLedger());
+    const auto two = OnlineNotes::notes(topics, gardenLedger());
     EXPECT_TRUE(two.notes.keyPoints.empty());
     EXPECT_TRUE(two.notes.decisions.empty());
     EXPECT_TRUE(two.notes.topics.empty());  // the draft's topics were null
@@ -115,8 +115,8 @@ TEST(CloudNotesAssembly, FlatLeavesWordsOutAndByTopicLeavesKeyPointsOut) {
     EXPECT_EQ(two.tally, (MeetingLedger::Tally{1, 2}));
 }
 
-TEST(CloudNotesAssembly, ByTopicKeepsTopicsAndOrdersTodosByOwner) {
-    CloudNotes::Draft draft;
+TEST(OnlineNotesAssembly, ByTopicKeepsTopicsAndOrdersTodosByOwner) {
+    OnlineNotes::Draft draft;
     draft.byTopic = true;
     draft.summary = "Season planning.";
     draft.lines.todos = {
@@ -129,7 +129,7 @@ TEST(CloudNotesAssembly, ByTopicKeepsTopicsAndOrdersTodosByOwner) {
                      "When the garden is open.",
                      {{"Open on Saturdays", true, {"S3"}}, {"Nobody said", false, {}}}}};
     draft.words = {{{"tomato"}, "tomatoes", {"S2"}}};
-    const auto made = CloudNotes::notes(draft, gardenLedger());
+    const auto made = OnlineNotes::notes(draft, gardenLedger());
     // The person's to-do first, then the named person's, then those the ledger left without one.
     EXPECT_EQ(texts(made.notes.todos), (std::vector<std::string>{"Repair the water pump", "Print the volunteer rota",
                                                                  "Bring gloves next time", "Clean the rain barrels"}));
@@ -143,31 +143,31 @@ TEST(CloudNotesAssembly, ByTopicKeepsTopicsAndOrdersTodosByOwner) {
     EXPECT_EQ(made.tally.dropped, 1);
 }
 
-TEST(CloudNotesAssembly, ByTopicCutsTheTwentySixthTodo) {
-    CloudNotes::Draft draft;
+TEST(OnlineNotesAssembly, ByTopicCutsTheTwentySixthTodo) {
+    OnlineNotes::Draft draft;
     draft.byTopic = true;
     for (int i = 0; i < 26; ++i) draft.lines.todos.push_back(todo("Task number " + std::to_string(i), {"S4"}));
-    const auto made = CloudNotes::notes(draft, gardenLedger());
+    const auto made = OnlineNotes::notes(draft, gardenLedger());
     EXPECT_LE(made.notes.todos.size(), 25u);
     EXPECT_EQ(made.tally.kept + made.tally.dropped, 26);
     EXPECT_GE(made.tally.dropped, 1);
 }
 
-TEST(CloudNotesAssembly, NothingUsableIsEmpty) {
-    CloudNotes::Draft draft;
+TEST(OnlineNotesAssembly, NothingUsableIsEmpty) {
+    OnlineNotes::Draft draft;
     draft.title = "A title alone";
     draft.keyPoints = {fact("Nothing cited", {"S99"})};
-    const auto made = CloudNotes::notes(draft, gardenLedger());
+    const auto made = OnlineNotes::notes(draft, gardenLedger());
     EXPECT_TRUE(made.notes.isEmpty());
     EXPECT_EQ(made.tally, (MeetingLedger::Tally{0, 1}));
 }
 
-TEST(CloudNotesMaker, ByModelName) {
+TEST(OnlineNotesMaker, ByModelName) {
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
         {std::nullopt, "Google's Gemini"},     {"GPT-5", "OpenAI's GPT"},  {"openai/o4", "OpenAI's GPT"},
         {"gemini-2.5-pro", "Google's Gemini"}, {"claude-4", std::nullopt},
     };
-    for (const auto& [model, maker] : cases) EXPECT_EQ(CloudNotes::maker(model), maker);
+    for (const auto& [model, maker] : cases) EXPECT_EQ(OnlineNotes::maker(model), maker);
 }
 
 }  // namespace cloudassemblytests

@@ -9,7 +9,7 @@ namespace corvane {
 
 // What decides where one call's notes are written, gathered by the online notes client just
 // before it would send.
-struct CloudNotesConditions {
+struct OnlineNotesConditions {
     bool hiddenSwitch = true;     // "meetings.cloudNotes.enabled": absent or not a Boolean is on
     std::optional<bool> setting;  // "meetings.cloudNotes.online": absent counts as on
     bool hasToken = false;        // the service's address and the person's credential are both there
@@ -17,12 +17,12 @@ struct CloudNotesConditions {
     bool online = true;           // the network path is usable; true before the watch reports
     int64_t words = 0;            // words of the call's numbered transcript
     int64_t promptSize = 0;       // the online prompt in UTF-16 code units
-    bool operator==(const CloudNotesConditions&) const = default;
+    bool operator==(const OnlineNotesConditions&) const = default;
 };
 
 // Where a call's notes are written: by the online notes service, or on this computer for the one
 // reason that ruled the service out.
-struct CloudNotesRoute {
+struct OnlineNotesRoute {
     enum class Reason { hiddenSwitchOff, settingOff, noToken, noServer, tooShort, tooLong, offline };
 
     struct Online {
@@ -39,7 +39,7 @@ struct CloudNotesRoute {
 
     // The first condition that fails, in a fixed order: the switch, the setting, the credential,
     // the server, too little said, too long to send, the network; all met is online.
-    static CloudNotesRoute decide(const CloudNotesConditions& conditions);
+    static OnlineNotesRoute decide(const OnlineNotesConditions& conditions);
 
     // "switched off", "switched off in Settings", "no credential", "no server in this build", "too
     // little said", "too long to send", "offline".
@@ -50,11 +50,11 @@ struct CloudNotesRoute {
     // Written here only because the network was down: such notes still wait for online ones.
     bool waitsForOnline() const { return reason() == Reason::offline; }
 
-    bool operator==(const CloudNotesRoute&) const = default;
+    bool operator==(const OnlineNotesRoute&) const = default;
 };
 
 // The person's choice on the notes-online switch, stored under "meetings.cloudNotes.online".
-struct CloudNotesSetting {
+struct OnlineNotesSetting {
     static constexpr std::string_view defaultsKey = "meetings.cloudNotes.online";
     // The hidden switch: whether the online route exists at all; no row writes it.
     static constexpr std::string_view hiddenSwitchKey = "meetings.cloudNotes.enabled";

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CallNotes/CallNotesPrompts.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -17,9 +17,9 @@ namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Reply = CloudNotes::Reply;
+using Reply = OnlineNotes::Reply;
 
-class CloudNotesTransportTest : public ::testing::Test {
+class OnlineNotesTransportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         keys = new TemporaryFolder();
@@ -63,7 +63,7 @@ protected:
         return QSslCertificate::fromPath(QString::fromStdString((keys->path() / "ca.pem").string()));
     }
 
-    std::optional<Reply> send(const CloudNotesTransport& transport, const std::string& endpoint) {
+    std::optional<Reply> send(const OnlineNotesTransport& transport, const std::string& endpoint) {
         std::optional<Reply> got;
         transport.send(prompt, endpoint, "tok-123", [&](Reply reply) { got = std::move(reply); });
         EXPECT_TRUE(waitUntil([&] { return got.has_value(); }, std::chrono::seconds(30)));
@@ -86,8 +86,8 @@ protected:
     std::string base;
 };
 
-TEST_F(CloudNotesTransportTest, EachAnswerBecomesItsReply) {
-    const CloudNotesTransport transport({}, authority());
+TEST_F(OnlineNotesTransportTest, EachAnswerBecomesItsReply) {
+    const OnlineNotesTransport transport({}, authority());
     struct Case {
         const char* path;
         Reply reply;
@@ -110,8 +110,8 @@ TEST_F(CloudNotesTransportTest, EachAnswerBecomesItsReply) {
     const std::string body = first["body"];
     // The body as the shared writer makes it, compact with its keys sorted; the credential is in
     // the body only.
-    EXPECT_EQ(body, CloudNotes::requestBody("tok-123", CallNotesPrompts::cloudTopicsInstructions(), prompt,
-                                            std::string(CloudNotes::topicsShape)));
+    EXPECT_EQ(body, OnlineNotes::requestBody("tok-123", CallNotesPrompts::cloudTopicsInstructions(), prompt,
+                                             std::string(OnlineNotes::topicsShape)));
     EXPECT_EQ(body.find("\n  "), std::string::npos);
     const auto parsed = nlohmann::json::parse(body);
     std::vector<std::string> keysSeen;
@@ -122,22 +122,22 @@ TEST_F(CloudNotesTransportTest, EachAnswerBecomesItsReply) {
     EXPECT_EQ(body.rfind(R"({"instructions":)", 0), 0u);
 }
 
-TEST_F(CloudNotesTransportTest, ARedirectIsNotFollowed) {
-    const CloudNotesTransport transport({}, authority());
+TEST_F(OnlineNotesTransportTest, ARedirectIsNotFollowed) {
+    const OnlineNotesTransport transport({}, authority());
     EXPECT_EQ(send(transport, base + "/moved"), (Reply{Reply::Unavailable{}}));
     const auto asked = requests();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0]["path"], "/moved");
 }
 
-TEST_F(CloudNotesTransportTest, AnUntrustedServerIsNeverTold) {
-    const CloudNotesTransport transport;  // the system's authorities only
+TEST_F(OnlineNotesTransportTest, AnUntrustedServerIsNeverTold) {
+    const OnlineNotesTransport transport;  // the system's authorities only
     EXPECT_EQ(send(transport, base + "/notes"), (Reply{Reply::Unavailable{}}));
     EXPECT_TRUE(requests().empty());
 }
 
-TEST_F(CloudNotesTransportTest, OnlyHttpsIsAsked) {
-    const CloudNotesTransport transport({}, authority());
+TEST_F(OnlineNotesTransportTest, OnlyHttpsIsAsked) {
+    const OnlineNotesTransport transport({}, authority());
     for (const auto& endpoint : {"http://127.0.0.1:" + base.substr(base.rfind(':') + 1) + "/notes",
                                  std::string("ftp://127.0.0.1/notes"), std::string("notes"), std::string("")}) {
         SCOPED_TRACE(endpoint);
@@ -146,7 +146,7 @@ TEST_F(CloudNotesTransportTest, OnlyHttpsIsAsked) {
     EXPECT_TRUE(requests().empty());
 }
 
-TEST(CloudNotesTransportErrors, OnlyTheNeverLeftOnesAreOffline) {
+TEST(OnlineNotesTransportErrors, OnlyTheNeverLeftOnesAreOffline) {
     const std::vector<std::pair<QNetworkReply::NetworkError, bool>> cases = {
         {QNetworkReply::HostNotFoundError, true},
         {QNetworkReply::NetworkSessionFailedError, true},
@@ -158,13 +158,13 @@ TEST(CloudNotesTransportErrors, OnlyTheNeverLeftOnesAreOffline) {
     };
     for (const auto& [error, offline] : cases) {
         SCOPED_TRACE(int(error));
-        EXPECT_EQ(CloudNotes::neverLeft(CloudNotesTransport::neverLeft(error)), offline);
+        EXPECT_EQ(OnlineNotes::neverLeft(OnlineNotesTransport::neverLeft(error)), offline);
     }
 }
 
-TEST(CloudNotesTransportErrors, AHostNotFoundNeverLeft) {
+TEST(OnlineNotesTransportErrors, AHostNotFoundNeverLeft) {
     ensureApplication();
-    const CloudNotesTransport transport;
+    const OnlineNotesTransport transport;
     std::optional<Reply> got;
     transport.send("prompt", "https://no-such-host.invalid/notes", "tok", [&](Reply reply) { got = reply; });
     ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, std::chrono::seconds(30)));
