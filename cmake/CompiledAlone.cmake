@@ -32,7 +32,7 @@ set(CORVANE_COMPILED_ALONE
   Tests/Support/Services/PrivateDisplay.cpp
   # Beside its neighbours GCC's flow analysis loses track of a variant it builds and warns of an
   # uninitialised value that is not there.
-  Sources/CorvaneCore/Meetings/MeetingPage.cpp
+  Sources/CorvaneCore/MeetingStore/MeetingPage.cpp
   # A helper, constant or fixture of the same name as one in a neighbouring file.
   Sources/CorvaneCore/Integrations/ClaudeStatusLineInstaller.cpp
   Sources/CorvaneCore/Sessions/BackgroundTask.cpp
@@ -42,11 +42,11 @@ set(CORVANE_COMPILED_ALONE
   Tests/CorvaneCore/Integrations/ClaudeStatusLineInstallerTests.cpp
   Tests/CorvaneCore/Integrations/CodexHookInstallerTests.cpp
   Tests/CorvaneCore/Island/CompactIslandTests.cpp
-  Tests/CorvaneCore/Meetings/MeetingFilesTests.cpp
-  Tests/CorvaneCore/Meetings/MeetingNotesWriterTests.cpp
-  Tests/CorvaneCore/Meetings/MeetingStoreTests.cpp
-  Tests/CorvaneCore/Meetings/MeetingTimelineTests.cpp
-  Tests/CorvaneCore/Meetings/MeetingWaitingLineTests.cpp
+  Tests/CorvaneCore/MeetingStore/MeetingFilesTests.cpp
+  Tests/CorvaneCore/MeetingStore/MeetingNotesWriterTests.cpp
+  Tests/CorvaneCore/MeetingStore/MeetingStoreTests.cpp
+  Tests/CorvaneCore/MeetingStore/MeetingTimelineTests.cpp
+  Tests/CorvaneCore/MeetingStore/MeetingWaitingLineTests.cpp
   Tests/CorvaneCore/Policy/RuleProvenanceTests.cpp
   Tests/CorvaneCore/Usage/UsageReadoutTests.cpp
   Tests/CorvaneCore/UsageCounts/UsagePolicyTests.cpp
@@ -93,5 +93,5 @@ set(CORVANE_COMPILED_ALONE
   Sources/CorvaneApp/Shell/WidgetParts.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryCalls.cpp
   # libsecret's GLib headers name a field `signals`, which Qt's headers in the same unit define away.
-  Sources/CorvaneApp/Meetings/OnlineNotes/CloudNotesCredential.cpp
+  Sources/CorvaneApp/Meetings/OnlineNotes/OnlineNotesCredential.cpp
 )

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CallWatch/CallGlyph.hpp"
 #include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallGlyph.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -10,7 +10,7 @@
 #include "Foundation/Date.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "IslandGeometry/CallPillFit.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

@@ -17,7 +17,7 @@
 #include "Island/CompactIsland.hpp"
 #include "IslandKit/Mascot/MascotHop.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

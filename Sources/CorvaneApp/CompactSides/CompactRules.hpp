@@ -7,7 +7,7 @@
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
 #include "IslandKit/Motion/MotionCurve.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <cmath>
 
+#include "CallNotes/CallNotesPanel.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <map>
 
-#include "Meetings/WorkspaceLayout.hpp"
+#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane::DropNames {

@@ -9,7 +9,7 @@
 #include "Foundation/Date.hpp"
 #include "Island/DropBoxValues.hpp"
 #include "Island/IslandNeighbours.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 class QMimeData;
 class QObject;

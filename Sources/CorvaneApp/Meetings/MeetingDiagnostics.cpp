@@ -1,7 +1,7 @@
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 
 #include "Foundation/Locations.hpp"
-#include "Meetings/MeetingLogTrim.hpp"
+#include "MeetingStore/MeetingLogTrim.hpp"
 
 namespace corvane {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Foundation/Date.hpp"
-#include "Meetings/CallsCard.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/CallsCard.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 
 namespace corvane {
 

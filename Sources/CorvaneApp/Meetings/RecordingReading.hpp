@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 
 namespace corvane {
 

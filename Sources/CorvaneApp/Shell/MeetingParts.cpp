@@ -17,12 +17,12 @@
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
-#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
-#include "CorvaneApp/Shell/CloudNotesParts.hpp"
+#include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
@@ -51,12 +51,12 @@ std::function<void(const std::string&)> meetingsLogOf(const OwnerLogs* ownerLogs
 }
 
 // The online notes service's answer in the form the notes page reads.
-NotesPageWriting::Online routedOnline(CloudNotesService::Attempt attempt) {
+NotesPageWriting::Online routedOnline(OnlineNotesService::Attempt attempt) {
     using Online = NotesPageWriting::Online;
     Online routed;
-    if (auto* written = std::get_if<CloudNotesService::Attempt::Written>(&attempt.value))
+    if (auto* written = std::get_if<OnlineNotesService::Attempt::Written>(&attempt.value))
         routed.value = Online::Written{std::move(written->notes), std::move(written->model)};
-    else if (auto* kept = std::get_if<CloudNotesService::Attempt::Mac>(&attempt.value))
+    else if (auto* kept = std::get_if<OnlineNotesService::Attempt::Mac>(&attempt.value))
         routed.value = Online::Mac{kept->reason};
     else
         routed.value = Online::Failed{};
@@ -77,7 +77,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     makeNotesModel(hooks, meetingsLog);
     redrawIslandOnChange();
     holdSleepWhileTakingNotes();
-    makeCloudNotes(hooks, meetingsLog);
+    makeOnlineNotes(hooks, meetingsLog);
     giveNotesWriting(hooks);
 }
 
@@ -160,14 +160,14 @@ void MeetingParts::holdSleepWhileTakingNotes() {
 
 // Online notes share the meetings log and the sleep watch; notes written again online reach the
 // controller.
-void MeetingParts::makeCloudNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
-    CloudNotesParts::Hooks cloud;
+void MeetingParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
+    OnlineNotesParts::Hooks cloud;
     cloud.defaults = hooks.defaults;
     cloud.clock = hooks.clock;
     cloud.outage = hooks.outage;
     cloud.log = std::move(meetingsLog);
     cloud.sleep = sleep_.get();
-    cloudNotes_ = std::make_unique<CloudNotesParts>(std::move(cloud));
+    cloudNotes_ = std::make_unique<OnlineNotesParts>(std::move(cloud));
     QPointer<MeetingNotesModel> redone(model_.get());
     cloudNotes_->service().onRedone = [redone](const std::filesystem::path& folder, const MeetingNotes& written,
                                                bool hadNone) {
@@ -194,10 +194,10 @@ void MeetingParts::giveNotesWriting(const Hooks& hooks) {
         page.timeZone = "";
         // The online notes service first; what it keeps here goes on to the local model.
         if (cloudNotes_) {
-            CloudNotesService* online = &cloudNotes_->service();
+            OnlineNotesService* online = &cloudNotes_->service();
             page.online = [online](const MeetingRecord& record, const NotesPageWriting::Log& log,
                                    std::function<void(NotesPageWriting::Online)> answered) {
-                online->write(record, log, [answered = std::move(answered)](CloudNotesService::Attempt attempt) {
+                online->write(record, log, [answered = std::move(answered)](OnlineNotesService::Attempt attempt) {
                     answered(routedOnline(std::move(attempt)));
                 });
             };
@@ -351,9 +351,9 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     services.copyNotes = [notes] { notes->copyNotes(); };
     // Where the offer says notes are written follows the online service's offer too.
     if (cloudNotes_) {
-        CloudNotesService* online = &cloudNotes_->service();
+        OnlineNotesService* online = &cloudNotes_->service();
         services.online = [online] {
-            const CloudNotesService::Offering offer = online->offering();
+            const OnlineNotesService::Offering offer = online->offering();
             return CallNotesOffers::Online{offer.exists && !offer.blocked, offer.settingOn};
         };
     }
@@ -406,7 +406,7 @@ void MeetingParts::start() {
     model_->start();
 }
 
-CloudNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
+OnlineNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
 
 CallsTabModel& MeetingParts::callsTab() { return *model_; }
 

@@ -10,8 +10,8 @@
 namespace corvane {
 
 class CalendarWidgetModel;
-class CloudNotesParts;
-class CloudNotesService;
+class OnlineNotesParts;
+class OnlineNotesService;
 class CorvaneCopy;
 class IslandDisplayPolicy;
 class LocalModel;
@@ -70,7 +70,7 @@ public:
     // The controller as the Calls tab reads it.
     CallsTabModel& callsTab();
     // The one online notes client: the notes controller's writes and redos, and the notes job.
-    CloudNotesService& cloudNotes();
+    OnlineNotesService& cloudNotes();
 
     // The controller's hooks into the monitor, the calendar and the island. Each outlives this
     // object or is held weakly.
@@ -111,7 +111,7 @@ private:
     void makeNotesModel(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog);
     void redrawIslandOnChange();
     void holdSleepWhileTakingNotes();
-    void makeCloudNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog);
+    void makeOnlineNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog);
     void giveNotesWriting(const Hooks& hooks);
 
     DefaultsStore* defaults_;
@@ -134,7 +134,7 @@ private:
     struct CallProcesses;
     std::shared_ptr<CallProcesses> callProcesses_;
     // Last, so it goes first: its redone notes are told to the controller.
-    std::unique_ptr<CloudNotesParts> cloudNotes_;
+    std::unique_ptr<OnlineNotesParts> cloudNotes_;
 };
 
 }  // namespace corvane

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Meetings/CallChannelHealth.hpp"
+#include "CallWatch/CallChannelHealth.hpp"
 
 namespace corvane {
 

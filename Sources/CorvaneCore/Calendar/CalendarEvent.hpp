@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CallDetection/MeetingLink.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingLink.hpp"
 #include "Text/CalendarDays.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Meetings/CallNotesPanel.hpp"
+#include "CallNotes/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

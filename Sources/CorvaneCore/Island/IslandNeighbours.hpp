@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "Audio/AudioOutputDevice.hpp"
+#include "CallDetection/OngoingCall.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/OngoingCall.hpp"
 
 // Values of the island's neighbours (calls, call notes, sound output, the drop box) as the island
 // reads them: fields only. The areas that own them add their rules beside these.

@@ -7,7 +7,7 @@
 
 #include "Foundation/Log.hpp"
 #include "Foundation/NoReplaceFiles.hpp"
-#include "Meetings/WorkspaceLayout.hpp"
+#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
 

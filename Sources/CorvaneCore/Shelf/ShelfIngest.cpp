@@ -1,6 +1,6 @@
 #include "Shelf/ShelfIngest.hpp"
 
-#include "Meetings/WorkspaceLayout.hpp"
+#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

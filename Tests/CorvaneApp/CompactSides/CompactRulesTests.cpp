@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "CallNotes/CallNotesPanel.hpp"
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "IslandKit/Support/QtText.hpp"
-#include "Meetings/CallNotesPanel.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Text/Localization.hpp"

@@ -6,7 +6,7 @@
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "Foundation/Locations.hpp"
-#include "Meetings/MeetingLogTrim.hpp"
+#include "MeetingStore/MeetingLogTrim.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"

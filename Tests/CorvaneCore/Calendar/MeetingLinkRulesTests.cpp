@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Meetings/CallEventMatch.hpp"
-#include "Meetings/MeetingLinks.hpp"
+#include "CallDetection/MeetingLinks.hpp"
+#include "CallNotes/CallEventMatch.hpp"
 #include "Text/Localization.hpp"
 
 using namespace corvane;

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "Foundation/AtomicFile.hpp"
-#include "Meetings/WorkspaceLayout.hpp"
+#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Shelf/ShelfIngest.hpp"
 #include "Support/TestEnvironment.hpp"
 

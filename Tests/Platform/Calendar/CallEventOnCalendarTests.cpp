@@ -3,8 +3,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "CallNotes/CallEventMatch.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
-#include "Meetings/CallEventMatch.hpp"
 #include "Platform/Calendar/EvolutionCalendarStore.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

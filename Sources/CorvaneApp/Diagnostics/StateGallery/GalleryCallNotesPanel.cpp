@@ -3,10 +3,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "CallNotes/OnlineNotesRedo.hpp"
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/CloudNotesRedo.hpp"
-#include "Meetings/MeetingNotesWriter.hpp"
+#include "MeetingStore/MeetingNotesWriter.hpp"
 
 namespace corvane::GalleryCallNotesPanel {
 
@@ -191,7 +191,7 @@ std::optional<NotesBannerPreview::Values> situation(const std::string& id) {
             const Date now = Date::now();
             values.record->notesWriter =
                 MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, now,
-                                            Date{now.secondsSince1970 + CloudNotesRedo::retryWaits.front()});
+                                            Date{now.secondsSince1970 + OnlineNotesRedo::retryWaits.front()});
         }
     } else if (id == "K22") {
         const OngoingCall call = chatCall(70);

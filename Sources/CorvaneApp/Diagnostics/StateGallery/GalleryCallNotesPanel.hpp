@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerPreview.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane::GalleryCallNotesPanel {
 

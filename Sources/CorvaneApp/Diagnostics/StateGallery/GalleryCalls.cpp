@@ -3,10 +3,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CallDetection/MeetingLink.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
-#include "Meetings/MeetingLink.hpp"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 
 namespace corvane {
 

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <utility>
 
+#include "CallDetection/MeetingLink.hpp"
 #include "CorvaneApp/CompactSides/CompactGlyphs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryAgents.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
@@ -19,7 +20,6 @@
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingLink.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane::GalleryIsland {

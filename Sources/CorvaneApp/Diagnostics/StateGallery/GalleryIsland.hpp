@@ -12,7 +12,7 @@
 #include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 #include "Sessions/AgentSession.hpp"
 
 namespace corvane {

@@ -3,13 +3,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "CallDetection/OngoingCall.hpp"
+#include "CallNotes/CallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetings.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallNotesPanel.hpp"
-#include "Meetings/OngoingCall.hpp"
 
 namespace corvane::GalleryLiveTranscript {
 

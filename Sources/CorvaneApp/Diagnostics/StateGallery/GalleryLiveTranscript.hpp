@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane::GalleryLiveTranscript {
 

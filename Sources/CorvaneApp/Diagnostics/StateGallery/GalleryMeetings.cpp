@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CallDetection/OngoingCall.hpp"
+#include "CallNotes/MeetingNotesSource.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Meetings/Naming/CallTranscriptName.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
-#include "Meetings/MeetingNotesSource.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 
 namespace corvane::GalleryMeetings {

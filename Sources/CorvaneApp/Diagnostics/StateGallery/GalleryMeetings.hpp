@@ -9,7 +9,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane::GalleryMeetings {
 

@@ -1,9 +1,9 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane::GalleryMeetings {
 

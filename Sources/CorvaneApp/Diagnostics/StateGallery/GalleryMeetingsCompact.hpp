@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
 #include "Island/CompactIsland.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane::GalleryMeetings {
 

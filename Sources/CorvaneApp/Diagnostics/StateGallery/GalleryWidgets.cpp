@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CallDetection/MeetingLinks.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
@@ -43,7 +44,6 @@
 #include "IslandKit/Motion/SettledMotion.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "KeepAwake/KeepAwakePolicy.hpp"
-#include "Meetings/MeetingLinks.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
 #include "SystemStats/CPUBreakdown.hpp"
 #include "Text/Localization.hpp"

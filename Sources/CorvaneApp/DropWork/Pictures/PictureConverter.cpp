@@ -29,7 +29,7 @@
 #include "CorvaneApp/DropWork/Pictures/WebPWriter.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
 #include "Island/DropKinds.hpp"
-#include "Meetings/WorkspaceLayout.hpp"
+#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Shelf/ShelfIngest.hpp"
 
 namespace corvane {

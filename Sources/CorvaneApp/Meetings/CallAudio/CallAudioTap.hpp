@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallTapScope.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
-#include "Meetings/CallTapScope.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "CallWatch/MuteTimeline.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "Foundation/Clock.hpp"
-#include "Meetings/MuteTimeline.hpp"
 
 namespace corvane {
 

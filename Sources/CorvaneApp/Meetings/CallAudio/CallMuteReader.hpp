@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CallDetection/CallMuteLabels.hpp"
 #include "Foundation/Clock.hpp"
-#include "Meetings/CallMuteLabels.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
 
 namespace corvane {

@@ -1,8 +1,8 @@
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
 
+#include "CallWatch/CallGlyph.hpp"
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteReader.hpp"
-#include "Meetings/CallGlyph.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "Foundation/Clock.hpp"
-#include "Meetings/OngoingCall.hpp"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
-#include "Meetings/CallLanguageFollow.hpp"
+#include "MeetingStore/CallLanguageFollow.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
 
 namespace corvane {

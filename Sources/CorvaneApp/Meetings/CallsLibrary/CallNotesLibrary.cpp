@@ -7,7 +7,7 @@
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "IslandKit/Motion/Motion.hpp"
-#include "Meetings/MeetingTimeline.hpp"
+#include "MeetingStore/MeetingTimeline.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "CallNotes/CallNotesOffers.hpp"
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Widgets/Clipboard/FormattedCopy.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/CallNotesOffers.hpp"
-#include "Meetings/CallsCard.hpp"
-#include "Meetings/CallsLibraryRules.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/CallsCard.hpp"
+#include "MeetingStore/CallsLibraryRules.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 
 namespace corvane {
 

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "CallNotes/MeetingNotesShown.hpp"
+#include "CallNotes/MeetingOwners.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesItem.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
@@ -22,8 +24,6 @@
 #include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingNotesShown.hpp"
-#include "Meetings/MeetingOwners.hpp"
 
 namespace corvane {
 

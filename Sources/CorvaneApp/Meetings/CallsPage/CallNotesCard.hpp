@@ -9,8 +9,8 @@
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesColumn.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 
 class QLabel;
 

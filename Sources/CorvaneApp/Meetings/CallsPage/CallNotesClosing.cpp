@@ -4,12 +4,12 @@
 #include <QPainter>
 #include <cmath>
 
+#include "CallNotes/MeetingNotesShown.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesItem.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesClosingRules.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingNotesShown.hpp"
 
 namespace corvane {
 

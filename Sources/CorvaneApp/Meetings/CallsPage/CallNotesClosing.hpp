@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 
 namespace corvane {
 

@@ -23,9 +23,9 @@
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingTimeline.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingTimeline.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

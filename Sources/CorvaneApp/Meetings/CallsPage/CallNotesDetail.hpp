@@ -9,7 +9,7 @@
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
-#include "Meetings/CallPeople.hpp"
+#include "MeetingStore/CallPeople.hpp"
 
 class QHBoxLayout;
 class QLabel;

@@ -12,7 +12,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -13,7 +13,7 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
 

@@ -9,8 +9,8 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingNotes.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
 
 namespace corvane {
 

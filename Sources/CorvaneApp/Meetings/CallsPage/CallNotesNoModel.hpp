@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "CallNotes/CallNotesOffers.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
-#include "Meetings/CallNotesOffers.hpp"
 
 class QLabel;
 

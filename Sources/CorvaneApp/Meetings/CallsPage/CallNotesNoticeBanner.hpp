@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <optional>
 
+#include "CallNotes/CallNotesOffers.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesBannerRules.hpp"
-#include "Meetings/CallNotesOffers.hpp"
 
 namespace corvane {
 

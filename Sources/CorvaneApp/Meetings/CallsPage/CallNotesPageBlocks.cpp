@@ -6,7 +6,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesNoticeBanner.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesRedoButton.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTopics.hpp"
-#include "Meetings/CallPeople.hpp"
+#include "MeetingStore/CallPeople.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <functional>
 
+#include "CallNotes/CallNotesOffers.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesColumn.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
-#include "Meetings/CallNotesOffers.hpp"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 
 namespace corvane {
 

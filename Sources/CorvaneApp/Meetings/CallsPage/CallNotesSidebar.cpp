@@ -21,7 +21,7 @@
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

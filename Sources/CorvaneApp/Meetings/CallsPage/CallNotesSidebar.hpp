@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallGlyph.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
-#include "Meetings/CallGlyph.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 
 class QAbstractButton;
 class QLineEdit;

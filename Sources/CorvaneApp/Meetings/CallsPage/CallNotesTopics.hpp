@@ -11,7 +11,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesColumn.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesTopicRules.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 
 namespace corvane {
 

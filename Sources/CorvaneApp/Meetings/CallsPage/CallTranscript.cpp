@@ -20,9 +20,9 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallLanguageFollow.hpp"
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingTimeline.hpp"
+#include "MeetingStore/CallLanguageFollow.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingTimeline.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
-#include "Meetings/CallPeople.hpp"
+#include "MeetingStore/CallPeople.hpp"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesBannerRules.hpp"
 
-#include "Meetings/MeetingNotesShown.hpp"
+#include "CallNotes/MeetingNotesShown.hpp"
 
 namespace corvane::CallNotesBannerRules {
 

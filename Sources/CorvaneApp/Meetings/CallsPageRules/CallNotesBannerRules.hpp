@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Meetings/CallNotesOffers.hpp"
+#include "CallNotes/CallNotesOffers.hpp"
 
 // The banner a notice at the top of a notes page shows.
 namespace corvane::CallNotesBannerRules {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "CallNotes/MeetingOwners.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingOwners.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane::CallNotesCardRules {

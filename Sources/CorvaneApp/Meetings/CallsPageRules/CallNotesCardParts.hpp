@@ -7,8 +7,8 @@
 
 #include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 
 // How a card of a notes page is framed and what each of its rows shows.
 namespace corvane::CallNotesCardRules {

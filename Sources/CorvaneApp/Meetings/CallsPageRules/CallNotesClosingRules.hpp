@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 
 // The closing block at the foot of a call's notes page.
 namespace corvane::CallNotesClosing {

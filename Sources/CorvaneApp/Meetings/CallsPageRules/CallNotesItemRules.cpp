@@ -1,8 +1,8 @@
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
 
-#include "Meetings/CallsCard.hpp"
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingNotesShown.hpp"
+#include "CallNotes/MeetingNotesShown.hpp"
+#include "MeetingStore/CallsCard.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingNotes.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
 
 namespace corvane {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Meetings/CallNotesOffers.hpp"
+#include "CallNotes/CallNotesOffers.hpp"
 
 // What the notes tab says when this computer wrote no notes, by the reason the page gives.
 namespace corvane::CallNotesNoModelRules {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 
 // The topics block of a notes page: what each topic's row shows and how the open set changes.
 namespace corvane::CallNotesTopicRules {

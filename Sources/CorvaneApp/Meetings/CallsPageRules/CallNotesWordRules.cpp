@@ -1,6 +1,6 @@
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesWordRules.hpp"
 
-#include "Meetings/MeetingPage.hpp"
+#include "MeetingStore/MeetingPage.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 

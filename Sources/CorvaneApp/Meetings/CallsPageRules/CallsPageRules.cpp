@@ -4,10 +4,10 @@
 #include <array>
 #include <utility>
 
-#include "Meetings/CallLive.hpp"
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingFixedLines.hpp"
-#include "Meetings/MeetingOwners.hpp"
+#include "CallNotes/MeetingOwners.hpp"
+#include "CallWatch/CallLive.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

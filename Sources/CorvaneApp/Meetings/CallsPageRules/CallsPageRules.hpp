@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "CallNotes/CallNotesOffers.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallNotesOffers.hpp"
-#include "Meetings/CallsCard.hpp"
-#include "Meetings/MeetingPage.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/CallsCard.hpp"
+#include "MeetingStore/MeetingPage.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
 

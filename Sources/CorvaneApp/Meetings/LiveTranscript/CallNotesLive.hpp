@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
@@ -17,7 +18,6 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallLive.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

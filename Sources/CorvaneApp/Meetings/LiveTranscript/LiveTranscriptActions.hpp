@@ -6,7 +6,7 @@
 class QObject;
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
 

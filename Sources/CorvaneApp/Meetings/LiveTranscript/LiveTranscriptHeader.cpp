@@ -17,7 +17,7 @@
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

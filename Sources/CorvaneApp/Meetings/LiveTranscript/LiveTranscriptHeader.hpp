@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 class QLabel;
 class QLineEdit;

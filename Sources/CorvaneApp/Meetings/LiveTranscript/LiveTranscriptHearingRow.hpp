@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <vector>
 
-#include "Meetings/CallLive.hpp"
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "CallWatch/CallLive.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 class QHBoxLayout;
 class QLabel;

@@ -8,7 +8,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 
 namespace corvane::LiveLabels {
 

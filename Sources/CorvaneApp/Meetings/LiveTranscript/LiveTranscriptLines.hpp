@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/CallLive.hpp"
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingTimeline.hpp"
+#include "CallWatch/CallLive.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingTimeline.hpp"
 
 class QLabel;
 class QScrollArea;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "CallNotes/CallNotesPanel.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
@@ -12,7 +13,6 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/NotesBreathingDot.hpp"
-#include "Meetings/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

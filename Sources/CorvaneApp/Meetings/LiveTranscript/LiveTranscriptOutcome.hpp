@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
-#include "Meetings/CallLive.hpp"
 
 class QLabel;
 class QHBoxLayout;

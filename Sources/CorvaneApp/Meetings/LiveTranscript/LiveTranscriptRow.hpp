@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/CallPeople.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingTimeline.hpp"
+#include "MeetingStore/CallPeople.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingTimeline.hpp"
 
 class QBoxLayout;
 class QHBoxLayout;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
-#include "Meetings/CallLive.hpp"
 
 class QShortcut;
 class QTimer;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/MeetingDraft.hpp"
+#include "MeetingStore/MeetingDraft.hpp"
 
 namespace corvane {
 

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
-#include "Meetings/CallLanguage.hpp"
-#include "Meetings/CallNotesChecks.hpp"
-#include "Meetings/CallNotesPlainText.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
-#include "Meetings/MeetingFiles.hpp"
+#include "MeetingStore/CallLanguage.hpp"
+#include "CallNotes/CallNotesChecks.hpp"
+#include "CallNotes/CallNotesPlainText.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
-#include "Meetings/CallNotesLadder.hpp"
-#include "Meetings/MeetingLedger.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "CallNotes/CallNotesLadder.hpp"
+#include "CallNotes/MeetingLedger.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 #include "OnDeviceModel/ModelAvailability.hpp"
 
 namespace corvane {

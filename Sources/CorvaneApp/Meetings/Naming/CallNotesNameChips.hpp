@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CallNotes/MeetingNaming.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameOffer.hpp"
-#include "Meetings/MeetingNaming.hpp"
 
 namespace corvane {
 

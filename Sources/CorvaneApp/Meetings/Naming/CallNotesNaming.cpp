@@ -6,7 +6,7 @@
 
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 
 namespace corvane::CallNotesNaming {
 

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "CallNotes/MeetingNaming.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingNaming.hpp"
 
 namespace corvane::CallNotesNaming {
 

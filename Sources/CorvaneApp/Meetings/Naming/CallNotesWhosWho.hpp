@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "CallNotes/MeetingNaming.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
 #include "IslandKit/Motion/MotionCurve.hpp"
-#include "Meetings/MeetingNaming.hpp"
 
 class QScrollArea;
 class QVBoxLayout;

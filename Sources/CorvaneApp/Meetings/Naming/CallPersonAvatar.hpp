@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Meetings/CallPeople.hpp"
+#include "MeetingStore/CallPeople.hpp"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
-#include "Meetings/CallPeople.hpp"
+#include "MeetingStore/CallPeople.hpp"
 
 namespace corvane {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "CallNotes/MeetingNaming.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameOffer.hpp"
-#include "Meetings/MeetingNaming.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 class QLabel;
 

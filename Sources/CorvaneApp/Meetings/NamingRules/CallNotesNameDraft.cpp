@@ -1,6 +1,6 @@
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
 
-#include "Meetings/MeetingText.hpp"
+#include "MeetingStore/MeetingText.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 

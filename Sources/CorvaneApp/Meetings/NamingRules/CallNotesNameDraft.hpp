@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "CallNotes/MeetingNaming.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
-#include "Meetings/MeetingNaming.hpp"
 
 namespace corvane {
 

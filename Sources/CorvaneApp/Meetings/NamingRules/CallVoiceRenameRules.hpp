@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "CallNotes/MeetingNaming.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameOffer.hpp"
-#include "Meetings/MeetingNaming.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 // The rules of the forms that name a call's voices: the one-voice rename form and the sheet.
 namespace corvane::CallVoiceRenameRules {

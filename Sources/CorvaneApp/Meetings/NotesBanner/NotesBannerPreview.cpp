@@ -1,8 +1,8 @@
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerPreview.hpp"
 
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingLink.hpp"
-#include "Meetings/MeetingWaitingLine.hpp"
+#include "CallDetection/MeetingLink.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingWaitingLine.hpp"
 
 namespace corvane {
 

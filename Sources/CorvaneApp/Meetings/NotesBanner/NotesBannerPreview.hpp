@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "CallDetection/CallStartCheck.hpp"
+#include "CallNotes/NotesPlace.hpp"
+#include "CallWatch/CallChannelHealth.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerSource.hpp"
-#include "Meetings/CallChannelHealth.hpp"
-#include "Meetings/CallStartCheck.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/NotesPlace.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
 

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "CallDetection/CallStartCheck.hpp"
+#include "CallDetection/OngoingCall.hpp"
+#include "CallNotes/CallNotesPanel.hpp"
+#include "CallWatch/CallChannelHealth.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallChannelHealth.hpp"
-#include "Meetings/CallNotesPanel.hpp"
-#include "Meetings/CallStartCheck.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 class QObject;
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CallWatch/CallGlyph.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
@@ -19,8 +20,7 @@
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallGlyph.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Meetings/CallNotesPanel.hpp"
+#include "CallNotes/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

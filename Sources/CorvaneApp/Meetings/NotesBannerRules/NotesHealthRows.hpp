@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "CallDetection/CallStartCheck.hpp"
+#include "CallWatch/CallChannelHealth.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallChannelHealth.hpp"
-#include "Meetings/CallStartCheck.hpp"
 
 namespace corvane {
 

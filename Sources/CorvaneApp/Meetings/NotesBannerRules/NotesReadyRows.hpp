@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "CallNotes/CallNotesPanel.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CallNotesPanel.hpp"
-#include "Meetings/CallsCard.hpp"
-#include "Meetings/MeetingNotes.hpp"
+#include "MeetingStore/CallsCard.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Meetings/CallStartCheck.hpp"
+#include "CallDetection/CallStartCheck.hpp"
 
 namespace corvane {
 

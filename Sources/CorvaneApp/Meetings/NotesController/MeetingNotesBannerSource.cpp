@@ -4,7 +4,7 @@
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
-#include "Meetings/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {

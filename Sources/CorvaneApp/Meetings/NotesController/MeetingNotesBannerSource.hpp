@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "CallNotes/CallNotesOffers.hpp"
+#include "CallNotes/NotesPlace.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerSource.hpp"
-#include "Meetings/CallNotesOffers.hpp"
-#include "Meetings/NotesPlace.hpp"
 #include "OnDeviceModel/ModelAvailability.hpp"
 
 namespace corvane {

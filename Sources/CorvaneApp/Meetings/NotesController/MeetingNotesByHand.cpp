@@ -1,6 +1,6 @@
+#include "CallNotes/CallEventMatch.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
-#include "Meetings/CallEventMatch.hpp"
-#include "Meetings/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {
 

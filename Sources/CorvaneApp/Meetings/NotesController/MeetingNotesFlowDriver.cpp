@@ -1,8 +1,8 @@
 #include <QMetaObject>
 
+#include "CallNotes/CallEventMatch.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
-#include "Meetings/CallEventMatch.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

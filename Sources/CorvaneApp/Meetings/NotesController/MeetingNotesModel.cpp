@@ -8,7 +8,7 @@
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
-#include "Meetings/RecordingReadingLock.hpp"
+#include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallChannelHealth.hpp"
+#include "CallWatch/CallTapScope.hpp"
+#include "CallWatch/CallTapWatch.hpp"
+#include "CallWatch/CallVoices.hpp"
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
@@ -20,10 +24,6 @@
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
-#include "Meetings/CallChannelHealth.hpp"
-#include "Meetings/CallTapScope.hpp"
-#include "Meetings/CallTapWatch.hpp"
-#include "Meetings/CallVoices.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/KeepAwakeHolds/KeepAwakeHolds.hpp"
 

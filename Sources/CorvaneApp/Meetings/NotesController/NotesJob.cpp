@@ -7,7 +7,7 @@
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "Meetings/MeetingWaitingLine.hpp"
+#include "MeetingStore/MeetingWaitingLine.hpp"
 
 namespace corvane {
 

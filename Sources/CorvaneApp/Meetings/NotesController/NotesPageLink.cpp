@@ -1,6 +1,9 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "CallNotes/MeetingKnownWords.hpp"
+#include "CallNotes/MeetingWordCheck.hpp"
+#include "CallWatch/CallVoices.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
@@ -8,10 +11,7 @@
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
-#include "Meetings/CallVoices.hpp"
-#include "Meetings/MeetingKnownWords.hpp"
-#include "Meetings/MeetingWordCheck.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "CallNotes/MeetingKnownWords.hpp"
+#include "CallNotes/MeetingNotesSource.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
-#include "Meetings/MeetingKnownWords.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
-#include "Meetings/MeetingNotesSource.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -65,7 +65,7 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
             log("summary: none \u2014 " + sentence);
             // Without any writer record the online route was never in play: nothing waits for it.
             if (written.writer)
-                if (auto waiting = CloudNotesRedo::withoutNotes(routed.missed, nowOf(services))) {
+                if (auto waiting = OnlineNotesRedo::withoutNotes(routed.missed, nowOf(services))) {
                     written.writer = waiting;
                     log(NotesPageWriting::waitingLog(*waiting));
                 }
@@ -88,7 +88,7 @@ NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now
                       Missed{Missed::Failed{}}};
     const Online::Mac mac =
         std::holds_alternative<Online::Mac>(answer.value) ? std::get<Online::Mac>(answer.value) : Online::Mac{};
-    using Reason = CloudNotesRoute::Reason;
+    using Reason = OnlineNotesRoute::Reason;
     switch (mac.reason) {
         case Reason::hiddenSwitchOff:
             return Routed{std::nullopt, Missed{Missed::Mac{mac.reason}}};
@@ -132,7 +132,7 @@ void NotesPageWriting::notesPage(const MeetingRecord& record, const Log& given, 
         onThisComputer(record, log, services, routed(answer, now), std::move(done));
     };
     // No online client is set up: the call stays here as with no server.
-    if (!services.online) return afterOnline(Online{Online::Mac{CloudNotesRoute::Reason::noServer}});
+    if (!services.online) return afterOnline(Online{Online::Mac{OnlineNotesRoute::Reason::noServer}});
     services.online(record, log, std::move(afterOnline));
 }
 

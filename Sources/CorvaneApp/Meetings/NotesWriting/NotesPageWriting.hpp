@@ -9,13 +9,13 @@
 
 #include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/CloudNotesRedo.hpp"
-#include "Meetings/CloudNotesRoute.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingNotesWriter.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingStore.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "CallNotes/OnlineNotesRedo.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingNotesWriter.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
 
@@ -44,13 +44,13 @@ struct NotesPageWriting {
         };
         // Kept on this computer, for the route's reason.
         struct Mac {
-            CloudNotesRoute::Reason reason = CloudNotesRoute::Reason::noServer;
+            OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::noServer;
         };
         struct Failed {};
         std::variant<Written, Mac, Failed> value;
     };
     // What the online route missed, kept for when this computer cannot write notes either.
-    using Missed = CloudNotesRedo::Missed;
+    using Missed = OnlineNotesRedo::Missed;
     // The writer record and the missed value of an answer that wrote no notes online.
     struct Routed {
         std::optional<MeetingNotesWriter> writer;

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Meetings/MeetingPageRewrites.hpp"
-#include "Meetings/MeetingStore.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "CallNotes/MeetingPageRewrites.hpp"
+#include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
 

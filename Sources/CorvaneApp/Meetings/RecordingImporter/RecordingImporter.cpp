@@ -9,7 +9,7 @@
 #include <set>
 
 #include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

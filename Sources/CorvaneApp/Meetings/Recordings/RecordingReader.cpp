@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CallDetection/OngoingCall.hpp"
+#include "CallWatch/CallVoices.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "Foundation/UniqueFd.hpp"
-#include "Meetings/CallVoices.hpp"
-#include "Meetings/OngoingCall.hpp"
-#include "Meetings/RecordingReadingLock.hpp"
+#include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 

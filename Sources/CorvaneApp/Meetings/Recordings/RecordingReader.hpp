@@ -15,12 +15,12 @@
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
-#include "Meetings/CallLanguageFollow.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/MeetingNotesWriter.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/MeetingStore.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/CallLanguageFollow.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
+#include "MeetingStore/MeetingNotesWriter.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
 
 namespace corvane {

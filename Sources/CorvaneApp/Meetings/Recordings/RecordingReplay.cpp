@@ -15,7 +15,7 @@
 #include "CorvaneApp/Meetings/Recordings/RecordingTrack.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Foundation/AtomicFile.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 #include "Text/Text.hpp"

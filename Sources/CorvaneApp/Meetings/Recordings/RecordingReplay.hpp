@@ -7,7 +7,7 @@
 
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
 #include "Foundation/Date.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 #include "Platform/TextLanguage/TextLanguage.hpp"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
 

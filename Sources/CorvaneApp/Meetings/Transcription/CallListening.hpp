@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Meetings/CallLanguageFollow.hpp"
+#include "MeetingStore/CallLanguageFollow.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
 
 namespace corvane {

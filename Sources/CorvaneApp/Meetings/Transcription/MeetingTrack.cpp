@@ -12,10 +12,10 @@
 #include <limits>
 #include <mutex>
 
+#include "CallNotes/MeetingWords.hpp"
+#include "CallWatch/CallLive.hpp"
 #include "Foundation/BackgroundWork.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingWords.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {
 

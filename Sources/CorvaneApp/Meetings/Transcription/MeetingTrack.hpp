@@ -14,9 +14,9 @@
 #include "CorvaneApp/Meetings/CallAudio/MeetingTee.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "Dictation/DictationTranscript.hpp"
-#include "Meetings/CallLanguageFollow.hpp"
-#include "Meetings/MeetingRecord.hpp"
-#include "Meetings/TextLanguageReader.hpp"
+#include "MeetingStore/CallLanguageFollow.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
+#include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallVoices.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneDiarizer/DiarizerConfig.hpp"
 #include "Foundation/SerialExecutor.hpp"
-#include "Meetings/CallVoices.hpp"
 
 namespace corvane {
 

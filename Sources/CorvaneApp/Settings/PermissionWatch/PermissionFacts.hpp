@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "CallDetection/CallStartCheck.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionSnapshot.hpp"
 #include "Diagnostics/DiagnosticsReport.hpp"
 #include "Diagnostics/PermissionState.hpp"
-#include "Meetings/CallStartCheck.hpp"
 
 namespace corvane {
 

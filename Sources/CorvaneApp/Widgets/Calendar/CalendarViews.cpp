@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "Calendar/CalendarDayAgenda.hpp"
+#include "CallDetection/MeetingLinks.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
@@ -19,7 +20,6 @@
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingLinks.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <map>
 
+#include "CallDetection/MeetingLinks.hpp"
+#include "CallNotes/CallEventMatch.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Log.hpp"
-#include "Meetings/CallEventMatch.hpp"
-#include "Meetings/MeetingLinks.hpp"
 #include "Platform/Calendar/CalendarStore.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"

@@ -14,10 +14,10 @@
 #include "Calendar/CalendarAccess.hpp"
 #include "Calendar/CalendarEvent.hpp"
 #include "Calendar/CalendarSelection.hpp"
+#include "CallDetection/MeetingLink.hpp"
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
-#include "Meetings/MeetingLink.hpp"
-#include "Meetings/MeetingRecord.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 #include "Text/CalendarDays.hpp"
 
 namespace corvane {

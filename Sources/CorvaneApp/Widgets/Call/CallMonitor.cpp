@@ -7,12 +7,12 @@
 #include <map>
 
 #include "Audio/AppMix.hpp"
+#include "CallDetection/CallPrograms.hpp"
+#include "CallDetection/NeverACall.hpp"
+#include "CallWatch/CallGlyph.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Foundation/Log.hpp"
-#include "Meetings/CallGlyph.hpp"
-#include "Meetings/CallPrograms.hpp"
-#include "Meetings/NeverACall.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Windows/WindowSystem.hpp"

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "CallDetection/CallDetector.hpp"
+#include "CallDetection/MeetingLink.hpp"
+#include "CallNotes/HandNotesSource.hpp"
+#include "CallWatch/CallTapScope.hpp"
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
-#include "Meetings/CallDetector.hpp"
-#include "Meetings/CallTapScope.hpp"
-#include "Meetings/HandNotesSource.hpp"
-#include "Meetings/MeetingLink.hpp"
 
 class QTimer;
 

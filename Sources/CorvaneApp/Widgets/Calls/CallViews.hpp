@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "CallWatch/CallGlyph.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
-#include "Meetings/CallGlyph.hpp"
 
 namespace corvane {
 

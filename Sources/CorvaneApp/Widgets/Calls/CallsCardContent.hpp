@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallGlyph.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "Foundation/Date.hpp"
 #include "IslandKit/Motion/MotionCurve.hpp"
-#include "Meetings/CallGlyph.hpp"
-#include "Meetings/CallsCard.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/CallsCard.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 class QVBoxLayout;
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "CallWatch/CallGlyph.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallGlyph.hpp"
-#include "Meetings/CallPeople.hpp"
+#include "MeetingStore/CallPeople.hpp"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
-#include "Meetings/MeetingNotesFlow.hpp"
+#include "MeetingStore/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 
 namespace corvane {
 

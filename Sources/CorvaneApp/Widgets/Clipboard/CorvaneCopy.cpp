@@ -3,7 +3,7 @@
 #include <QTextDocument>
 
 #include "CorvaneApp/Widgets/Clipboard/RichTextWriter.hpp"
-#include "Meetings/MarkdownCopy.hpp"
+#include "MeetingStore/MarkdownCopy.hpp"
 
 namespace corvane {
 

@@ -19,7 +19,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfRemoveGuard.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/UniqueFd.hpp"
-#include "Meetings/WorkspaceLayout.hpp"
+#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Shelf/PictureCopies.hpp"
 #include "Shelf/ShelfFiles.hpp"
 #include "Shelf/ShelfIngest.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
@@ -26,7 +27,6 @@
 #include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
 #include "Dictation/AudioInputSelection.hpp"
 #include "IslandKit/Mascot/ListeningMascot.hpp"
-#include "Meetings/CallLive.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

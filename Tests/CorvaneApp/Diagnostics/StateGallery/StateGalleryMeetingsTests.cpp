@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryLiveTranscript.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetings.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
-#include "Meetings/MeetingNotes.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "MeetingStore/MeetingNotes.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

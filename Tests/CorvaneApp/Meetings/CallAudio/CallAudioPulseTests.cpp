@@ -10,7 +10,7 @@
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
-#include "Meetings/CallChannelHealth.hpp"
+#include "CallWatch/CallChannelHealth.hpp"
 #include "Support/CallAudio/TestMicrophone.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"

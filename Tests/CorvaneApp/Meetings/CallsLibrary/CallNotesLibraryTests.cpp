@@ -12,7 +12,7 @@
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "IslandKit/Motion/Motion.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

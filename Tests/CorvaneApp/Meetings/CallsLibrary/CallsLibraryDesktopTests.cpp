@@ -9,8 +9,8 @@
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
-#include "Meetings/MarkdownCopy.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MarkdownCopy.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Fakes/FakeFileManager.hpp"

@@ -22,7 +22,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesWordRow.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingFixedLines.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 

@@ -31,7 +31,7 @@
 #include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
 #include "CorvaneApp/Meetings/Naming/CallTranscriptName.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"

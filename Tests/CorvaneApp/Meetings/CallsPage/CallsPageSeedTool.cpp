@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 
 using namespace corvane;
 

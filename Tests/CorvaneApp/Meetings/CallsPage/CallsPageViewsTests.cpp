@@ -32,7 +32,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"

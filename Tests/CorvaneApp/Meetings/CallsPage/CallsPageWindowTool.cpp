@@ -11,7 +11,7 @@
 
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDrop.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 
 using namespace corvane;
 

@@ -4,7 +4,7 @@
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesCardParts.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesRedoRules.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesTopicRules.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesWordRules.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
-#include "Meetings/CallLive.hpp"
-#include "Meetings/MeetingFiles.hpp"
-#include "Meetings/MeetingFixedLines.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

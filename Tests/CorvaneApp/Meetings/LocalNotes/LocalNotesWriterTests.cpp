@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"

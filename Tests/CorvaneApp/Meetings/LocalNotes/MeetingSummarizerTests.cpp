@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
-#include "Meetings/CallNotesChecks.hpp"
-#include "Meetings/CallNotesPlainText.hpp"
-#include "Meetings/CallNotesPrompts.hpp"
-#include "Meetings/MeetingNotesPage.hpp"
+#include "CallNotes/CallNotesChecks.hpp"
+#include "CallNotes/CallNotesPlainText.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 
 namespace corvane {
 namespace summarizertests {

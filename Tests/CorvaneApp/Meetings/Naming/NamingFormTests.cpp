@@ -9,6 +9,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameChips.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
@@ -19,7 +20,6 @@
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/OngoingCall.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 

@@ -11,7 +11,7 @@
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallsCard.hpp"
+#include "MeetingStore/CallsCard.hpp"
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Meetings/MeetingNaming.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "CallDetection/OngoingCall.hpp"
+#include "CallNotes/MeetingNaming.hpp"
 
 namespace corvane {
 namespace {

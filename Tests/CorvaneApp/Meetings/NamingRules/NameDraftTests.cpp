@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameOffer.hpp"
-#include "Meetings/OngoingCall.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

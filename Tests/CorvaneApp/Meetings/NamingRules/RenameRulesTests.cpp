@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallVoiceRenameRules.hpp"
-#include "Meetings/OngoingCall.hpp"
 
 namespace corvane {
 namespace {

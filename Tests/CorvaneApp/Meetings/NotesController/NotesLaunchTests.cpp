@@ -6,7 +6,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "Foundation/ChildProcess.hpp"
-#include "Meetings/RecordingReadingLock.hpp"
+#include "MeetingStore/RecordingReadingLock.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Wait.hpp"
 

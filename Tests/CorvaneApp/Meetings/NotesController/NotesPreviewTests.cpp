@@ -3,7 +3,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
-#include "Meetings/RecordingImport.hpp"
+#include "MeetingStore/RecordingImport.hpp"
 #include "NotesControllerTestBase.hpp"
 
 namespace corvane::test {

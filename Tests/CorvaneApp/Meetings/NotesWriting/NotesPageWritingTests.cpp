@@ -4,8 +4,8 @@
 
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
-#include "Meetings/MeetingKnownWords.hpp"
-#include "Meetings/OngoingCall.hpp"
+#include "CallNotes/MeetingKnownWords.hpp"
+#include "CallDetection/OngoingCall.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -14,7 +14,7 @@ namespace corvane::test {
 namespace {
 
 using Online = NotesPageWriting::Online;
-using Reason = CloudNotesRoute::Reason;
+using Reason = OnlineNotesRoute::Reason;
 using Why = MeetingNotesWriter::ThisComputerWhy;
 using Outcome = MeetingSummarizer::Outcome;
 

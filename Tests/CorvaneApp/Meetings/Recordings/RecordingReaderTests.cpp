@@ -7,8 +7,8 @@
 #include <atomic>
 #include <filesystem>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
-#include "Meetings/OngoingCall.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"

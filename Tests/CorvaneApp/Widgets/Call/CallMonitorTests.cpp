@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
-#include "Meetings/OngoingCall.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
 #include "Support/Fakes/FakeWindowSystem.hpp"

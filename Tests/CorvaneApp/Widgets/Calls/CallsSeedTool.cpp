@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "Foundation/Date.hpp"
-#include "Meetings/MeetingStore.hpp"
+#include "MeetingStore/MeetingStore.hpp"
 
 using namespace corvane;
 

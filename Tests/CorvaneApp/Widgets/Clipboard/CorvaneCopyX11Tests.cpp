@@ -7,7 +7,7 @@
 
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Clipboard/RichTextWriter.hpp"
-#include "Meetings/MarkdownCopy.hpp"
+#include "MeetingStore/MarkdownCopy.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"

@@ -24,8 +24,8 @@
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
-#include "Meetings/CallLanguage.hpp"
-#include "Meetings/CloudNotesRoute.hpp"
+#include "MeetingStore/CallLanguage.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -333,9 +333,9 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     DefaultsStore& defaults = *services_.defaults;
     const std::string locale = displayLocale();
     const bool callNotesOn = storedBool(defaults, kCallNotesKey, true);
-    const auto online = VoicePageRules::onlineRoute(storedBool(defaults, CloudNotesSetting::hiddenSwitchKey, true),
+    const auto online = VoicePageRules::onlineRoute(storedBool(defaults, OnlineNotesSetting::hiddenSwitchKey, true),
                                                     services_.hasNotesService,
-                                                    storedOptionalBool(defaults, CloudNotesSetting::defaultsKey));
+                                                    storedOptionalBool(defaults, OnlineNotesSetting::defaultsKey));
     const NotesPlace place = NotesPlace::of(online, state.cleanupAvailability);
 
     auto* callNotes =
@@ -386,14 +386,14 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
 
     if (VoicePageRules::offersNotesOnline(online)) {
         auto* toggle = new LookToggleRow(
-            qs(std::string(CloudNotesSetting::title)),
+            qs(std::string(OnlineNotesSetting::title)),
             qs(l10n::tr("When a call ends, its transcript goes through the online notes service to the language "
                         "model it uses, to write better notes. Neither keeps it, and it is not used to train models. "
                         "Switched off, or without internet, notes are written on this computer.")),
             online.settingOn);
-        toggle->setAccessibleName(qs(std::string(CloudNotesSetting::title)));
+        toggle->setAccessibleName(qs(std::string(OnlineNotesSetting::title)));
         connect(toggle, &LookToggleRow::toggled, this,
-                [this](bool on) { setStoredBool(CloudNotesSetting::defaultsKey, on); });
+                [this](bool on) { setStoredBool(OnlineNotesSetting::defaultsKey, on); });
         notesOnline_ = toggle;
         rows->addWidget(toggle);
         registerAnchor(SettingsAnchor::notesOnline, toggle);

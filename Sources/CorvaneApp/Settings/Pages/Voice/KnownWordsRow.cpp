@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CallNotes/MeetingKnownWords.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -16,7 +17,6 @@
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ChipFlow.hpp"
-#include "Meetings/MeetingKnownWords.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Audio/AudioOutputDevice.hpp"
+#include "CallNotes/CallNotesOffers.hpp"
+#include "CallNotes/NotesPlace.hpp"
 #include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "Dictation/AudioInputSelection.hpp"
 #include "Dictation/DictationReadiness.hpp"
 #include "Dictation/HoldKey.hpp"
-#include "Meetings/CallNotesOffers.hpp"
-#include "Meetings/NotesPlace.hpp"
 #include "OnDeviceModel/ModelAvailability.hpp"
 
 namespace corvane {

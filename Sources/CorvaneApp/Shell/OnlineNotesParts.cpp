@@ -1,0 +1,93 @@
+#include "CorvaneApp/Shell/OnlineNotesParts.hpp"
+
+#include <QDBusConnection>
+#include <QTimer>
+
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
+#include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesCredential.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/VoicePageRules/VoicePageRules.hpp"
+#include "Platform/Network/NetworkControls.hpp"
+#include "Platform/SessionEnd/SleepWatch.hpp"
+#include "Platform/TextLanguage/Cld2TextLanguage.hpp"
+
+namespace corvane {
+
+OnlineNotesParts::OnlineNotesParts(Hooks hooks)
+    : languages_(std::make_shared<Cld2TextLanguage>()), address_(InstallLayout::infoValue("CVNotesServiceAddress")) {
+    OnlineNotesService::Services services;
+    services.defaults = hooks.defaults;
+    services.clock = hooks.clock;
+    services.log = hooks.log;
+    services.reader = languages_->reader();
+    services.timeZone = RecordingReplay::timeZone();
+    // Saved pages carry the names given to the voices, as the controller's do.
+    services.rules = std::make_shared<StoredNotesRules>();
+    NetworkAccessFactory access = makePrivateNetworkAccess;
+    if (hooks.outage) access = hooks.outage->networkAccess(access);
+    auto transport = std::make_shared<OnlineNotesTransport>(std::move(access));
+    services.transport = [transport](const std::string& prompt, const std::string& endpoint, const std::string& token,
+                                     std::function<void(OnlineNotes::Reply)> done) {
+        transport->send(prompt, endpoint, token, std::move(done));
+    };
+    service_ = std::make_unique<OnlineNotesService>(std::move(services));
+    // The address as the build names it: an http one still pairs with the credential, so the route
+    // says there is no server rather than no credential; only https ever counts as a server.
+    service_->hasServer = [this] { return VoicePageRules::namesNotesService(address_); };
+    service_->access = [this]() -> std::optional<OnlineNotesService::Access> {
+        if (!address_ || !token_) return std::nullopt;
+        return OnlineNotesService::Access{*address_, *token_};
+    };
+    service_->refreshAccess = [this](std::function<void()> then) { lookUpCredential(std::move(then)); };
+    if (hooks.sleep)
+        QObject::connect(hooks.sleep, &SleepWatch::wokeUp, service_.get(),
+                         [service = service_.get()] { service->wokeUp(); });
+}
+
+OnlineNotesParts::~OnlineNotesParts() = default;
+
+void OnlineNotesParts::lookUpCredential(std::function<void()> then) {
+    // Without a server in this build the keyring is never asked.
+    if (!address_) return then();
+    waiting_.push_back(std::move(then));
+    // One lookup at a time: every caller meanwhile is answered by it, or by its time limit.
+    if (!lookingUp_) {
+        lookingUp_ = true;
+        ++lookups_;
+        BlockingWork::run(
+            service_.get(), [] { return OnlineNotesCredential::lookUp(); },
+            [this](std::optional<std::string> token) {
+                token_ = std::move(token);
+                lookingUp_ = false;
+                lookedUp();
+            });
+    }
+    QTimer::singleShot(lookUpLimitMilliseconds, service_.get(), [this, lookup = lookups_] {
+        if (lookingUp_ && lookup == lookups_) lookedUp();
+    });
+}
+
+void OnlineNotesParts::lookedUp() {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& then : waiting) then();
+}
+
+void OnlineNotesParts::start() {
+    if (!service_->isOn()) return;
+    network_ = std::make_unique<NetworkControls>(QDBusConnection::systemBus());
+    NetworkControls* network = network_.get();
+    service_->watchPath = [network](std::function<void(bool)> update) {
+        network->watchPath([update = std::move(update)](NetworkStatus status) { update(status.isSatisfied); });
+    };
+    OnlineNotesService* service = service_.get();
+    lookUpCredential([service] { service->start(); });
+}
+
+}  // namespace corvane

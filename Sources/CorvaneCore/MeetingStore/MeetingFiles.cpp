@@ -1,0 +1,317 @@
+#include "MeetingStore/MeetingFiles.hpp"
+
+#include <fmt/format.h>
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "MeetingStore/CallLanguageFollow.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
+#include "MeetingStore/MeetingTimeline.hpp"
+#include "MeetingStore/RecordingImport.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
+
+namespace corvane::MeetingFiles {
+
+namespace {
+
+// Control characters (and the two Unicode line separators) split a name; format characters such as
+// the zero-width joiner stay, so emoji sequences keep their shape.
+bool isCut(UChar32 c) {
+    auto type = u_charType(c);
+    return c == '/' || c == ':' || c == '\\' || type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR ||
+           type == U_PARAGRAPH_SEPARATOR;
+}
+
+// White space at both ends, line breaks left alone.
+std::string trimmedSpaces(std::string_view text) {
+    auto chars = text::characters(text);
+    auto blank = [](const std::string& c) {
+        if (c.empty()) return false;
+        UChar32 cp = 0;
+        int32_t i = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(c.data()), i, static_cast<int32_t>(c.size()), cp);
+        bool lineBreak =
+            cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
+        return i == static_cast<int32_t>(c.size()) && text::isWhiteSpace(static_cast<char32_t>(cp)) && !lineBreak;
+    };
+    size_t first = 0, last = chars.size();
+    while (first < last && blank(chars[first])) ++first;
+    while (last > first && blank(chars[last - 1])) --last;
+    std::string out;
+    for (size_t i = first; i < last; ++i) out += chars[i];
+    return out;
+}
+
+}  // namespace
+
+std::string canonicalHeading(std::string_view heading) {
+    for (const auto& [english, spanish] : spanishHeadings)
+        if (spanish == heading) return std::string(english);
+    return std::string(heading);
+}
+
+std::string headingWords(std::string_view heading, std::string_view language) {
+    if (language == "es")
+        for (const auto& [english, spanish] : spanishHeadings)
+            if (english == heading) return std::string(spanish);
+    return std::string(heading);
+}
+
+std::string clock(double seconds) {
+    // Past about 285 million years the count would overflow a 64-bit integer; no call lasts that
+    // long, so such a value (infinity included) is shown at that bound instead of undefined.
+    constexpr double kLongest = 9.0e15;
+    double truncated = std::isnan(seconds) ? 0 : std::trunc(std::min(seconds, kLongest));
+    long long whole = truncated < 0 ? 0 : static_cast<long long>(truncated);
+    if (whole < 3600) return fmt::format("{}:{:02}", whole / 60, whole % 60);
+    return fmt::format("{}:{:02}:{:02}", whole / 3600, (whole / 60) % 60, whole % 60);
+}
+
+std::string stamp(Date date, std::string_view pattern, std::string_view timeZone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale posix("en_US_POSIX");
+    icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(std::string(pattern)), posix, status);
+    if (U_FAILURE(status)) return {};
+    auto zone = std::unique_ptr<icu::TimeZone>(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(std::string(timeZone))));
+    auto calendar = std::make_unique<icu::GregorianCalendar>(*zone, posix, status);
+    if (U_FAILURE(status)) return {};
+    formatter.adoptCalendar(calendar.release());
+    icu::UnicodeString out;
+    formatter.format(date.secondsSince1970 * 1000.0, out);
+    std::string utf8;
+    out.toUTF8String(utf8);
+    return utf8;
+}
+
+std::string safe(std::string_view text) {
+    std::string joined;
+    std::string piece;
+    bool firstPiece = true;
+    auto flush = [&] {
+        if (!firstPiece) joined += ' ';
+        joined += piece;
+        piece.clear();
+        firstPiece = false;
+    };
+    int32_t i = 0;
+    auto length = static_cast<int32_t>(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0 && isCut(c))
+            flush();
+        else
+            piece.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    }
+    flush();
+
+    std::string cleaned = text::trimmed(joined);
+    size_t dots = 0;
+    while (dots < cleaned.size() && cleaned[dots] == '.') ++dots;
+    cleaned.erase(0, dots);
+    cleaned = text::prefix(cleaned, 60);
+    // Whole characters only, and no more than 200 bytes of them.
+    auto characters = text::characters(cleaned);
+    std::string capped;
+    for (const auto& character : characters) {
+        if (capped.size() + character.size() > 200) break;
+        capped += character;
+    }
+    return trimmedSpaces(capped);
+}
+
+std::string folderName(Date startedAt, std::string_view name, std::string_view callName, std::string_view timeZone) {
+    std::string result = stamp(startedAt, "yyyy-MM-dd HH.mm", timeZone);
+    std::string cleaned = safe(name);
+    if (cleaned.empty()) cleaned = safe(callName);
+    if (!cleaned.empty()) result += " \u2013 " + cleaned;
+    return result;
+}
+
+long long minutes(Date start, Date end) {
+    long long rounded = static_cast<long long>(std::round(end.secondsSince(start) / 60.0));
+    return rounded < 1 ? 1 : rounded;
+}
+
+std::string header(Date startedAt, std::optional<Date> endedAt, std::string_view timeZone) {
+    std::string line = stamp(startedAt, "yyyy-MM-dd HH:mm", timeZone);
+    if (!endedAt) return line + " · in progress";
+    return line + "\u2013" + stamp(*endedAt, "HH:mm", timeZone) + " · " + std::to_string(minutes(startedAt, *endedAt)) +
+           " min";
+}
+
+std::optional<std::string> eventTitle(const std::optional<MeetingEvent>& event) {
+    if (!event) return std::nullopt;
+    std::string line;
+    for (const auto& character : text::characters(event->title)) {
+        bool lineBreak = character == "\n" || character == "\r" || character == "\r\n" || character == "\u0085" ||
+                         character == "\u2028" || character == "\u2029";
+        line += lineBreak ? std::string(" ") : character;
+    }
+    auto trimmed = text::trimmed(line);
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
+}
+
+std::string title(const std::optional<MeetingEvent>& event, std::string_view callName, bool inPerson,
+                  const std::optional<std::string>& topic, bool inFile) {
+    if (auto name = eventTitle(event)) return *name;
+    if (topic) return *topic;
+    auto text = [&](std::string_view english, const std::vector<l10n::Arg>& args) {
+        return inFile ? l10n::format(english, args) : l10n::tr(english, args);
+    };
+    if (event)
+        if (auto other = event->oneToOne()) {
+            // The attendee's name is one line, like the event's title.
+            auto name = *eventTitle(MeetingEvent{*other, {}, {}});
+            return inPerson ? text("Meeting with %@", {name}) : text("Call with %@", {name});
+        }
+    return inPerson ? text("Meeting in person", {}) : text("Call in %@", {std::string(callName)});
+}
+
+std::string title(const MeetingRecord& record, bool inFile) {
+    if (eventTitle(record.event))
+        return title(record.event, record.callName(), record.isInPerson(), record.topic, inFile);
+    if (record.recording) return RecordingImport::title(record.recording->fileName);
+    return title(record.event, record.callName(), record.isInPerson(), record.topic, inFile);
+}
+
+bool titleIsAName(const MeetingRecord& record) {
+    return eventTitle(record.event).has_value() || record.recording.has_value() || record.topic.has_value();
+}
+
+std::string folderName(const MeetingRecord& record, std::string_view timeZone) {
+    std::string name;
+    if (auto event = eventTitle(record.event))
+        name = *event;
+    else if (record.recording)
+        name = RecordingImport::title(record.recording->fileName);
+    return folderName(record.startedAt, name, record.callName(), timeZone);
+}
+
+std::string header(const MeetingRecord& record, std::string_view timeZone) {
+    return header(record.startedAt, record.endedAt, timeZone);
+}
+
+namespace {
+
+size_t characterCount(std::string_view text) { return text::length(text); }
+
+std::vector<MeetingSegment> pieces(const MeetingSegment& line, int longest) {
+    auto chars = text::characters(line.text);
+    size_t total = chars.size();
+    if (longest <= 0 || total <= static_cast<size_t>(longest)) return {line};
+    auto limit = static_cast<size_t>(longest);
+    auto timeAt = [&](size_t offset) {
+        return line.start + (line.end - line.start) * static_cast<double>(offset) / static_cast<double>(total);
+    };
+    std::vector<MeetingSegment> result;
+    size_t start = 0;
+    while (start < total) {
+        size_t cut = std::min(start + limit, total);
+        if (cut < total && chars[cut] != " ") {
+            size_t space = cut;
+            while (space > start && chars[space] != " ") --space;
+            if (space > start) cut = space;
+        }
+        std::string text;
+        for (size_t i = start; i < cut; ++i) text += chars[i];
+        MeetingSegment piece = line;
+        piece.text = std::move(text);
+        piece.start = timeAt(start);
+        piece.end = std::max(piece.start, timeAt(cut));
+        result.push_back(std::move(piece));
+        start = cut;
+        while (start < total && chars[start] == " ") ++start;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, const std::vector<double>& breakingAt,
+                                  std::optional<int> longest) {
+    std::vector<MeetingSegment> all;
+    for (const auto& line : lines) {
+        if (longest) {
+            auto cut = pieces(line, *longest);
+            all.insert(all.end(), cut.begin(), cut.end());
+        } else {
+            all.push_back(line);
+        }
+    }
+    std::vector<MeetingSegment> result;
+    std::vector<size_t> counts;
+    for (auto& piece : all) {
+        size_t pieceCount = longest ? characterCount(piece.text) : 0;
+        if (!result.empty()) {
+            auto& last = result.back();
+            bool joins = last.speaker == piece.speaker && last.person == piece.person && piece.start - last.end <= 8;
+            for (double t : breakingAt)
+                if (last.start < t && t <= piece.start) joins = false;
+            if (longest && counts.back() + 1 + pieceCount > static_cast<size_t>(*longest)) joins = false;
+            if (joins) {
+                last.text += " " + piece.text;
+                last.end = std::max(last.end, piece.end);
+                counts.back() += 1 + pieceCount;
+                continue;
+            }
+        }
+        result.push_back(piece);
+        counts.push_back(pieceCount);
+    }
+    return result;
+}
+
+std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
+    std::vector<std::string> lines = {"# " + title(record, true), "", header(record, timeZone), ""};
+    auto list = MeetingTimeline::entries(record, std::nullopt);
+    if (std::none_of(list.begin(), list.end(), [](const auto& e) { return e.isSpeech(); })) {
+        lines.emplace_back("_" + std::string(nothingHeardYetLine) + "_");
+        lines.emplace_back("");
+    }
+    for (const auto& entry : list) {
+        if (auto speech = std::get_if<MeetingTimeline::Entry::Speech>(&entry.value)) {
+            std::string label = record.voiceLabel(speech->turn);
+            if (!record.names.empty())
+                if (auto voice = record.voice(speech->turn))
+                    if (auto given = record.givenName(*voice)) label = given->isYou ? "You" : given->name;
+            lines.push_back("**" + label + "** \u00b7 " + clock(speech->turn.start) + "  ");
+            lines.push_back(speech->turn.text);
+        } else if (auto jot = std::get_if<MeetingJot>(&entry.value)) {
+            lines.push_back("**Your note** \u00b7 " + clock(jot->at) + "  ");
+            lines.push_back(jot->text);
+        } else if (auto pause = std::get_if<MeetingPause>(&entry.value)) {
+            lines.push_back(pause->end ? "_Paused " + clock(pause->start) + "\u2013" + clock(*pause->end) + "_"
+                                       : "_Paused from " + clock(pause->start) + "_");
+        } else if (auto change = std::get_if<MeetingListening>(&entry.value)) {
+            auto name = CallLanguageFollow::name(change->language).value_or(change->language);
+            lines.push_back("_" + name + " from " + clock(change->from) + "_");
+        }
+        lines.emplace_back("");
+    }
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += lines[i];
+    }
+    size_t first = joined.find_first_not_of("\r\n");
+    size_t last = joined.find_last_not_of("\r\n");
+    if (first == std::string::npos) return "\n";
+    return joined.substr(first, last - first + 1) + "\n";
+}
+
+}  // namespace corvane::MeetingFiles

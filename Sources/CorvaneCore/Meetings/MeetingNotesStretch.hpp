@@ -1,4 +1,0 @@
-#pragma once
-
-// The stretch type lives with the notes value.
-#include "Meetings/MeetingNotes.hpp"

@@ -1,4 +1,0 @@
-#pragma once
-
-// The title tidy lives with the notes value.
-#include "Meetings/MeetingNotes.hpp"

@@ -1,0 +1,192 @@
+// One call's notes online: the route's reasons, the outcomes of the one request, and the offer.
+#include "OnlineNotesServiceTestBase.hpp"
+
+namespace corvane::test {
+namespace {
+
+using Attempt = OnlineNotesService::Attempt;
+using Reason = OnlineNotesRoute::Reason;
+
+class OnlineNotesWriteTest : public OnlineNotesServiceTest {
+protected:
+    std::optional<Attempt> write(OnlineNotesService& service, const MeetingRecord& record) {
+        std::optional<Attempt> got;
+        service.write(
+            record, [this](const std::string& line) { lines.push_back(line); },
+            [&](Attempt attempt) { got = std::move(attempt); });
+        EXPECT_TRUE(waitUntil([&] { return got.has_value(); }));
+        return got;
+    }
+};
+
+TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
+    struct Case {
+        const char* name;
+        std::function<void(OnlineNotesWriteTest&, MeetingRecord&, OnlineNotesService&)> arrange;
+        Reason reason;
+        std::optional<std::string> line;
+    };
+    const std::vector<Case> cases = {
+        {"hidden switch off",
+         [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) {
+             t.defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
+         },
+         Reason::hiddenSwitchOff, std::nullopt},
+        {"setting off",
+         [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) {
+             t.defaults->set(OnlineNotesSetting::defaultsKey, false);
+         },
+         Reason::settingOff, "notes online: no, switched off in Settings"},
+        {"no credential", [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) { t.access.reset(); },
+         Reason::noToken, "notes online: no, no credential"},
+        {"no server", [](OnlineNotesWriteTest& t, MeetingRecord&, OnlineNotesService&) { t.server = false; },
+         Reason::noServer, "notes online: no, no server in this build"},
+        {"nineteen words",
+         [](OnlineNotesWriteTest&, MeetingRecord& record, OnlineNotesService&) {
+             record.segments = {MeetingSegment(MeetingSpeaker::me, 0, 9,
+                                               "one two three four five six seven eight nine ten eleven twelve "
+                                               "thirteen fourteen fifteen sixteen seventeen eighteen nineteen")};
+         },
+         Reason::tooShort, "notes online: no, too little said"},
+        {"too long",
+         [](OnlineNotesWriteTest&, MeetingRecord& record, OnlineNotesService&) {
+             std::string words;
+             while (words.size() < 400000) words += "garden ";
+             record.segments.push_back(MeetingSegment(MeetingSpeaker::them, 90, 99, words));
+         },
+         Reason::tooLong, "notes online: no, too long to send"},
+        {"offline",
+         [](OnlineNotesWriteTest&, MeetingRecord&, OnlineNotesService& service) {
+             service.watchPath = [](std::function<void(bool)> update) { update(false); };
+             service.start();
+         },
+         Reason::offline, "notes online: no, offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults->remove(OnlineNotesSetting::hiddenSwitchKey);
+        defaults->remove(OnlineNotesSetting::defaultsKey);
+        access = OnlineNotesService::Access{"https://notes.test/v1", "tok-123"};
+        server = true;
+        lines.clear();
+        prompts.clear();
+        auto service = make();
+        auto record = call(start);
+        c.arrange(*this, record, *service);
+        const auto got = write(*service, record);
+        EXPECT_EQ(got, (Attempt{Attempt::Mac{c.reason}}));
+        EXPECT_TRUE(prompts.empty());
+        if (c.line)
+            EXPECT_EQ(lines, (std::vector<std::string>{*c.line}));
+        else
+            EXPECT_TRUE(lines.empty());
+    }
+}
+
+TEST_F(OnlineNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
+    struct Case {
+        const char* name;
+        OnlineNotes::Reply reply;
+        bool written;
+        bool macOffline;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"notes", notesReply(), true, false, "notes online: gemini-2.5-flash in "},
+        {"no model", notesReply(std::nullopt), true, false, "notes online: model unnamed in "},
+        {"no title", notesReply("m", ""), true, false, ", no title"},
+        {"empty notes", OnlineNotes::Reply{OnlineNotes::Reply::Notes{R"({"summary":"","todos":[]})", "m"}}, false,
+         false, "notes online: nothing held up, written on this computer"},
+        {"unreadable", OnlineNotes::Reply{OnlineNotes::Reply::Notes{"no notes here", "m"}}, false, false,
+         "notes online: answer unreadable (13 units) in "},
+        {"token refused", OnlineNotes::Reply{OnlineNotes::Reply::BadToken{}}, false, false,
+         "notes online: token refused in "},
+        {"too large", OnlineNotes::Reply{OnlineNotes::Reply::TooLarge{}}, false, false, "notes online: too large in "},
+        {"unavailable", OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}, false, false,
+         "s, written on this computer"},
+        {"never left", OnlineNotes::Reply{OnlineNotes::Reply::Offline{}}, false, true,
+         "notes online: offline, the request never left (in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        prompts.clear();
+        tokens.clear();
+        replies = {c.reply};
+        auto service = make();
+        const auto got = write(*service, call(start));
+        ASSERT_TRUE(got);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(tokens.front(), "tok-123");
+        EXPECT_NE(prompts.front().find("TRANSCRIPT START"), std::string::npos);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("notes online: asking, prompt " + std::to_string(OnlineNotes::size(prompts[0])) +
+                                          " units, 4 line(s)",
+                                      0),
+                  0u);
+        EXPECT_TRUE(logged(c.line)) << lines.back();
+        if (c.written) {
+            const auto* written = std::get_if<Attempt::Written>(&got->value);
+            ASSERT_TRUE(written);
+            EXPECT_FALSE(written->notes.isEmpty());
+            EXPECT_TRUE(logged(", kept 2, dropped 0"));
+            // A write that came back asks for a pass over the waiting line (which may be over
+            // already by the time the answer is read here).
+            EXPECT_TRUE(waitUntil([&] { return service->passesBegun() >= 1 && !service->isRedoing(); }));
+        } else if (c.macOffline) {
+            EXPECT_EQ(got, (Attempt{Attempt::Mac{Reason::offline}}));
+        } else {
+            EXPECT_EQ(got, (Attempt{Attempt::Failed{}}));
+            EXPECT_FALSE(service->isRedoing());
+        }
+    }
+}
+
+TEST_F(OnlineNotesWriteTest, OfferingFollowsTheSwitchesTheServerAndTheCredential) {
+    auto service = make();
+    EXPECT_EQ(service->offering(), (OnlineNotesService::Offering{true, true, false}));
+    defaults->set(OnlineNotesSetting::defaultsKey, false);
+    access.reset();
+    EXPECT_EQ(service->offering(), (OnlineNotesService::Offering{true, false, true}));
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, "yes");  // not a flag: on
+    server = false;
+    EXPECT_EQ(service->offering(), (OnlineNotesService::Offering{false, false, true}));
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
+    server = true;
+    EXPECT_FALSE(service->offering().exists);
+}
+
+TEST_F(OnlineNotesWriteTest, ThePathStartsAPassWhenItComesBackOnly) {
+    auto service = make();
+    std::function<void(bool)> report;
+    service->watchPath = [&](std::function<void(bool)> update) { report = std::move(update); };
+    service->start();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(service->isOnline(), std::nullopt);
+    waiting(start - 7200, false);
+    hold = true;
+    report(true);  // the first reading
+    EXPECT_EQ(service->isOnline(), true);
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    answer(notesReply());
+    ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
+    report(true);  // satisfied after satisfied
+    EXPECT_FALSE(service->isRedoing());
+    report(false);
+    report(true);
+    EXPECT_TRUE(service->isRedoing());
+    ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
+    EXPECT_EQ(prompts.size(), 1u);  // nothing was waiting any more
+}
+
+TEST_F(OnlineNotesWriteTest, StartDoesNothingWithTheSwitchOff) {
+    defaults->set(OnlineNotesSetting::hiddenSwitchKey, false);
+    auto service = make();
+    bool watched = false;
+    service->watchPath = [&](std::function<void(bool)>) { watched = true; };
+    service->start();
+    EXPECT_FALSE(watched);
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MeetingStore/MeetingEcho.hpp"
+
+namespace corvane {
+namespace {
+
+using S = MeetingSpeaker;
+
+MeetingSegment said(S speaker, double start, double end, std::string text) {
+    return MeetingSegment(speaker, start, end, std::move(text));
+}
+
+TEST(MeetingEcho, WordsAreFoldedAndSplitAtEverythingButLettersAndDigits) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases{
+        {"Can't stop", {"can", "t", "stop"}},
+        {"Café CAFE cafe", {"cafe", "cafe", "cafe"}},
+        {"  ¿Qué tal?  ", {"que", "tal"}},
+        {"room 101, floor-2", {"room", "101", "floor", "2"}},
+        {"...", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeetingEcho::words(c.text), c.words) << c.text;
+}
+
+TEST(MeetingEcho, TheRulesAsOneTable) {
+    struct Case {
+        const char* what;
+        MeetingSegment line;
+        std::vector<MeetingSegment> them;
+        bool echo;
+    };
+    const auto budget = said(S::them, 20, 22, "we looked at the budget today");
+    const std::vector<Case> cases{
+        {"empty text", said(S::me, 10, 10.4, " , "), {said(S::them, 10, 10.4, "yeah")}, false},
+        {"one word within 2.5 s", said(S::me, 10, 10.4, "yeah"), {said(S::them, 8, 8.5, "Yeah.")}, true},
+        {"one word against a longer line", said(S::me, 10, 10.4, "yeah"), {said(S::them, 8, 8.5, "yeah right")}, false},
+        {"one word too late", said(S::me, 11.1, 11.4, "yeah"), {said(S::them, 8, 8.5, "yeah")}, false},
+        {"one word, accents and case", said(S::me, 3, 3.5, "Café"), {said(S::them, 3, 3.5, "cafe")}, true},
+        {"two words inside a line, in time", said(S::me, 20, 20.5, "the budget"), {budget}, true},
+        {"two words, that line not near", said(S::me, 26, 26.5, "the budget"), {budget}, false},
+        {"two words in another order", said(S::me, 20, 20.5, "budget the"), {budget}, false},
+        // Word 0 of a six-word line that began 3 s before: near the line, but its estimated
+        // time lies outside the window.
+        {"two words, estimated too early", said(S::me, 24.2, 24.5, "we looked"), {budget}, false},
+        {"two words against a single word",
+         said(S::me, 20, 20.5, "the budget"),
+         {said(S::them, 20, 20.5, "budget")},
+         false},
+        {"long line, 0.8 s after",
+         said(S::me, 10, 12, "we need the final numbers by friday"),
+         {said(S::them, 0, 9.2, "we need the final numbers")},
+         true},
+        {"long line, 1.5 s after",
+         said(S::me, 10, 12, "we need the final numbers by friday"),
+         {said(S::them, 0, 8.5, "we need the final numbers")},
+         false},
+        {"long line, too few pairs",
+         said(S::me, 10, 12, "we need the budget numbers by friday"),
+         {said(S::them, 9, 10, "we need to talk")},
+         false},
+        // 2 of 5 pairs is exactly the share needed.
+        {"long line, exactly 0.4",
+         said(S::me, 10, 12, "one two x y three four"),
+         {said(S::them, 9, 10, "one two"), said(S::them, 10, 11, "three four")},
+         true},
+        {"pairs never span two lines",
+         said(S::me, 10, 12, "one two four"),
+         {said(S::them, 9, 10, "one"), said(S::them, 10, 11, "two three")},
+         false},
+        {"no other lines", said(S::me, 10, 12, "we need the final numbers"), {}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeetingEcho::isEcho(c.line, c.them), c.echo) << c.what;
+}
+
+TEST(MeetingEcho, PairsAreEqualAndHashedByBothWords) {
+    const MeetingEcho::Pair a{"the", "budget"}, b{"the", "budget"}, swapped{"budget", "the"};
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, swapped);
+    EXPECT_EQ(std::hash<MeetingEcho::Pair>{}(a), std::hash<MeetingEcho::Pair>{}(b));
+    EXPECT_NE(std::hash<MeetingEcho::Pair>{}(a), std::hash<MeetingEcho::Pair>{}(swapped));
+}
+
+TEST(MeetingEcho, RemovingKeepsTheOrderAndEveryLineOfTheOtherSide) {
+    const std::vector<MeetingSegment> transcript{
+        said(S::them, 8, 8.5, "Yeah."),
+        said(S::me, 10, 10.4, "yeah"),
+        said(S::me, 12, 13, "let me check"),
+        said(S::them, 12.5, 13, "let me check"),
+    };
+    const auto kept = MeetingEcho::removingEchoes(transcript);
+    EXPECT_EQ(kept, (std::vector<MeetingSegment>{transcript[0], transcript[3]}));
+    const std::vector<MeetingSegment> onlyMe{said(S::me, 1, 2, "yeah"), said(S::me, 2, 3, "yeah")};
+    EXPECT_EQ(MeetingEcho::removingEchoes(onlyMe), onlyMe);
+    EXPECT_TRUE(MeetingEcho::removingEchoes({}).empty());
+}
+
+}  // namespace
+}  // namespace corvane

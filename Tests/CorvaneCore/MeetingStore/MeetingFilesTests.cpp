@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "MeetingStore/MeetingFiles.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Text.hpp"
+
+using namespace corvane;
+
+namespace {
+// 2026-03-04 09:30:00 in Europe/Madrid (UTC+1 in March before the switch).
+const Date kStart{1772613000};
+}  // namespace
+
+TEST(MeetingFiles, Clocks) {
+    struct Case {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {59.9, "0:59"}, {3599.99, "59:59"}, {3600, "1:00:00"}, {-5, "0:00"},
+        {7, "0:07"},    {725, "12:05"},     {3729, "1:02:09"}, {100 * 3600.0, "100:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(MeetingFiles::clock(c.seconds), c.text);
+    }
+}
+
+TEST(MeetingFiles, StampsAndDateLines) {
+    EXPECT_EQ(MeetingFiles::stamp(kStart, "yyyy-MM-dd HH.mm", "Europe/Madrid"), "2026-03-04 09.30");
+    EXPECT_EQ(MeetingFiles::stamp(kStart, "HH:mm", "America/New_York"), "03:30");
+    EXPECT_EQ(MeetingFiles::header(kStart, kStart.addingSeconds(42 * 60 + 10), "Europe/Madrid"),
+              "2026-03-04 09:30\u201310:12 \u00b7 42 min");
+    EXPECT_EQ(MeetingFiles::header(kStart, kStart.addingSeconds(10), "Europe/Madrid"),
+              "2026-03-04 09:30\u201309:30 \u00b7 1 min");
+    EXPECT_EQ(MeetingFiles::header(kStart, kStart.addingSeconds(90), "Europe/Madrid"),
+              "2026-03-04 09:30\u201309:31 \u00b7 2 min");
+    EXPECT_EQ(MeetingFiles::header(kStart, std::nullopt, "Europe/Madrid"), "2026-03-04 09:30 \u00b7 in progress");
+}
+
+TEST(MeetingFiles, SafeNames) {
+    struct Case {
+        std::string text;
+        std::string cleaned;
+    } cases[] = {
+        {"../a/b:c", "a b c"},
+        {"  Weekly review  ", "Weekly review"},
+        {"line\nbreak\ttab", "line break tab"},
+        {"...hidden", "hidden"},
+        {std::string(70, 'x'), std::string(60, 'x')},
+        {std::string(58, 'y') + "   zz", std::string(58, 'y')},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MeetingFiles::safe(c.text), c.cleaned);
+    }
+}
+
+TEST(MeetingFiles, FolderNames) {
+    EXPECT_EQ(MeetingFiles::folderName(kStart, " Weekly review ", "Zoom", "Europe/Madrid"),
+              "2026-03-04 09.30 \u2013 Weekly review");
+    EXPECT_EQ(MeetingFiles::folderName(kStart, "", "Google Meet", "Europe/Madrid"),
+              "2026-03-04 09.30 \u2013 Google Meet");
+    EXPECT_EQ(MeetingFiles::folderName(kStart, "/:", "..", "Europe/Madrid"), "2026-03-04 09.30");
+}
+
+TEST(MeetingFiles, SixtyEmojiFamiliesStillMakeAFolder) {
+    std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";  // 25 bytes, 1 character
+    std::string title;
+    for (int i = 0; i < 60; ++i) title += family;
+    auto name = MeetingFiles::folderName(kStart, title, "Zoom", "Europe/Madrid");
+    EXPECT_LT(name.size(), 255u);
+    EXPECT_EQ(text::length(MeetingFiles::safe(title)), 8u);  // whole families, 200 bytes at most
+    test::TemporaryHome home;
+    EXPECT_EQ(::mkdir((home.root() / name).c_str(), 0700), 0);
+}
+
+TEST(MeetingFiles, Headings) {
+    EXPECT_EQ(MeetingFiles::canonicalHeading("Tareas"), "To-dos");
+    EXPECT_EQ(MeetingFiles::canonicalHeading("tareas"), "tareas");
+    EXPECT_EQ(MeetingFiles::canonicalHeading("Revisa estas palabras"), "Check these words");
+    EXPECT_EQ(MeetingFiles::headingWords("Topics", "es"), "Temas");
+    EXPECT_EQ(MeetingFiles::headingWords("Topics", "en"), "Topics");
+    EXPECT_EQ(MeetingFiles::headingWords("Other", "es"), "Other");
+}
+
+namespace {
+
+MeetingRecord record(std::optional<MeetingEvent> event, std::optional<std::string> topic,
+                     std::optional<MeetingRecording> recording, std::string appId = "us.zoom.xos") {
+    MeetingRecord r;
+    r.appId = std::move(appId);
+    r.appName = "zoom.us";
+    r.site = MeetingLink::Provider::zoom;
+    r.startedAt = kStart;
+    r.event = std::move(event);
+    r.topic = std::move(topic);
+    r.recording = std::move(recording);
+    return r;
+}
+
+MeetingEvent event(std::string title, std::vector<std::string> attendees = {}) {
+    return MeetingEvent{std::move(title), kStart, std::move(attendees)};
+}
+
+MeetingSegment line(double start, double end, std::string text, MeetingSpeaker speaker = MeetingSpeaker::them,
+                    std::optional<int64_t> person = std::nullopt) {
+    return MeetingSegment(speaker, start, end, std::move(text), person);
+}
+
+}  // namespace
+
+TEST(MeetingFiles, TitlesOfRecords) {
+    const MeetingRecording recording{"/rec/Team_sync.m4a", 600};
+    struct Case {
+        const char* name;
+        MeetingRecord record;
+        const char* title;
+        bool isAName;
+    } cases[] = {
+        {"trimmed event title wins", record(event("  Weekly review "), "Budget", recording), "Weekly review", true},
+        {"recording over topic", record(event("   "), "Budget", recording), "Team sync", true},
+        {"topic", record(std::nullopt, "Budget", std::nullopt), "Budget", true},
+        {"one attendee in a call", record(event("", {" Ana "}), std::nullopt, std::nullopt), "Call with Ana", false},
+        {"one attendee in the room", record(event("", {"Ana"}), std::nullopt, std::nullopt, "com.corvane.in-person"),
+         "Meeting with Ana", false},
+        {"call name", record(std::nullopt, std::nullopt, std::nullopt), "Call in Zoom", false},
+        {"room", record(std::nullopt, std::nullopt, std::nullopt, "com.corvane.in-person"), "Meeting in person", false},
+        {"line breaks in the event title",
+         record(event("Plan\n## Agenda\r\n- [ ] item\u2028end"), std::nullopt, std::nullopt),
+         "Plan ## Agenda - [ ] item end", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingFiles::title(c.record, true), c.title);
+        EXPECT_EQ(MeetingFiles::titleIsAName(c.record), c.isAName);
+    }
+}
+
+TEST(MeetingFiles, FolderNamesOfRecords) {
+    auto unknown = record(std::nullopt, "Topic never names a folder", std::nullopt);
+    unknown.site = MeetingLink::Provider::unknown;
+    EXPECT_EQ(MeetingFiles::folderName(unknown, "Europe/Madrid"), "2026-03-04 09.30 \u2013 zoom.us");
+    EXPECT_EQ(MeetingFiles::folderName(record(event(std::string(70, 'a') + "\nb"), std::nullopt, std::nullopt),
+                                       "Europe/Madrid"),
+              "2026-03-04 09.30 \u2013 " + std::string(60, 'a'));
+    EXPECT_EQ(MeetingFiles::folderName(record(std::nullopt, std::nullopt, MeetingRecording{"x/Standup.wav", 1}),
+                                       "Europe/Madrid"),
+              "2026-03-04 09.30 \u2013 Standup");
+}
+
+TEST(MeetingFiles, Turns) {
+    using S = MeetingSpeaker;
+    auto joined = MeetingFiles::turns({line(0, 2, "a"), line(10, 12, "b")}, {}, std::nullopt);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].text, "a b");
+    EXPECT_EQ(joined[0].end, 12);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(10.01, 12, "b")}, {}, std::nullopt).size(), 2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(3, 4, "b")}, {3}, std::nullopt).size(), 2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(3, 4, "b")}, {0}, std::nullopt).size(), 1u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(3, 4, "b", S::me)}, {}, std::nullopt).size(), 2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a", S::them, 1), line(3, 4, "b", S::them, 2)}, {}, std::nullopt).size(),
+              2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a", S::them, 1), line(3, 4, "b")}, {}, std::nullopt).size(), 2u);
+}
+
+TEST(MeetingFiles, LongLinesAreCutAtSpacesWithTimesByOffset) {
+    std::string text;
+    while (text::length(text) < 4000) text += "word ";
+    text = text::prefix(text, 3999) + "z";
+    auto result = MeetingFiles::turns({line(0, 400, text)}, {}, 1500);
+    ASSERT_EQ(result.size(), 3u);
+    size_t offset = 0;
+    for (const auto& turn : result) {
+        EXPECT_LE(text::length(turn.text), 1500u);
+        EXPECT_NE(turn.text.back(), ' ');
+        EXPECT_NEAR(turn.start, 400.0 * static_cast<double>(offset) / 4000.0, 1e-9);
+        offset += text::length(turn.text);
+        EXPECT_NEAR(turn.end, 400.0 * static_cast<double>(offset) / 4000.0, 1e-9);
+        while (offset < 4000 && text[offset] == ' ') ++offset;
+    }
+    auto two = MeetingFiles::turns({line(0, 2, std::string(1000, 'x')), line(3, 4, std::string(600, 'y'))}, {}, 1500);
+    EXPECT_EQ(two.size(), 2u);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "MeetingStore/RecordingImport.hpp"
+
+using namespace corvane;
+using RecordingImport::Progress;
+using RecordingImport::Stage;
+using State = RecordingImport::Step::State;
+
+TEST(RecordingImport, SoundFiles) {
+    struct Case {
+        const char* path;
+        bool sound;
+    } cases[] = {
+        {"/a/call.m4a", true}, {"/a/CALL.MP3", true},  {"x.3gp", true}, {"x.Opus", true},
+        {"x.txt", false},      {"noextension", false}, {".m4a", false}, {"x.m4a.zip", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RecordingImport::isSound(c.path), c.sound);
+    }
+}
+
+TEST(RecordingImport, Titles) {
+    struct Case {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"/rec/Team_sync  2024.m4a", "Team sync 2024"},
+        {"/rec/Standup 10.30", "Standup 10.30"},
+        {"call.MP3", "call"},
+        {"notes.backup2024", "notes.backup2024"},
+        {"/rec/.m4a", "Recording"},
+        {"/rec/_ _ .wav", "Recording"},
+        {"/rec/.team.m4a", ".team"},
+        {"plan.ñame", "plan"},
+        {"take.123", "take.123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RecordingImport::title(c.path), c.title);
+    }
+}
+
+TEST(RecordingImport, StartTimes) {
+    const double hour = 3600;
+    const Date noon{1'700'000'000};
+    auto at = [&](double hoursBeforeNoon) { return noon.addingSeconds(-hoursBeforeNoon * hour); };
+    struct Case {
+        const char* name;
+        std::optional<Date> recorded, modified;
+        double seconds;
+        Date expected;
+    } cases[] = {
+        {"recorded early", at(2), std::nullopt, 3600, at(2)},
+        {"recorded too late for its length", at(0.5), std::nullopt, 3600, at(1)},
+        {"modified less the length", std::nullopt, at(1), 1800, at(1.5)},
+        {"recorded in the future is ignored", noon.addingSeconds(60), at(1), 1800, at(1.5)},
+        {"modified in the future is ignored", std::nullopt, noon.addingSeconds(60), 600, noon.addingSeconds(-600)},
+        {"negative length counts as 0", std::nullopt, std::nullopt, -50, noon},
+        {"NaN length counts as 0", std::nullopt, std::nullopt, std::nan(""), noon},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecordingImport::startedAt(c.recorded, c.modified, c.seconds, noon), c.expected);
+    }
+}
+
+TEST(RecordingImport, Lengths) {
+    EXPECT_EQ(RecordingImport::length(95), "1:35");
+    EXPECT_EQ(RecordingImport::length(119.9), "1:59");
+    EXPECT_EQ(RecordingImport::length(120), "2 min");
+    EXPECT_EQ(RecordingImport::length(150), "3 min");
+    EXPECT_EQ(RecordingImport::unreadable("a.xyz"),
+              "Corvane can't read \u201ca.xyz\u201d as sound. Try one saved as M4A, MP3 or WAV.");
+}
+
+TEST(RecordingImport, ProgressClampsOnlyWhenMade) {
+    auto p = Progress::make(Stage::listening, "a.m4a", -5, 10, true, 0.5);
+    EXPECT_EQ(p.seconds, 0);
+    EXPECT_EQ(p.heard, 0);
+    EXPECT_EQ(p.speed, 1);
+    auto q = Progress::make(Stage::listening, "a.m4a", std::nan(""), std::nan(""), true, std::nan(""));
+    EXPECT_EQ(q.seconds, 0);
+    EXPECT_EQ(q.heard, 0);
+    EXPECT_EQ(q.speed, 1);
+    auto r = Progress::make(Stage::listening, "a.m4a", 100, 500, true, 6);
+    EXPECT_EQ(r.heard, 100);
+    r.heard = 900;
+    EXPECT_EQ(r.heard, 900);
+}
+
+TEST(RecordingImport, Estimates) {
+    struct Case {
+        Stage stage;
+        double seconds, heard;
+        bool voices;
+        int percent;
+        double left;
+        const char* sentence;
+        const char* shortText;
+    } cases[] = {
+        {Stage::opening, 600, 0, true, 0, 142.2, "About 2 minutes left.", "about 2 min left"},
+        {Stage::listening, 600, 300, true, 35, 92.2, "About 2 minutes left.", "about 2 min left"},
+        {Stage::voices, 600, 600, true, 70, 42.2, "Less than a minute left.", "under a minute left"},
+        {Stage::notes, 600, 600, true, 81, 27, "Less than a minute left.", "under a minute left"},
+        {Stage::notes, 60, 60, false, 52, 16.2, "Almost done.", "almost done"},
+        {Stage::opening, 0, 0, true, 0, 23, "Less than a minute left.", "under a minute left"},
+        {Stage::opening, 300, 0, false, 0, 80.2, "About a minute left.", "about 1 min left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        auto p = Progress::make(c.stage, "a.m4a", c.seconds, c.heard, c.voices, 6);
+        EXPECT_EQ(p.percent(), c.percent);
+        EXPECT_NEAR(p.timeLeft(), c.left, 1e-9);
+        EXPECT_EQ(p.timeLeftSentence(), c.sentence);
+        EXPECT_EQ(p.timeLeftShort(), c.shortText);
+        EXPECT_LE(p.fraction(), 0.99);
+    }
+    EXPECT_NEAR(Progress::make(Stage::listening, "a", 600, 300, true, 6).fraction(), 50.0 / 142.2, 1e-12);
+    Progress past = Progress::make(Stage::listening, "a", 60, 60, true, 6);
+    past.heard = 10000;  // fields stay writable; the estimate still stops at 99 %
+    EXPECT_EQ(past.fraction(), 0.99);
+    EXPECT_EQ(past.percent(), 99);
+}
+
+TEST(RecordingImport, DoingAndHeardWords) {
+    EXPECT_EQ(Progress::make(Stage::listening, "a", 600, 359, true, 6).heardWords(), "5 of 10 min");
+    EXPECT_EQ(Progress::make(Stage::listening, "a", 90, 30, true, 6).heardWords(), "0:30 of 1:30");
+    auto over = Progress::make(Stage::listening, "a", 620, 620, true, 6);
+    over.heard = 1000;  // never more minutes heard than the recording has
+    EXPECT_EQ(over.heardWords(), "10 of 10 min");
+    EXPECT_EQ(Progress::make(Stage::opening, "a", 1, 0, true, 6).doing(), "Reading the recording");
+    EXPECT_EQ(Progress::make(Stage::voices, "a", 1, 0, true, 6).doing(), "Telling the voices apart");
+    EXPECT_EQ(Progress::make(Stage::voices, "a", 1, 0, false, 6).doing(), "Reading the recording");
+    EXPECT_EQ(Progress::make(Stage::notes, "a", 1, 0, false, 6).doing(), "Writing the notes");
+}
+
+TEST(RecordingImport, Steps) {
+    using Step = RecordingImport::Step;
+    auto listening = Progress::make(Stage::listening, "a.m4a", 90, 30, false, 6);
+    EXPECT_EQ(listening.steps(), (std::vector<Step>{
+                                     {"Opened \u201ca.m4a\u201d", State::done, std::nullopt},
+                                     {"Writing down what was said", State::now, "0:30 of 1:30"},
+                                     {"Writing the notes", State::later, std::nullopt},
+                                 }));
+    auto opening = Progress::make(Stage::opening, "a.m4a", 90, 0, true, 6);
+    EXPECT_EQ(opening.steps(), (std::vector<Step>{
+                                   {"Opening \u201ca.m4a\u201d", State::now, std::nullopt},
+                                   {"Writing down what was said", State::later, std::nullopt},
+                                   {"Telling the voices apart", State::later, std::nullopt},
+                                   {"Writing the notes", State::later, std::nullopt},
+                               }));
+    auto notes = Progress::make(Stage::notes, "a.m4a", 90, 90, true, 6);
+    EXPECT_EQ(notes.steps(), (std::vector<Step>{
+                                 {"Opened \u201ca.m4a\u201d", State::done, std::nullopt},
+                                 {"Writing down what was said", State::done, std::nullopt},
+                                 {"Telling the voices apart", State::done, std::nullopt},
+                                 {"Writing the notes", State::now, std::nullopt},
+                             }));
+}
