@@ -11,8 +11,9 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
@@ -47,7 +48,7 @@ struct MeetingParts::CallProcesses {
 };
 
 MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
-    MeetingNotesModel::Services services;
+    CallNotesController::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
     if (hooks.ownerLogs) {
@@ -65,7 +66,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     };
     if (Notifications* notifications = hooks.notifications)
         services.notify = [notifications](const std::string& title, const std::string& body,
-                                          const std::string& identifier, const MeetingNotesModel::UserInfo& info) {
+                                          const std::string& identifier, const CallNotesController::UserInfo& info) {
             notifications->post(title, body, identifier, info);
         };
     // The call's languages are looked up in Debian's PocketSphinx models; PocketSphinx itself
@@ -73,11 +74,12 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     engine_ = std::make_shared<SpeechEngineOnDemand>();
     services.speech = engine_;
     // The sides come with the sound server (connectSides); until then none starts.
-    MeetingNotesModel::Sides& seam = services.sides;
+    CallNotesController::Sides& seam = services.sides;
     seam.room = [this](const CallSpeech& speech, double offset) {
         if (sides_) sides_->room(speech, offset);
     };
-    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset,
+                       CallNotesController::Done done) {
         if (!sides_) return done();
         if (callProcesses_ && model_->processesOf) {
             const auto pids = model_->processesOf(call.appId);
@@ -87,30 +89,31 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
         }
         sides_->call(call, speech, offset, std::move(done));
     };
-    seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+    seam.stop = [this](bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
         if (!sides_) return done({});
         sides_->stop(keeping, std::move(done));
     };
-    seam.look = [this](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
-        return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
+    seam.look = [this](const OngoingCall& call, Date now) -> CallNotesController::Spoken {
+        return sides_ ? sides_->look(call, now) : CallNotesController::Spoken{};
     };
 
     const auto meetingsLog = services.log;
-    model_ = std::make_unique<MeetingNotesModel>(std::move(services));
+    model_ = std::make_unique<CallNotesController>(std::move(services));
+    callsTab_ = std::make_unique<CallNotesTabModel>(*model_);
     // The island redraws the pill and the glance whenever what they show changed.
     auto changed = [this] {
         if (onChange) onChange();
     };
     model_->onChange = changed;
-    QObject::connect(model_.get(), &MeetingNotesModel::pillMarkChanged, model_.get(), changed);
-    QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), changed);
+    QObject::connect(model_.get(), &CallNotesController::pillMarkChanged, model_.get(), changed);
+    QObject::connect(model_.get(), &CallNotesController::flowChanged, model_.get(), changed);
     // The login manager sleeps at once unless a delay lock is held: one is held while notes are
     // taken, and let go once they stopped and were saved.
     sleep_ = std::make_unique<SleepWatch>();
     sleepDelay_ = std::make_unique<SleepDelayLock>();
-    MeetingNotesModel* notes = model_.get();
+    CallNotesController* notes = model_.get();
     SleepDelayLock* delay = sleepDelay_.get();
-    QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), [notes, delay] {
+    QObject::connect(model_.get(), &CallNotesController::flowChanged, model_.get(), [notes, delay] {
         if (notes->takingNotes())
             delay->take("Corvane", "Stopping call notes");
         else
@@ -132,7 +135,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     cloud.log = meetingsLog;
     cloud.sleep = sleep_.get();
     cloudNotes_ = std::make_unique<CloudNotesParts>(std::move(cloud));
-    QPointer<MeetingNotesModel> redone(model_.get());
+    QPointer<CallNotesController> redone(model_.get());
     cloudNotes_->service().onRedone = [redone](const std::filesystem::path& folder, const MeetingNotes& written,
                                                bool hadNone) {
         if (redone) redone->notesRedone(folder, written, hadNone);
@@ -140,7 +143,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     // Finished calls' notes: one set of page rules for every store write, the local model once it
     // is given, the clipboard and the usage counts.
     languages_ = std::make_shared<Cld2TextLanguage>();
-    MeetingNotesModel::Writing writing;
+    CallNotesController::Writing writing;
     writing.rules = std::make_shared<StoredNotesRules>();
     writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log& log,
                                std::function<void(WrittenNotes)> done) {
@@ -189,7 +192,7 @@ void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
 }
 
 void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {
-    MeetingNotesModel::Writing writing = model_->writing();
+    CallNotesController::Writing writing = model_->writing();
     writing.window = [policy, layer, motion](CallNotesLive& live, LiveTranscriptActions actions) {
         LiveTranscriptWindowController::Services services;
         services.islandScreen = LiveTranscriptWindowController::islandScreenOf(policy);
@@ -202,7 +205,7 @@ void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* 
 
 CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
     if (!model_->madeCallsPage()) {
-        MeetingNotesModel::Writing writing = model_->writing();
+        CallNotesController::Writing writing = model_->writing();
         writing.library = std::move(services);
         model_->setWriting(std::move(writing));
     }
@@ -214,7 +217,7 @@ void MeetingParts::showCallsPage() { model_->showCallsPage(); }
 
 void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
                                    std::function<void(const std::string&)> log) const {
-    QPointer<MeetingNotesModel> notes(model_.get());
+    QPointer<CallNotesController> notes(model_.get());
     DefaultsStore* defaults = defaults_;
     services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
         const auto given = [done](WrittenNotes written) {
@@ -279,11 +282,11 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     services.reader = languages_->reader();
     sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
     // Finishing stops the sides, and the live window asks after the voices listener through them.
-    MeetingNotesModel* notes = model_.get();
+    CallNotesController* notes = model_.get();
     MeetingSides* sides = sides_.get();
-    model_->endSides = [notes](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
-        notes->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
-            done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+    model_->endSides = [notes](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
+        notes->stopSides(keeping, [done = std::move(done)](CallNotesController::SidesStopped stopped) {
+            done(CallNotesController::SidesEnded{std::move(stopped.languages)});
         });
     };
     model_->hasVoicesListener = [sides] { return sides->listening(); };
@@ -312,7 +315,7 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     services.clock = clock_;
     if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
     // The card's and the ready card's actions are the controller's own.
-    MeetingNotesModel* notes = model_.get();
+    CallNotesController* notes = model_.get();
     services.openLiveWindow = [notes](bool takeKeyboard) { notes->openLiveWindow(takeKeyboard); };
     services.jot = [notes](const std::string& text) { notes->jot(text); };
     services.mark = [notes] { return notes->mark(); };
@@ -364,7 +367,7 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     model_->onNavigateAway = [shown] {
         if (shown) shown->collapseExplicitly();
     };
-    QPointer<MeetingNotesModel> notes(model_.get());
+    QPointer<CallNotesController> notes(model_.get());
     monitor.onCallChange = [notes](const CallDetector::Change& change) {
         if (notes) notes->callChanged(change);
     };
@@ -377,7 +380,7 @@ void MeetingParts::start() {
 
 CloudNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
 
-CallsTabModel& MeetingParts::callsTab() { return *model_; }
+CallsTabModel& MeetingParts::callsTab() { return *callsTab_; }
 
 std::optional<CallNotesGlance> MeetingParts::glance() const { return model_->glance(); }
 std::optional<Date> MeetingParts::glanceAt() const { return model_->glanceAt(); }

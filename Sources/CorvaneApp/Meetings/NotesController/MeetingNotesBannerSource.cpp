@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "Meetings/MeetingFiles.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {
 
-MeetingNotesBannerSource::MeetingNotesBannerSource(MeetingNotesModel& model, Services services)
+MeetingNotesBannerSource::MeetingNotesBannerSource(CallNotesController& model, Services services)
     : model_(&model), services_(std::move(services)) {}
 
 NotesPlace MeetingNotesBannerSource::notesPlace() const {
@@ -109,11 +109,11 @@ void MeetingNotesBannerSource::copyNotes() {
 void MeetingNotesBannerSource::observe(QObject* context, std::function<void()> changed) {
     if (!context || !changed) return;
     if (model_) {
-        MeetingNotesModel* model = model_.data();
-        for (auto signal : {&MeetingNotesModel::flowChanged, &MeetingNotesModel::healthChanged,
-                            &MeetingNotesModel::startCheckChanged, &MeetingNotesModel::callEventChanged,
-                            &MeetingNotesModel::jotCountChanged, &MeetingNotesModel::readyNotesChanged,
-                            &MeetingNotesModel::readyOutcomeChanged, &MeetingNotesModel::readyWaitingChanged})
+        CallNotesController* model = model_.data();
+        for (auto signal : {&CallNotesController::flowChanged, &CallNotesController::healthChanged,
+                            &CallNotesController::startCheckChanged, &CallNotesController::callEventChanged,
+                            &CallNotesController::jotCountChanged, &CallNotesController::readyNotesChanged,
+                            &CallNotesController::readyOutcomeChanged, &CallNotesController::readyWaitingChanged})
             QObject::connect(model, signal, context, changed);
     }
     if (services_.localModel)

@@ -34,7 +34,7 @@ AnalyzerFormat analyzerFormat(const SpeechFormat& format) {
 
 }  // namespace
 
-MeetingSides::MeetingSides(MeetingNotesModel& notes, Services services, QObject* parent)
+MeetingSides::MeetingSides(CallNotesController& notes, Services services, QObject* parent)
     : QObject(parent), notes_(notes), services_(std::move(services)) {
     if (!services_.audioClock) services_.audioClock = Clock::steady();
     if (!services_.makeMicrophone) services_.makeMicrophone = makePulseMicrophoneEngine;
@@ -52,21 +52,22 @@ MeetingSides::~MeetingSides() {
     if (awake_ && services_.holds.release) services_.holds.release(*awake_);
 }
 
-MeetingNotesModel::Sides MeetingSides::sides() {
+CallNotesController::Sides MeetingSides::sides() {
     QPointer<MeetingSides> self(this);
-    MeetingNotesModel::Sides made;
+    CallNotesController::Sides made;
     made.room = [self](const CallSpeech& speech, double offset) {
         if (self) self->room(speech, offset);
     };
-    made.call = [self](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+    made.call = [self](const OngoingCall& call, const CallSpeech& speech, double offset,
+                       CallNotesController::Done done) {
         if (!self) return done();
         self->call(call, speech, offset, std::move(done));
     };
-    made.stop = [self](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+    made.stop = [self](bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
         if (!self) return done({});
         self->stop(keeping, std::move(done));
     };
-    made.look = [self](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
+    made.look = [self](const OngoingCall& call, Date now) -> CallNotesController::Spoken {
         if (!self) return {};
         return self->look(call, now);
     };
@@ -93,7 +94,7 @@ bool MeetingSides::echoRemovalOn(const DefaultsStore& settings) {
 }
 
 std::unique_ptr<MeetingTrack> MeetingSides::makeTrack(MeetingSpeaker speaker, const CallSpeech& speech) {
-    QPointer<MeetingNotesModel> notes(&notes_);
+    QPointer<CallNotesController> notes(&notes_);
     const std::vector<std::string> vocabulary =
         notes_.services_.defaults ? knownWords(*notes_.services_.defaults) : std::vector<std::string>{};
     auto track = std::make_unique<MeetingTrack>(
@@ -127,7 +128,7 @@ void MeetingSides::room(const CallSpeech& speech, double offset) {
 }
 
 void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, double offset,
-                        MeetingNotesModel::Done done) {
+                        CallNotesController::Done done) {
     const AnalyzerFormat format = analyzerFormat(speech.format);
     if (!mute_ && services_.makeMute) mute_ = services_.makeMute([this](const std::string& line) { log(line); });
     if (mute_) {
@@ -174,7 +175,7 @@ void MeetingSides::startMicrophone(MeetingInput& into, const AnalyzerFormat& for
     micDevice_ = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
     if (micDevice_ && micDevice_->empty()) micDevice_.reset();
     if (!mic_) {
-        QPointer<MeetingNotesModel> notes(&notes_);
+        QPointer<CallNotesController> notes(&notes_);
         mic_ = std::make_unique<AudioCapture>(
             services_.makeMicrophone,
             [notes](const std::string& line) {
@@ -198,7 +199,7 @@ void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, 
     if (!notes_.flow().phase().is<MeetingNotesFlow::Phase::Recording>() || !theirs_ || !theirFormat_) return;
     if (!services_.devices) return;
     if (!tap_) {
-        QPointer<MeetingNotesModel> notes(&notes_);
+        QPointer<CallNotesController> notes(&notes_);
         tap_ = std::make_unique<CallAudioTap>(
             *services_.devices, services_.audioClock,
             [notes](const std::string& line) {
@@ -265,7 +266,7 @@ void MeetingSides::holdAwake() {
 
 // ---- Stopping ----
 
-void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+void MeetingSides::stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
     themRetry_.reset();
     voicesLooking_.reset();
     voicesAsking_ = false;
@@ -279,7 +280,7 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
         // The track limit on the controller's clock, first for the tracks, then for the voices report.
         std::unique_ptr<IslandClock::Task> bound;
         bool reported = false;
-        std::function<void(MeetingNotesModel::SidesStopped)> done;
+        std::function<void(CallNotesController::SidesStopped)> done;
     };
     auto stopping = std::make_shared<Stopping>();
     stopping->keeping = keeping;
@@ -328,12 +329,12 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
             self->splittingVoices_ = false;
             self->notes_.splittingVoices_ = false;
         }
-        MeetingNotesModel::SidesStopped stopped;
+        CallNotesController::SidesStopped stopped;
         for (const MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
             if (track)
                 stopped.languages.insert(stopped.languages.end(), track->languages().begin(), track->languages().end());
         if (stopping->them) stopped.themWords = stopping->them->words();
-        auto hand = [stopping](MeetingNotesModel::SidesStopped result) {
+        auto hand = [stopping](CallNotesController::SidesStopped result) {
             stopping->bound.reset();
             auto done = std::move(stopping->done);
             // The tracks go after the call that finished them has returned. The listener goes once

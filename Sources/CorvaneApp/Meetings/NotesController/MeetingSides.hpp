@@ -17,7 +17,7 @@
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "Meetings/CallChannelHealth.hpp"
@@ -77,24 +77,24 @@ public:
     static constexpr size_t knownWordsKept = 100;
     static constexpr const char* awakeName = "Corvane — taking notes of a meeting";
 
-    MeetingSides(MeetingNotesModel& notes, Services services, QObject* parent = nullptr);
+    MeetingSides(CallNotesController& notes, Services services, QObject* parent = nullptr);
     ~MeetingSides() override;
 
     // The controller's seam over this object.
-    MeetingNotesModel::Sides sides();
+    CallNotesController::Sides sides();
 
     // A meeting in the room: the microphone transcribed as the other side, the computer held awake.
     void room(const CallSpeech& speech, double offset);
     // A call: the microphone cleaned of the speakers' echo and gated while muted, then the call
     // application's own sound once its tap starts; `done` when both are under way.
-    void call(const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done);
+    void call(const OngoingCall& call, const CallSpeech& speech, double offset, CallNotesController::Done done);
     // Everything that captured the call stops and both tracks settle within the track limit; the
     // languages, the other side's timed words and, for a kept call, the voices listener's report
     // come to `done` on the main thread.
-    void stop(bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done);
+    void stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done);
     // The one-second watch: keeps the microphone and the call tap going, writes the echo and sides
     // lines once a minute, and keeps the health, mute flag and start check of the controller.
-    MeetingNotesModel::Spoken look(const OngoingCall& call, Date now);
+    CallNotesController::Spoken look(const OngoingCall& call, Date now);
 
     // The four starters.
     void startMicrophone(MeetingInput& into, const AnalyzerFormat& format);
@@ -169,7 +169,7 @@ private:
     void whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
                           std::function<void(std::optional<CallVoiceListener::SoFar>)> then);
 
-    MeetingNotesModel& notes_;
+    CallNotesController& notes_;
     Services services_;
 
     // Kept for the life of the object.

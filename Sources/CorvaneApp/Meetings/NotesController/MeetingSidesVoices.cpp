@@ -26,7 +26,7 @@ void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
     if (!notes_.services_.defaults || !CallVoiceModel::isSwitchedOn(*notes_.services_.defaults)) return;
     if (notes_.record_->otherName() || CallVoices::isNamedAsOne(*notes_.record_)) return;
     AnalyzerStream stream = track.tee().output(0.0).stream;
-    QPointer<MeetingNotesModel> notes(&notes_);
+    QPointer<CallNotesController> notes(&notes_);
     CallVoiceListener::Log listenerLog = [notes](const std::string& line) {
         // The listener's own lines come from its executor.
         QMetaObject::invokeMethod(

@@ -58,7 +58,7 @@ void MeetingSides::settleWhenQuiet(const MeetingInput* input, MeetingTrack* trac
 
 // One pass, on one moment: the microphone, the echo line, the call tap, the sides line, then what
 // the banner shows. The controller's tick follows with the speech moments given back.
-MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) {
+CallNotesController::Spoken MeetingSides::look(const OngoingCall& call, Date now) {
     keepMicrophoneGoing(now);
     if (echo_) {
         const Date since = echoLoggedAt_.value_or(now);
@@ -81,7 +81,7 @@ MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) 
     }
     const MeetingInput::Reading yours = mine_ ? mine_->reading() : MeetingInput::Reading{};
     const MeetingInput::Reading theirs = theirs_ ? theirs_->reading() : MeetingInput::Reading{};
-    MeetingNotesModel::Spoken spokenNow{spoken(yours.lastSpeech), spoken(theirs.lastSpeech)};
+    CallNotesController::Spoken spokenNow{spoken(yours.lastSpeech), spoken(theirs.lastSpeech)};
     const bool muted = !call.isInPerson() && gate_ && mute_ && gate_->isMuted(now);
 
     CallChannelHealth health = notes_.health_;

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
 // The end of a call's notes: the sides stop and settle, the record is completed and saved at once,
 // and a kept call goes on to its notes while a dropped one is removed a little later.
-void MeetingNotesModel::finishCall(bool keeping, Done done) {
-    QPointer<MeetingNotesModel> self(this);
+void CallNotesController::finishCall(bool keeping, Done done) {
+    QPointer<CallNotesController> self(this);
     auto ended = [self, keeping, done](SidesEnded sides) mutable {
         if (!self) return done();
         self->afterSidesEnded(keeping, std::move(sides), std::move(done));
@@ -19,7 +19,7 @@ void MeetingNotesModel::finishCall(bool keeping, Done done) {
     endSides(keeping, std::move(ended));
 }
 
-void MeetingNotesModel::afterSidesEnded(bool keeping, SidesEnded ended, Done done) {
+void CallNotesController::afterSidesEnded(bool keeping, SidesEnded ended, Done done) {
     if (health_.yoursMissing || health_.theirsMissing || health_.theirsNotAllowed) {
         health_ = CallChannelHealth{};
         emit healthChanged();
@@ -52,10 +52,10 @@ void MeetingNotesModel::afterSidesEnded(bool keeping, SidesEnded ended, Done don
 }
 
 // The names given in the live window while the respelling ran reach the finished record.
-void MeetingNotesModel::finishKept(MeetingRecord copy, Done done) {
+void CallNotesController::finishKept(MeetingRecord copy, Done done) {
     const std::filesystem::path folder = *folder_;
     const auto before = named(folder);
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     auto respelled = [self, folder, before, done](MeetingRecord record) mutable {
         if (!self) return done();
         const auto after = self->named(folder);
@@ -71,7 +71,7 @@ void MeetingNotesModel::finishKept(MeetingRecord copy, Done done) {
     NotesPageWriting::respell(std::move(copy), typed, store_, log, this, std::move(respelled));
 }
 
-void MeetingNotesModel::finishEnd(MeetingRecord copy, bool keeping, Done done) {
+void CallNotesController::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     // The folder may have gone while the lines were respelled (a quit, a removal): nothing is kept.
     if (!folder_ || !record_) {
         splittingVoices_ = false;
@@ -93,12 +93,12 @@ void MeetingNotesModel::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     done();
 }
 
-std::optional<std::vector<MeetingVoiceName>> MeetingNotesModel::named(const std::filesystem::path& folder) const {
+std::optional<std::vector<MeetingVoiceName>> CallNotesController::named(const std::filesystem::path& folder) const {
     if (!folder_ || *folder_ != folder || !record_ || record_->names.empty()) return std::nullopt;
     return record_->names;
 }
 
-void MeetingNotesModel::cancelSummary(const std::filesystem::path& folder) {
+void CallNotesController::cancelSummary(const std::filesystem::path& folder) {
     const auto found = summaries_.find(folder);
     if (found == summaries_.end()) return;
     found->second->cancelled = true;
@@ -106,7 +106,7 @@ void MeetingNotesModel::cancelSummary(const std::filesystem::path& folder) {
     summaries_.erase(found);
 }
 
-void MeetingNotesModel::discardSoon(const std::filesystem::path& folder) {
+void CallNotesController::discardSoon(const std::filesystem::path& folder) {
     cancelSummary(folder);
     auto job = std::make_shared<Job>();
     job->due = now().addingSeconds(removalDelay);
@@ -114,9 +114,9 @@ void MeetingNotesModel::discardSoon(const std::filesystem::path& folder) {
     armRemoval(folder, job, removalDelay);
 }
 
-void MeetingNotesModel::armRemoval(const std::filesystem::path& folder, const std::shared_ptr<Job>& job,
-                                   double seconds) {
-    QPointer<MeetingNotesModel> self(this);
+void CallNotesController::armRemoval(const std::filesystem::path& folder, const std::shared_ptr<Job>& job,
+                                     double seconds) {
+    QPointer<CallNotesController> self(this);
     std::weak_ptr<Job> weak = job;
     const auto due = [self, weak, folder] {
         const auto held = weak.lock();
@@ -137,12 +137,12 @@ void MeetingNotesModel::armRemoval(const std::filesystem::path& folder, const st
 }
 
 // The removal keeps its due date across a sleep, as the linger does.
-void MeetingNotesModel::rearmRemovals() {
+void CallNotesController::rearmRemovals() {
     for (const auto& [folder, job] : summaries_)
         if (job->due && job->timer) armRemoval(folder, job, job->due->secondsSince(now()));
 }
 
-void MeetingNotesModel::discard(const std::filesystem::path& folder) {
+void CallNotesController::discard(const std::filesystem::path& folder) {
     if (!folder_ || *folder_ != folder) return remove(folder);
     // The call came back and its notes go on.
     if (!record_ || !record_->droppedAt) return;

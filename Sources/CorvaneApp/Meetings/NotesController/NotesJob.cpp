@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "Meetings/MeetingWaitingLine.hpp"
@@ -29,10 +29,10 @@ bool onDisk(const MeetingStore& store, const MeetingRecord& record, const std::f
 
 }  // namespace
 
-void MeetingNotesModel::setWriting(Writing writing) { writing_ = std::move(writing); }
+void CallNotesController::setWriting(Writing writing) { writing_ = std::move(writing); }
 
-UsageEvent::NotesWritten MeetingNotesModel::notesWritten(CallNotesPanel::Ready ready,
-                                                         const std::optional<MeetingNotesWriter>& writer) {
+UsageEvent::NotesWritten CallNotesController::notesWritten(CallNotesPanel::Ready ready,
+                                                           const std::optional<MeetingNotesWriter>& writer) {
     switch (ready) {
         case CallNotesPanel::Ready::notes:
             return writer && writer->place == MeetingNotesWriter::Place::online ? UsageEvent::NotesWritten::online
@@ -47,7 +47,7 @@ UsageEvent::NotesWritten MeetingNotesModel::notesWritten(CallNotesPanel::Ready r
 
 // One job per folder: a newer one for the same folder calls the older off, which then writes
 // nothing. The job waits once, for the page; the controller may be gone after that wait.
-void MeetingNotesModel::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
+void CallNotesController::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
     cancelSummary(folder);
     auto job = std::make_shared<Job>();
     summaries_[folder] = job;
@@ -55,7 +55,7 @@ void MeetingNotesModel::writeNotes(const MeetingRecord& record, const std::files
     // The flow's own call, for the one event this job sends it.
     std::optional<OngoingCall> call;
     if (const OngoingCall* writingCall = flow_.phase().call()) call = *writingCall;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     const auto lines = services_.log;
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
@@ -82,9 +82,9 @@ void MeetingNotesModel::writeNotes(const MeetingRecord& record, const std::files
     NotesPageWriting::notesPage(record, log, none, std::move(written));
 }
 
-void MeetingNotesModel::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
-                                     const std::filesystem::path& folder, bool announce,
-                                     std::optional<OngoingCall> call, Date started, WrittenNotes written) {
+void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+                                       const std::filesystem::path& folder, bool announce,
+                                       std::optional<OngoingCall> call, Date started, WrittenNotes written) {
     const StoredNotesRules ownRules;
     const MeetingNotesRules& rules = writing_.rules ? *writing_.rules : ownRules;
     const auto endJob = [this, &job, &folder] {
@@ -106,7 +106,7 @@ void MeetingNotesModel::notesWritten(const std::shared_ptr<Job>& job, const Meet
         try {
             store_.saveNotesWriter(written.writer, folder);
             if (written.writer->waitsForOnline && written.writer->notBefore && writing_.planNextLook) {
-                QPointer<MeetingNotesModel> self(this);
+                QPointer<CallNotesController> self(this);
                 QMetaObject::invokeMethod(
                     this,
                     [self] {

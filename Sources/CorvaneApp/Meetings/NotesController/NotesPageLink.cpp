@@ -4,7 +4,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
@@ -21,13 +21,13 @@ using Phase = MeetingNotesFlow::Phase;
 // The Calls page's library works on the store's calls; what touches the call being taken, the
 // take-notes button, recordings and the live window comes back here. Each hook holds the
 // controller weakly and gives its fallback once the controller is gone.
-CallsPage& MeetingNotesModel::callsPage() {
+CallsPage& CallNotesController::callsPage() {
     if (madeCallsPage_) return *madeCallsPage_;
     CallNotesLibrary::Services services = writing_.library;
     if (!services.rules) services.rules = writing_.rules;
     madeCallsPage_ = std::make_shared<CallsPage>(std::make_unique<CallNotesLibrary>(store_, std::move(services)));
     CallNotesLibrary& library = madeCallsPage_->library();
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     CallNotesLibrary::Live live;
     live.call = live_.get();
     live.openWindow = [self](bool takeKeyboard) {
@@ -66,10 +66,10 @@ CallsPage& MeetingNotesModel::callsPage() {
     return *madeCallsPage_;
 }
 
-void MeetingNotesModel::setImporter(RecordingImporter* importer) {
+void CallNotesController::setImporter(RecordingImporter* importer) {
     importer_ = importer;
     if (!importer) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     importer->onSaved = [self](const std::filesystem::path& folder, const MeetingRecord& record,
                                const std::optional<MeetingNotes>& notes) {
         if (self) self->recordingSaved(record, notes, folder);
@@ -77,25 +77,25 @@ void MeetingNotesModel::setImporter(RecordingImporter* importer) {
     connect(importer, &RecordingImporter::readingChanged, this, [self] {
         if (!self) return;
         if (self->madeCallsPage_) self->madeCallsPage_->library().noteReadingChanged();
-        emit self->changed();
+        emit self->readingChanged();
     });
 }
 
-bool MeetingNotesModel::addsRecordings() const { return !importer_.isNull(); }
+bool CallNotesController::addsRecordings() const { return !importer_.isNull(); }
 
-std::optional<RecordingReading> MeetingNotesModel::reading() const {
+std::optional<RecordingReading> CallNotesController::reading() const {
     return importer_ ? importer_->reading() : std::nullopt;
 }
 
-std::optional<std::string> MeetingNotesModel::safeFolderName(const std::string& name) {
+std::optional<std::string> CallNotesController::safeFolderName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return std::nullopt;
     return name;
 }
 
-std::filesystem::path MeetingNotesModel::folderNamed(const std::string& name) const { return store_.root / name; }
+std::filesystem::path CallNotesController::folderNamed(const std::string& name) const { return store_.root / name; }
 
-void MeetingNotesModel::showCall(const std::string& folderName) {
+void CallNotesController::showCall(const std::string& folderName) {
     const auto name = safeFolderName(folderName);
     if (!name) return;
     callsPage().show(std::optional<std::filesystem::path>(folderNamed(*name)));
@@ -103,19 +103,19 @@ void MeetingNotesModel::showCall(const std::string& folderName) {
     if (onNavigateAway) onNavigateAway();
 }
 
-void MeetingNotesModel::showCallsPage() {
+void CallNotesController::showCallsPage() {
     callsPage().show(std::optional<std::filesystem::path>());
     if (onNavigateAway) onNavigateAway();
 }
 
-void MeetingNotesModel::showNotes() {
+void CallNotesController::showNotes() {
     const auto* ready = flow_.phase().as<Phase::Ready>();
     if (!ready) return;
     callsPage().show(std::optional<std::filesystem::path>(folderNamed(ready->folder)));
     if (onNavigateAway) onNavigateAway();
 }
 
-void MeetingNotesModel::addRecording() {
+void CallNotesController::addRecording() {
     if (!importer_) return;
     if (const auto reading = importer_->reading(); reading && reading->folder) {
         callsPage().show(std::optional<std::filesystem::path>(*reading->folder));
@@ -124,11 +124,11 @@ void MeetingNotesModel::addRecording() {
     importer_->choose();
 }
 
-void MeetingNotesModel::stopReading() {
+void CallNotesController::stopReading() {
     if (importer_) importer_->stop();
 }
 
-void MeetingNotesModel::jot(const std::string& text) {
+void CallNotesController::jot(const std::string& text) {
     if (!flow_.phase().is<Phase::Recording>() || !record_) return;
     MeetingRecord changed = *record_;
     const size_t before = changed.jots.size();
@@ -140,7 +140,7 @@ void MeetingNotesModel::jot(const std::string& text) {
     saveSoon();
 }
 
-bool MeetingNotesModel::mark() {
+bool CallNotesController::mark() {
     if (!CallNotesPanel::offersMark(flow_) || !record_) return false;
     MeetingRecord changed = *record_;
     changed.mark(std::max(0.0, now().secondsSince(changed.startedAt)));
@@ -150,7 +150,7 @@ bool MeetingNotesModel::mark() {
     return true;
 }
 
-void MeetingNotesModel::copyNotes() {
+void CallNotesController::copyNotes() {
     const auto* ready = flow_.phase().as<Phase::Ready>();
     if (!ready) return;
     const auto page = store_.notesPage(folderNamed(ready->folder));
@@ -159,7 +159,7 @@ void MeetingNotesModel::copyNotes() {
     log("copy: notes");
 }
 
-void MeetingNotesModel::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
+void CallNotesController::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
     const bool isLive = folder_ && *folder_ == folder;
     std::optional<MeetingRecord> record = isLive ? record_ : store_.loadRecord(folder);
     if (!record) return;
@@ -180,7 +180,7 @@ void MeetingNotesModel::saveNames(const std::vector<MeetingVoiceName>& names, co
     refreshViews();
 }
 
-void MeetingNotesModel::checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder) {
+void CallNotesController::checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder) {
     const bool isLive = folder_ && *folder_ == folder;
     const std::optional<MeetingRecord> record = isLive ? record_ : std::nullopt;
     try {
@@ -200,8 +200,8 @@ void MeetingNotesModel::checkWord(const CallNotesLibrary::WordAnswer& answer, co
     refreshViews();
 }
 
-LiveTranscriptActions MeetingNotesModel::liveActions() {
-    QPointer<MeetingNotesModel> self(this);
+LiveTranscriptActions CallNotesController::liveActions() {
+    QPointer<CallNotesController> self(this);
     LiveTranscriptActions actions;
     actions.isPaused = [self] { return self && self->isPaused(); };
     actions.pause = [self] {
@@ -233,7 +233,7 @@ LiveTranscriptActions MeetingNotesModel::liveActions() {
     return actions;
 }
 
-void MeetingNotesModel::openLiveWindow(bool takeKeyboard) {
+void CallNotesController::openLiveWindow(bool takeKeyboard) {
     if (!liveWindow_ && writing_.window)
         liveWindow_ = std::shared_ptr<LiveTranscriptWindowController>(writing_.window(*live_, liveActions()).release());
     if (liveWindow_) liveWindow_->show(takeKeyboard);
@@ -241,7 +241,7 @@ void MeetingNotesModel::openLiveWindow(bool takeKeyboard) {
     if (onNavigateAway) onNavigateAway();
 }
 
-void MeetingNotesModel::nameLiveCall(const std::vector<MeetingVoiceName>& names) {
+void CallNotesController::nameLiveCall(const std::vector<MeetingVoiceName>& names) {
     const auto folder = live_->folder();
     if (!folder) return;
     saveNames(names, *folder);
@@ -250,8 +250,8 @@ void MeetingNotesModel::nameLiveCall(const std::vector<MeetingVoiceName>& names)
 }
 
 // A recording read into a call glances in the island for eight seconds, unless a call is busy.
-void MeetingNotesModel::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                                       const std::filesystem::path& folder) {
+void CallNotesController::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
+                                         const std::filesystem::path& folder) {
     // The new call shows in the Calls page and the recent calls whatever the island shows.
     refreshViews();
     if (!switchedOn() || !flow_.phase().is<Phase::Idle>()) return;
@@ -274,7 +274,7 @@ void MeetingNotesModel::recordingSaved(const MeetingRecord& record, const std::o
     }
     if (onChange) onChange();
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     glanceEnds_ = services_.clock->after(glanceFor, [self, stamp] {
         if (!self || self->glanceAt_ != stamp || !self->flow_.phase().is<Phase::Idle>()) return;
         if (self->glance_) {

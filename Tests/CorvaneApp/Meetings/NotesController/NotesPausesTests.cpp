@@ -10,7 +10,7 @@ using Phase = MeetingNotesFlow::Phase;
 
 class NotesPausesTest : public NotesControllerTest {
 protected:
-    std::unique_ptr<MeetingNotesModel> recordingZoom() {
+    std::unique_ptr<CallNotesController> recordingZoom() {
         auto notes = make();
         notes->latestCall = [this] { return monitorCall; };
         notes->callChanged(started(zoom()));

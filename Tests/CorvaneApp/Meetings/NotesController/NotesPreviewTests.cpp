@@ -11,7 +11,7 @@ namespace {
 
 using Phase = MeetingNotesFlow::Phase;
 using Event = MeetingNotesFlow::Event;
-using Preview = MeetingNotesModel::Preview;
+using Preview = CallNotesController::Preview;
 
 OngoingCall previewCall(Date at) { return OngoingCall{"us.zoom.xos", "Zoom", at, std::nullopt, false}; }
 
@@ -50,8 +50,8 @@ TEST(NotesPreview, AnOfferAskedJustNowKeepsItsAskLaterShowsTheOffer) {
         ASSERT_TRUE(flow.phase().is<Phase::Offering>());
         Preview preview;
         preview.flow = flow;
-        MeetingNotesModel notes(std::move(preview));
-        QSignalSpy marks(&notes, &MeetingNotesModel::pillMarkChanged);
+        CallNotesController notes(std::move(preview));
+        QSignalSpy marks(&notes, &CallNotesController::pillMarkChanged);
         EXPECT_EQ(notes.pillMark().kind, row.expected);
         // Past the ask's ten seconds nothing settles it.
         QCoreApplication::processEvents();
@@ -85,7 +85,7 @@ TEST(NotesPreview, TheReadyOutcomeFollowsTheRecordAndItsWriter) {
         preview.flow = MeetingNotesFlow::previewing({Phase::Ready{"/canned", previewCall(at)}});
         preview.record = row.record;
         preview.notes = row.notes;
-        MeetingNotesModel notes(std::move(preview));
+        CallNotesController notes(std::move(preview));
         EXPECT_EQ(notes.readyOutcome(), row.expected);
         EXPECT_EQ(notes.readyNotes(), row.notes);
         EXPECT_EQ(notes.record(), row.record);
@@ -116,7 +116,7 @@ TEST(NotesPreview, AnEventIsKeptOnlyForAPhaseWithACall) {
         Preview preview;
         preview.flow = MeetingNotesFlow::previewing(row.phase);
         preview.event = event;
-        MeetingNotesModel notes(std::move(preview));
+        CallNotesController notes(std::move(preview));
         EXPECT_EQ(notes.callEvent().has_value(), row.kept);
         EXPECT_EQ(notes.eventCall().has_value(), row.kept);
         if (row.kept) {
@@ -134,7 +134,7 @@ TEST(NotesPreview, ShowsTheCardsReadingsAndTouchesNothingOfThePerson) {
     preview.record = recordWith(at, 5, std::nullopt, {{12, "Book the review room"}, {40, "Send the deck"}});
     preview.startCheck = CallStartCheck(false);
     preview.hearing = {CallLive::Hearing{MeetingSpeaker::them, "and then we", at}};
-    MeetingNotesModel notes(std::move(preview));
+    CallNotesController notes(std::move(preview));
     EXPECT_EQ(notes.jotCount(), 2);
     EXPECT_TRUE(notes.isPaused());
     EXPECT_EQ(notes.flow().firstStarted(), at);
@@ -171,8 +171,8 @@ TEST(NotesPreview, ARecordingBeingReadIsShownAndNothingIsRead) {
         Preview preview;
         preview.flow = MeetingNotesFlow::previewing({Phase::Idle{}});
         preview.reading = reading;
-        MeetingNotesModel notes(std::move(preview));
-        QSignalSpy changed(&notes, &MeetingNotesModel::changed);
+        CallNotesController notes(std::move(preview));
+        QSignalSpy changed(&notes, &CallNotesController::changed);
         EXPECT_EQ(notes.reading(), reading);
         EXPECT_TRUE(notes.addsRecordings());
         auto& library = notes.callsPage().library();

@@ -1,7 +1,7 @@
 #include <sstream>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -18,19 +18,19 @@ int64_t words(const std::string& text) {
 
 }  // namespace
 
-bool MeetingNotesModel::wasPaused(Date at) const {
+bool CallNotesController::wasPaused(Date at) const {
     return std::any_of(pauses_.begin(), pauses_.end(),
                        [at](const Pause& pause) { return pause.from <= at && (!pause.to || at < *pause.to); });
 }
 
-std::optional<OngoingCall> MeetingNotesModel::current(const std::optional<OngoingCall>& fallback,
-                                                      const std::string& appId) const {
+std::optional<OngoingCall> CallNotesController::current(const std::optional<OngoingCall>& fallback,
+                                                        const std::string& appId) const {
     const auto latest = latestCall ? latestCall() : std::nullopt;
     if (latest && latest->appId == appId) return latest;
     return fallback;
 }
 
-void MeetingNotesModel::heard(const MeetingTrack::Event& event, MeetingSpeaker side) {
+void CallNotesController::heard(const MeetingTrack::Event& event, MeetingSpeaker side) {
     std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
@@ -64,7 +64,7 @@ void MeetingNotesModel::heard(const MeetingTrack::Event& event, MeetingSpeaker s
 }
 
 // A finished line: into the record unless it was said in a pause, counted, and saved soon.
-void MeetingNotesModel::heard(const MeetingSegment& line) {
+void CallNotesController::heard(const MeetingSegment& line) {
     if (record_ && wasPaused(record_->startedAt.addingSeconds(midpoint(line)))) return;
     std::optional<MeetingRecord> changed = record_;
     if (changed) changed->add(line);
@@ -80,7 +80,8 @@ void MeetingNotesModel::heard(const MeetingSegment& line) {
     saveSoon();
 }
 
-void MeetingNotesModel::hearing(const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side) {
+void CallNotesController::hearing(const std::vector<MeetingSegment>& held, const std::string& text,
+                                  MeetingSpeaker side) {
     std::vector<MeetingSegment> kept;
     if (record_)
         for (const auto& line : held)
@@ -98,16 +99,16 @@ void MeetingNotesModel::hearing(const std::vector<MeetingSegment>& held, const s
     live_->hear(isPaused() ? std::string() : text, side);
 }
 
-void MeetingNotesModel::saveSoon() {
+void CallNotesController::saveSoon() {
     pendingSave_.reset();
     if (!services_.clock) return saveNow();
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     pendingSave_ = services_.clock->after(saveAfter, [self] {
         if (self) self->saveNow();
     });
 }
 
-void MeetingNotesModel::saveNow() {
+void CallNotesController::saveNow() {
     pendingSave_.reset();
     if (!folder_ || !record_) return;
     try {

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -11,7 +11,7 @@ using Phase = MeetingNotesFlow::Phase;
 // Each timer keeps the phase it was set for: it acts only while the controller lives, the timer
 // was not cancelled (its handle dropped), and the flow is still in exactly that phase.
 
-void MeetingNotesModel::scheduleLinger() {
+void CallNotesController::scheduleLinger() {
     linger_.reset();
     lingerDue_.reset();
     if (!flow_.phase().is<Phase::Ready>() && !flow_.phase().is<Phase::Failed>()) return;
@@ -19,9 +19,9 @@ void MeetingNotesModel::scheduleLinger() {
     armLinger(lingerFor);
 }
 
-void MeetingNotesModel::armLinger(double seconds) {
+void CallNotesController::armLinger(double seconds) {
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     linger_ = services_.clock->after(std::max(0.0, seconds), [self, kept = flow_.phase()] {
         if (!self || self->flow_.phase() != kept) return;
         self->linger_.reset();
@@ -32,13 +32,13 @@ void MeetingNotesModel::armLinger(double seconds) {
 
 // Timers of the event loop stand still while the computer sleeps; the linger is due at its own
 // time, so on waking it is set again for what is left of it.
-void MeetingNotesModel::woke() {
+void CallNotesController::woke() {
     rearmRemovals();
     if (!lingerDue_ || !linger_) return;
     armLinger(lingerDue_->secondsSince(now()));
 }
 
-void MeetingNotesModel::followRecording() {
+void CallNotesController::followRecording() {
     if (!flow_.phase().is<Phase::Recording>()) {
         looking_.reset();
         if (quitWatch_) quitWatch_->stop();
@@ -49,9 +49,9 @@ void MeetingNotesModel::followRecording() {
     armLook();
 }
 
-void MeetingNotesModel::armLook() {
+void CallNotesController::armLook() {
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     looking_ = services_.clock->after(lookEvery, [self] {
         if (!self || !self->looking_) return;
         self->look();
@@ -63,7 +63,7 @@ void MeetingNotesModel::armLook() {
 // The watch's pass ends in the flow's tick, through which its own limits (silence, the call's end)
 // run: the last words heard, and while the flow waits to be sure the call ended, whether its
 // application is back on the microphone.
-void MeetingNotesModel::look() {
+void CallNotesController::look() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
     const OngoingCall call = recording->call;
@@ -78,13 +78,13 @@ void MeetingNotesModel::look() {
     send({tick});
 }
 
-void MeetingNotesModel::followCountdown() {
+void CallNotesController::followCountdown() {
     countdown_.reset();
     const auto* soon = flow_.phase().as<Phase::StartingSoon>();
     if (!soon) return;
     log("always: notes in " + std::to_string(int64_t(Flow::countdown)) + "s");
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     const double wait = std::max(0.0, soon->startsAt.secondsSince(now()));
     countdown_ = services_.clock->after(wait, [self, kept = flow_.phase()] {
         if (!self || self->flow_.phase() != kept) return;
@@ -93,7 +93,7 @@ void MeetingNotesModel::followCountdown() {
     });
 }
 
-void MeetingNotesModel::followGlance() {
+void CallNotesController::followGlance() {
     std::optional<CallNotesGlance> next;
     if (flow_.phase().is<Phase::Ready>()) {
         switch (readyOutcome_) {
@@ -121,7 +121,7 @@ void MeetingNotesModel::followGlance() {
     if (onChange) onChange();
 }
 
-void MeetingNotesModel::refreshPillMark() {
+void CallNotesController::refreshPillMark() {
     const auto mark = flow_.pillMark(now(), isMuted_);
     if (mark == pillMark_) return;
     pillMark_ = mark;
@@ -130,13 +130,13 @@ void MeetingNotesModel::refreshPillMark() {
 
 // The offer's "take notes?" shows for its first ten seconds and then turns to the quiet offer by
 // itself, even when nothing else happens.
-void MeetingNotesModel::settleTheAsk() {
+void CallNotesController::settleTheAsk() {
     if (pillMark_.kind != Flow::PillMark::Kind::ask) {
         askSettle_.reset();
         return;
     }
     if (askSettle_ || !services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     askSettle_ = services_.clock->after(Flow::askWiden, [self] {
         if (!self) return;
         self->askSettle_.reset();
@@ -145,7 +145,7 @@ void MeetingNotesModel::settleTheAsk() {
     });
 }
 
-void MeetingNotesModel::skipCountdown() {
+void CallNotesController::skipCountdown() {
     if (!flow_.phase().is<Phase::StartingSoon>()) return;
     log("notes: countdown skipped");
     send({Flow::Event::Decline{}});

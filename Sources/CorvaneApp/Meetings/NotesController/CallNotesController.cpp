@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 #include <QFileSystemWatcher>
 #include <QString>
@@ -22,8 +22,8 @@ MeetingStore storeAt(const std::filesystem::path& root) { return root.empty() ? 
 
 }  // namespace
 
-MeetingNotesModel::MeetingNotesModel(Services services, QObject* parent)
-    : CallsTabModel(parent),
+CallNotesController::CallNotesController(Services services, QObject* parent)
+    : QObject(parent),
       services_(std::move(services)),
       store_(storeAt(services_.storeRoot)),
       recentCalls_(std::make_unique<RecentCalls>(store_)),
@@ -31,28 +31,26 @@ MeetingNotesModel::MeetingNotesModel(Services services, QObject* parent)
       live_(services_.clock ? std::make_unique<CallNotesLive>(*services_.clock) : std::make_unique<CallNotesLive>()),
       flow_(MeetingNotesFlow(MeetingNotesFlow::shortestKept)) {
     seenSwitch_ = switchedOn();
-    // The Calls tab redraws with the flow: its button and whether notes are being taken.
-    connect(this, &MeetingNotesModel::flowChanged, this, &CallsTabModel::changed);
 }
 
 // The timers hold the controller only weakly and the chain's steps die with it.
-MeetingNotesModel::~MeetingNotesModel() = default;
+CallNotesController::~CallNotesController() = default;
 
-bool MeetingNotesModel::switchedOn() const {
+bool CallNotesController::switchedOn() const {
     return !services_.defaults || Defaults::boolValue(*services_.defaults, switchKey, true);
 }
 
-bool MeetingNotesModel::autoStart() const {
+bool CallNotesController::autoStart() const {
     return services_.defaults && Defaults::boolValue(*services_.defaults, autoStartKey, false);
 }
 
-Date MeetingNotesModel::now() const { return services_.clock ? services_.clock->now() : Date::now(); }
+Date CallNotesController::now() const { return services_.clock ? services_.clock->now() : Date::now(); }
 
-void MeetingNotesModel::log(const std::string& line) const {
+void CallNotesController::log(const std::string& line) const {
     if (services_.log) services_.log(line);
 }
 
-void MeetingNotesModel::start() {
+void CallNotesController::start() {
     watchSwitch();
     if (!switchedOn()) return;
     cleanUpAtLaunch();
@@ -60,7 +58,7 @@ void MeetingNotesModel::start() {
 
 // The settings store sends no notice of a change, and another program (or the person with an
 // editor) may write it: its folder is watched, since the file is replaced whole on every write.
-void MeetingNotesModel::watchSwitch() {
+void CallNotesController::watchSwitch() {
     if (switchWatch_ || !services_.defaults) return;
     const std::filesystem::path file = services_.defaults->file();
     if (file.empty()) return;
@@ -70,7 +68,7 @@ void MeetingNotesModel::watchSwitch() {
     std::filesystem::create_directories(file.parent_path(), error);
     switchWatch_->addPath(folder);
     if (std::filesystem::exists(file, error)) switchWatch_->addPath(QString::fromStdString(file.string()));
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     const auto look = [self, file] {
         if (!self) return;
         // A replaced file leaves the watch: it is watched again as it now stands.
@@ -84,7 +82,7 @@ void MeetingNotesModel::watchSwitch() {
     connect(switchWatch_.get(), &QFileSystemWatcher::fileChanged, this, look);
 }
 
-void MeetingNotesModel::lookAtSwitch() {
+void CallNotesController::lookAtSwitch() {
     const bool on = switchedOn();
     if (on == seenSwitch_) return;
     seenSwitch_ = on;
@@ -96,7 +94,7 @@ void MeetingNotesModel::lookAtSwitch() {
 // only in part is removed, and every other one gets an end, a saved transcript and its notes. A
 // recording that a reader of another process (a replay from the command line) is reading still is
 // not unfinished: it is left to that reader.
-void MeetingNotesModel::cleanUpAtLaunch() {
+void CallNotesController::cleanUpAtLaunch() {
     std::vector<std::filesystem::path> folders;
     for (auto& folder : store_.unfinishedFolders()) {
         if (RecordingReadingLock::isHeld(folder)) {
@@ -139,7 +137,7 @@ void MeetingNotesModel::cleanUpAtLaunch() {
 
 // Only through the store, which removes nothing but a real folder directly under its root: the
 // word of a meeting.json never reaches a folder a link points at.
-void MeetingNotesModel::remove(const std::filesystem::path& folder) {
+void CallNotesController::remove(const std::filesystem::path& folder) {
     try {
         store_.remove(folder);
         log("notes: short call removed");
@@ -149,12 +147,12 @@ void MeetingNotesModel::remove(const std::filesystem::path& folder) {
     refreshViews();
 }
 
-void MeetingNotesModel::refreshViews() {
+void CallNotesController::refreshViews() {
     if (madeCallsPage_ && madeCallsPage_->showing()) madeCallsPage_->library().reload();
     recentCalls_->refresh();
 }
 
-void MeetingNotesModel::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
+void CallNotesController::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
     const std::string name =
         folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
     const auto todos = int64_t(notes.todos.size());
@@ -175,8 +173,8 @@ void MeetingNotesModel::notesRedone(const std::filesystem::path& folder, const M
     if (const auto record = store_.loadRecord(folder)) postReady(folder, *record, notes, todos);
 }
 
-void MeetingNotesModel::postReady(const std::filesystem::path& folder, const MeetingRecord& record,
-                                  const MeetingNotes& notes, int64_t todos) {
+void CallNotesController::postReady(const std::filesystem::path& folder, const MeetingRecord& record,
+                                    const MeetingNotes& notes, int64_t todos) {
     if (!services_.notify) return;
     const auto notice =
         CallNotesPanel::readyNotice(record, CallNotesPanel::ready(record, notes), todos, services_.calendar);
@@ -186,39 +184,39 @@ void MeetingNotesModel::postReady(const std::filesystem::path& folder, const Mee
     services_.notify(notice->title, notice->body, "meetings.notesReady." + name, UserInfo{{"corvane.call", name}});
 }
 
-void MeetingNotesModel::stop() { send({MeetingNotesFlow::Event::Stop{}}); }
+void CallNotesController::stop() { send({MeetingNotesFlow::Event::Stop{}}); }
 
-void MeetingNotesModel::setRecord(std::optional<MeetingRecord> record) {
+void CallNotesController::setRecord(std::optional<MeetingRecord> record) {
     if (record == record_) return;
     record_ = std::move(record);
     if (recordIsLive_) live_->follow(record_, folder_);
 }
 
-void MeetingNotesModel::setCallEvent(std::optional<MeetingEvent> event) {
+void CallNotesController::setCallEvent(std::optional<MeetingEvent> event) {
     if (event == callEvent_) return;
     callEvent_ = std::move(event);
     emit callEventChanged();
 }
 
-void MeetingNotesModel::setReadyNotes(std::optional<MeetingNotes> notes) {
+void CallNotesController::setReadyNotes(std::optional<MeetingNotes> notes) {
     if (notes == readyNotes_) return;
     readyNotes_ = std::move(notes);
     emit readyNotesChanged();
 }
 
-void MeetingNotesModel::setReadyOutcome(CallNotesPanel::Ready outcome) {
+void CallNotesController::setReadyOutcome(CallNotesPanel::Ready outcome) {
     if (outcome == readyOutcome_) return;
     readyOutcome_ = outcome;
     emit readyOutcomeChanged();
 }
 
-void MeetingNotesModel::setReadyWaiting(std::optional<std::string> waiting) {
+void CallNotesController::setReadyWaiting(std::optional<std::string> waiting) {
     if (waiting == readyWaiting_) return;
     readyWaiting_ = std::move(waiting);
     emit readyWaitingChanged();
 }
 
-void MeetingNotesModel::setMuted(bool muted) {
+void CallNotesController::setMuted(bool muted) {
     if (muted == isMuted_) return;
     isMuted_ = muted;
     emit isMutedChanged();

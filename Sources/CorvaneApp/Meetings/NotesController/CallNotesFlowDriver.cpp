@@ -1,7 +1,7 @@
 #include <QMetaObject>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "Meetings/CallEventMatch.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -10,7 +10,7 @@ namespace corvane {
 using Flow = MeetingNotesFlow;
 using Phase = MeetingNotesFlow::Phase;
 
-void MeetingNotesModel::callChanged(const CallDetector::Change& change) {
+void CallNotesController::callChanged(const CallDetector::Change& change) {
     if (const auto* ended = std::get_if<CallDetector::Change::Ended>(&change.value)) {
         log("call ended: " + ended->call.appId);
         send({Flow::Event::CallEnded{ended->at}});
@@ -29,7 +29,7 @@ void MeetingNotesModel::callChanged(const CallDetector::Change& change) {
 
 // The calendar answers later: the call is offered at once, and the answer is taken only while the
 // call it was asked for is still the one looked up. No answer within two seconds counts as none.
-void MeetingNotesModel::lookUpEvent(const OngoingCall& call) {
+void CallNotesController::lookUpEvent(const OngoingCall& call) {
     if (!switchedOn()) return;
     if (eventCall_ == call) return;
     eventCall_ = call;
@@ -39,7 +39,7 @@ void MeetingNotesModel::lookUpEvent(const OngoingCall& call) {
         answerEvent(call, asked, std::nullopt);
         return;
     }
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     if (services_.clock)
         eventTimeout_ = services_.clock->after(eventWait, [self, call, asked] {
             if (self) self->answerEvent(call, asked, std::nullopt);
@@ -49,7 +49,7 @@ void MeetingNotesModel::lookUpEvent(const OngoingCall& call) {
     });
 }
 
-void MeetingNotesModel::answerEvent(const OngoingCall& call, uint64_t asked, std::optional<MeetingEvent> event) {
+void CallNotesController::answerEvent(const OngoingCall& call, uint64_t asked, std::optional<MeetingEvent> event) {
     // One answer per question, the first of the calendar's and the time-out's, for the call still
     // looked up.
     if (asked != eventAsked_ || eventCall_ != call) return;
@@ -59,7 +59,7 @@ void MeetingNotesModel::answerEvent(const OngoingCall& call, uint64_t asked, std
     setCallEvent(std::move(event));
 }
 
-void MeetingNotesModel::send(const Flow::Event& event) {
+void CallNotesController::send(const Flow::Event& event) {
     const Flow old = flow_;
     Flow next = flow_;
     const auto effects = next.apply(event, switchedOn(), autoStart());
@@ -75,7 +75,7 @@ void MeetingNotesModel::send(const Flow::Event& event) {
         std::visit(
             [&](const auto& e) {
                 using E = std::decay_t<decltype(e)>;
-                QPointer<MeetingNotesModel> self(this);
+                QPointer<CallNotesController> self(this);
                 if constexpr (std::is_same_v<E, Flow::Effect::StartNotes>) {
                     recordIsLive_ = false;
                     enqueue([self, call = e.call, continuing = e.continuing](Done done) {
@@ -133,19 +133,19 @@ void MeetingNotesModel::send(const Flow::Event& event) {
 
 // A FIFO of main-thread steps. A step starts from the event loop, never inside the send that
 // queued it, and the next one only once the running one said it is done.
-void MeetingNotesModel::enqueue(Step step) {
+void CallNotesController::enqueue(Step step) {
     chain_.push_back(std::move(step));
     if (stepRunning_ || chain_.size() > 1) return;
     QMetaObject::invokeMethod(
         this, [this] { runNextStep(); }, Qt::QueuedConnection);
 }
 
-void MeetingNotesModel::runNextStep() {
+void CallNotesController::runNextStep() {
     if (stepRunning_ || chain_.empty()) return;
     Step step = std::move(chain_.front());
     chain_.pop_front();
     stepRunning_ = true;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     auto once = std::make_shared<bool>(false);
     step([self, once] {
         if (*once || !self) return;
@@ -162,17 +162,17 @@ void MeetingNotesModel::runNextStep() {
 }
 
 // Finishing and writing a call's notes work on its audio and files; they are handed in.
-void MeetingNotesModel::finish(bool keeping, Done done) {
+void CallNotesController::finish(bool keeping, Done done) {
     if (services_.steps.finish) return services_.steps.finish(keeping, std::move(done));
     finishCall(keeping, std::move(done));
 }
 
-void MeetingNotesModel::summarise(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
+void CallNotesController::summarise(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
     if (services_.steps.summarise) return services_.steps.summarise(record, folder, announce);
     writeNotes(record, folder, announce);
 }
 
-OngoingCall MeetingNotesModel::current(const OngoingCall& call) const {
+OngoingCall CallNotesController::current(const OngoingCall& call) const {
     const auto latest = latestCall ? latestCall() : std::nullopt;
     if (!latest || latest->appId != call.appId) return call;
     OngoingCall found = *latest;
@@ -180,7 +180,7 @@ OngoingCall MeetingNotesModel::current(const OngoingCall& call) const {
     return found;
 }
 
-std::string MeetingNotesModel::callName(const OngoingCall& call) const {
+std::string CallNotesController::callName(const OngoingCall& call) const {
     const OngoingCall now = current(call);
     auto site = now.site;
     if (!site && record_ && record_->appId == call.appId && !flow_.phase().is<Phase::Offering>()) site = record_->site;
@@ -189,14 +189,14 @@ std::string MeetingNotesModel::callName(const OngoingCall& call) const {
     return now.appName;
 }
 
-std::optional<MeetingEvent> MeetingNotesModel::event(const OngoingCall& call) const {
+std::optional<MeetingEvent> CallNotesController::event(const OngoingCall& call) const {
     if (record_ && record_->appId == call.appId && record_->event && !flow_.phase().is<Phase::Offering>())
         return record_->event;
     if (eventCall_ && eventCall_->appId == call.appId) return callEvent_;
     return std::nullopt;
 }
 
-std::optional<std::string> MeetingNotesModel::readyTitle(const OngoingCall& call) const {
+std::optional<std::string> CallNotesController::readyTitle(const OngoingCall& call) const {
     const auto* ready = flow_.phase().as<Phase::Ready>();
     if (!ready || ready->call.appId != call.appId || !readyNotes_) return std::nullopt;
     return readyNotes_->title();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <deque>
 #include <filesystem>
@@ -17,7 +18,6 @@
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "Meetings/CallChannelHealth.hpp"
 #include "Meetings/CallDetector.hpp"
@@ -55,9 +55,9 @@ class RecentCalls;
 // notes on one serial chain. It also keeps what the island shows of notes (the pill's mark, the
 // glance of the last call), takes notes by hand or of the room, cleans up calls left unfinished by
 // an earlier run, watches the call-notes switch and writes the meetings log.
-// Each observable has its own signal, emitted only on a real change; CallsTabModel::changed()
-// follows the flow.
-class MeetingNotesModel final : public CallsTabModel {
+// Each observable has its own signal, emitted only on a real change. The Calls tab reads the
+// controller through CallNotesTabModel.
+class CallNotesController final : public QObject {
     Q_OBJECT
 public:
     // A pause of the call being taken; `to` is absent while it lasts.
@@ -137,8 +137,8 @@ public:
     static constexpr double saveAfter = 1;
     static constexpr double wakeWait = 5;
 
-    explicit MeetingNotesModel(Services services, QObject* parent = nullptr);
-    ~MeetingNotesModel() override;
+    explicit CallNotesController(Services services, QObject* parent = nullptr);
+    ~CallNotesController() override;
 
     // Hooks set by the shell before start(); an absent one answers nothing.
     std::function<std::optional<OngoingCall>()> latestCall;
@@ -165,7 +165,7 @@ public:
     void send(const MeetingNotesFlow::Event& event);
 
     // The take-notes button: notes of the offered call, a stop, or notes by hand.
-    void pressHandButton() override;
+    void pressHandButton();
     void takeNotesByHand();
     // The countdown's skip: back to the offer.
     void skipCountdown();
@@ -202,6 +202,9 @@ public:
     std::string callName(const OngoingCall& call) const;
     std::optional<MeetingEvent> event(const OngoingCall& call) const;
     std::optional<std::string> readyTitle(const OngoingCall& call) const;
+    // Called after opening a call, the Calls page, the notes or the live window, so that the
+    // island closes.
+    std::function<void()> onNavigateAway;
 
     // Observables.
     const MeetingNotesFlow& flow() const { return flow_; }
@@ -236,9 +239,9 @@ public:
     CallNotesLive& live() const { return *live_; }
 
     // The Calls tab.
-    RecentCalls* recentCalls() const override { return recentCalls_.get(); }
-    bool takingNotes() const override { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
-    std::optional<MeetingNotesFlow::HandButton> handButton() const override { return flow_.handButton(); }
+    RecentCalls* recentCalls() const { return recentCalls_.get(); }
+    bool takingNotes() const { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
+    std::optional<MeetingNotesFlow::HandButton> handButton() const { return flow_.handButton(); }
     void stop();
 
 signals:
@@ -255,6 +258,8 @@ signals:
     void glanceChanged();
     void glanceAtChanged();
     void seenSwitchChanged();
+    // The recording being read changed (started, moved on or ended).
+    void readingChanged();
 
 private:
     // The state and its launch.
@@ -418,13 +423,12 @@ public:
     void setImporter(RecordingImporter* importer);
 
     // The Calls tab's links.
-    void showCall(const std::string& folderName) override;
-    void showCallsPage() override;
-    void addRecording() override;
-    void stopReading() override;
-    std::optional<RecordingReading> reading() const override;
-    bool opensCalls() const override { return true; }
-    bool addsRecordings() const override;
+    void showCall(const std::string& folderName);
+    void showCallsPage();
+    void addRecording();
+    void stopReading();
+    std::optional<RecordingReading> reading() const;
+    bool addsRecordings() const;
     void showNotes();
     void jot(const std::string& text);
     bool mark();
@@ -496,7 +500,7 @@ public:
     };
     // A controller that looks like one in the given state and stays in it: it reads an in-memory
     // settings store and starts nothing, so no device, folder or timer is touched.
-    explicit MeetingNotesModel(Preview preview, QObject* parent = nullptr);
+    explicit CallNotesController(Preview preview, QObject* parent = nullptr);
     // A fixed notes place for the offer line; only canned controllers have one.
     std::optional<NotesPlace> previewNotesPlace;
 

@@ -1,8 +1,8 @@
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
-void MeetingNotesModel::stopSides(bool keeping, std::function<void(SidesStopped)> done) {
+void CallNotesController::stopSides(bool keeping, std::function<void(SidesStopped)> done) {
     if (!services_.sides.stop) {
         splittingVoices_ = false;
         return done({});

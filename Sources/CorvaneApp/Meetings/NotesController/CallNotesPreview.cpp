@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -11,7 +11,7 @@ namespace corvane {
 // Built as a fresh controller first, so every reading starts where a live one's does, then given
 // the canned state. Nothing is started: no switch watch, no launch sweep, no follow-ups, so no timer
 // or event ever changes what it shows.
-MeetingNotesModel::MeetingNotesModel(Preview preview, QObject* parent) : MeetingNotesModel(Services{}, parent) {
+CallNotesController::CallNotesController(Preview preview, QObject* parent) : CallNotesController(Services{}, parent) {
     // The person's settings are never read or written by a canned controller.
     previewDefaults_ = DefaultsStore::inMemory();
     services_.defaults = previewDefaults_.get();

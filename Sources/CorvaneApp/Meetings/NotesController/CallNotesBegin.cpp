@@ -1,5 +1,5 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -9,7 +9,7 @@ using Phase = MeetingNotesFlow::Phase;
 // Opens the call's folder and record (new, or the one still held when the same call came back),
 // saves it at once, sets up speech and starts the sides. Every failure ends in a log line and,
 // where the person must know, the flow's failed event; `done` comes once, at the end.
-void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done done) {
+void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done done) {
     const OngoingCall call = current(asked);
     const Date at = now();
     if (continuing && folder_ && record_) {
@@ -82,7 +82,7 @@ void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done do
     services_.sides.call(call, *speech, offset, std::move(done));
 }
 
-void MeetingNotesModel::setJotCount(int64_t count) {
+void CallNotesController::setJotCount(int64_t count) {
     if (count == jotCount_) return;
     jotCount_ = count;
     emit jotCountChanged();

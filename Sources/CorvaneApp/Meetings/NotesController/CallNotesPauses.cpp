@@ -1,5 +1,5 @@
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -8,7 +8,7 @@ using Phase = MeetingNotesFlow::Phase;
 
 // The record keeps the flow's pause: opened when notes pause, closed when they go on; a record
 // that has its end is left alone.
-void MeetingNotesModel::followPauseInRecord() {
+void CallNotesController::followPauseInRecord() {
     if (!recordIsLive_ || !record_ || record_->endedAt) return;
     MeetingRecord changed = *record_;
     if (!changed.followPause(flow_.pausedSince(), now())) return;
@@ -18,19 +18,19 @@ void MeetingNotesModel::followPauseInRecord() {
     saveSoon();
 }
 
-void MeetingNotesModel::closePause(Date at) {
+void CallNotesController::closePause(Date at) {
     if (pauses_.empty() || pauses_.back().to) return;
     pauses_.back().to = std::max(at, pauses_.back().from);
 }
 
 // From the start of recording the call application's processes are watched: the last one ending
 // is its quit. A meeting in the room has no application.
-void MeetingNotesModel::watchTheMac() {
+void CallNotesController::watchTheMac() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording || recording->call.isInPerson() || !processesOf) return;
     if (!quitWatch_) {
         quitWatch_ = std::make_unique<CallAppQuitWatch>();
-        QPointer<MeetingNotesModel> self(this);
+        QPointer<CallNotesController> self(this);
         quitWatch_->onQuit = [self](const std::string& appId) {
             if (self) self->appQuit(appId);
         };
@@ -38,14 +38,14 @@ void MeetingNotesModel::watchTheMac() {
     quitWatch_->watch(recording->call.appId, processesOf(recording->call.appId));
 }
 
-void MeetingNotesModel::appQuit(const std::string& appId) {
+void CallNotesController::appQuit(const std::string& appId) {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording || recording->call.appId != appId) return;
     log("call app quit: " + appId);
     send({Flow::Event::AppQuit{appId, now()}});
 }
 
-void MeetingNotesModel::macWillSleep() {
+void CallNotesController::macWillSleep() {
     wakeLook_.reset();
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
@@ -55,12 +55,12 @@ void MeetingNotesModel::macWillSleep() {
     send({Flow::Event::Sleep{now()}});
 }
 
-void MeetingNotesModel::macDidWake() {
+void CallNotesController::macDidWake() {
     woke();
     if (!stoppedBySleep_) return;
     wakeLook_.reset();
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     wakeLook_ = services_.clock->after(wakeWait, [self] {
         if (!self) return;
         self->wakeLook_.reset();
