@@ -280,7 +280,7 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     };
     services.ownPid = ::getpid();
     services.reader = languages_->reader();
-    sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
+    sides_ = std::make_unique<MeetingSides>(model_->sidesHooks(), std::move(services));
     // Finishing stops the sides, and the live window asks after the voices listener through them.
     CallNotesController* notes = model_.get();
     MeetingSides* sides = sides_.get();

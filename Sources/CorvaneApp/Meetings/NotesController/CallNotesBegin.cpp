@@ -70,7 +70,6 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
     lastWords_.reset();
     wordsHeard_.clear();
     heldLines_.clear();
-    sidesLoggedAt_ = now();
     if (call.isInPerson()) {
         if (services_.sides.room) {
             services_.sides.room(*speech, offset);

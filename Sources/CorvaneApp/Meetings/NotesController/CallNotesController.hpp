@@ -47,6 +47,7 @@ namespace corvane {
 
 class CallNotesLive;
 class DefaultsStore;
+struct MeetingSidesHooks;
 class RecentCalls;
 
 // The one controller of call notes, on the main thread for the life of the process. Every call
@@ -344,7 +345,6 @@ private:
     std::optional<Date> lastWords_;
     std::map<MeetingSpeaker, std::vector<MeetingSegment>> heldLines_;
     std::unique_ptr<IslandClock::Task> pendingSave_;
-    std::optional<Date> sidesLoggedAt_;
     int64_t savedTodos_ = 0;
     // A hand start waiting for the calendar.
     bool handWaiting_ = false;
@@ -514,9 +514,9 @@ public:
     // from the listener's report, and `done` gets what they leave (at once with nothing when no
     // sides are set up). Finishing reaches it through endSides.
     void stopSides(bool keeping, std::function<void(SidesStopped)> done);
-
-private:
-    friend class MeetingSides;
+    // What the audio sides are handed of the controller: its settings, clock and log, the call's
+    // record and the observables they keep (health, mute, start check, voices being told apart).
+    MeetingSidesHooks sidesHooks();
 };
 
 }  // namespace corvane

@@ -106,7 +106,7 @@ protected:
             released.push_back(id);
             return int32_t(0);
         };
-        sides = std::make_unique<MeetingSides>(*notes, std::move(services));
+        sides = std::make_unique<MeetingSides>(notes->sidesHooks(), std::move(services));
         // As the shell wires finishing to the sides.
         CallNotesController* model = notes.get();
         notes->endSides = [model](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "Meetings/RecordingImport.hpp"
@@ -172,7 +173,8 @@ TEST(NotesPreview, ARecordingBeingReadIsShownAndNothingIsRead) {
         preview.flow = MeetingNotesFlow::previewing({Phase::Idle{}});
         preview.reading = reading;
         CallNotesController notes(std::move(preview));
-        QSignalSpy changed(&notes, &CallNotesController::changed);
+        CallNotesTabModel tab(notes);
+        QSignalSpy changed(&tab, &CallsTabModel::changed);
         EXPECT_EQ(notes.reading(), reading);
         EXPECT_TRUE(notes.addsRecordings());
         auto& library = notes.callsPage().library();
