@@ -81,8 +81,8 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset,
                        CallNotesController::Done done) {
         if (!sides_) return done();
-        if (callProcesses_ && model_->processesOf) {
-            const auto pids = model_->processesOf(call.appId);
+        if (callProcesses_ && model_->links.processesOf) {
+            const auto pids = model_->links.processesOf(call.appId);
             std::lock_guard hold(callProcesses_->lock);
             callProcesses_->appId = call.appId;
             callProcesses_->pids = std::set<pid_t>(pids.begin(), pids.end());
@@ -104,7 +104,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     auto changed = [this] {
         if (onChange) onChange();
     };
-    model_->onChange = changed;
+    model_->links.onChange = changed;
     QObject::connect(model_.get(), &CallNotesController::pillMarkChanged, model_.get(), changed);
     QObject::connect(model_.get(), &CallNotesController::flowChanged, model_.get(), changed);
     // The login manager sleeps at once unless a delay lock is held: one is held while notes are
@@ -284,27 +284,27 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     // Finishing stops the sides, and the live window asks after the voices listener through them.
     CallNotesController* notes = model_.get();
     MeetingSides* sides = sides_.get();
-    model_->endSides = [notes](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
+    model_->links.endSides = [notes](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
         notes->stopSides(keeping, [done = std::move(done)](CallNotesController::SidesStopped stopped) {
             done(CallNotesController::SidesEnded{std::move(stopped.languages)});
         });
     };
-    model_->hasVoicesListener = [sides] { return sides->listening(); };
-    model_->onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
+    model_->links.hasVoicesListener = [sides] { return sides->listening(); };
+    model_->links.onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
 }
 
 MeetingParts::~MeetingParts() {
-    model_->endSides = nullptr;
-    model_->hasVoicesListener = nullptr;
-    model_->onNamedAsOne = nullptr;
+    model_->links.endSides = nullptr;
+    model_->links.hasVoicesListener = nullptr;
+    model_->links.onNamedAsOne = nullptr;
     sides_.reset();
     if (RecordingImporter* importer = importer_.data()) importer->onSaved = nullptr;
-    model_->latestCall = nullptr;
-    model_->eventNear = nullptr;
-    model_->onChange = nullptr;
-    model_->onNavigateAway = nullptr;
-    model_->processesOf = nullptr;
-    model_->isOnMicrophone = nullptr;
+    model_->links.latestCall = nullptr;
+    model_->links.eventNear = nullptr;
+    model_->links.onChange = nullptr;
+    model_->links.onNavigateAway = nullptr;
+    model_->links.processesOf = nullptr;
+    model_->links.isOnMicrophone = nullptr;
 }
 
 NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
@@ -338,20 +338,22 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     windows_ = windows;
     installed_ = installed;
     QPointer<CallMonitor> calls(&monitor);
-    model_->latestCall = [calls]() -> std::optional<OngoingCall> { return calls ? calls->call() : std::nullopt; };
-    model_->playingApps = [calls] { return calls ? calls->playingApps() : std::vector<HandNotesSource::Player>{}; };
-    model_->siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
+    model_->links.latestCall = [calls]() -> std::optional<OngoingCall> { return calls ? calls->call() : std::nullopt; };
+    model_->links.playingApps = [calls] {
+        return calls ? calls->playingApps() : std::vector<HandNotesSource::Player>{};
+    };
+    model_->links.siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
         return calls ? calls->site(call) : std::nullopt;
     };
-    model_->isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
+    model_->links.isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
     QPointer<CalendarWidgetModel> events(calendar);
-    model_->eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
-                                 std::function<void(std::optional<MeetingEvent>)> done) {
+    model_->links.eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
+                                       std::function<void(std::optional<MeetingEvent>)> done) {
         if (!events) return done(std::nullopt);
         events->callEvent(near, site, std::move(done));
     };
     // Every process of the call application, those with a window of their own among them.
-    model_->processesOf = [this](const std::string& appId) {
+    model_->links.processesOf = [this](const std::string& appId) {
         std::vector<pid_t> pids;
         if (!installed_) return pids;
         std::set<pid_t> owners;
@@ -364,7 +366,7 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
         return pids;
     };
     QPointer<IslandController> shown(island);
-    model_->onNavigateAway = [shown] {
+    model_->links.onNavigateAway = [shown] {
         if (shown) shown->collapseExplicitly();
     };
     QPointer<CallNotesController> notes(model_.get());

@@ -31,19 +31,19 @@ void CallNotesController::takeNotesByHand() {
     const Date at = now();
     const auto front = services_.frontApplication ? services_.frontApplication() : std::nullopt;
     const auto source =
-        HandNotesSource::app(playingApps ? playingApps() : std::vector<HandNotesSource::Player>{}, front);
+        HandNotesSource::app(links.playingApps ? links.playingApps() : std::vector<HandNotesSource::Player>{}, front);
 
     OngoingCall call;
     if (source) {
         call = OngoingCall{source->appId, source->name, at, std::nullopt, true};
-        if (siteOf) call.site = siteOf(call);
+        if (links.siteOf) call.site = links.siteOf(call);
     } else {
         call = OngoingCall::inPerson(at);
     }
     eventCall_ = call;
     const bool inPerson = !source;
     const auto provider = inPerson ? std::nullopt : (call.site ? call.site : CallEventMatch::provider(call.appId));
-    if (!eventNear) {
+    if (!links.eventNear) {
         handStart(call, inPerson, at, std::nullopt);
         return;
     }
@@ -59,7 +59,7 @@ void CallNotesController::takeNotesByHand() {
         self->handStart(call, inPerson, at, std::move(event));
     };
     if (services_.clock) handTimeout_ = services_.clock->after(eventWait, [answered] { answered(std::nullopt); });
-    eventNear(at, provider, answered);
+    links.eventNear(at, provider, answered);
 }
 
 void CallNotesController::handStart(const OngoingCall& call, bool inPerson, Date at,

@@ -18,17 +18,12 @@ namespace {
 constexpr std::string_view switchKey = "meetings.enabled";
 constexpr std::string_view autoStartKey = "meetings.autoStart";
 
-MeetingStore storeAt(const std::filesystem::path& root) { return root.empty() ? MeetingStore() : MeetingStore(root); }
-
 }  // namespace
 
 CallNotesController::CallNotesController(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      store_(storeAt(services_.storeRoot)),
-      recentCalls_(std::make_unique<RecentCalls>(store_)),
-      // The live transcript's calm pauses run on the controller's clock.
-      live_(services_.clock ? std::make_unique<CallNotesLive>(*services_.clock) : std::make_unique<CallNotesLive>()),
+      keeper_(services_.storeRoot, services_.clock, services_.log),
       flow_(MeetingNotesFlow(MeetingNotesFlow::shortestKept)) {
     seenSwitch_ = switchedOn();
 }
@@ -96,7 +91,7 @@ void CallNotesController::lookAtSwitch() {
 // not unfinished: it is left to that reader.
 void CallNotesController::cleanUpAtLaunch() {
     std::vector<std::filesystem::path> folders;
-    for (auto& folder : store_.unfinishedFolders()) {
+    for (auto& folder : keeper_.store.unfinishedFolders()) {
         if (RecordingReadingLock::isHeld(folder)) {
             log("launch: a recording still being read, left alone");
             continue;
@@ -106,7 +101,7 @@ void CallNotesController::cleanUpAtLaunch() {
     if (folders.empty()) return;
     log("launch: " + std::to_string(folders.size()) + " unfinished call(s) to finish");
     for (const auto& folder : folders) {
-        auto record = store_.loadRecord(folder);
+        auto record = keeper_.store.loadRecord(folder);
         if (!record) continue;
         if (record->droppedAt) {
             remove(folder);
@@ -114,7 +109,7 @@ void CallNotesController::cleanUpAtLaunch() {
         }
         if (record->recording && !record->endedAt) {
             try {
-                store_.remove(folder);
+                keeper_.store.remove(folder);
                 log("launch: a recording read only in part, removed");
             } catch (const std::exception& error) {
                 log(std::string("launch: part-read recording remove FAILED: ") + error.what());
@@ -126,7 +121,7 @@ void CallNotesController::cleanUpAtLaunch() {
             for (const auto& segment : record->segments) last = std::max(last, segment.end);
             record->endedAt = record->startedAt.addingSeconds(last);
             try {
-                store_.saveTranscript(*record, folder, "");
+                keeper_.store.saveTranscript(*record, folder, "");
             } catch (const std::exception&) {
                 // The notes are still written from the record in hand.
             }
@@ -139,7 +134,7 @@ void CallNotesController::cleanUpAtLaunch() {
 // word of a meeting.json never reaches a folder a link points at.
 void CallNotesController::remove(const std::filesystem::path& folder) {
     try {
-        store_.remove(folder);
+        keeper_.store.remove(folder);
         log("notes: short call removed");
     } catch (const std::exception& error) {
         log(std::string("notes: short call remove FAILED: ") + error.what());
@@ -149,7 +144,7 @@ void CallNotesController::remove(const std::filesystem::path& folder) {
 
 void CallNotesController::refreshViews() {
     if (madeCallsPage_ && madeCallsPage_->showing()) madeCallsPage_->library().reload();
-    recentCalls_->refresh();
+    keeper_.recentCalls->refresh();
 }
 
 void CallNotesController::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
@@ -160,17 +155,17 @@ void CallNotesController::notesRedone(const std::filesystem::path& folder, const
         setReadyNotes(notes.isEmpty() ? std::nullopt : std::optional<MeetingNotes>(notes));
         if (replaced) {
             setReadyOutcome(CallNotesPanel::Ready::notes);
-            savedTodos_ = todos;
+            keeper_.savedTodos = todos;
             setReadyWaiting(std::nullopt);
         }
     }
     if (replaced)
-        live_->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}},
-                      notes.title());
-    live_->retitle(folder, notes.title());
+        keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}},
+                             notes.title());
+    keeper_.live->retitle(folder, notes.title());
     refreshViews();
     if (!replaced) return;
-    if (const auto record = store_.loadRecord(folder)) postReady(folder, *record, notes, todos);
+    if (const auto record = keeper_.store.loadRecord(folder)) postReady(folder, *record, notes, todos);
 }
 
 void CallNotesController::postReady(const std::filesystem::path& folder, const MeetingRecord& record,
@@ -186,11 +181,7 @@ void CallNotesController::postReady(const std::filesystem::path& folder, const M
 
 void CallNotesController::stop() { send({MeetingNotesFlow::Event::Stop{}}); }
 
-void CallNotesController::setRecord(std::optional<MeetingRecord> record) {
-    if (record == record_) return;
-    record_ = std::move(record);
-    if (recordIsLive_) live_->follow(record_, folder_);
-}
+void CallNotesController::setRecord(std::optional<MeetingRecord> record) { keeper_.setRecord(std::move(record)); }
 
 void CallNotesController::setCallEvent(std::optional<MeetingEvent> event) {
     if (event == callEvent_) return;

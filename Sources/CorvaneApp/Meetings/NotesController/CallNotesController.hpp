@@ -14,6 +14,7 @@
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
@@ -62,11 +63,7 @@ class CallNotesController final : public QObject {
     Q_OBJECT
 public:
     // A pause of the call being taken; `to` is absent while it lasts.
-    struct Pause {
-        Date from;
-        std::optional<Date> to;
-        bool operator==(const Pause&) const = default;
-    };
+    using Pause = CallNotesRecordKeeper::Pause;
 
     // The result of writing one call's notes page.
     using WrittenNotes = corvane::WrittenNotes;
@@ -135,27 +132,46 @@ public:
     // How long a finished or failed call stays before it is dismissed.
     static constexpr double lingerFor = 600;
     static constexpr double lookEvery = 1;
-    static constexpr double saveAfter = 1;
+    static constexpr double saveAfter = CallNotesRecordKeeper::saveAfter;
     static constexpr double wakeWait = 5;
 
     explicit CallNotesController(Services services, QObject* parent = nullptr);
     ~CallNotesController() override;
 
-    // Hooks set by the shell before start(); an absent one answers nothing.
-    std::function<std::optional<OngoingCall>()> latestCall;
-    // The calendar's event of a call that started at a date, with its meeting service when known;
-    // it answers later, on the main thread.
-    std::function<void(Date, std::optional<MeetingLink::Provider>, std::function<void(std::optional<MeetingEvent>)>)>
-        eventNear;
-    // Called after the glance changed.
-    std::function<void()> onChange;
-    // The applications that play sound now, and the meeting service of a call in a browser.
-    std::function<std::vector<HandNotesSource::Player>()> playingApps;
-    std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
-    // Whether an application records from a microphone now.
-    std::function<bool(const std::string& appId)> isOnMicrophone;
-    // The processes of an application, watched from the start of recording for its quit.
-    std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
+    // What the sides give back once every capture stopped and both tracks settled.
+    struct SidesEnded {
+        // The languages of the person's track, then the other side's.
+        std::vector<std::string> languages;
+    };
+    // What the shell links the controller to, set before start(); an absent one answers nothing.
+    struct Links {
+        std::function<std::optional<OngoingCall>()> latestCall;
+        // The calendar's event of a call that started at a date, with its meeting service when known;
+        // it answers later, on the main thread.
+        std::function<void(Date, std::optional<MeetingLink::Provider>,
+                           std::function<void(std::optional<MeetingEvent>)>)>
+            eventNear;
+        // Called after the glance changed.
+        std::function<void()> onChange;
+        // The applications that play sound now, and the meeting service of a call in a browser.
+        std::function<std::vector<HandNotesSource::Player>()> playingApps;
+        std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
+        // Whether an application records from a microphone now.
+        std::function<bool(const std::string& appId)> isOnMicrophone;
+        // The processes of an application, watched from the start of recording for its quit.
+        std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
+        // Called after opening a call, the Calls page, the notes or the live window, so that the
+        // island closes.
+        std::function<void()> onNavigateAway;
+        // Whether the other side's voices are being listened to; absent counts as no.
+        std::function<bool()> hasVoicesListener;
+        // Every voice of the call being taken was named as one person: voices need telling apart no more.
+        std::function<void()> onNamedAsOne;
+        // Stops every capture of the call and lets both tracks settle within trackLimit; `done` gets
+        // their languages. Absent: there is nothing to stop.
+        std::function<void(bool keeping, std::function<void(SidesEnded)> done)> endSides;
+    };
+    Links links;
 
     // The launch step: the switch watch, then the clean-up of calls an earlier run left unfinished.
     void start();
@@ -203,9 +219,6 @@ public:
     std::string callName(const OngoingCall& call) const;
     std::optional<MeetingEvent> event(const OngoingCall& call) const;
     std::optional<std::string> readyTitle(const OngoingCall& call) const;
-    // Called after opening a call, the Calls page, the notes or the live window, so that the
-    // island closes.
-    std::function<void()> onNavigateAway;
 
     // Observables.
     const MeetingNotesFlow& flow() const { return flow_; }
@@ -223,24 +236,24 @@ public:
     bool seenSwitch() const { return seenSwitch_; }
 
     // What the call being taken holds.
-    const std::optional<std::filesystem::path>& folder() const { return folder_; }
-    const std::optional<MeetingRecord>& record() const { return record_; }
-    bool recordIsLive() const { return recordIsLive_; }
+    const std::optional<std::filesystem::path>& folder() const { return keeper_.folder; }
+    const std::optional<MeetingRecord>& record() const { return keeper_.record; }
+    bool recordIsLive() const { return keeper_.recordIsLive; }
     const std::optional<OngoingCall>& eventCall() const { return eventCall_; }
-    const std::vector<Pause>& pauses() const { return pauses_; }
-    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
-    const std::optional<Date>& lastWords() const { return lastWords_; }
+    const std::vector<Pause>& pauses() const { return keeper_.pauses; }
+    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return keeper_.wordsHeard; }
+    const std::optional<Date>& lastWords() const { return keeper_.lastWords; }
     const std::optional<std::string>& stoppedBySleep() const { return stoppedBySleep_; }
-    bool savePending() const { return pendingSave_ != nullptr; }
-    int64_t savedTodos() const { return savedTodos_; }
+    bool savePending() const { return keeper_.savePending(); }
+    int64_t savedTodos() const { return keeper_.savedTodos; }
     // Steps waiting on the chain, the running one included.
     size_t chainLength() const { return chain_.size() + (stepRunning_ ? 1 : 0); }
 
-    const MeetingStore& store() const { return store_; }
-    CallNotesLive& live() const { return *live_; }
+    const MeetingStore& store() const { return keeper_.store; }
+    CallNotesLive& live() const { return *keeper_.live; }
 
     // The Calls tab.
-    RecentCalls* recentCalls() const { return recentCalls_.get(); }
+    RecentCalls* recentCalls() const { return keeper_.recentCalls.get(); }
     bool takingNotes() const { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
     std::optional<MeetingNotesFlow::HandButton> handButton() const { return flow_.handButton(); }
     void stop();
@@ -315,9 +328,7 @@ private:
     void setMuted(bool muted);
 
     Services services_;
-    MeetingStore store_;
-    std::unique_ptr<RecentCalls> recentCalls_;
-    std::unique_ptr<CallNotesLive> live_;
+    CallNotesRecordKeeper keeper_;
 
     MeetingNotesFlow flow_;
     CallChannelHealth health_;
@@ -333,19 +344,10 @@ private:
     std::optional<Date> glanceAt_;
     bool seenSwitch_ = true;
 
-    std::optional<std::filesystem::path> folder_;
-    std::optional<MeetingRecord> record_;
-    bool recordIsLive_ = false;
     std::optional<OngoingCall> eventCall_;
     // Counts the calendar questions, so that only the answer to the last one is taken.
     uint64_t eventAsked_ = 0;
     std::unique_ptr<IslandClock::Task> eventTimeout_;
-    std::vector<Pause> pauses_;
-    std::map<MeetingSpeaker, int64_t> wordsHeard_;
-    std::optional<Date> lastWords_;
-    std::map<MeetingSpeaker, std::vector<MeetingSegment>> heldLines_;
-    std::unique_ptr<IslandClock::Task> pendingSave_;
-    int64_t savedTodos_ = 0;
     // A hand start waiting for the calendar.
     bool handWaiting_ = false;
     uint64_t handAsked_ = 0;
@@ -370,11 +372,6 @@ private:
     // The end of a call and its notes: finishing, the notes job, the Calls page and live window
     // links, the small call actions and the glance of a recording read into a call.
 public:
-    // What the sides give back once every capture stopped and both tracks settled.
-    struct SidesEnded {
-        // The languages of the person's track, then the other side's.
-        std::vector<std::string> languages;
-    };
     // What the notes job and finishing use of the rest of the program; each may be left empty.
     struct Writing {
         // The notes page of a record (online first, else the local model); `done` once, on the main
@@ -408,14 +405,6 @@ public:
     // Set by the shell before the first call ends.
     void setWriting(Writing writing);
     const Writing& writing() const { return writing_; }
-    // Whether the other side's voices are being listened to; absent counts as no.
-    std::function<bool()> hasVoicesListener;
-    // Every voice of the call being taken was named as one person: voices need telling apart no more.
-    std::function<void()> onNamedAsOne;
-    // Stops every capture of the call and lets both tracks settle within trackLimit; `done` gets
-    // their languages. Absent: there is nothing to stop.
-    std::function<void(bool keeping, std::function<void(SidesEnded)> done)> endSides;
-
     // The Calls page, made on first use and kept.
     CallsPage& callsPage();
     bool madeCallsPage() const { return madeCallsPage_ != nullptr; }

@@ -35,7 +35,7 @@ void CallNotesController::lookUpEvent(const OngoingCall& call) {
     eventCall_ = call;
     const auto provider = call.site ? call.site : CallEventMatch::provider(call.appId);
     const uint64_t asked = ++eventAsked_;
-    if (!eventNear) {
+    if (!links.eventNear) {
         answerEvent(call, asked, std::nullopt);
         return;
     }
@@ -44,7 +44,7 @@ void CallNotesController::lookUpEvent(const OngoingCall& call) {
         eventTimeout_ = services_.clock->after(eventWait, [self, call, asked] {
             if (self) self->answerEvent(call, asked, std::nullopt);
         });
-    eventNear(call.startedAt, provider, [self, call, asked](std::optional<MeetingEvent> event) {
+    links.eventNear(call.startedAt, provider, [self, call, asked](std::optional<MeetingEvent> event) {
         if (self) self->answerEvent(call, asked, std::move(event));
     });
 }
@@ -77,7 +77,7 @@ void CallNotesController::send(const Flow::Event& event) {
                 using E = std::decay_t<decltype(e)>;
                 QPointer<CallNotesController> self(this);
                 if constexpr (std::is_same_v<E, Flow::Effect::StartNotes>) {
-                    recordIsLive_ = false;
+                    keeper_.recordIsLive = false;
                     enqueue([self, call = e.call, continuing = e.continuing](Done done) {
                         if (self) self->begin(call, continuing, std::move(done));
                     });
@@ -93,7 +93,7 @@ void CallNotesController::send(const Flow::Event& event) {
                     if (services_.defaults) services_.defaults->set("meetings.autoStart", true);
                     log("always: on");
                 } else if constexpr (std::is_same_v<E, Flow::Effect::PauseNotes>) {
-                    pauses_.push_back(Pause{flow_.pausedSince().value_or(now()), std::nullopt});
+                    keeper_.pauses.push_back(Pause{flow_.pausedSince().value_or(now()), std::nullopt});
                     log("notes: paused");
                 } else if constexpr (std::is_same_v<E, Flow::Effect::ResumeNotes>) {
                     log("notes: resumed");
@@ -105,8 +105,8 @@ void CallNotesController::send(const Flow::Event& event) {
     if (!flow_.pausedSince()) closePause(now());
 
     if (flow_.phase() != old.phase()) {
-        if (const auto* failed = flow_.phase().as<Phase::Failed>(); failed && recordIsLive_)
-            live_->failed(failed->message);
+        if (const auto* failed = flow_.phase().as<Phase::Failed>(); failed && keeper_.recordIsLive)
+            keeper_.live->failed(failed->message);
         if (!flow_.phase().is<Phase::Ready>()) {
             setReadyNotes(std::nullopt);
             setReadyWaiting(std::nullopt);
@@ -119,7 +119,7 @@ void CallNotesController::send(const Flow::Event& event) {
     }
 
     if (flow_.phase().is<Phase::Idle>() && eventCall_) {
-        if (!(latestCall ? latestCall() : std::nullopt)) {
+        if (!(links.latestCall ? links.latestCall() : std::nullopt)) {
             eventCall_.reset();
             ++eventAsked_;
             eventTimeout_.reset();
@@ -173,7 +173,7 @@ void CallNotesController::summarise(const MeetingRecord& record, const std::file
 }
 
 OngoingCall CallNotesController::current(const OngoingCall& call) const {
-    const auto latest = latestCall ? latestCall() : std::nullopt;
+    const auto latest = links.latestCall ? links.latestCall() : std::nullopt;
     if (!latest || latest->appId != call.appId) return call;
     OngoingCall found = *latest;
     found.byHand = call.byHand;
@@ -183,15 +183,17 @@ OngoingCall CallNotesController::current(const OngoingCall& call) const {
 std::string CallNotesController::callName(const OngoingCall& call) const {
     const OngoingCall now = current(call);
     auto site = now.site;
-    if (!site && record_ && record_->appId == call.appId && !flow_.phase().is<Phase::Offering>()) site = record_->site;
+    if (!site && keeper_.record && keeper_.record->appId == call.appId && !flow_.phase().is<Phase::Offering>())
+        site = keeper_.record->site;
     if (site)
         if (const auto name = displayName(*site)) return std::string(*name);
     return now.appName;
 }
 
 std::optional<MeetingEvent> CallNotesController::event(const OngoingCall& call) const {
-    if (record_ && record_->appId == call.appId && record_->event && !flow_.phase().is<Phase::Offering>())
-        return record_->event;
+    if (keeper_.record && keeper_.record->appId == call.appId && keeper_.record->event &&
+        !flow_.phase().is<Phase::Offering>())
+        return keeper_.record->event;
     if (eventCall_ && eventCall_->appId == call.appId) return callEvent_;
     return std::nullopt;
 }

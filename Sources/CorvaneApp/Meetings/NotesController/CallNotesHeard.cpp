@@ -19,13 +19,13 @@ int64_t words(const std::string& text) {
 }  // namespace
 
 bool CallNotesController::wasPaused(Date at) const {
-    return std::any_of(pauses_.begin(), pauses_.end(),
+    return std::any_of(keeper_.pauses.begin(), keeper_.pauses.end(),
                        [at](const Pause& pause) { return pause.from <= at && (!pause.to || at < *pause.to); });
 }
 
 std::optional<OngoingCall> CallNotesController::current(const std::optional<OngoingCall>& fallback,
                                                         const std::string& appId) const {
-    const auto latest = latestCall ? latestCall() : std::nullopt;
+    const auto latest = links.latestCall ? links.latestCall() : std::nullopt;
     if (latest && latest->appId == appId) return latest;
     return fallback;
 }
@@ -37,24 +37,24 @@ void CallNotesController::heard(const MeetingTrack::Event& event, MeetingSpeaker
             if constexpr (std::is_same_v<E, MeetingSegment>) {
                 heard(e);
             } else if constexpr (std::is_same_v<E, MeetingTrack::Listening>) {
-                if (record_) {
-                    MeetingRecord changed = *record_;
+                if (keeper_.record) {
+                    MeetingRecord changed = *keeper_.record;
                     changed.listen(side, e.from, e.language);
                     setRecord(std::move(changed));
                 }
                 saveSoon();
             } else if constexpr (std::is_same_v<E, MeetingShadowLine>) {
-                if (!record_ || wasPaused(record_->startedAt.addingSeconds(midpoint(e.segment)))) return;
-                MeetingRecord changed = *record_;
+                if (!keeper_.record || wasPaused(keeper_.record->startedAt.addingSeconds(midpoint(e.segment)))) return;
+                MeetingRecord changed = *keeper_.record;
                 changed.addShadow(e);
                 setRecord(std::move(changed));
                 saveSoon();
             } else if constexpr (std::is_same_v<E, MeetingTrack::Switched>) {
-                if (!record_) return;
+                if (!keeper_.record) return;
                 std::vector<MeetingSegment> kept;
                 for (const auto& line : e.lines)
-                    if (!wasPaused(record_->startedAt.addingSeconds(midpoint(line)))) kept.push_back(line);
-                MeetingRecord changed = *record_;
+                    if (!wasPaused(keeper_.record->startedAt.addingSeconds(midpoint(line)))) kept.push_back(line);
+                MeetingRecord changed = *keeper_.record;
                 changed.switchLanguage(side, e.seam, e.language, kept, e.keptAs);
                 setRecord(std::move(changed));
                 saveSoon();
@@ -65,13 +65,13 @@ void CallNotesController::heard(const MeetingTrack::Event& event, MeetingSpeaker
 
 // A finished line: into the record unless it was said in a pause, counted, and saved soon.
 void CallNotesController::heard(const MeetingSegment& line) {
-    if (record_ && wasPaused(record_->startedAt.addingSeconds(midpoint(line)))) return;
-    std::optional<MeetingRecord> changed = record_;
+    if (keeper_.record && wasPaused(keeper_.record->startedAt.addingSeconds(midpoint(line)))) return;
+    std::optional<MeetingRecord> changed = keeper_.record;
     if (changed) changed->add(line);
-    wordsHeard_[line.speaker] += words(line.text);
+    keeper_.wordsHeard[line.speaker] += words(line.text);
     if (changed) {
         const Date end = changed->startedAt.addingSeconds(line.end);
-        lastWords_ = lastWords_ ? std::max(*lastWords_, end) : end;
+        keeper_.lastWords = keeper_.lastWords ? std::max(*keeper_.lastWords, end) : end;
         // A meeting service found only after notes began reaches the record with the next line.
         if (!changed->site)
             if (const auto call = current(std::nullopt, changed->appId); call && call->site) changed->site = call->site;
@@ -83,39 +83,24 @@ void CallNotesController::heard(const MeetingSegment& line) {
 void CallNotesController::hearing(const std::vector<MeetingSegment>& held, const std::string& text,
                                   MeetingSpeaker side) {
     std::vector<MeetingSegment> kept;
-    if (record_)
+    if (keeper_.record)
         for (const auto& line : held)
-            if (!wasPaused(record_->startedAt.addingSeconds(midpoint(line)))) kept.push_back(line);
-    const auto found = heldLines_.find(side);
+            if (!wasPaused(keeper_.record->startedAt.addingSeconds(midpoint(line)))) kept.push_back(line);
+    const auto found = keeper_.heldLines.find(side);
     const std::vector<MeetingSegment> before =
-        found == heldLines_.end() ? std::vector<MeetingSegment>{} : found->second;
+        found == keeper_.heldLines.end() ? std::vector<MeetingSegment>{} : found->second;
     if (kept != before) {
         if (kept.empty())
-            heldLines_.erase(side);
+            keeper_.heldLines.erase(side);
         else
-            heldLines_[side] = kept;
-        live_->hold(kept, side);
+            keeper_.heldLines[side] = kept;
+        keeper_.live->hold(kept, side);
     }
-    live_->hear(isPaused() ? std::string() : text, side);
+    keeper_.live->hear(isPaused() ? std::string() : text, side);
 }
 
-void CallNotesController::saveSoon() {
-    pendingSave_.reset();
-    if (!services_.clock) return saveNow();
-    QPointer<CallNotesController> self(this);
-    pendingSave_ = services_.clock->after(saveAfter, [self] {
-        if (self) self->saveNow();
-    });
-}
+void CallNotesController::saveSoon() { keeper_.saveSoon(); }
 
-void CallNotesController::saveNow() {
-    pendingSave_.reset();
-    if (!folder_ || !record_) return;
-    try {
-        store_.saveTranscript(*record_, *folder_, "");
-    } catch (const std::exception& error) {
-        log(std::string("save FAILED: ") + error.what());
-    }
-}
+void CallNotesController::saveNow() { keeper_.saveNow(); }
 
 }  // namespace corvane

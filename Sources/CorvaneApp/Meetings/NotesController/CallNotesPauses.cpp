@@ -9,8 +9,8 @@ using Phase = MeetingNotesFlow::Phase;
 // The record keeps the flow's pause: opened when notes pause, closed when they go on; a record
 // that has its end is left alone.
 void CallNotesController::followPauseInRecord() {
-    if (!recordIsLive_ || !record_ || record_->endedAt) return;
-    MeetingRecord changed = *record_;
+    if (!keeper_.recordIsLive || !keeper_.record || keeper_.record->endedAt) return;
+    MeetingRecord changed = *keeper_.record;
     if (!changed.followPause(flow_.pausedSince(), now())) return;
     const bool paused = changed.isPaused();
     setRecord(std::move(changed));
@@ -19,15 +19,15 @@ void CallNotesController::followPauseInRecord() {
 }
 
 void CallNotesController::closePause(Date at) {
-    if (pauses_.empty() || pauses_.back().to) return;
-    pauses_.back().to = std::max(at, pauses_.back().from);
+    if (keeper_.pauses.empty() || keeper_.pauses.back().to) return;
+    keeper_.pauses.back().to = std::max(at, keeper_.pauses.back().from);
 }
 
 // From the start of recording the call application's processes are watched: the last one ending
 // is its quit. A meeting in the room has no application.
 void CallNotesController::watchTheMac() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
-    if (!recording || recording->call.isInPerson() || !processesOf) return;
+    if (!recording || recording->call.isInPerson() || !links.processesOf) return;
     if (!quitWatch_) {
         quitWatch_ = std::make_unique<CallAppQuitWatch>();
         QPointer<CallNotesController> self(this);
@@ -35,7 +35,7 @@ void CallNotesController::watchTheMac() {
             if (self) self->appQuit(appId);
         };
     }
-    quitWatch_->watch(recording->call.appId, processesOf(recording->call.appId));
+    quitWatch_->watch(recording->call.appId, links.processesOf(recording->call.appId));
 }
 
 void CallNotesController::appQuit(const std::string& appId) {
@@ -65,7 +65,7 @@ void CallNotesController::macDidWake() {
         if (!self) return;
         self->wakeLook_.reset();
         const std::string appId = *std::exchange(self->stoppedBySleep_, std::nullopt);
-        const auto call = self->latestCall ? self->latestCall() : std::nullopt;
+        const auto call = self->links.latestCall ? self->links.latestCall() : std::nullopt;
         if (call && call->appId == appId) {
             self->log("computer woke: " + appId + " still on a call");
             self->send({Flow::Event::CallStarted{*call, self->now()}});

@@ -20,11 +20,11 @@ CallNotesController::CallNotesController(Preview preview, QObject* parent) : Cal
     flow_ = std::move(preview.flow);
     startCheck_ = std::move(preview.startCheck);
     // No folder and no live record: nothing is ever saved.
-    record_ = std::move(preview.record);
+    keeper_.record = std::move(preview.record);
     readyNotes_ = std::move(preview.notes);
-    if (record_) {
-        readyOutcome_ = CallNotesPanel::ready(*record_, readyNotes_, record_->notesWriter);
-        jotCount_ = int64_t(record_->jots.size());
+    if (keeper_.record) {
+        readyOutcome_ = CallNotesPanel::ready(*keeper_.record, readyNotes_, keeper_.record->notesWriter);
+        jotCount_ = int64_t(keeper_.record->jots.size());
     }
     // An event belongs to the call of the phase; a phase without one shows none.
     if (preview.event) {
@@ -37,8 +37,9 @@ CallNotesController::CallNotesController(Preview preview, QObject* parent) : Cal
     pillMark_ = flow_.pillMark(now(), false);
 
     // The Calls tab's rows and the live transcript in their fixed forms, watching nothing.
-    recentCalls_ = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
-    live_ = std::make_unique<CallNotesLive>(record_, std::nullopt, std::nullopt, std::move(preview.hearing));
+    keeper_.recentCalls = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
+    keeper_.live =
+        std::make_unique<CallNotesLive>(keeper_.record, std::nullopt, std::nullopt, std::move(preview.hearing));
     // The recording being read, shown by the Calls tab and page. Its importer reads nothing and its
     // folder, saved-notes and ended callbacks stay unconnected, so no canned reading reaches the
     // controller's calls.

@@ -26,10 +26,10 @@ MeetingSidesHooks CallNotesController::sidesHooks() {
     hooks.recording = [this] { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); };
     hooks.wasPaused = [this](Date at) { return wasPaused(at); };
     hooks.wordsHeard = [this](MeetingSpeaker side) {
-        const auto found = wordsHeard_.find(side);
-        return found == wordsHeard_.end() ? int64_t(0) : found->second;
+        const auto found = keeper_.wordsHeard.find(side);
+        return found == keeper_.wordsHeard.end() ? int64_t(0) : found->second;
     };
-    hooks.record = &record_;
+    hooks.record = &keeper_.record;
     hooks.setRecord = [this](MeetingRecord record) { setRecord(std::move(record)); };
     hooks.saveSoon = [this] { saveSoon(); };
     hooks.heard = [self](const MeetingTrack::Event& event, MeetingSpeaker side) {

@@ -10,7 +10,7 @@ CallNotesTabModel::CallNotesTabModel(CallNotesController& notes, QObject* parent
     connect(&notes, &CallNotesController::flowChanged, this, &CallsTabModel::changed);
     connect(&notes, &CallNotesController::readingChanged, this, &CallsTabModel::changed);
     onNavigateAway = [this] {
-        if (notes_.onNavigateAway) notes_.onNavigateAway();
+        if (notes_.links.onNavigateAway) notes_.links.onNavigateAway();
     };
 }
 

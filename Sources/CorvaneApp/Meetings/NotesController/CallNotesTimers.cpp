@@ -71,10 +71,10 @@ void CallNotesController::look() {
     // The sides' watch may end the recording (through the flow): then no tick follows.
     const Spoken spoken = services_.sides.look ? services_.sides.look(call, at) : Spoken{};
     if (!flow_.phase().is<Phase::Recording>()) return;
-    Flow::Tick tick{at, std::nullopt, lastWords_, spoken.theirs};
+    Flow::Tick tick{at, std::nullopt, keeper_.lastWords, spoken.theirs};
     for (const auto& moment : {spoken.mine, spoken.theirs})
         if (moment && (!tick.lastSpeech || *tick.lastSpeech < *moment)) tick.lastSpeech = moment;
-    if (flow_.isWaitingForCallBack() && isOnMicrophone) tick.callOnMic = isOnMicrophone(call.appId);
+    if (flow_.isWaitingForCallBack() && links.isOnMicrophone) tick.callOnMic = links.isOnMicrophone(call.appId);
     send({tick});
 }
 
@@ -98,7 +98,7 @@ void CallNotesController::followGlance() {
     if (flow_.phase().is<Phase::Ready>()) {
         switch (readyOutcome_) {
             case CallNotesPanel::Ready::notes:
-                next = CallNotesGlance{CallNotesGlance::Ready{savedTodos_}};
+                next = CallNotesGlance{CallNotesGlance::Ready{keeper_.savedTodos}};
                 break;
             case CallNotesPanel::Ready::tooLittleSaid:
                 next = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
@@ -118,7 +118,7 @@ void CallNotesController::followGlance() {
         glanceAt_ = at;
         emit glanceAtChanged();
     }
-    if (onChange) onChange();
+    if (links.onChange) links.onChange();
 }
 
 void CallNotesController::refreshPillMark() {

@@ -15,8 +15,8 @@ void CallNotesController::finishCall(bool keeping, Done done) {
         if (!self) return done();
         self->afterSidesEnded(keeping, std::move(sides), std::move(done));
     };
-    if (!endSides) return ended(SidesEnded{});
-    endSides(keeping, std::move(ended));
+    if (!links.endSides) return ended(SidesEnded{});
+    links.endSides(keeping, std::move(ended));
 }
 
 void CallNotesController::afterSidesEnded(bool keeping, SidesEnded ended, Done done) {
@@ -29,11 +29,11 @@ void CallNotesController::afterSidesEnded(bool keeping, SidesEnded ended, Done d
         emit startCheckChanged();
     }
     // A call whose folder or record went while the tracks settled ends quietly.
-    if (!folder_ || !record_) {
+    if (!keeper_.folder || !keeper_.record) {
         splittingVoices_ = false;
         return done();
     }
-    MeetingRecord copy = *record_;
+    MeetingRecord copy = *keeper_.record;
     copy.endedAt = now();
     if (!ended.languages.empty()) {
         std::vector<std::string> languages;
@@ -45,7 +45,7 @@ void CallNotesController::afterSidesEnded(bool keeping, SidesEnded ended, Done d
     if (!keeping) {
         copy.droppedAt = now();
         // Nothing waits between the two readings of the names: the first one stands.
-        if (const auto names = named(*folder_)) copy.replaceNames(*names);
+        if (const auto names = named(*keeper_.folder)) copy.replaceNames(*names);
         return finishEnd(std::move(copy), false, std::move(done));
     }
     finishKept(std::move(copy), std::move(done));
@@ -53,7 +53,7 @@ void CallNotesController::afterSidesEnded(bool keeping, SidesEnded ended, Done d
 
 // The names given in the live window while the respelling ran reach the finished record.
 void CallNotesController::finishKept(MeetingRecord copy, Done done) {
-    const std::filesystem::path folder = *folder_;
+    const std::filesystem::path folder = *keeper_.folder;
     const auto before = named(folder);
     QPointer<CallNotesController> self(this);
     auto respelled = [self, folder, before, done](MeetingRecord record) mutable {
@@ -68,16 +68,16 @@ void CallNotesController::finishKept(MeetingRecord copy, Done done) {
     if (writing_.respell) return writing_.respell(std::move(copy), log, std::move(respelled));
     const auto typed =
         services_.defaults ? NotesPageWriting::typedWords(*services_.defaults) : std::vector<std::string>{};
-    NotesPageWriting::respell(std::move(copy), typed, store_, log, this, std::move(respelled));
+    NotesPageWriting::respell(std::move(copy), typed, keeper_.store, log, this, std::move(respelled));
 }
 
 void CallNotesController::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     // The folder may have gone while the lines were respelled (a quit, a removal): nothing is kept.
-    if (!folder_ || !record_) {
+    if (!keeper_.folder || !keeper_.record) {
         splittingVoices_ = false;
         return done();
     }
-    const std::filesystem::path folder = *folder_;
+    const std::filesystem::path folder = *keeper_.folder;
     setRecord(copy);
     splittingVoices_ = false;
     saveNow();
@@ -94,8 +94,9 @@ void CallNotesController::finishEnd(MeetingRecord copy, bool keeping, Done done)
 }
 
 std::optional<std::vector<MeetingVoiceName>> CallNotesController::named(const std::filesystem::path& folder) const {
-    if (!folder_ || *folder_ != folder || !record_ || record_->names.empty()) return std::nullopt;
-    return record_->names;
+    if (!keeper_.folder || *keeper_.folder != folder || !keeper_.record || keeper_.record->names.empty())
+        return std::nullopt;
+    return keeper_.record->names;
 }
 
 void CallNotesController::cancelSummary(const std::filesystem::path& folder) {
@@ -143,12 +144,12 @@ void CallNotesController::rearmRemovals() {
 }
 
 void CallNotesController::discard(const std::filesystem::path& folder) {
-    if (!folder_ || *folder_ != folder) return remove(folder);
+    if (!keeper_.folder || *keeper_.folder != folder) return remove(folder);
     // The call came back and its notes go on.
-    if (!record_ || !record_->droppedAt) return;
-    pendingSave_.reset();
-    folder_.reset();
-    recordIsLive_ = false;
+    if (!keeper_.record || !keeper_.record->droppedAt) return;
+    keeper_.cancelSave();
+    keeper_.folder.reset();
+    keeper_.recordIsLive = false;
     setRecord(std::nullopt);
     remove(folder);
 }

@@ -60,7 +60,7 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
     };
-    auto written = [self, job, record, folder, announce, call, started, store = store_, rules = writing_.rules,
+    auto written = [self, job, record, folder, announce, call, started, store = keeper_.store, rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
         if (job->cancelled) return;
         if (self) return self->notesWritten(job, record, folder, announce, call, started, std::move(notes));
@@ -94,8 +94,8 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     try {
         // The record finishing saved may not be on disk: notes are never announced over a
         // transcript that is not there.
-        if (!onDisk(store_, record, folder)) store_.saveTranscript(record, folder, writing_.timeZone);
-        store_.saveNotes(written.page, folder, rules);
+        if (!onDisk(keeper_.store, record, folder)) keeper_.store.saveTranscript(record, folder, writing_.timeZone);
+        keeper_.store.saveNotes(written.page, folder, rules);
     } catch (const std::exception& error) {
         log(std::string("summary: save FAILED: ") + error.what());
         if (announce && call) send({MeetingNotesFlow::Event::Failed{CallLive::Stopped::notSaved(), *call}});
@@ -104,7 +104,7 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     log(fmt::format("summary: saved in {:.1f}s", std::max(0.0, now().secondsSince(started))));
     if (written.writer) {
         try {
-            store_.saveNotesWriter(written.writer, folder);
+            keeper_.store.saveNotesWriter(written.writer, folder);
             if (written.writer->waitsForOnline && written.writer->notBefore && writing_.planNextLook) {
                 QPointer<CallNotesController> self(this);
                 QMetaObject::invokeMethod(
@@ -120,20 +120,20 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     }
     const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
     try {
-        store_.saveTopic(title, folder, writing_.timeZone);
+        keeper_.store.saveTopic(title, folder, writing_.timeZone);
     } catch (const std::exception& error) {
         log(std::string("summary: title not saved: ") + error.what());
     }
     if (announce) {
         const int64_t todos = written.notes ? int64_t(written.notes->todos.size()) : 0;
-        savedTodos_ = todos;
+        keeper_.savedTodos = todos;
         setReadyOutcome(CallNotesPanel::ready(record, written.notes, written.writer));
         if (writing_.count) {
             const double length = std::max(0.0, record.endedAt.value_or(now()).secondsSince(record.startedAt));
             writing_.count(UsageEvent::callEnded(int64_t(std::round(length / 60)),
                                                  notesWritten(readyOutcome_, written.writer), record.isInPerson()));
         }
-        live_->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
+        keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
         const std::string name = nameOf(folder);
         if (call) send({MeetingNotesFlow::Event::Saved{name, *call}});
         if (services_.notify)

@@ -158,8 +158,8 @@ protected:
         std::function<void(std::optional<MeetingEvent>)> answer;
     };
     void install(CallNotesController& notes) {
-        notes.eventNear = [this](Date near, std::optional<MeetingLink::Provider> site,
-                                 std::function<void(std::optional<MeetingEvent>)> done) {
+        notes.links.eventNear = [this](Date near, std::optional<MeetingLink::Provider> site,
+                                       std::function<void(std::optional<MeetingEvent>)> done) {
             asked.push_back({near, site, std::move(done)});
         };
     }
@@ -231,7 +231,7 @@ TEST_F(EventLookupTest, TheEventIsForgottenOnceIdleWithNoCallLeft) {
     auto notes = make();
     install(*notes);
     std::optional<OngoingCall> monitorCall = zoom();
-    notes->latestCall = [&] { return monitorCall; };
+    notes->links.latestCall = [&] { return monitorCall; };
     notes->callChanged(started(zoom()));
     asked[0].answer(standup());
     ASSERT_TRUE(notes->callEvent());

@@ -109,7 +109,7 @@ protected:
         sides = std::make_unique<MeetingSides>(notes->sidesHooks(), std::move(services));
         // As the shell wires finishing to the sides.
         CallNotesController* model = notes.get();
-        notes->endSides = [model](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
+        notes->links.endSides = [model](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
             model->stopSides(keeping, [done = std::move(done)](CallNotesController::SidesStopped stopped) {
                 done(CallNotesController::SidesEnded{std::move(stopped.languages)});
             });

@@ -61,8 +61,8 @@ protected:
 TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart) {
     auto notes = make({}, sides());
     MeetingEvent standup{"Standup", Date{start}, {"Ana", "Ben"}};
-    notes->eventNear = [&](Date, std::optional<MeetingLink::Provider>,
-                           std::function<void(std::optional<MeetingEvent>)> done) { done(standup); };
+    notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider>,
+                                 std::function<void(std::optional<MeetingEvent>)> done) { done(standup); };
     clock.advance(5);
     notes->callChanged(started(zoom()));
     clock.advance(2);
@@ -99,8 +99,8 @@ TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart
 
 TEST_F(NotesBeginTest, AnEventOfAnotherApplicationIsNotPutIntoTheRecord) {
     auto notes = make({}, sides());
-    notes->eventNear = [&](Date, std::optional<MeetingLink::Provider>,
-                           std::function<void(std::optional<MeetingEvent>)> done) {
+    notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider>,
+                                 std::function<void(std::optional<MeetingEvent>)> done) {
         done(MeetingEvent{"Standup", Date{start}, {"Ana", "Ben"}});
     };
     notes->callChanged(started(zoom()));
@@ -270,7 +270,7 @@ TEST_F(NotesHeardTest, ABlankLineAddsNothingYetMovesTheLastWordsAndSaves) {
 TEST_F(NotesHeardTest, TheMeetingServiceOfTheLiveCallIsTakenOnce) {
     auto notes = make({}, sides());
     std::optional<OngoingCall> live = zoom();
-    notes->latestCall = [&] { return live; };
+    notes->links.latestCall = [&] { return live; };
     notes->callChanged(started(zoom()));
     notes->pressHandButton();
     settle(*notes);

@@ -43,7 +43,7 @@ protected:
         writing.copy = [this](const std::string& page) { copied.push_back(page); };
         writing.timeZone = "UTC";
         notes->setWriting(std::move(writing));
-        notes->endSides = [this](bool, std::function<void(CallNotesController::SidesEnded)> done) {
+        notes->links.endSides = [this](bool, std::function<void(CallNotesController::SidesEnded)> done) {
             done(CallNotesController::SidesEnded{sideLanguages});
         };
         return notes;

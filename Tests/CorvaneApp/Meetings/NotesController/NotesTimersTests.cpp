@@ -27,7 +27,7 @@ protected:
 TEST_F(NotesTimersTest, AReadyCallLingersTenMinutesThenGoesWithItsGlance) {
     auto notes = make();
     int changes = 0;
-    notes->onChange = [&] { ++changes; };
+    notes->links.onChange = [&] { ++changes; };
     notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
     const OngoingCall room = *notes->flow().phase().call();
     notes->send({Flow::Event::Stop{}});
@@ -183,7 +183,7 @@ TEST_F(NotesTimersTest, TimersAreInertOnceTheControllerIsGone) {
 TEST_F(NotesTimersTest, TheGlanceAndOnChangeFollowOnlyARealChange) {
     auto notes = make();
     int changes = 0;
-    notes->onChange = [&] { ++changes; };
+    notes->links.onChange = [&] { ++changes; };
     QSignalSpy glanceSpy(notes.get(), &CallNotesController::glanceChanged);
     notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
     EXPECT_EQ(changes, 0);
