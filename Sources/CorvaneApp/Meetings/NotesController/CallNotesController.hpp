@@ -14,6 +14,7 @@
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesIslandFace.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
@@ -229,10 +230,10 @@ public:
     const std::optional<MeetingNotes>& readyNotes() const { return readyNotes_; }
     CallNotesPanel::Ready readyOutcome() const { return readyOutcome_; }
     const std::optional<std::string>& readyWaiting() const { return readyWaiting_; }
-    const MeetingNotesFlow::PillMark& pillMark() const { return pillMark_; }
+    const MeetingNotesFlow::PillMark& pillMark() const { return face_.mark; }
     bool isMuted() const { return isMuted_; }
-    const std::optional<CallNotesGlance>& glance() const { return glance_; }
-    const std::optional<Date>& glanceAt() const { return glanceAt_; }
+    const std::optional<CallNotesGlance>& glance() const { return face_.glance; }
+    const std::optional<Date>& glanceAt() const { return face_.glanceAt; }
     bool seenSwitch() const { return seenSwitch_; }
 
     // What the call being taken holds.
@@ -338,10 +339,8 @@ private:
     std::optional<MeetingNotes> readyNotes_;
     CallNotesPanel::Ready readyOutcome_ = CallNotesPanel::Ready::notes;
     std::optional<std::string> readyWaiting_;
-    MeetingNotesFlow::PillMark pillMark_;
     bool isMuted_ = false;
-    std::optional<CallNotesGlance> glance_;
-    std::optional<Date> glanceAt_;
+    CallNotesIslandFace face_;
     bool seenSwitch_ = true;
 
     std::optional<OngoingCall> eventCall_;
@@ -361,7 +360,6 @@ private:
     std::optional<Date> lingerDue_;
     std::unique_ptr<IslandClock::Task> looking_;
     std::unique_ptr<IslandClock::Task> countdown_;
-    std::unique_ptr<IslandClock::Task> askSettle_;
     std::optional<std::string> stoppedBySleep_;
     std::unique_ptr<IslandClock::Task> wakeLook_;
 
@@ -472,7 +470,6 @@ private:
     QPointer<RecordingImporter> importer_;
     std::map<std::filesystem::path, std::shared_ptr<Job>> summaries_;
     bool splittingVoices_ = false;
-    std::unique_ptr<IslandClock::Task> glanceEnds_;
     // The gallery's canned controllers.
 public:
     // What a canned controller shows: the note-taking state, the call's record, written notes and

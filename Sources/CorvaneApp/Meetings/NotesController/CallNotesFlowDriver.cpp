@@ -127,7 +127,7 @@ void CallNotesController::send(const Flow::Event& event) {
         }
     }
     refreshPillMark();
-    if (std::holds_alternative<Flow::Event::CallStarted>(event.value)) askSettle_.reset();
+    if (std::holds_alternative<Flow::Event::CallStarted>(event.value)) face_.askSettle.reset();
     settleTheAsk();
 }
 

@@ -34,7 +34,7 @@ CallNotesController::CallNotesController(Preview preview, QObject* parent) : Cal
         }
     }
     // Worked out once: no ask settling follows.
-    pillMark_ = flow_.pillMark(now(), false);
+    face_.mark = flow_.pillMark(now(), false);
 
     // The Calls tab's rows and the live transcript in their fixed forms, watching nothing.
     keeper_.recentCalls = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);

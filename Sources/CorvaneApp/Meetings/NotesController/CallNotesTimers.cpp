@@ -110,12 +110,12 @@ void CallNotesController::followGlance() {
     } else if (flow_.phase().is<Phase::Writing>()) {
         next = CallNotesGlance{CallNotesGlance::Writing{}};
     }
-    if (next == glance_) return;
-    glance_ = next;
+    if (next == face_.glance) return;
+    face_.glance = next;
     const std::optional<Date> at = next ? std::optional<Date>(now()) : std::nullopt;
     emit glanceChanged();
-    if (at != glanceAt_) {
-        glanceAt_ = at;
+    if (at != face_.glanceAt) {
+        face_.glanceAt = at;
         emit glanceAtChanged();
     }
     if (links.onChange) links.onChange();
@@ -123,23 +123,23 @@ void CallNotesController::followGlance() {
 
 void CallNotesController::refreshPillMark() {
     const auto mark = flow_.pillMark(now(), isMuted_);
-    if (mark == pillMark_) return;
-    pillMark_ = mark;
+    if (mark == face_.mark) return;
+    face_.mark = mark;
     emit pillMarkChanged();
 }
 
 // The offer's "take notes?" shows for its first ten seconds and then turns to the quiet offer by
 // itself, even when nothing else happens.
 void CallNotesController::settleTheAsk() {
-    if (pillMark_.kind != Flow::PillMark::Kind::ask) {
-        askSettle_.reset();
+    if (face_.mark.kind != Flow::PillMark::Kind::ask) {
+        face_.askSettle.reset();
         return;
     }
-    if (askSettle_ || !services_.clock) return;
+    if (face_.askSettle || !services_.clock) return;
     QPointer<CallNotesController> self(this);
-    askSettle_ = services_.clock->after(Flow::askWiden, [self] {
+    face_.askSettle = services_.clock->after(Flow::askWiden, [self] {
         if (!self) return;
-        self->askSettle_.reset();
+        self->face_.askSettle.reset();
         self->refreshPillMark();
         self->settleTheAsk();
     });

@@ -271,24 +271,24 @@ void CallNotesController::recordingSaved(const MeetingRecord& record, const std:
     else if (ready == CallNotesPanel::Ready::tooLittleSaid)
         shown = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
     const Date stamp = now();
-    if (glance_ != shown) {
-        glance_ = shown;
+    if (face_.glance != shown) {
+        face_.glance = shown;
         emit glanceChanged();
     }
-    if (glanceAt_ != stamp) {
-        glanceAt_ = stamp;
+    if (face_.glanceAt != stamp) {
+        face_.glanceAt = stamp;
         emit glanceAtChanged();
     }
     if (links.onChange) links.onChange();
     if (!services_.clock) return;
     QPointer<CallNotesController> self(this);
-    glanceEnds_ = services_.clock->after(glanceFor, [self, stamp] {
-        if (!self || self->glanceAt_ != stamp || !self->flow_.phase().is<Phase::Idle>()) return;
-        if (self->glance_) {
-            self->glance_.reset();
+    face_.glanceEnds = services_.clock->after(glanceFor, [self, stamp] {
+        if (!self || self->face_.glanceAt != stamp || !self->flow_.phase().is<Phase::Idle>()) return;
+        if (self->face_.glance) {
+            self->face_.glance.reset();
             emit self->glanceChanged();
         }
-        self->glanceAt_.reset();
+        self->face_.glanceAt.reset();
         emit self->glanceAtChanged();
         if (self->links.onChange) self->links.onChange();
     });
