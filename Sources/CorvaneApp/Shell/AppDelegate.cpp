@@ -32,7 +32,7 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"

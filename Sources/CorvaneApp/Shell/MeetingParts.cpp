@@ -12,8 +12,9 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
@@ -82,7 +83,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
 }
 
 void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
-    MeetingNotesModel::Services services;
+    CallNotesController::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
     services.log = std::move(meetingsLog);
@@ -95,7 +96,7 @@ void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const s
     };
     if (Notifications* notifications = hooks.notifications)
         services.notify = [notifications](const std::string& title, const std::string& body,
-                                          const std::string& identifier, const MeetingNotesModel::UserInfo& info) {
+                                          const std::string& identifier, const CallNotesController::UserInfo& info) {
             notifications->post(title, body, identifier, info);
         };
     // The call's languages are looked up in Debian's PocketSphinx models; PocketSphinx itself
@@ -103,28 +104,29 @@ void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const s
     engine_ = std::make_shared<SpeechEngineOnDemand>();
     services.speech = engine_;
     // The sides come with the sound server (connectSides); until then none starts.
-    MeetingNotesModel::Sides& seam = services.sides;
+    CallNotesController::Sides& seam = services.sides;
     seam.room = [this](const CallSpeech& speech, double offset) {
         if (sides_) sides_->room(speech, offset);
     };
-    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, CallNotesController::Done done) {
         if (!sides_) return done();
-        if (callProcesses_ && model_->processesOf) {
-            const auto pids = model_->processesOf(call.appId);
+        if (callProcesses_ && model_->links.processesOf) {
+            const auto pids = model_->links.processesOf(call.appId);
             std::lock_guard hold(callProcesses_->lock);
             callProcesses_->appId = call.appId;
             callProcesses_->pids = std::set<pid_t>(pids.begin(), pids.end());
         }
         sides_->call(call, speech, offset, std::move(done));
     };
-    seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+    seam.stop = [this](bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
         if (!sides_) return done({});
         sides_->stop(keeping, std::move(done));
     };
-    seam.look = [this](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
-        return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
+    seam.look = [this](const OngoingCall& call, Date now) -> CallNotesController::Spoken {
+        return sides_ ? sides_->look(call, now) : CallNotesController::Spoken{};
     };
-    model_ = std::make_unique<MeetingNotesModel>(std::move(services));
+    model_ = std::make_unique<CallNotesController>(std::move(services));
+    callsTab_ = std::make_unique<CallNotesTabModel>(*model_);
 }
 
 // The island redraws the pill and the glance whenever what they show changed.
@@ -132,9 +134,9 @@ void MeetingParts::redrawIslandOnChange() {
     auto changed = [this] {
         if (onChange) onChange();
     };
-    model_->onChange = changed;
-    QObject::connect(model_.get(), &MeetingNotesModel::pillMarkChanged, model_.get(), changed);
-    QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), changed);
+    model_->links.onChange = changed;
+    QObject::connect(model_.get(), &CallNotesController::pillMarkChanged, model_.get(), changed);
+    QObject::connect(model_.get(), &CallNotesController::flowChanged, model_.get(), changed);
 }
 
 // The login manager sleeps at once unless a delay lock is held: one is held while notes are taken,
@@ -142,9 +144,9 @@ void MeetingParts::redrawIslandOnChange() {
 void MeetingParts::holdSleepWhileTakingNotes() {
     sleep_ = std::make_unique<SleepWatch>();
     sleepDelay_ = std::make_unique<SleepDelayLock>();
-    MeetingNotesModel* notes = model_.get();
+    CallNotesController* notes = model_.get();
     SleepDelayLock* delay = sleepDelay_.get();
-    QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), [notes, delay] {
+    QObject::connect(model_.get(), &CallNotesController::flowChanged, model_.get(), [notes, delay] {
         if (notes->takingNotes())
             delay->take("Corvane", "Stopping call notes");
         else
@@ -168,7 +170,7 @@ void MeetingParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const 
     cloud.log = std::move(meetingsLog);
     cloud.sleep = sleep_.get();
     cloudNotes_ = std::make_unique<OnlineNotesParts>(std::move(cloud));
-    QPointer<MeetingNotesModel> redone(model_.get());
+    QPointer<CallNotesController> redone(model_.get());
     cloudNotes_->service().onRedone = [redone](const std::filesystem::path& folder, const MeetingNotes& written,
                                                bool hadNone) {
         if (redone) redone->notesRedone(folder, written, hadNone);
@@ -179,7 +181,7 @@ void MeetingParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const 
 // given, the clipboard and the usage counts.
 void MeetingParts::giveNotesWriting(const Hooks& hooks) {
     languages_ = std::make_shared<Cld2TextLanguage>();
-    MeetingNotesModel::Writing writing;
+    CallNotesController::Writing writing;
     writing.rules = std::make_shared<StoredNotesRules>();
     writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log& log,
                                std::function<void(WrittenNotes)> done) {
@@ -220,7 +222,7 @@ void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
 }
 
 void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {
-    MeetingNotesModel::Writing writing = model_->writing();
+    CallNotesController::Writing writing = model_->writing();
     writing.window = [policy, layer, motion](CallNotesLive& live, LiveTranscriptActions actions) {
         LiveTranscriptWindowController::Services services;
         services.islandScreen = LiveTranscriptWindowController::islandScreenOf(policy);
@@ -233,7 +235,7 @@ void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* 
 
 CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
     if (!model_->madeCallsPage()) {
-        MeetingNotesModel::Writing writing = model_->writing();
+        CallNotesController::Writing writing = model_->writing();
         writing.library = std::move(services);
         model_->setWriting(std::move(writing));
     }
@@ -245,7 +247,7 @@ void MeetingParts::showCallsPage() { model_->showCallsPage(); }
 
 void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
                                    std::function<void(const std::string&)> log) const {
-    QPointer<MeetingNotesModel> notes(model_.get());
+    QPointer<CallNotesController> notes(model_.get());
     DefaultsStore* defaults = defaults_;
     services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
         const auto given = [done](WrittenNotes written) {
@@ -308,31 +310,31 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     };
     services.ownPid = ::getpid();
     services.reader = languages_->reader();
-    sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
+    sides_ = std::make_unique<MeetingSides>(model_->sidesHooks(), std::move(services));
     // Finishing stops the sides, and the live window asks after the voices listener through them.
-    MeetingNotesModel* notes = model_.get();
+    CallNotesController* notes = model_.get();
     MeetingSides* sides = sides_.get();
-    model_->endSides = [notes](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
-        notes->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
-            done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+    model_->links.endSides = [notes](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
+        notes->stopSides(keeping, [done = std::move(done)](CallNotesController::SidesStopped stopped) {
+            done(CallNotesController::SidesEnded{std::move(stopped.languages)});
         });
     };
-    model_->hasVoicesListener = [sides] { return sides->listening(); };
-    model_->onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
+    model_->links.hasVoicesListener = [sides] { return sides->listening(); };
+    model_->links.onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
 }
 
 MeetingParts::~MeetingParts() {
-    model_->endSides = nullptr;
-    model_->hasVoicesListener = nullptr;
-    model_->onNamedAsOne = nullptr;
+    model_->links.endSides = nullptr;
+    model_->links.hasVoicesListener = nullptr;
+    model_->links.onNamedAsOne = nullptr;
     sides_.reset();
     if (RecordingImporter* importer = importer_.data()) importer->onSaved = nullptr;
-    model_->latestCall = nullptr;
-    model_->eventNear = nullptr;
-    model_->onChange = nullptr;
-    model_->onNavigateAway = nullptr;
-    model_->processesOf = nullptr;
-    model_->isOnMicrophone = nullptr;
+    model_->links.latestCall = nullptr;
+    model_->links.eventNear = nullptr;
+    model_->links.onChange = nullptr;
+    model_->links.onNavigateAway = nullptr;
+    model_->links.processesOf = nullptr;
+    model_->links.isOnMicrophone = nullptr;
 }
 
 NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
@@ -343,7 +345,7 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     services.clock = clock_;
     if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
     // The card's and the ready card's actions are the controller's own.
-    MeetingNotesModel* notes = model_.get();
+    CallNotesController* notes = model_.get();
     services.openLiveWindow = [notes](bool takeKeyboard) { notes->openLiveWindow(takeKeyboard); };
     services.jot = [notes](const std::string& text) { notes->jot(text); };
     services.mark = [notes] { return notes->mark(); };
@@ -366,20 +368,20 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     windows_ = windows;
     installed_ = installed;
     QPointer<CallMonitor> calls(&monitor);
-    model_->latestCall = [calls]() -> std::optional<OngoingCall> { return calls ? calls->call() : std::nullopt; };
-    model_->playingApps = [calls] { return calls ? calls->playingApps() : std::vector<HandNotesSource::Player>{}; };
-    model_->siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
+    model_->links.latestCall = [calls]() -> std::optional<OngoingCall> { return calls ? calls->call() : std::nullopt; };
+    model_->links.playingApps = [calls] { return calls ? calls->playingApps() : std::vector<HandNotesSource::Player>{}; };
+    model_->links.siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
         return calls ? calls->site(call) : std::nullopt;
     };
-    model_->isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
+    model_->links.isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
     QPointer<CalendarWidgetModel> events(calendar);
-    model_->eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
+    model_->links.eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
                                  std::function<void(std::optional<MeetingEvent>)> done) {
         if (!events) return done(std::nullopt);
         events->callEvent(near, site, std::move(done));
     };
     // Every process of the call application, those with a window of their own among them.
-    model_->processesOf = [this](const std::string& appId) {
+    model_->links.processesOf = [this](const std::string& appId) {
         std::vector<pid_t> pids;
         if (!installed_) return pids;
         std::set<pid_t> owners;
@@ -392,10 +394,10 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
         return pids;
     };
     QPointer<IslandController> shown(island);
-    model_->onNavigateAway = [shown] {
+    model_->links.onNavigateAway = [shown] {
         if (shown) shown->collapseExplicitly();
     };
-    QPointer<MeetingNotesModel> notes(model_.get());
+    QPointer<CallNotesController> notes(model_.get());
     monitor.onCallChange = [notes](const CallDetector::Change& change) {
         if (notes) notes->callChanged(change);
     };
@@ -408,7 +410,7 @@ void MeetingParts::start() {
 
 OnlineNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
 
-CallsTabModel& MeetingParts::callsTab() { return *model_; }
+CallsTabModel& MeetingParts::callsTab() { return *callsTab_; }
 
 std::optional<CallNotesGlance> MeetingParts::glance() const { return model_->glance(); }
 std::optional<Date> MeetingParts::glanceAt() const { return model_->glanceAt(); }

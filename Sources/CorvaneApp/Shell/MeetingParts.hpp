@@ -36,7 +36,8 @@ class MeetingSides;
 class SpeechEngine;
 class TextLanguage;
 class InstalledApplications;
-class MeetingNotesModel;
+class CallNotesController;
+class CallNotesTabModel;
 class Notifications;
 class OwnerLogs;
 class SleepDelayLock;
@@ -66,7 +67,7 @@ public:
     explicit MeetingParts(Hooks hooks);
     ~MeetingParts() override;
 
-    MeetingNotesModel& model() { return *model_; }
+    CallNotesController& model() { return *model_; }
     // The controller as the Calls tab reads it.
     CallsTabModel& callsTab();
     // The one online notes client: the notes controller's writes and redos, and the notes job.
@@ -116,7 +117,9 @@ private:
 
     DefaultsStore* defaults_;
     IslandClock* clock_ = nullptr;
-    std::unique_ptr<MeetingNotesModel> model_;
+    std::unique_ptr<CallNotesController> model_;
+    // The Calls tab's model over the controller.
+    std::unique_ptr<CallNotesTabModel> callsTab_;
     std::unique_ptr<SleepWatch> sleep_;
     // Held while notes are taken, so that they are saved before the computer sleeps.
     std::unique_ptr<SleepDelayLock> sleepDelay_;

@@ -3,20 +3,20 @@
 #include <utility>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {
 
-MeetingNotesBannerSource::MeetingNotesBannerSource(MeetingNotesModel& model, Services services)
+MeetingNotesBannerSource::MeetingNotesBannerSource(CallNotesController& model, Services services)
     : model_(&model), services_(std::move(services)) {}
 
 NotesPlace MeetingNotesBannerSource::notesPlace() const {
     if (model_ && model_->previewNotesPlace) return *model_->previewNotesPlace;
     const CallNotesOffers::Online online = services_.online ? services_.online() : CallNotesOffers::Online::none();
     // The layer keeps what the server last answered; no request is made from a paint.
-    ModelAvailability availability = ModelAvailability::needsOnDeviceModel();
+    ModelAvailability availability = ModelAvailability::needsAppleIntelligence();
     if (services_.localModel && !services_.drillHidesModel) availability = services_.localModel->availability();
     return NotesPlace::of(online, availability);
 }
@@ -109,11 +109,11 @@ void MeetingNotesBannerSource::copyNotes() {
 void MeetingNotesBannerSource::observe(QObject* context, std::function<void()> changed) {
     if (!context || !changed) return;
     if (model_) {
-        MeetingNotesModel* model = model_.data();
-        for (auto signal : {&MeetingNotesModel::flowChanged, &MeetingNotesModel::healthChanged,
-                            &MeetingNotesModel::startCheckChanged, &MeetingNotesModel::callEventChanged,
-                            &MeetingNotesModel::jotCountChanged, &MeetingNotesModel::readyNotesChanged,
-                            &MeetingNotesModel::readyOutcomeChanged, &MeetingNotesModel::readyWaitingChanged})
+        CallNotesController* model = model_.data();
+        for (auto signal : {&CallNotesController::flowChanged, &CallNotesController::healthChanged,
+                            &CallNotesController::startCheckChanged, &CallNotesController::callEventChanged,
+                            &CallNotesController::jotCountChanged, &CallNotesController::readyNotesChanged,
+                            &CallNotesController::readyOutcomeChanged, &CallNotesController::readyWaitingChanged})
             QObject::connect(model, signal, context, changed);
     }
     if (services_.localModel)

@@ -14,7 +14,7 @@ namespace corvane {
 
 class IslandClock;
 class LocalModel;
-class MeetingNotesModel;
+class CallNotesController;
 
 // The island's notes banner over the one notes controller: every reading is the controller's, every
 // press goes to it, and the offer line says where notes would be written from the local model's
@@ -41,7 +41,7 @@ public:
         std::function<void()> copyNotes;
     };
 
-    MeetingNotesBannerSource(MeetingNotesModel& model, Services services);
+    MeetingNotesBannerSource(CallNotesController& model, Services services);
 
     // The place the offer line names: the controller's fixed one when it has one, else the online
     // service's offer and the local model's availability (off while the drill hides it).
@@ -77,7 +77,7 @@ public:
     void observe(QObject* context, std::function<void()> changed) override;
 
 private:
-    QPointer<MeetingNotesModel> model_;
+    QPointer<CallNotesController> model_;
     Services services_;
 };
 

@@ -34,8 +34,8 @@ AnalyzerFormat analyzerFormat(const SpeechFormat& format) {
 
 }  // namespace
 
-MeetingSides::MeetingSides(MeetingNotesModel& notes, Services services, QObject* parent)
-    : QObject(parent), notes_(notes), services_(std::move(services)) {
+MeetingSides::MeetingSides(Hooks hooks, Services services, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), services_(std::move(services)) {
     if (!services_.audioClock) services_.audioClock = Clock::steady();
     if (!services_.makeMicrophone) services_.makeMicrophone = makePulseMicrophoneEngine;
 }
@@ -52,30 +52,43 @@ MeetingSides::~MeetingSides() {
     if (awake_ && services_.holds.release) services_.holds.release(*awake_);
 }
 
-MeetingNotesModel::Sides MeetingSides::sides() {
+CallNotesController::Sides MeetingSides::sides() {
     QPointer<MeetingSides> self(this);
-    MeetingNotesModel::Sides made;
+    CallNotesController::Sides made;
     made.room = [self](const CallSpeech& speech, double offset) {
         if (self) self->room(speech, offset);
     };
-    made.call = [self](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+    made.call = [self](const OngoingCall& call, const CallSpeech& speech, double offset,
+                       CallNotesController::Done done) {
         if (!self) return done();
         self->call(call, speech, offset, std::move(done));
     };
-    made.stop = [self](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+    made.stop = [self](bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
         if (!self) return done({});
         self->stop(keeping, std::move(done));
     };
-    made.look = [self](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
+    made.look = [self](const OngoingCall& call, Date now) -> CallNotesController::Spoken {
         if (!self) return {};
         return self->look(call, now);
     };
     return made;
 }
 
-void MeetingSides::log(const std::string& line) const { notes_.log(line); }
+void MeetingSides::log(const std::string& line) const {
+    if (hooks_.log) hooks_.log(line);
+}
 
-Date MeetingSides::now() const { return notes_.now(); }
+Date MeetingSides::now() const { return hooks_.now ? hooks_.now() : Date::now(); }
+
+const std::optional<MeetingRecord>& MeetingSides::record() const {
+    static const std::optional<MeetingRecord> none;
+    return hooks_.record ? *hooks_.record : none;
+}
+
+void MeetingSides::setSplittingVoices(bool splitting) {
+    splittingVoices_ = splitting;
+    if (hooks_.setSplittingVoices) hooks_.setSplittingVoices(splitting);
+}
 
 std::vector<std::string> MeetingSides::knownWords(const DefaultsStore& settings) {
     std::vector<std::string> words;
@@ -93,21 +106,21 @@ bool MeetingSides::echoRemovalOn(const DefaultsStore& settings) {
 }
 
 std::unique_ptr<MeetingTrack> MeetingSides::makeTrack(MeetingSpeaker speaker, const CallSpeech& speech) {
-    QPointer<MeetingNotesModel> notes(&notes_);
     const std::vector<std::string> vocabulary =
-        notes_.services_.defaults ? knownWords(*notes_.services_.defaults) : std::vector<std::string>{};
+        hooks_.defaults ? knownWords(*hooks_.defaults) : std::vector<std::string>{};
     auto track = std::make_unique<MeetingTrack>(
         speaker, speech.listeners, CallNotesWriter::canRead, vocabulary,
-        [notes](const std::string& line) {
-            if (notes) notes->log(line);
+        [log = hooks_.log](const std::string& line) {
+            if (log) log(line);
         },
-        [notes, speaker](const MeetingTrack::Event& event) {
-            if (notes) notes->heard(event, speaker);
+        [heard = hooks_.heard, speaker](const MeetingTrack::Event& event) {
+            if (heard) heard(event, speaker);
         },
         services_.engine, services_.reader);
-    track->setOnHearing([notes, speaker](const std::vector<MeetingSegment>& held, const std::string& text) {
-        if (notes) notes->hearing(held, text, speaker);
-    });
+    track->setOnHearing(
+        [hearing = hooks_.hearing, speaker](const std::vector<MeetingSegment>& held, const std::string& text) {
+            if (hearing) hearing(held, text, speaker);
+        });
     return track;
 }
 
@@ -115,6 +128,7 @@ std::unique_ptr<MeetingTrack> MeetingSides::makeTrack(MeetingSpeaker speaker, co
 
 void MeetingSides::room(const CallSpeech& speech, double offset) {
     const AnalyzerFormat format = analyzerFormat(speech.format);
+    sidesLoggedAt_ = now();
     mine_ = std::make_unique<MeetingInput>(services_.audioClock);
     mineSince_ = now();
     micFormat_ = format;
@@ -127,7 +141,8 @@ void MeetingSides::room(const CallSpeech& speech, double offset) {
 }
 
 void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, double offset,
-                        MeetingNotesModel::Done done) {
+                        CallNotesController::Done done) {
+    sidesLoggedAt_ = now();
     const AnalyzerFormat format = analyzerFormat(speech.format);
     if (!mute_ && services_.makeMute) mute_ = services_.makeMute([this](const std::string& line) { log(line); });
     if (mute_) {
@@ -164,8 +179,7 @@ void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, doubl
         if (!self) return done();
         if (!line.empty()) self->log(line);
         // The person stopped while the output woke.
-        if (self->theirs_ && self->notes_.flow().phase().is<MeetingNotesFlow::Phase::Recording>())
-            self->startThem(call, speech, 0);
+        if (self->theirs_ && self->recording()) self->startThem(call, speech, 0);
         done();
     });
 }
@@ -174,11 +188,10 @@ void MeetingSides::startMicrophone(MeetingInput& into, const AnalyzerFormat& for
     micDevice_ = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
     if (micDevice_ && micDevice_->empty()) micDevice_.reset();
     if (!mic_) {
-        QPointer<MeetingNotesModel> notes(&notes_);
         mic_ = std::make_unique<AudioCapture>(
             services_.makeMicrophone,
-            [notes](const std::string& line) {
-                if (notes) notes->log("mic: " + line);
+            [log = hooks_.log](const std::string& line) {
+                if (log) log("mic: " + line);
             },
             1.0);
     }
@@ -195,14 +208,13 @@ void MeetingSides::startMicrophone(MeetingInput& into, const AnalyzerFormat& for
 
 void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt) {
     themRetry_.reset();
-    if (!notes_.flow().phase().is<MeetingNotesFlow::Phase::Recording>() || !theirs_ || !theirFormat_) return;
+    if (!recording() || !theirs_ || !theirFormat_) return;
     if (!services_.devices) return;
     if (!tap_) {
-        QPointer<MeetingNotesModel> notes(&notes_);
         tap_ = std::make_unique<CallAudioTap>(
             *services_.devices, services_.audioClock,
-            [notes](const std::string& line) {
-                if (notes) notes->log(line);
+            [log = hooks_.log](const std::string& line) {
+                if (log) log(line);
             },
             services_.ownAppId);
     }
@@ -213,9 +225,9 @@ void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, 
         stream = tap_->start(call.appId, processes, *theirFormat_);
     } catch (const CallAudioTap::Failure& failure) {
         log("call tap attempt " + std::to_string(attempt + 1) + ": " + failure.what());
-        if (attempt < lastAttempt && notes_.services_.clock) {
+        if (attempt < lastAttempt && hooks_.clock) {
             QPointer<MeetingSides> self(this);
-            themRetry_ = notes_.services_.clock->after(retryEvery, [self, call, speech, attempt] {
+            themRetry_ = hooks_.clock->after(retryEvery, [self, call, speech, attempt] {
                 if (!self || !self->themRetry_) return;
                 self->themRetry_.reset();
                 self->startThem(call, speech, attempt + 1);
@@ -228,14 +240,14 @@ void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, 
     if (!theirsSince_) theirsSince_ = at;
     callTapStartedAt_ = at;
     if (them_) return;
-    const double offset = notes_.record_ ? std::max(0.0, at.secondsSince(notes_.record_->startedAt)) : 0;
+    const double offset = record() ? std::max(0.0, at.secondsSince(record()->startedAt)) : 0;
     them_ = makeTrack(MeetingSpeaker::them, speech);
     them_->begin(speech.picked, speech.format, offset, theirs_->output());
     listenForVoices(*them_, offset);
 }
 
 SpeakerEcho* MeetingSides::startEchoRemoval() {
-    if (notes_.services_.defaults && !echoRemovalOn(*notes_.services_.defaults)) {
+    if (hooks_.defaults && !echoRemovalOn(*hooks_.defaults)) {
         log("echo: off");
         return nullptr;
     }
@@ -265,22 +277,59 @@ void MeetingSides::holdAwake() {
 
 // ---- Stopping ----
 
-void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+// What a stop takes over from the call: its inputs, tracks, voices listener and echo removal, kept
+// until both tracks settled and the listener's report came or the track limit passed.
+struct MeetingSides::Stopping {
+    std::unique_ptr<MeetingInput> mine, theirs;
+    std::unique_ptr<MeetingTrack> me, them;
+    std::unique_ptr<CallVoiceListener> voices;
+    std::unique_ptr<SpeakerEcho> echo;
+    int settling = 0;
+    bool keeping = false;
+    // The track limit on the controller's clock, first for the tracks, then for the voices report.
+    std::unique_ptr<IslandClock::Task> bound;
+    bool reported = false;
+    std::function<void(CallNotesController::SidesStopped)> done;
+};
+
+void MeetingSides::stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
     themRetry_.reset();
     voicesLooking_.reset();
     voicesAsking_ = false;
-    struct Stopping {
-        std::unique_ptr<MeetingInput> mine, theirs;
-        std::unique_ptr<MeetingTrack> me, them;
-        std::unique_ptr<CallVoiceListener> voices;
-        std::unique_ptr<SpeakerEcho> echo;
-        int settling = 0;
-        bool keeping = false;
-        // The track limit on the controller's clock, first for the tracks, then for the voices report.
-        std::unique_ptr<IslandClock::Task> bound;
-        bool reported = false;
-        std::function<void(MeetingNotesModel::SidesStopped)> done;
+    const std::shared_ptr<Stopping> stopping = letGo(keeping, std::move(done));
+
+    QPointer<MeetingSides> self(this);
+    auto settled = [self, stopping] {
+        if (--stopping->settling > 0) return;
+        stopping->bound.reset();
+        if (self) self->endCaptures(*stopping);
+        handOver(self, stopping);
     };
+    const auto within = std::chrono::milliseconds(static_cast<int64_t>(trackLimit * 1000));
+    stopping->settling = 1;
+    for (MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
+        if (track) {
+            ++stopping->settling;
+            track->finish(within, settled);
+        }
+    // The limit counts on the controller's clock too, so that a track whose lanes never end lets the
+    // finish go on however the track's own timer runs.
+    if (stopping->settling > 1) {
+        std::weak_ptr<Stopping> weak = stopping;
+        stopping->bound = after(trackLimit, [weak] {
+            const auto held = weak.lock();
+            if (!held) return;
+            held->bound.reset();
+            // Each track still settling ends now and calls `settled`; the last one hands on.
+            for (MeetingTrack* track : {held->me.get(), held->them.get()})
+                if (track) track->stopWaiting();
+        });
+    }
+    settled();
+}
+
+std::shared_ptr<MeetingSides::Stopping> MeetingSides::letGo(
+    bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
     auto stopping = std::make_shared<Stopping>();
     stopping->keeping = keeping;
     stopping->done = std::move(done);
@@ -310,98 +359,73 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
     if (speakers_) speakers_->endOtherSide();
     if (stopping->mine) stopping->mine->close();
     if (stopping->theirs) stopping->theirs->close();
+    return stopping;
+}
 
-    QPointer<MeetingSides> self(this);
-    auto settled = [self, stopping] {
-        if (--stopping->settling > 0) return;
+void MeetingSides::endCaptures(const Stopping& stopping) {
+    if (speakers_) speakers_->stop();
+    if (stopping.echo) {
+        const auto tap = speakers_ ? speakers_->figures() : std::nullopt;
+        log(echoLine(stopping.echo->report(), tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,
+                     stopping.echo->unusable()));
+        log(SpeakerEcho::gateLine(stopping.echo->gated()));
+    }
+    if (mute_) mute_->stop();
+    setSplittingVoices(false);
+}
+
+void MeetingSides::handOver(QPointer<MeetingSides> self, const std::shared_ptr<Stopping>& stopping) {
+    CallNotesController::SidesStopped stopped;
+    for (const MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
+        if (track)
+            stopped.languages.insert(stopped.languages.end(), track->languages().begin(), track->languages().end());
+    if (stopping->them) stopped.themWords = stopping->them->words();
+    auto hand = [stopping](CallNotesController::SidesStopped result) {
         stopping->bound.reset();
-        if (self) {
-            if (self->speakers_) self->speakers_->stop();
-            if (stopping->echo) {
-                const auto tap = self->speakers_ ? self->speakers_->figures() : std::nullopt;
-                self->log(echoLine(stopping->echo->report(),
-                                   tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,
-                                   stopping->echo->unusable()));
-                self->log(SpeakerEcho::gateLine(stopping->echo->gated()));
-            }
-            if (self->mute_) self->mute_->stop();
-            self->splittingVoices_ = false;
-            self->notes_.splittingVoices_ = false;
-        }
-        MeetingNotesModel::SidesStopped stopped;
-        for (const MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
-            if (track)
-                stopped.languages.insert(stopped.languages.end(), track->languages().begin(), track->languages().end());
-        if (stopping->them) stopped.themWords = stopping->them->words();
-        auto hand = [stopping](MeetingNotesModel::SidesStopped result) {
-            stopping->bound.reset();
-            auto done = std::move(stopping->done);
-            // The tracks go after the call that finished them has returned. The listener goes once
-            // its report came: until then its executor may still be at work.
-            QTimer::singleShot(0, [stopping] {
-                stopping->me.reset();
-                stopping->them.reset();
-            });
-            if (done) done(std::move(result));
-        };
-        if (!stopping->voices) return hand(std::move(stopped));
-        if (!stopping->keeping) stopping->voices->cancel();
-        auto report = std::make_shared<std::future<CallVoiceListener::Report>>(stopping->voices->finish());
-        // A slow listener must not hold up the next call: past the track limit it is called off and
-        // a kept call's record keeps the voices numbered from the spans it gave while recording.
-        if (self) {
-            std::weak_ptr<Stopping> weak = stopping;
-            stopping->bound = self->after(trackLimit, [self, weak, stopped, hand]() mutable {
-                const auto held = weak.lock();
-                if (!held || held->reported) return;
-                held->reported = true;
-                if (held->voices) held->voices->cancel();
-                if (self && held->keeping) {
-                    self->log(
-                        fmt::format("voices: no report within {:g}s, numbered from the spans so far", trackLimit));
-                    self->numberVoicesFromSoFar(stopped.themWords);
-                }
-                hand(std::move(stopped));
-            });
-        }
-        QObject* context = QCoreApplication::instance();
-        whenReady<CallVoiceListener::Report>(context, report,
-                                             [self, stopping, stopped, hand](CallVoiceListener::Report report) mutable {
-                                                 QTimer::singleShot(0, [stopping] { stopping->voices.reset(); });
-                                                 if (stopping->reported) return;
-                                                 stopping->reported = true;
-                                                 if (stopping->keeping) {
-                                                     if (self) self->numberVoices(report, stopped.themWords);
-                                                     stopped.voices = std::move(report);
-                                                 }
-                                                 hand(std::move(stopped));
-                                             });
+        auto done = std::move(stopping->done);
+        // The tracks go after the call that finished them has returned. The listener goes once
+        // its report came: until then its executor may still be at work.
+        QTimer::singleShot(0, [stopping] {
+            stopping->me.reset();
+            stopping->them.reset();
+        });
+        if (done) done(std::move(result));
     };
-    const auto within = std::chrono::milliseconds(static_cast<int64_t>(trackLimit * 1000));
-    stopping->settling = 1;
-    for (MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
-        if (track) {
-            ++stopping->settling;
-            track->finish(within, settled);
-        }
-    // The limit counts on the controller's clock too, so that a track whose lanes never end lets the
-    // finish go on however the track's own timer runs.
-    if (stopping->settling > 1) {
+    if (!stopping->voices) return hand(std::move(stopped));
+    if (!stopping->keeping) stopping->voices->cancel();
+    auto report = std::make_shared<std::future<CallVoiceListener::Report>>(stopping->voices->finish());
+    // A slow listener must not hold up the next call: past the track limit it is called off and
+    // a kept call's record keeps the voices numbered from the spans it gave while recording.
+    if (self) {
         std::weak_ptr<Stopping> weak = stopping;
-        stopping->bound = after(trackLimit, [weak] {
+        stopping->bound = self->after(trackLimit, [self, weak, stopped, hand]() mutable {
             const auto held = weak.lock();
-            if (!held) return;
-            held->bound.reset();
-            // Each track still settling ends now and calls `settled`; the last one hands on.
-            for (MeetingTrack* track : {held->me.get(), held->them.get()})
-                if (track) track->stopWaiting();
+            if (!held || held->reported) return;
+            held->reported = true;
+            if (held->voices) held->voices->cancel();
+            if (self && held->keeping) {
+                self->log(fmt::format("voices: no report within {:g}s, numbered from the spans so far", trackLimit));
+                self->numberVoicesFromSoFar(stopped.themWords);
+            }
+            hand(std::move(stopped));
         });
     }
-    settled();
+    QObject* context = QCoreApplication::instance();
+    whenReady<CallVoiceListener::Report>(context, report,
+                                         [self, stopping, stopped, hand](CallVoiceListener::Report report) mutable {
+                                             QTimer::singleShot(0, [stopping] { stopping->voices.reset(); });
+                                             if (stopping->reported) return;
+                                             stopping->reported = true;
+                                             if (stopping->keeping) {
+                                                 if (self) self->numberVoices(report, stopped.themWords);
+                                                 stopped.voices = std::move(report);
+                                             }
+                                             hand(std::move(stopped));
+                                         });
 }
 
 std::unique_ptr<IslandClock::Task> MeetingSides::after(double seconds, std::function<void()> then) {
-    if (notes_.services_.clock) return notes_.services_.clock->after(seconds, std::move(then));
+    if (hooks_.clock) return hooks_.clock->after(seconds, std::move(then));
     if (!ownClock_) ownClock_ = IslandClock::eventLoop(this);
     return ownClock_->after(seconds, std::move(then));
 }

@@ -21,13 +21,47 @@
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/KeepAwakeHolds/KeepAwakeHolds.hpp"
 
 namespace corvane {
+
+// What the audio sides are handed of the notes controller: its settings and clock, its log, the
+// call's record and what they report back (lines heard, health, mute, start check, whether the
+// voices are being told apart). The controller makes them (CallNotesController::sidesHooks());
+// an absent callback answers nothing and an absent reference reads as empty.
+struct MeetingSidesHooks {
+    // The settings, read at each use; outlives the sides.
+    DefaultsStore* defaults = nullptr;
+    // Time and timers; none runs the sides' timers on Qt's own.
+    IslandClock* clock = nullptr;
+    std::function<void(const std::string&)> log;
+    std::function<Date()> now;
+    // Whether notes are being taken now.
+    std::function<bool()> recording;
+    // Whether a moment of the call lies in one of its pauses.
+    std::function<bool(Date)> wasPaused;
+    // The words each side's track has given so far.
+    std::function<int64_t(MeetingSpeaker)> wordsHeard;
+    // The record of the call being taken, read in place; changed through setRecord.
+    const std::optional<MeetingRecord>* record = nullptr;
+    std::function<void(MeetingRecord)> setRecord;
+    std::function<void()> saveSoon;
+    // What the tracks hear: an event of one side's track, and the lines held back with the words
+    // being heard now.
+    std::function<void(const MeetingTrack::Event&, MeetingSpeaker)> heard;
+    std::function<void(const std::vector<MeetingSegment>&, const std::string&, MeetingSpeaker)> hearing;
+    // What the one-second watch keeps of the controller.
+    const CallChannelHealth* health = nullptr;
+    std::function<void(CallChannelHealth)> setHealth;
+    std::function<void(bool)> setMuted;
+    const std::optional<CallStartCheck>* startCheck = nullptr;
+    std::function<void(CallStartCheck)> setStartCheck;
+    std::function<void(bool)> setSplittingVoices;
+};
 
 // The audio of the call being written down, for the notes controller: the person's microphone
 // through the echo removal and the mute gate, the call application's own sound through its tap,
@@ -39,6 +73,7 @@ namespace corvane {
 class MeetingSides final : public QObject {
     Q_OBJECT
 public:
+    using Hooks = MeetingSidesHooks;
     struct Services {
         AudioDevices* devices = nullptr;
         // The engine each track's listeners run on.
@@ -77,24 +112,24 @@ public:
     static constexpr size_t knownWordsKept = 100;
     static constexpr const char* awakeName = "Corvane — taking notes of a meeting";
 
-    MeetingSides(MeetingNotesModel& notes, Services services, QObject* parent = nullptr);
+    MeetingSides(Hooks hooks, Services services, QObject* parent = nullptr);
     ~MeetingSides() override;
 
     // The controller's seam over this object.
-    MeetingNotesModel::Sides sides();
+    CallNotesController::Sides sides();
 
     // A meeting in the room: the microphone transcribed as the other side, the computer held awake.
     void room(const CallSpeech& speech, double offset);
     // A call: the microphone cleaned of the speakers' echo and gated while muted, then the call
     // application's own sound once its tap starts; `done` when both are under way.
-    void call(const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done);
+    void call(const OngoingCall& call, const CallSpeech& speech, double offset, CallNotesController::Done done);
     // Everything that captured the call stops and both tracks settle within the track limit; the
     // languages, the other side's timed words and, for a kept call, the voices listener's report
     // come to `done` on the main thread.
-    void stop(bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done);
+    void stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done);
     // The one-second watch: keeps the microphone and the call tap going, writes the echo and sides
     // lines once a minute, and keeps the health, mute flag and start check of the controller.
-    MeetingNotesModel::Spoken look(const OngoingCall& call, Date now);
+    CallNotesController::Spoken look(const OngoingCall& call, Date now);
 
     // The four starters.
     void startMicrophone(MeetingInput& into, const AnalyzerFormat& format);
@@ -151,6 +186,9 @@ public:
 private:
     void log(const std::string& line) const;
     Date now() const;
+    bool recording() const { return hooks_.recording && hooks_.recording(); }
+    const std::optional<MeetingRecord>& record() const;
+    void setSplittingVoices(bool splitting);
     std::unique_ptr<MeetingTrack> makeTrack(MeetingSpeaker speaker, const CallSpeech& speech);
     void keepMicrophoneGoing(Date now);
     void watchCallTap(const OngoingCall& call, Date now);
@@ -168,8 +206,14 @@ private:
     std::unique_ptr<IslandClock::Task> after(double seconds, std::function<void()> then);
     void whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
                           std::function<void(std::optional<CallVoiceListener::SoFar>)> then);
+    // Stopping: the call's parts taken over and its captures stopped; once both tracks settled, the
+    // speakers, echo removal and mute watch end; then what the sides leave is handed on.
+    struct Stopping;
+    std::shared_ptr<Stopping> letGo(bool keeping, std::function<void(CallNotesController::SidesStopped)> done);
+    void endCaptures(const Stopping& stopping);
+    static void handOver(QPointer<MeetingSides> self, const std::shared_ptr<Stopping>& stopping);
 
-    MeetingNotesModel& notes_;
+    Hooks hooks_;
     Services services_;
 
     // Kept for the life of the object.
@@ -198,6 +242,7 @@ private:
     std::unique_ptr<MeetingTrack> them_;
     std::unique_ptr<SpeakerEcho> echo_;
     std::optional<Date> echoLoggedAt_;
+    std::optional<Date> sidesLoggedAt_;
     std::optional<CallTapWatch> tapWatch_;
     std::shared_ptr<CallMuteGate> gate_;
     std::unique_ptr<IslandClock::Task> themRetry_;

@@ -22,17 +22,16 @@ int64_t peopleIn(const CallVoices::Numbering& numbering) {
 // The downloadable voices model never counts as installed here, while our own voice embedder
 // always stands behind the diarizer's model seam: the switch alone decides.
 void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
-    if (voices_ || !notes_.record_) return;
-    if (!notes_.services_.defaults || !CallVoiceModel::isSwitchedOn(*notes_.services_.defaults)) return;
-    if (notes_.record_->otherName() || CallVoices::isNamedAsOne(*notes_.record_)) return;
+    if (voices_ || !record()) return;
+    if (!hooks_.defaults || !CallVoiceModel::isSwitchedOn(*hooks_.defaults)) return;
+    if (record()->otherName() || CallVoices::isNamedAsOne(*record())) return;
     AnalyzerStream stream = track.tee().output(0.0).stream;
-    QPointer<MeetingNotesModel> notes(&notes_);
-    CallVoiceListener::Log listenerLog = [notes](const std::string& line) {
+    CallVoiceListener::Log listenerLog = [log = hooks_.log](const std::string& line) {
         // The listener's own lines come from its executor.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [notes, line] {
-                if (notes) notes->log(line);
+            [log, line] {
+                if (log) log(line);
             },
             Qt::QueuedConnection);
     };
@@ -42,8 +41,7 @@ void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
     voicesThrough_ = offset;
     voicesNumbering_ = CallVoices::Numbering{};
     voicesSoFar_.reset();
-    splittingVoices_ = true;
-    notes_.splittingVoices_ = true;
+    setSplittingVoices(true);
     voices_->start(std::move(stream));
     voicesAsking_ = false;
     armVoicesLook();
@@ -52,9 +50,9 @@ void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
 
 void MeetingSides::armVoicesLook() {
     voicesLooking_.reset();
-    if (!notes_.services_.clock) return;
+    if (!hooks_.clock) return;
     QPointer<MeetingSides> self(this);
-    voicesLooking_ = notes_.services_.clock->after(voicesEvery, [self] {
+    voicesLooking_ = hooks_.clock->after(voicesEvery, [self] {
         if (!self || !self->voicesLooking_) return;
         self->numberVoicesSoFar();
     });
@@ -73,19 +71,19 @@ void MeetingSides::numberVoicesSoFar() {
         if (self->voices_.get() != asked) return;
         self->armVoicesLook();
         if (soFar) self->voicesSoFar_ = *soFar;
-        if (!soFar || soFar->through <= self->voicesThrough_ || !self->notes_.record_ || !self->them_) return;
+        if (!soFar || soFar->through <= self->voicesThrough_ || !self->record() || !self->them_) return;
         self->voicesThrough_ = soFar->through;
-        MeetingRecord copy = *self->notes_.record_;
+        MeetingRecord copy = *self->record();
         const int64_t before = peopleIn(self->voicesNumbering_);
         const CallVoices::Outcome outcome = CallVoices::number(copy, self->voicesFrom_, soFar->through, soFar->spans,
                                                                self->them_->words(), self->voicesNumbering_);
-        if (copy == *self->notes_.record_) return;
+        if (copy == *self->record()) return;
         if (outcome.people != before)
             self->log("voices so far: " + std::to_string(outcome.people) + " people by " +
                       std::to_string(int64_t(std::floor(soFar->through))) + "s" +
                       (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
-        self->notes_.setRecord(std::move(copy));
-        self->notes_.saveSoon();
+        if (self->hooks_.setRecord) self->hooks_.setRecord(std::move(copy));
+        if (self->hooks_.saveSoon) self->hooks_.saveSoon();
     });
 }
 
@@ -102,8 +100,7 @@ void MeetingSides::stopTellingVoicesApart() {
     voicesLooking_.reset();
     voicesAsking_ = false;
     std::unique_ptr<CallVoiceListener> listener = std::move(voices_);
-    splittingVoices_ = false;
-    notes_.splittingVoices_ = false;
+    setSplittingVoices(false);
     listener->cancel();
     // Cancelled, its finish answers at once; it goes once that answer came.
     auto report = std::make_shared<std::future<CallVoiceListener::Report>>(listener->finish());
@@ -117,12 +114,12 @@ void MeetingSides::stopTellingVoicesApart() {
 
 void MeetingSides::numberVoices(const CallVoiceListener::Report& report,
                                 const std::vector<CallLanguageFollow::Timed>& words) {
-    if (!notes_.record_) return;
-    MeetingRecord copy = *notes_.record_;
+    if (!record()) return;
+    MeetingRecord copy = *record();
     const CallVoices::Outcome outcome = CallVoices::number(copy, voicesFrom_, std::numeric_limits<double>::infinity(),
                                                            report.spans, words, voicesNumbering_);
     log(voicesLine(outcome, report, thermalState()));
-    if (copy != *notes_.record_) notes_.setRecord(std::move(copy));
+    if (copy != *record() && hooks_.setRecord) hooks_.setRecord(std::move(copy));
 }
 
 std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
@@ -150,14 +147,14 @@ std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const C
 }
 
 void MeetingSides::numberVoicesFromSoFar(const std::vector<CallLanguageFollow::Timed>& words) {
-    if (!notes_.record_ || !voicesSoFar_) return;
-    MeetingRecord copy = *notes_.record_;
+    if (!record() || !voicesSoFar_) return;
+    MeetingRecord copy = *record();
     const CallVoices::Outcome outcome =
         CallVoices::number(copy, voicesFrom_, voicesSoFar_->through, voicesSoFar_->spans, words, voicesNumbering_);
     log("voices: " + std::to_string(outcome.people) + " people by " +
         std::to_string(int64_t(std::floor(voicesSoFar_->through))) + "s" +
         (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
-    if (copy != *notes_.record_) notes_.setRecord(std::move(copy));
+    if (copy != *record() && hooks_.setRecord) hooks_.setRecord(std::move(copy));
 }
 
 }  // namespace corvane

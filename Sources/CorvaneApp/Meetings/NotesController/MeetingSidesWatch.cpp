@@ -58,7 +58,7 @@ void MeetingSides::settleWhenQuiet(const MeetingInput* input, MeetingTrack* trac
 
 // One pass, on one moment: the microphone, the echo line, the call tap, the sides line, then what
 // the banner shows. The controller's tick follows with the speech moments given back.
-MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) {
+CallNotesController::Spoken MeetingSides::look(const OngoingCall& call, Date now) {
     keepMicrophoneGoing(now);
     if (echo_) {
         const Date since = echoLoggedAt_.value_or(now);
@@ -73,18 +73,18 @@ MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) 
     watchCallTap(call, now);
     settleQuietSides(now);
     if (theirs_) {
-        const Date since = notes_.sidesLoggedAt_.value_or(now);
+        const Date since = sidesLoggedAt_.value_or(now);
         if (now.secondsSince(since) >= lineEvery) {
-            notes_.sidesLoggedAt_ = now;
+            sidesLoggedAt_ = now;
             log(sidesLine(now));
         }
     }
     const MeetingInput::Reading yours = mine_ ? mine_->reading() : MeetingInput::Reading{};
     const MeetingInput::Reading theirs = theirs_ ? theirs_->reading() : MeetingInput::Reading{};
-    MeetingNotesModel::Spoken spokenNow{spoken(yours.lastSpeech), spoken(theirs.lastSpeech)};
+    CallNotesController::Spoken spokenNow{spoken(yours.lastSpeech), spoken(theirs.lastSpeech)};
     const bool muted = !call.isInPerson() && gate_ && mute_ && gate_->isMuted(now);
 
-    CallChannelHealth health = notes_.health_;
+    CallChannelHealth health = hooks_.health ? *hooks_.health : CallChannelHealth{};
     const CallChannelHealth::Side mine{
         mineSince_, CallChannelHealth::microphoneInput(yours.lastBuffer, yours.lastSound, micStartedAt_),
         spokenNow.mine, yours.heardAnything};
@@ -94,20 +94,19 @@ MeetingNotesModel::Spoken MeetingSides::look(const OngoingCall& call, Date now) 
         const CallChannelHealth::Side other{theirsSince_, theirs.lastBuffer, spokenNow.theirs, theirs.heardAnything};
         health.update(mine, other, muted, now);
     }
-    if (health != notes_.health_) {
+    if (health != (hooks_.health ? *hooks_.health : CallChannelHealth{})) {
         auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
         log("reaching: yours missing " + flag(health.yoursMissing) + ", theirs missing " + flag(health.theirsMissing) +
             ", theirs not allowed " + flag(health.theirsNotAllowed));
-        notes_.health_ = health;
-        emit notes_.healthChanged();
+        if (hooks_.setHealth) hooks_.setHealth(health);
     }
-    notes_.setMuted(muted);
+    if (hooks_.setMuted) hooks_.setMuted(muted);
     checkStart(call, yours, theirs, health, now);
     return spokenNow;
 }
 
 std::optional<Date> MeetingSides::spoken(std::optional<Date> at) const {
-    if (!at || notes_.wasPaused(*at)) return std::nullopt;
+    if (!at || (hooks_.wasPaused && hooks_.wasPaused(*at))) return std::nullopt;
     return at;
 }
 
@@ -233,10 +232,7 @@ std::string MeetingSides::sidesLine(Date now) const {
         line += "; computer played a voice " + ago(speakers_->lastSpeech(), now) +
                 printed(", peak %.3f", figures ? figures->peak : 0);
     }
-    auto words = [this](MeetingSpeaker side) {
-        const auto found = notes_.wordsHeard_.find(side);
-        return found == notes_.wordsHeard_.end() ? int64_t(0) : found->second;
-    };
+    auto words = [this](MeetingSpeaker side) { return hooks_.wordsHeard ? hooks_.wordsHeard(side) : int64_t(0); };
     line += "; words you " + std::to_string(words(MeetingSpeaker::me)) + ", them " +
             std::to_string(words(MeetingSpeaker::them));
     return line;
@@ -267,7 +263,7 @@ std::string MeetingSides::echoLine(const echo::EchoRemover::Report& report,
 
 void MeetingSides::checkStart(const OngoingCall& call, const MeetingInput::Reading& yours,
                               const MeetingInput::Reading& theirs, const CallChannelHealth& health, Date now) {
-    DefaultsStore* settings = notes_.services_.defaults;
+    DefaultsStore* settings = hooks_.defaults;
     std::optional<std::string> storedText;
     if (settings)
         if (auto stored = settings->value(otherSideHistoryKey); stored && stored->is_string())
@@ -281,13 +277,13 @@ void MeetingSides::checkStart(const OngoingCall& call, const MeetingInput::Readi
             if (settings) settings->set(otherSideHistoryKey, std::string(toString(outcome)));
         }
     }
-    CallStartCheck check = notes_.startCheck_.value_or(CallStartCheck(call.isInPerson()));
+    const std::optional<CallStartCheck> before = hooks_.startCheck ? *hooks_.startCheck : std::nullopt;
+    CallStartCheck check = before.value_or(CallStartCheck(call.isInPerson()));
     // Linux asks no permission to record: the microphone is never refused.
     check.update(yours.heardAnything, false, theirs.heardAnything, health.theirsNotAllowed,
                  history == OtherSideHistory::refused, now);
-    if (notes_.startCheck_ == check) return;
-    notes_.startCheck_ = check;
-    emit notes_.startCheckChanged();
+    if (before == check) return;
+    if (hooks_.setStartCheck) hooks_.setStartCheck(check);
 }
 
 // The hottest zone against its own trips: well below passive cooling 0, near it 1, cooling 2,

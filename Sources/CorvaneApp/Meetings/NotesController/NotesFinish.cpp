@@ -3,23 +3,23 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
 // The end of a call's notes: the sides stop and settle, the record is completed and saved at once,
 // and a kept call goes on to its notes while a dropped one is removed a little later.
-void MeetingNotesModel::finishCall(bool keeping, Done done) {
-    QPointer<MeetingNotesModel> self(this);
+void CallNotesController::finishCall(bool keeping, Done done) {
+    QPointer<CallNotesController> self(this);
     auto ended = [self, keeping, done](SidesEnded sides) mutable {
         if (!self) return done();
         self->afterSidesEnded(keeping, std::move(sides), std::move(done));
     };
-    if (!endSides) return ended(SidesEnded{});
-    endSides(keeping, std::move(ended));
+    if (!links.endSides) return ended(SidesEnded{});
+    links.endSides(keeping, std::move(ended));
 }
 
-void MeetingNotesModel::afterSidesEnded(bool keeping, SidesEnded ended, Done done) {
+void CallNotesController::afterSidesEnded(bool keeping, SidesEnded ended, Done done) {
     if (health_.yoursMissing || health_.theirsMissing || health_.theirsNotAllowed) {
         health_ = CallChannelHealth{};
         emit healthChanged();
@@ -29,11 +29,11 @@ void MeetingNotesModel::afterSidesEnded(bool keeping, SidesEnded ended, Done don
         emit startCheckChanged();
     }
     // A call whose folder or record went while the tracks settled ends quietly.
-    if (!folder_ || !record_) {
+    if (!keeper_.folder || !keeper_.record) {
         splittingVoices_ = false;
         return done();
     }
-    MeetingRecord copy = *record_;
+    MeetingRecord copy = *keeper_.record;
     copy.endedAt = now();
     if (!ended.languages.empty()) {
         std::vector<std::string> languages;
@@ -45,17 +45,17 @@ void MeetingNotesModel::afterSidesEnded(bool keeping, SidesEnded ended, Done don
     if (!keeping) {
         copy.droppedAt = now();
         // Nothing waits between the two readings of the names: the first one stands.
-        if (const auto names = named(*folder_)) copy.replaceNames(*names);
+        if (const auto names = named(*keeper_.folder)) copy.replaceNames(*names);
         return finishEnd(std::move(copy), false, std::move(done));
     }
     finishKept(std::move(copy), std::move(done));
 }
 
 // The names given in the live window while the respelling ran reach the finished record.
-void MeetingNotesModel::finishKept(MeetingRecord copy, Done done) {
-    const std::filesystem::path folder = *folder_;
+void CallNotesController::finishKept(MeetingRecord copy, Done done) {
+    const std::filesystem::path folder = *keeper_.folder;
     const auto before = named(folder);
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     auto respelled = [self, folder, before, done](MeetingRecord record) mutable {
         if (!self) return done();
         const auto after = self->named(folder);
@@ -68,16 +68,16 @@ void MeetingNotesModel::finishKept(MeetingRecord copy, Done done) {
     if (writing_.respell) return writing_.respell(std::move(copy), log, std::move(respelled));
     const auto typed =
         services_.defaults ? NotesPageWriting::typedWords(*services_.defaults) : std::vector<std::string>{};
-    NotesPageWriting::respell(std::move(copy), typed, store_, log, this, std::move(respelled));
+    NotesPageWriting::respell(std::move(copy), typed, keeper_.store, log, this, std::move(respelled));
 }
 
-void MeetingNotesModel::finishEnd(MeetingRecord copy, bool keeping, Done done) {
+void CallNotesController::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     // The folder may have gone while the lines were respelled (a quit, a removal): nothing is kept.
-    if (!folder_ || !record_) {
+    if (!keeper_.folder || !keeper_.record) {
         splittingVoices_ = false;
         return done();
     }
-    const std::filesystem::path folder = *folder_;
+    const std::filesystem::path folder = *keeper_.folder;
     setRecord(copy);
     splittingVoices_ = false;
     saveNow();
@@ -93,12 +93,13 @@ void MeetingNotesModel::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     done();
 }
 
-std::optional<std::vector<MeetingVoiceName>> MeetingNotesModel::named(const std::filesystem::path& folder) const {
-    if (!folder_ || *folder_ != folder || !record_ || record_->names.empty()) return std::nullopt;
-    return record_->names;
+std::optional<std::vector<MeetingVoiceName>> CallNotesController::named(const std::filesystem::path& folder) const {
+    if (!keeper_.folder || *keeper_.folder != folder || !keeper_.record || keeper_.record->names.empty())
+        return std::nullopt;
+    return keeper_.record->names;
 }
 
-void MeetingNotesModel::cancelSummary(const std::filesystem::path& folder) {
+void CallNotesController::cancelSummary(const std::filesystem::path& folder) {
     const auto found = summaries_.find(folder);
     if (found == summaries_.end()) return;
     found->second->cancelled = true;
@@ -106,7 +107,7 @@ void MeetingNotesModel::cancelSummary(const std::filesystem::path& folder) {
     summaries_.erase(found);
 }
 
-void MeetingNotesModel::discardSoon(const std::filesystem::path& folder) {
+void CallNotesController::discardSoon(const std::filesystem::path& folder) {
     cancelSummary(folder);
     auto job = std::make_shared<Job>();
     job->due = now().addingSeconds(removalDelay);
@@ -114,9 +115,9 @@ void MeetingNotesModel::discardSoon(const std::filesystem::path& folder) {
     armRemoval(folder, job, removalDelay);
 }
 
-void MeetingNotesModel::armRemoval(const std::filesystem::path& folder, const std::shared_ptr<Job>& job,
-                                   double seconds) {
-    QPointer<MeetingNotesModel> self(this);
+void CallNotesController::armRemoval(const std::filesystem::path& folder, const std::shared_ptr<Job>& job,
+                                     double seconds) {
+    QPointer<CallNotesController> self(this);
     std::weak_ptr<Job> weak = job;
     const auto due = [self, weak, folder] {
         const auto held = weak.lock();
@@ -137,18 +138,18 @@ void MeetingNotesModel::armRemoval(const std::filesystem::path& folder, const st
 }
 
 // The removal keeps its due date across a sleep, as the linger does.
-void MeetingNotesModel::rearmRemovals() {
+void CallNotesController::rearmRemovals() {
     for (const auto& [folder, job] : summaries_)
         if (job->due && job->timer) armRemoval(folder, job, job->due->secondsSince(now()));
 }
 
-void MeetingNotesModel::discard(const std::filesystem::path& folder) {
-    if (!folder_ || *folder_ != folder) return remove(folder);
+void CallNotesController::discard(const std::filesystem::path& folder) {
+    if (!keeper_.folder || *keeper_.folder != folder) return remove(folder);
     // The call came back and its notes go on.
-    if (!record_ || !record_->droppedAt) return;
-    pendingSave_.reset();
-    folder_.reset();
-    recordIsLive_ = false;
+    if (!keeper_.record || !keeper_.record->droppedAt) return;
+    keeper_.cancelSave();
+    keeper_.folder.reset();
+    keeper_.recordIsLive = false;
     setRecord(std::nullopt);
     remove(folder);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
@@ -29,10 +29,10 @@ bool onDisk(const MeetingStore& store, const MeetingRecord& record, const std::f
 
 }  // namespace
 
-void MeetingNotesModel::setWriting(Writing writing) { writing_ = std::move(writing); }
+void CallNotesController::setWriting(Writing writing) { writing_ = std::move(writing); }
 
-UsageEvent::NotesWritten MeetingNotesModel::notesWritten(CallNotesPanel::Ready ready,
-                                                         const std::optional<MeetingNotesWriter>& writer) {
+UsageEvent::NotesWritten CallNotesController::notesWritten(CallNotesPanel::Ready ready,
+                                                           const std::optional<MeetingNotesWriter>& writer) {
     switch (ready) {
         case CallNotesPanel::Ready::notes:
             return writer && writer->place == MeetingNotesWriter::Place::online ? UsageEvent::NotesWritten::online
@@ -47,7 +47,7 @@ UsageEvent::NotesWritten MeetingNotesModel::notesWritten(CallNotesPanel::Ready r
 
 // One job per folder: a newer one for the same folder calls the older off, which then writes
 // nothing. The job waits once, for the page; the controller may be gone after that wait.
-void MeetingNotesModel::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
+void CallNotesController::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
     cancelSummary(folder);
     auto job = std::make_shared<Job>();
     summaries_[folder] = job;
@@ -55,12 +55,12 @@ void MeetingNotesModel::writeNotes(const MeetingRecord& record, const std::files
     // The flow's own call, for the one event this job sends it.
     std::optional<OngoingCall> call;
     if (const OngoingCall* writingCall = flow_.phase().call()) call = *writingCall;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     const auto lines = services_.log;
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
     };
-    auto written = [self, job, record, folder, announce, call, started, store = store_, rules = writing_.rules,
+    auto written = [self, job, record, folder, announce, call, started, store = keeper_.store, rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
         if (job->cancelled) return;
         if (self) return self->notesWritten(job, record, folder, announce, call, started, std::move(notes));
@@ -82,9 +82,9 @@ void MeetingNotesModel::writeNotes(const MeetingRecord& record, const std::files
     NotesPageWriting::notesPage(record, log, none, std::move(written));
 }
 
-void MeetingNotesModel::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
-                                     const std::filesystem::path& folder, bool announce,
-                                     std::optional<OngoingCall> call, Date started, WrittenNotes written) {
+void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+                                       const std::filesystem::path& folder, bool announce,
+                                       std::optional<OngoingCall> call, Date started, WrittenNotes written) {
     const StoredNotesRules ownRules;
     const MeetingNotesRules& rules = writing_.rules ? *writing_.rules : ownRules;
     const auto endJob = [this, &job, &folder] {
@@ -94,8 +94,8 @@ void MeetingNotesModel::notesWritten(const std::shared_ptr<Job>& job, const Meet
     try {
         // The record finishing saved may not be on disk: notes are never announced over a
         // transcript that is not there.
-        if (!onDisk(store_, record, folder)) store_.saveTranscript(record, folder, writing_.timeZone);
-        store_.saveNotes(written.page, folder, rules);
+        if (!onDisk(keeper_.store, record, folder)) keeper_.store.saveTranscript(record, folder, writing_.timeZone);
+        keeper_.store.saveNotes(written.page, folder, rules);
     } catch (const std::exception& error) {
         log(std::string("summary: save FAILED: ") + error.what());
         if (announce && call) send({MeetingNotesFlow::Event::Failed{CallLive::Stopped::notSaved(), *call}});
@@ -104,9 +104,9 @@ void MeetingNotesModel::notesWritten(const std::shared_ptr<Job>& job, const Meet
     log(fmt::format("summary: saved in {:.1f}s", std::max(0.0, now().secondsSince(started))));
     if (written.writer) {
         try {
-            store_.saveNotesWriter(written.writer, folder);
+            keeper_.store.saveNotesWriter(written.writer, folder);
             if (written.writer->waitsForOnline && written.writer->notBefore && writing_.planNextLook) {
-                QPointer<MeetingNotesModel> self(this);
+                QPointer<CallNotesController> self(this);
                 QMetaObject::invokeMethod(
                     this,
                     [self] {
@@ -120,20 +120,20 @@ void MeetingNotesModel::notesWritten(const std::shared_ptr<Job>& job, const Meet
     }
     const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
     try {
-        store_.saveTopic(title, folder, writing_.timeZone);
+        keeper_.store.saveTopic(title, folder, writing_.timeZone);
     } catch (const std::exception& error) {
         log(std::string("summary: title not saved: ") + error.what());
     }
     if (announce) {
         const int64_t todos = written.notes ? int64_t(written.notes->todos.size()) : 0;
-        savedTodos_ = todos;
+        keeper_.savedTodos = todos;
         setReadyOutcome(CallNotesPanel::ready(record, written.notes, written.writer));
         if (writing_.count) {
             const double length = std::max(0.0, record.endedAt.value_or(now()).secondsSince(record.startedAt));
             writing_.count(UsageEvent::callEnded(int64_t(std::round(length / 60)),
                                                  notesWritten(readyOutcome_, written.writer), record.isInPerson()));
         }
-        live_->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
+        keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
         const std::string name = nameOf(folder);
         if (call) send({MeetingNotesFlow::Event::Saved{name, *call}});
         if (services_.notify)

@@ -7,7 +7,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
@@ -21,15 +21,16 @@ using Phase = MeetingNotesFlow::Phase;
 // The Calls page's library works on the store's calls; what touches the call being taken, the
 // take-notes button, recordings and the live window comes back here. Each hook holds the
 // controller weakly and gives its fallback once the controller is gone.
-CallsPage& MeetingNotesModel::callsPage() {
+CallsPage& CallNotesController::callsPage() {
     if (madeCallsPage_) return *madeCallsPage_;
     CallNotesLibrary::Services services = writing_.library;
     if (!services.rules) services.rules = writing_.rules;
-    madeCallsPage_ = std::make_shared<CallsPage>(std::make_unique<CallNotesLibrary>(store_, std::move(services)));
+    madeCallsPage_ =
+        std::make_shared<CallsPage>(std::make_unique<CallNotesLibrary>(keeper_.store, std::move(services)));
     CallNotesLibrary& library = madeCallsPage_->library();
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     CallNotesLibrary::Live live;
-    live.call = live_.get();
+    live.call = keeper_.live.get();
     live.openWindow = [self](bool takeKeyboard) {
         if (self) self->openLiveWindow(takeKeyboard);
     };
@@ -66,10 +67,10 @@ CallsPage& MeetingNotesModel::callsPage() {
     return *madeCallsPage_;
 }
 
-void MeetingNotesModel::setImporter(RecordingImporter* importer) {
+void CallNotesController::setImporter(RecordingImporter* importer) {
     importer_ = importer;
     if (!importer) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     importer->onSaved = [self](const std::filesystem::path& folder, const MeetingRecord& record,
                                const std::optional<MeetingNotes>& notes) {
         if (self) self->recordingSaved(record, notes, folder);
@@ -77,45 +78,47 @@ void MeetingNotesModel::setImporter(RecordingImporter* importer) {
     connect(importer, &RecordingImporter::readingChanged, this, [self] {
         if (!self) return;
         if (self->madeCallsPage_) self->madeCallsPage_->library().noteReadingChanged();
-        emit self->changed();
+        emit self->readingChanged();
     });
 }
 
-bool MeetingNotesModel::addsRecordings() const { return !importer_.isNull(); }
+bool CallNotesController::addsRecordings() const { return !importer_.isNull(); }
 
-std::optional<RecordingReading> MeetingNotesModel::reading() const {
+std::optional<RecordingReading> CallNotesController::reading() const {
     return importer_ ? importer_->reading() : std::nullopt;
 }
 
-std::optional<std::string> MeetingNotesModel::safeFolderName(const std::string& name) {
+std::optional<std::string> CallNotesController::safeFolderName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return std::nullopt;
     return name;
 }
 
-std::filesystem::path MeetingNotesModel::folderNamed(const std::string& name) const { return store_.root / name; }
+std::filesystem::path CallNotesController::folderNamed(const std::string& name) const {
+    return keeper_.store.root / name;
+}
 
-void MeetingNotesModel::showCall(const std::string& folderName) {
+void CallNotesController::showCall(const std::string& folderName) {
     const auto name = safeFolderName(folderName);
     if (!name) return;
     callsPage().show(std::optional<std::filesystem::path>(folderNamed(*name)));
     if (writing_.count) writing_.count(UsageEvent::used(UsageEvent::Feature::callNotesOpened));
-    if (onNavigateAway) onNavigateAway();
+    if (links.onNavigateAway) links.onNavigateAway();
 }
 
-void MeetingNotesModel::showCallsPage() {
+void CallNotesController::showCallsPage() {
     callsPage().show(std::optional<std::filesystem::path>());
-    if (onNavigateAway) onNavigateAway();
+    if (links.onNavigateAway) links.onNavigateAway();
 }
 
-void MeetingNotesModel::showNotes() {
+void CallNotesController::showNotes() {
     const auto* ready = flow_.phase().as<Phase::Ready>();
     if (!ready) return;
     callsPage().show(std::optional<std::filesystem::path>(folderNamed(ready->folder)));
-    if (onNavigateAway) onNavigateAway();
+    if (links.onNavigateAway) links.onNavigateAway();
 }
 
-void MeetingNotesModel::addRecording() {
+void CallNotesController::addRecording() {
     if (!importer_) return;
     if (const auto reading = importer_->reading(); reading && reading->folder) {
         callsPage().show(std::optional<std::filesystem::path>(*reading->folder));
@@ -124,54 +127,54 @@ void MeetingNotesModel::addRecording() {
     importer_->choose();
 }
 
-void MeetingNotesModel::stopReading() {
+void CallNotesController::stopReading() {
     if (importer_) importer_->stop();
 }
 
-void MeetingNotesModel::jot(const std::string& text) {
-    if (!flow_.phase().is<Phase::Recording>() || !record_) return;
-    MeetingRecord changed = *record_;
+void CallNotesController::jot(const std::string& text) {
+    if (!flow_.phase().is<Phase::Recording>() || !keeper_.record) return;
+    MeetingRecord changed = *keeper_.record;
     const size_t before = changed.jots.size();
     changed.jot(text, std::max(0.0, now().secondsSince(changed.startedAt)));
     if (changed.jots.size() == before) return;
     setRecord(std::move(changed));
-    setJotCount(int64_t(record_->jots.size()));
+    setJotCount(int64_t(keeper_.record->jots.size()));
     log("jot: " + std::to_string(jotCount_));
     saveSoon();
 }
 
-bool MeetingNotesModel::mark() {
-    if (!CallNotesPanel::offersMark(flow_) || !record_) return false;
-    MeetingRecord changed = *record_;
+bool CallNotesController::mark() {
+    if (!CallNotesPanel::offersMark(flow_) || !keeper_.record) return false;
+    MeetingRecord changed = *keeper_.record;
     changed.mark(std::max(0.0, now().secondsSince(changed.startedAt)));
     setRecord(std::move(changed));
-    log("mark: " + std::to_string(record_->marks.size()));
+    log("mark: " + std::to_string(keeper_.record->marks.size()));
     saveSoon();
     return true;
 }
 
-void MeetingNotesModel::copyNotes() {
+void CallNotesController::copyNotes() {
     const auto* ready = flow_.phase().as<Phase::Ready>();
     if (!ready) return;
-    const auto page = store_.notesPage(folderNamed(ready->folder));
+    const auto page = keeper_.store.notesPage(folderNamed(ready->folder));
     if (!page) return;
     if (writing_.copy) writing_.copy(*page);
     log("copy: notes");
 }
 
-void MeetingNotesModel::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
-    const bool isLive = folder_ && *folder_ == folder;
-    std::optional<MeetingRecord> record = isLive ? record_ : store_.loadRecord(folder);
+void CallNotesController::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
+    const bool isLive = keeper_.folder && *keeper_.folder == folder;
+    std::optional<MeetingRecord> record = isLive ? keeper_.record : keeper_.store.loadRecord(folder);
     if (!record) return;
     // The call just ended has its title from the notes writer in the file alone: without it the
     // live window, which follows this record, would fall back to the app's name.
     if (isLive && !record->topic)
-        if (const auto stored = store_.loadRecord(folder)) record->topic = stored->topic;
+        if (const auto stored = keeper_.store.loadRecord(folder)) record->topic = stored->topic;
     record->replaceNames(names);
     if (isLive) setRecord(record);
     try {
         const StoredNotesRules ownRules;
-        store_.saveNames(*record, folder, writing_.timeZone, writing_.rules ? *writing_.rules : ownRules);
+        keeper_.store.saveNames(*record, folder, writing_.timeZone, writing_.rules ? *writing_.rules : ownRules);
         log("names: " + std::to_string(names.size()) + " of " + std::to_string(record->voices().size()) +
             " voice(s) named");
     } catch (const std::exception& error) {
@@ -180,13 +183,14 @@ void MeetingNotesModel::saveNames(const std::vector<MeetingVoiceName>& names, co
     refreshViews();
 }
 
-void MeetingNotesModel::checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder) {
-    const bool isLive = folder_ && *folder_ == folder;
-    const std::optional<MeetingRecord> record = isLive ? record_ : std::nullopt;
+void CallNotesController::checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder) {
+    const bool isLive = keeper_.folder && *keeper_.folder == folder;
+    const std::optional<MeetingRecord> record = isLive ? keeper_.record : std::nullopt;
     try {
         const StoredNotesRules ownRules;
-        const auto updated = store_.checkWord(answer.best, answer.heard, answer.use, answer.listed, folder, record,
-                                              writing_.timeZone, writing_.rules ? *writing_.rules : ownRules);
+        const auto updated =
+            keeper_.store.checkWord(answer.best, answer.heard, answer.use, answer.listed, folder, record,
+                                    writing_.timeZone, writing_.rules ? *writing_.rules : ownRules);
         if (isLive && updated) setRecord(updated);
         log(std::string("words: ") + (answer.listed ? "typed" : answer.use ? "used" : "left") + " one word to check");
     } catch (const std::exception& error) {
@@ -200,8 +204,8 @@ void MeetingNotesModel::checkWord(const CallNotesLibrary::WordAnswer& answer, co
     refreshViews();
 }
 
-LiveTranscriptActions MeetingNotesModel::liveActions() {
-    QPointer<MeetingNotesModel> self(this);
+LiveTranscriptActions CallNotesController::liveActions() {
+    QPointer<CallNotesController> self(this);
     LiveTranscriptActions actions;
     actions.isPaused = [self] { return self && self->isPaused(); };
     actions.pause = [self] {
@@ -215,7 +219,7 @@ LiveTranscriptActions MeetingNotesModel::liveActions() {
     };
     actions.open = [self](CallNotesLibrary::Tab tab) {
         if (!self) return;
-        if (const auto& folder = self->live_->folder()) self->callsPage().show(*folder, tab);
+        if (const auto& folder = self->keeper_.live->folder()) self->callsPage().show(*folder, tab);
         if (self->liveWindow_) self->liveWindow_->close();
     };
     actions.close = [self] {
@@ -223,9 +227,9 @@ LiveTranscriptActions MeetingNotesModel::liveActions() {
     };
     actions.canName = [self](int64_t voice) {
         if (!self || !self->splittingVoices_) return true;
-        const bool listens = self->hasVoicesListener && self->hasVoicesListener();
-        if (!listens || !self->record_) return voice != 0;
-        return CallVoices::canName(voice, *self->record_);
+        const bool listens = self->links.hasVoicesListener && self->links.hasVoicesListener();
+        if (!listens || !self->keeper_.record) return voice != 0;
+        return CallVoices::canName(voice, *self->keeper_.record);
     };
     actions.name = [self](const std::vector<MeetingVoiceName>& names) {
         if (self) self->nameLiveCall(names);
@@ -233,29 +237,32 @@ LiveTranscriptActions MeetingNotesModel::liveActions() {
     return actions;
 }
 
-void MeetingNotesModel::openLiveWindow(bool takeKeyboard) {
+void CallNotesController::openLiveWindow(bool takeKeyboard) {
     if (!liveWindow_ && writing_.window)
-        liveWindow_ = std::shared_ptr<LiveTranscriptWindowController>(writing_.window(*live_, liveActions()).release());
+        liveWindow_ =
+            std::shared_ptr<LiveTranscriptWindowController>(writing_.window(*keeper_.live, liveActions()).release());
     if (liveWindow_) liveWindow_->show(takeKeyboard);
     log("live transcript: opened");
-    if (onNavigateAway) onNavigateAway();
+    if (links.onNavigateAway) links.onNavigateAway();
 }
 
-void MeetingNotesModel::nameLiveCall(const std::vector<MeetingVoiceName>& names) {
-    const auto folder = live_->folder();
+void CallNotesController::nameLiveCall(const std::vector<MeetingVoiceName>& names) {
+    const auto folder = keeper_.live->folder();
     if (!folder) return;
     saveNames(names, *folder);
-    live_->rename(names, *folder);
-    if (folder_ && *folder_ == *folder && record_ && CallVoices::isNamedAsOne(*record_) && onNamedAsOne) onNamedAsOne();
+    keeper_.live->rename(names, *folder);
+    if (keeper_.folder && *keeper_.folder == *folder && keeper_.record && CallVoices::isNamedAsOne(*keeper_.record) &&
+        links.onNamedAsOne)
+        links.onNamedAsOne();
 }
 
 // A recording read into a call glances in the island for eight seconds, unless a call is busy.
-void MeetingNotesModel::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                                       const std::filesystem::path& folder) {
+void CallNotesController::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
+                                         const std::filesystem::path& folder) {
     // The new call shows in the Calls page and the recent calls whatever the island shows.
     refreshViews();
     if (!switchedOn() || !flow_.phase().is<Phase::Idle>()) return;
-    const auto stored = store_.loadRecord(folder);
+    const auto stored = keeper_.store.loadRecord(folder);
     const std::optional<MeetingNotesWriter> writer = stored ? stored->notesWriter : std::nullopt;
     const auto ready = CallNotesPanel::ready(record, notes, writer);
     CallNotesGlance shown{CallNotesGlance::Later{}};
@@ -264,26 +271,26 @@ void MeetingNotesModel::recordingSaved(const MeetingRecord& record, const std::o
     else if (ready == CallNotesPanel::Ready::tooLittleSaid)
         shown = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
     const Date stamp = now();
-    if (glance_ != shown) {
-        glance_ = shown;
+    if (face_.glance != shown) {
+        face_.glance = shown;
         emit glanceChanged();
     }
-    if (glanceAt_ != stamp) {
-        glanceAt_ = stamp;
+    if (face_.glanceAt != stamp) {
+        face_.glanceAt = stamp;
         emit glanceAtChanged();
     }
-    if (onChange) onChange();
+    if (links.onChange) links.onChange();
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
-    glanceEnds_ = services_.clock->after(glanceFor, [self, stamp] {
-        if (!self || self->glanceAt_ != stamp || !self->flow_.phase().is<Phase::Idle>()) return;
-        if (self->glance_) {
-            self->glance_.reset();
+    QPointer<CallNotesController> self(this);
+    face_.glanceEnds = services_.clock->after(glanceFor, [self, stamp] {
+        if (!self || self->face_.glanceAt != stamp || !self->flow_.phase().is<Phase::Idle>()) return;
+        if (self->face_.glance) {
+            self->face_.glance.reset();
             emit self->glanceChanged();
         }
-        self->glanceAt_.reset();
+        self->face_.glanceAt.reset();
         emit self->glanceAtChanged();
-        if (self->onChange) self->onChange();
+        if (self->links.onChange) self->links.onChange();
     });
 }
 

@@ -51,8 +51,8 @@ TEST_F(NotesQuitTest, TheCallApplicationKilledDuringNotesByHandIsLoggedOnce) {
     auto player = ChildProcess::start("sleep", {"60"});
     auto notes = make();
     std::vector<HandNotesSource::Player> playing{{"org.videolan.vlc", "VLC"}};
-    notes->playingApps = [&] { return playing; };
-    notes->processesOf = [&](const std::string& appId) {
+    notes->links.playingApps = [&] { return playing; };
+    notes->links.processesOf = [&](const std::string& appId) {
         return appId == "org.videolan.vlc" ? std::vector<pid_t>{player.pid()} : std::vector<pid_t>{};
     };
     notes->pressHandButton();

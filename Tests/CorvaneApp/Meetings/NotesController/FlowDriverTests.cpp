@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Wait.hpp"
 
@@ -17,9 +18,10 @@ class FlowDriverTest : public NotesControllerTest {};
 
 TEST_F(FlowDriverTest, ObserversHearOnlyARealChangeButTheFollowUpsRunAfterEveryEvent) {
     auto notes = make();
-    QSignalSpy flowSpy(notes.get(), &MeetingNotesModel::flowChanged);
-    QSignalSpy tabSpy(notes.get(), &CallsTabModel::changed);
-    QSignalSpy markSpy(notes.get(), &MeetingNotesModel::pillMarkChanged);
+    QSignalSpy flowSpy(notes.get(), &CallNotesController::flowChanged);
+    CallNotesTabModel tab(*notes);
+    QSignalSpy tabSpy(&tab, &CallsTabModel::changed);
+    QSignalSpy markSpy(notes.get(), &CallNotesController::pillMarkChanged);
 
     // Nothing to dismiss while idle: the flow stays, nobody hears of it.
     notes->send({Flow::Event::Dismiss{}});
@@ -86,7 +88,7 @@ TEST_F(FlowDriverTest, StepsOfTheChainNeverOverlapAndRunInTheOrderAsked) {
     int running = 0;
     int most = 0;
     std::vector<std::unique_ptr<IslandClock::Task>> working;
-    auto step = [&](std::string name, double takes, MeetingNotesModel::Done done) {
+    auto step = [&](std::string name, double takes, CallNotesController::Done done) {
         ran.push_back(name + " start");
         most = std::max(most, ++running);
         working.push_back(clock.after(takes, [&, name, done] {
@@ -95,12 +97,12 @@ TEST_F(FlowDriverTest, StepsOfTheChainNeverOverlapAndRunInTheOrderAsked) {
             done();
         }));
     };
-    MeetingNotesModel::Sides sides;
-    sides.call = [&](const OngoingCall& call, const CallSpeech&, double, MeetingNotesModel::Done done) {
+    CallNotesController::Sides sides;
+    sides.call = [&](const OngoingCall& call, const CallSpeech&, double, CallNotesController::Done done) {
         step("sides of " + call.appName, 3, std::move(done));
     };
-    MeetingNotesModel::Steps steps;
-    steps.finish = [&](bool keeping, MeetingNotesModel::Done done) {
+    CallNotesController::Steps steps;
+    steps.finish = [&](bool keeping, CallNotesController::Done done) {
         step(keeping ? "finish" : "drop", 1, std::move(done));
     };
     auto notes = make(steps, sides);
@@ -128,15 +130,15 @@ TEST_F(FlowDriverTest, StepsOfTheChainNeverOverlapAndRunInTheOrderAsked) {
 
 TEST_F(FlowDriverTest, AStepThatSaysDoneTwiceStartsTheNextOnlyOnce) {
     int begins = 0;
-    MeetingNotesModel::Sides sides;
-    sides.call = [&](const OngoingCall&, const CallSpeech&, double, MeetingNotesModel::Done done) {
+    CallNotesController::Sides sides;
+    sides.call = [&](const OngoingCall&, const CallSpeech&, double, CallNotesController::Done done) {
         ++begins;
         done();
         done();
     };
     int finishes = 0;
-    MeetingNotesModel::Steps steps;
-    steps.finish = [&](bool, MeetingNotesModel::Done done) {
+    CallNotesController::Steps steps;
+    steps.finish = [&](bool, CallNotesController::Done done) {
         ++finishes;
         done();
     };
@@ -158,9 +160,9 @@ protected:
         std::optional<MeetingLink::Provider> site;
         std::function<void(std::optional<MeetingEvent>)> answer;
     };
-    void install(MeetingNotesModel& notes) {
-        notes.eventNear = [this](Date near, std::optional<MeetingLink::Provider> site,
-                                 std::function<void(std::optional<MeetingEvent>)> done) {
+    void install(CallNotesController& notes) {
+        notes.links.eventNear = [this](Date near, std::optional<MeetingLink::Provider> site,
+                                       std::function<void(std::optional<MeetingEvent>)> done) {
             asked.push_back({near, site, std::move(done)});
         };
     }
@@ -232,7 +234,7 @@ TEST_F(EventLookupTest, TheEventIsForgottenOnceIdleWithNoCallLeft) {
     auto notes = make();
     install(*notes);
     std::optional<OngoingCall> monitorCall = zoom();
-    notes->latestCall = [&] { return monitorCall; };
+    notes->links.latestCall = [&] { return monitorCall; };
     notes->callChanged(started(zoom()));
     asked[0].answer(standup());
     ASSERT_TRUE(notes->callEvent());

@@ -81,11 +81,11 @@ protected:
     }
 
     void make() {
-        MeetingNotesModel::Sides seam;
+        CallNotesController::Sides seam;
         seam.room = [this](const CallSpeech& speech, double offset) { sides->room(speech, offset); };
         seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset,
-                           MeetingNotesModel::Done done) { sides->call(call, speech, offset, std::move(done)); };
-        seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+                           CallNotesController::Done done) { sides->call(call, speech, offset, std::move(done)); };
+        seam.stop = [this](bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
             sides->stop(keeping, std::move(done));
         };
         seam.look = [this](const OngoingCall& call, Date now) { return sides->look(call, now); };
@@ -106,12 +106,12 @@ protected:
             released.push_back(id);
             return int32_t(0);
         };
-        sides = std::make_unique<MeetingSides>(*notes, std::move(services));
+        sides = std::make_unique<MeetingSides>(notes->sidesHooks(), std::move(services));
         // As the shell wires finishing to the sides.
-        MeetingNotesModel* model = notes.get();
-        notes->endSides = [model](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
-            model->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
-                done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+        CallNotesController* model = notes.get();
+        notes->links.endSides = [model](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
+            model->stopSides(keeping, [done = std::move(done)](CallNotesController::SidesStopped stopped) {
+                done(CallNotesController::SidesEnded{std::move(stopped.languages)});
             });
         };
     }
@@ -156,7 +156,7 @@ protected:
     std::vector<uint32_t> released;
     int32_t holdAnswer = 0;
     std::function<std::unique_ptr<CallVoiceListener>(double)> makeListener;
-    std::unique_ptr<MeetingNotesModel> notes;
+    std::unique_ptr<CallNotesController> notes;
     std::unique_ptr<MeetingSides> sides;
 };
 
@@ -370,8 +370,8 @@ TEST_F(MeetingSidesTest, TheEchoAndSidesLinesComeAMinuteAfterTheStartThenEveryMi
 
 TEST_F(MeetingSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
     startCall();
-    std::optional<MeetingNotesModel::SidesStopped> stopped;
-    notes->stopSides(true, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    std::optional<CallNotesController::SidesStopped> stopped;
+    notes->stopSides(true, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
     ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
     EXPECT_FALSE(sides->hasMine());
     EXPECT_FALSE(sides->hasTheirs());
@@ -406,8 +406,8 @@ TEST_F(MeetingSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtT
     EXPECT_FALSE(notes->startCheck()->them.has_value());
     EXPECT_FALSE(notes->isMuted());
 
-    std::optional<MeetingNotesModel::SidesStopped> stopped;
-    notes->stopSides(false, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    std::optional<CallNotesController::SidesStopped> stopped;
+    notes->stopSides(false, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
     ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
     EXPECT_EQ(released, std::vector<uint32_t>{7});
     EXPECT_EQ(count("awake: released"), 1u);
@@ -494,8 +494,8 @@ TEST_F(MeetingSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly)
         startRoom();
         ASSERT_TRUE(sides->them());
         engine->neverFinish();
-        std::optional<MeetingNotesModel::SidesStopped> stopped;
-        notes->stopSides(c.keeping, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+        std::optional<CallNotesController::SidesStopped> stopped;
+        notes->stopSides(c.keeping, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
         QCoreApplication::processEvents();
         EXPECT_FALSE(stopped.has_value());
         clock.advance(MeetingSides::trackLimit - 0.5);
@@ -535,8 +535,8 @@ void MeetingSidesTest::listenerHangsUntilTheEnd(bool keeping) {
     startRoom();
     ASSERT_TRUE(sides->listening());
     ASSERT_TRUE(waitUntil([&] { return gate->loading.load(); }));
-    std::optional<MeetingNotesModel::SidesStopped> stopped;
-    notes->stopSides(keeping, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    std::optional<CallNotesController::SidesStopped> stopped;
+    notes->stopSides(keeping, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
     // The tracks settle at once (voices are no longer being told apart); the report does not come.
     ASSERT_TRUE(waitUntil([&] { return !notes->splittingVoices(); }));
     QCoreApplication::processEvents();
@@ -779,8 +779,8 @@ TEST_F(MeetingSidesTest, ASideWhoseSoundStopsSettlesItsLastWordsAndHearsOnWhenIt
         EXPECT_EQ(countStarting(side + ": no sound came for"), 2u);
         EXPECT_FALSE(logged("TIMED OUT"));
 
-        std::optional<MeetingNotesModel::SidesStopped> stopped;
-        notes->stopSides(false, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+        std::optional<CallNotesController::SidesStopped> stopped;
+        notes->stopSides(false, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
         ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
     }
 }

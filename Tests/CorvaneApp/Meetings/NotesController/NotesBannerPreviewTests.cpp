@@ -5,8 +5,8 @@
 
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetViewsEnvironment);
 
 using Phase = MeetingNotesFlow::Phase;
-using Preview = MeetingNotesModel::Preview;
+using Preview = CallNotesController::Preview;
 
 const Date kNow = Date::now();
 const OngoingCall kPreviewCall{"us.zoom.Zoom", "Zoom", kNow.addingSeconds(-400), std::nullopt, false};
@@ -42,13 +42,13 @@ MeetingNotes previewNotes() {
 // One canned controller, the banner's source over it and the banner, at the open panel's width.
 struct Drawn {
     explicit Drawn(Preview preview, std::optional<NotesPlace> place = std::nullopt)
-        : notes(std::make_unique<MeetingNotesModel>(std::move(preview))) {
+        : notes(std::make_unique<CallNotesController>(std::move(preview))) {
         notes->previewNotesPlace = place;
         source = std::make_unique<MeetingNotesBannerSource>(*notes, MeetingNotesBannerSource::Services{});
         banner = new MeetingNotesBanner(*source);
         host = std::make_unique<PictureHost>(banner, 612);
     }
-    std::unique_ptr<MeetingNotesModel> notes;
+    std::unique_ptr<CallNotesController> notes;
     std::unique_ptr<MeetingNotesBannerSource> source;
     MeetingNotesBanner* banner = nullptr;
     std::unique_ptr<PictureHost> host;

@@ -25,13 +25,13 @@ protected:
         std::vector<CallLanguageFollow::Listener> picked;
     };
 
-    MeetingNotesModel::Sides sides() {
-        MeetingNotesModel::Sides given;
+    CallNotesController::Sides sides() {
+        CallNotesController::Sides given;
         given.room = [this](const CallSpeech& speech, double offset) {
             sidesStarted.push_back({"room", "", offset, speech.picked});
         };
         given.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset,
-                            MeetingNotesModel::Done done) {
+                            CallNotesController::Done done) {
             sidesStarted.push_back({"call", call.appId, offset, speech.picked});
             done();
         };
@@ -39,11 +39,11 @@ protected:
     }
 
     // Waits until the chain has run everything queued.
-    static void settle(MeetingNotesModel& notes) {
+    static void settle(CallNotesController& notes) {
         ASSERT_TRUE(waitUntil([&] { return notes.chainLength() == 0; }));
     }
 
-    std::optional<MeetingRecord> saved(const MeetingNotesModel& notes) const {
+    std::optional<MeetingRecord> saved(const CallNotesController& notes) const {
         if (!notes.folder()) return std::nullopt;
         return MeetingStore(root).loadRecord(*notes.folder());
     }
@@ -61,8 +61,8 @@ protected:
 TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart) {
     auto notes = make({}, sides());
     MeetingEvent standup{"Standup", Date{start}, {"Ana", "Ben"}};
-    notes->eventNear = [&](Date, std::optional<MeetingLink::Provider>,
-                           std::function<void(std::optional<MeetingEvent>)> done) { done(standup); };
+    notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider>,
+                                 std::function<void(std::optional<MeetingEvent>)> done) { done(standup); };
     clock.advance(5);
     notes->callChanged(started(zoom()));
     clock.advance(2);
@@ -99,8 +99,8 @@ TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart
 
 TEST_F(NotesBeginTest, AnEventOfAnotherApplicationIsNotPutIntoTheRecord) {
     auto notes = make({}, sides());
-    notes->eventNear = [&](Date, std::optional<MeetingLink::Provider>,
-                           std::function<void(std::optional<MeetingEvent>)> done) {
+    notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider>,
+                                 std::function<void(std::optional<MeetingEvent>)> done) {
         done(MeetingEvent{"Standup", Date{start}, {"Ana", "Ben"}});
     };
     notes->callChanged(started(zoom()));
@@ -177,8 +177,8 @@ TEST_F(NotesBeginTest, NotesStoppedBeforeTheyBeganStartNoSide) {
 
 TEST_F(NotesBeginTest, TheSameCallBackSoonContinuesItsFolderAndRecord) {
     int finishes = 0;
-    MeetingNotesModel::Steps steps;
-    steps.finish = [&](bool, MeetingNotesModel::Done done) {
+    CallNotesController::Steps steps;
+    steps.finish = [&](bool, CallNotesController::Done done) {
         ++finishes;
         done();
     };
@@ -213,7 +213,7 @@ TEST_F(NotesBeginTest, TheSameCallBackSoonContinuesItsFolderAndRecord) {
 class NotesHeardTest : public NotesBeginTest {
 protected:
     // Notes of the room under way, their record saved.
-    std::unique_ptr<MeetingNotesModel> recording() {
+    std::unique_ptr<CallNotesController> recording() {
         auto notes = make({}, sides());
         notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
         [&] { settle(*notes); }();
@@ -270,7 +270,7 @@ TEST_F(NotesHeardTest, ABlankLineAddsNothingYetMovesTheLastWordsAndSaves) {
 TEST_F(NotesHeardTest, TheMeetingServiceOfTheLiveCallIsTakenOnce) {
     auto notes = make({}, sides());
     std::optional<OngoingCall> live = zoom();
-    notes->latestCall = [&] { return live; };
+    notes->links.latestCall = [&] { return live; };
     notes->callChanged(started(zoom()));
     notes->pressHandButton();
     settle(*notes);

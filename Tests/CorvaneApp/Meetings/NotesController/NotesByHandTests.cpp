@@ -52,7 +52,7 @@ TEST_F(NotesByHandTest, TheSourceIsTheFrontPlayerElseTheFirstByNameElseTheRoom) 
         auto notes = make();
         front = c.front;
         playing = c.playing;
-        notes->playingApps = [this] { return playing; };
+        notes->links.playingApps = [this] { return playing; };
         notes->pressHandButton();
         EXPECT_EQ(lines, std::vector<std::string>{c.line});
         const auto* recording = notes->flow().phase().as<Phase::Recording>();
@@ -68,11 +68,11 @@ TEST_F(NotesByHandTest, TheSourceIsTheFrontPlayerElseTheFirstByNameElseTheRoom) 
 TEST_F(NotesByHandTest, TheCalendarIsAskedFirstForAtMostTwoSeconds) {
     auto notes = make();
     playing = {{"us.zoom.xos", "Zoom"}};
-    notes->playingApps = [this] { return playing; };
+    notes->links.playingApps = [this] { return playing; };
     std::vector<std::optional<MeetingLink::Provider>> sites;
     std::function<void(std::optional<MeetingEvent>)> answer;
-    notes->eventNear = [&](Date, std::optional<MeetingLink::Provider> site,
-                           std::function<void(std::optional<MeetingEvent>)> done) {
+    notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider> site,
+                                 std::function<void(std::optional<MeetingEvent>)> done) {
         sites.push_back(site);
         answer = std::move(done);
     };
@@ -97,8 +97,8 @@ TEST_F(NotesByHandTest, TheCalendarIsAskedFirstForAtMostTwoSeconds) {
 TEST_F(NotesByHandTest, NoAnswerWithinTwoSecondsStartsWithoutAnEvent) {
     auto notes = make();
     std::function<void(std::optional<MeetingEvent>)> answer;
-    notes->eventNear = [&](Date, std::optional<MeetingLink::Provider> site,
-                           std::function<void(std::optional<MeetingEvent>)> done) {
+    notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider> site,
+                                 std::function<void(std::optional<MeetingEvent>)> done) {
         EXPECT_FALSE(site);
         answer = std::move(done);
     };
@@ -163,8 +163,8 @@ TEST_F(NotesByHandTest, TheCallTitle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto notes = make();
-        notes->eventNear = [&](Date, std::optional<MeetingLink::Provider>,
-                               std::function<void(std::optional<MeetingEvent>)> done) { done(c.event); };
+        notes->links.eventNear = [&](Date, std::optional<MeetingLink::Provider>,
+                                     std::function<void(std::optional<MeetingEvent>)> done) { done(c.event); };
         notes->callChanged(started(c.call));
         EXPECT_EQ(notes->callTitle(c.call), c.title);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Island/HandClock.hpp"
@@ -25,7 +25,7 @@ protected:
 
     struct Notice {
         std::string title, body, identifier;
-        MeetingNotesModel::UserInfo userInfo;
+        CallNotesController::UserInfo userInfo;
     };
 
     void SetUp() override {
@@ -36,15 +36,16 @@ protected:
         engine->setSpeechLocales({"en_US"});
     }
 
-    MeetingNotesModel::Services services(MeetingNotesModel::Steps steps = {}, MeetingNotesModel::Sides sides = {}) {
-        MeetingNotesModel::Services given;
+    CallNotesController::Services services(CallNotesController::Steps steps = {},
+                                           CallNotesController::Sides sides = {}) {
+        CallNotesController::Services given;
         given.defaults = defaults.get();
         given.clock = &clock;
         given.storeRoot = root;
         given.log = [this](const std::string& line) { lines.push_back(line); };
         given.frontApplication = [this] { return front; };
         given.notify = [this](const std::string& title, const std::string& body, const std::string& identifier,
-                              const MeetingNotesModel::UserInfo& info) {
+                              const CallNotesController::UserInfo& info) {
             notices.push_back({title, body, identifier, info});
         };
         given.calendar = CallsCard::Calendar{"UTC", "en_US"};
@@ -54,8 +55,9 @@ protected:
         return given;
     }
 
-    std::unique_ptr<MeetingNotesModel> make(MeetingNotesModel::Steps steps = {}, MeetingNotesModel::Sides sides = {}) {
-        return std::make_unique<MeetingNotesModel>(services(std::move(steps), std::move(sides)));
+    std::unique_ptr<CallNotesController> make(CallNotesController::Steps steps = {},
+                                              CallNotesController::Sides sides = {}) {
+        return std::make_unique<CallNotesController>(services(std::move(steps), std::move(sides)));
     }
 
     static OngoingCall zoom(double at = start) {

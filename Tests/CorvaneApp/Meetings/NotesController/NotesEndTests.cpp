@@ -6,6 +6,7 @@
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "NotesControllerTestBase.hpp"
@@ -20,9 +21,9 @@ using Phase = MeetingNotesFlow::Phase;
 class NotesEndTest : public NotesControllerTest {
 protected:
     // A controller whose notes pages and respelling wait in the test's hands.
-    std::unique_ptr<MeetingNotesModel> controller() {
+    std::unique_ptr<CallNotesController> controller() {
         auto notes = make();
-        MeetingNotesModel::Writing writing;
+        CallNotesController::Writing writing;
         writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log&,
                                    std::function<void(WrittenNotes)> done) {
             asked.push_back(record);
@@ -42,18 +43,18 @@ protected:
         writing.copy = [this](const std::string& page) { copied.push_back(page); };
         writing.timeZone = "UTC";
         notes->setWriting(std::move(writing));
-        notes->endSides = [this](bool, std::function<void(MeetingNotesModel::SidesEnded)> done) {
-            done(MeetingNotesModel::SidesEnded{sideLanguages});
+        notes->links.endSides = [this](bool, std::function<void(CallNotesController::SidesEnded)> done) {
+            done(CallNotesController::SidesEnded{sideLanguages});
         };
         return notes;
     }
 
-    static void settle(MeetingNotesModel& notes) {
+    static void settle(CallNotesController& notes) {
         ASSERT_TRUE(waitUntil([&] { return notes.chainLength() == 0; }));
     }
 
     // A call taken and recording, with `said` lines in its record.
-    void recording(MeetingNotesModel& notes, std::vector<MeetingSegment> said = {}) {
+    void recording(CallNotesController& notes, std::vector<MeetingSegment> said = {}) {
         notes.callChanged(started(zoom()));
         notes.pressHandButton();
         settle(notes);
@@ -239,7 +240,7 @@ TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
     const std::string name = folder.filename().string();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + name);
-    EXPECT_EQ(notices[0].userInfo, (MeetingNotesModel::UserInfo{{"corvane.call", name}}));
+    EXPECT_EQ(notices[0].userInfo, (CallNotesController::UserInfo{{"corvane.call", name}}));
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0], UsageEvent::callEnded(10, UsageEvent::NotesWritten::mac, false));
     EXPECT_EQ(notes->savedTodos(), 3);
@@ -361,7 +362,7 @@ TEST(NotesUsage, TheNotesValueFollowsTheOutcomeAndTheWriter) {
         {Ready::notes, std::nullopt, Written::mac},    {Ready::later, online, Written::later},
         {Ready::tooLittleSaid, online, Written::none}, {Ready::tooLittleSaid, std::nullopt, Written::none},
     };
-    for (const auto& row : rows) EXPECT_EQ(MeetingNotesModel::notesWritten(row.ready, row.writer), row.value);
+    for (const auto& row : rows) EXPECT_EQ(CallNotesController::notesWritten(row.ready, row.writer), row.value);
 }
 
 TEST(NotesFolderNames, NamesFromOutsideThatLeaveTheMeetingsFolderOpenNothing) {
@@ -375,7 +376,7 @@ TEST(NotesFolderNames, NamesFromOutsideThatLeaveTheMeetingsFolderOpenNothing) {
         {std::string("a\0b", 3), false},
         {"...", true},
     };
-    for (const auto& [name, opens] : rows) EXPECT_EQ(MeetingNotesModel::safeFolderName(name).has_value(), opens);
+    for (const auto& [name, opens] : rows) EXPECT_EQ(CallNotesController::safeFolderName(name).has_value(), opens);
 }
 
 TEST_F(NotesEndTest, TheCallsPageIsMadeOnceAndItsHooksReachTheController) {
@@ -423,7 +424,8 @@ TEST_F(NotesEndTest, StoppingTheReadingKeepsTakingNotesOfTheCall) {
     reading.folder = root / "2026-06-03 15.00 handover";
     RecordingImporter importer{std::optional<RecordingReading>(reading)};
     notes->setImporter(&importer);
-    CallsTabModel& tab = *notes;
+    CallNotesTabModel adapter(*notes);
+    CallsTabModel& tab = adapter;
     tab.stopReading();
     EXPECT_TRUE(notes->flow().phase().is<Phase::Recording>());
     EXPECT_TRUE(tab.takingNotes());

@@ -34,8 +34,8 @@ protected:
     }
     fs::path save(const MeetingRecord& record) { return save(record, root); }
 
-    MeetingNotesModel::Steps counting() {
-        MeetingNotesModel::Steps steps;
+    CallNotesController::Steps counting() {
+        CallNotesController::Steps steps;
         steps.summarise = [this](const MeetingRecord& record, const fs::path& folder, bool announce) {
             summarised.push_back({record, folder, announce});
         };
@@ -213,7 +213,7 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     EXPECT_GT(notes->recentCalls()->generation(), generation);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + name);
-    EXPECT_EQ(notices[0].userInfo, (MeetingNotesModel::UserInfo{{"corvane.call", name}}));
+    EXPECT_EQ(notices[0].userInfo, (CallNotesController::UserInfo{{"corvane.call", name}}));
     EXPECT_EQ(notices[0].title, "Call notes ready");
 }
 

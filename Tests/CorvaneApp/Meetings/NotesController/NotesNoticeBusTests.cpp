@@ -41,10 +41,10 @@ TEST_F(NotesNoticeBusTest, TheNoticeNamesItsCallAndAClickOpensIt) {
 
     auto given = services();
     given.notify = [this](const std::string& title, const std::string& body, const std::string& identifier,
-                          const MeetingNotesModel::UserInfo& info) {
+                          const CallNotesController::UserInfo& info) {
         notifications.post(title, body, identifier, info);
     };
-    MeetingNotesModel notes(std::move(given));
+    CallNotesController notes(std::move(given));
     const MeetingNotes written("We planned the launch.", {MeetingNotes::Item{"Book the room", std::nullopt, {}}}, {},
                                {}, {}, {}, std::string("Launch plan"), {}, {});
     notes.notesRedone(folder, written, true);

@@ -10,9 +10,9 @@ using Phase = MeetingNotesFlow::Phase;
 
 class NotesPausesTest : public NotesControllerTest {
 protected:
-    std::unique_ptr<MeetingNotesModel> recordingZoom() {
+    std::unique_ptr<CallNotesController> recordingZoom() {
         auto notes = make();
-        notes->latestCall = [this] { return monitorCall; };
+        notes->links.latestCall = [this] { return monitorCall; };
         notes->callChanged(started(zoom()));
         notes->pressHandButton();
         [&] { ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; })); }();
@@ -94,7 +94,7 @@ TEST_F(NotesPausesTest, WakingWithoutTheCallSaysItIsOverAndASecondSleepCancelsTh
 TEST_F(NotesPausesTest, NotesByHandStoppedBySleepAreNotTakenUpAgain) {
     auto notes = make();
     playing = {{"firefox", "Firefox"}};
-    notes->playingApps = [this] { return playing; };
+    notes->links.playingApps = [this] { return playing; };
     notes->pressHandButton();
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
     notes->macWillSleep();
@@ -133,7 +133,7 @@ TEST_F(NotesWatchTest, TheTickAsksWhetherTheCallIsBackOnlyWhileWaitingForIt) {
         SCOPED_TRACE(c.name);
         auto notes = make();
         std::vector<std::string> asked;
-        notes->isOnMicrophone = [&](const std::string& appId) {
+        notes->links.isOnMicrophone = [&](const std::string& appId) {
             asked.push_back(appId);
             return c.onMicrophone;
         };

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "MeetingStore/RecordingImport.hpp"
@@ -11,7 +12,7 @@ namespace {
 
 using Phase = MeetingNotesFlow::Phase;
 using Event = MeetingNotesFlow::Event;
-using Preview = MeetingNotesModel::Preview;
+using Preview = CallNotesController::Preview;
 
 OngoingCall previewCall(Date at) { return OngoingCall{"us.zoom.xos", "Zoom", at, std::nullopt, false}; }
 
@@ -50,8 +51,8 @@ TEST(NotesPreview, AnOfferAskedJustNowKeepsItsAskLaterShowsTheOffer) {
         ASSERT_TRUE(flow.phase().is<Phase::Offering>());
         Preview preview;
         preview.flow = flow;
-        MeetingNotesModel notes(std::move(preview));
-        QSignalSpy marks(&notes, &MeetingNotesModel::pillMarkChanged);
+        CallNotesController notes(std::move(preview));
+        QSignalSpy marks(&notes, &CallNotesController::pillMarkChanged);
         EXPECT_EQ(notes.pillMark().kind, row.expected);
         // Past the ask's ten seconds nothing settles it.
         QCoreApplication::processEvents();
@@ -85,7 +86,7 @@ TEST(NotesPreview, TheReadyOutcomeFollowsTheRecordAndItsWriter) {
         preview.flow = MeetingNotesFlow::previewing({Phase::Ready{"/canned", previewCall(at)}});
         preview.record = row.record;
         preview.notes = row.notes;
-        MeetingNotesModel notes(std::move(preview));
+        CallNotesController notes(std::move(preview));
         EXPECT_EQ(notes.readyOutcome(), row.expected);
         EXPECT_EQ(notes.readyNotes(), row.notes);
         EXPECT_EQ(notes.record(), row.record);
@@ -116,7 +117,7 @@ TEST(NotesPreview, AnEventIsKeptOnlyForAPhaseWithACall) {
         Preview preview;
         preview.flow = MeetingNotesFlow::previewing(row.phase);
         preview.event = event;
-        MeetingNotesModel notes(std::move(preview));
+        CallNotesController notes(std::move(preview));
         EXPECT_EQ(notes.callEvent().has_value(), row.kept);
         EXPECT_EQ(notes.eventCall().has_value(), row.kept);
         if (row.kept) {
@@ -134,7 +135,7 @@ TEST(NotesPreview, ShowsTheCardsReadingsAndTouchesNothingOfThePerson) {
     preview.record = recordWith(at, 5, std::nullopt, {{12, "Book the review room"}, {40, "Send the deck"}});
     preview.startCheck = CallStartCheck(false);
     preview.hearing = {CallLive::Hearing{MeetingSpeaker::them, "and then we", at}};
-    MeetingNotesModel notes(std::move(preview));
+    CallNotesController notes(std::move(preview));
     EXPECT_EQ(notes.jotCount(), 2);
     EXPECT_TRUE(notes.isPaused());
     EXPECT_EQ(notes.flow().firstStarted(), at);
@@ -171,8 +172,9 @@ TEST(NotesPreview, ARecordingBeingReadIsShownAndNothingIsRead) {
         Preview preview;
         preview.flow = MeetingNotesFlow::previewing({Phase::Idle{}});
         preview.reading = reading;
-        MeetingNotesModel notes(std::move(preview));
-        QSignalSpy changed(&notes, &MeetingNotesModel::changed);
+        CallNotesController notes(std::move(preview));
+        CallNotesTabModel tab(notes);
+        QSignalSpy changed(&tab, &CallsTabModel::changed);
         EXPECT_EQ(notes.reading(), reading);
         EXPECT_TRUE(notes.addsRecordings());
         auto& library = notes.callsPage().library();

@@ -15,7 +15,7 @@ using Kind = MeetingNotesFlow::PillMark::Kind;
 class NotesTimersTest : public NotesControllerTest {
 protected:
     // Notes of the room, stopped and written: the flow is ready for `folder`.
-    void readyIn(MeetingNotesModel& notes, const std::string& folder) {
+    void readyIn(CallNotesController& notes, const std::string& folder) {
         notes.send({Flow::Event::TakeNotesInPerson{clock.now()}});
         const OngoingCall room = *notes.flow().phase().call();
         notes.send({Flow::Event::Stop{}});
@@ -27,7 +27,7 @@ protected:
 TEST_F(NotesTimersTest, AReadyCallLingersTenMinutesThenGoesWithItsGlance) {
     auto notes = make();
     int changes = 0;
-    notes->onChange = [&] { ++changes; };
+    notes->links.onChange = [&] { ++changes; };
     notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
     const OngoingCall room = *notes->flow().phase().call();
     notes->send({Flow::Event::Stop{}});
@@ -114,8 +114,8 @@ TEST_F(NotesTimersTest, SkippingTheCountdownGoesBackToTheOfferAndNoStartFollows)
 TEST_F(NotesTimersTest, StartNowDuringTheCountdownStartsOnceOnly) {
     defaults->set("meetings.autoStart", true);
     int begins = 0;
-    MeetingNotesModel::Sides sides;
-    sides.call = [&](const OngoingCall&, const CallSpeech&, double, MeetingNotesModel::Done done) {
+    CallNotesController::Sides sides;
+    sides.call = [&](const OngoingCall&, const CallSpeech&, double, CallNotesController::Done done) {
         ++begins;
         done();
     };
@@ -146,7 +146,7 @@ TEST_F(NotesTimersTest, TheAskLastsOnePeriodAndANewCallStartRestartsIt) {
 
 TEST_F(NotesTimersTest, TheWatchTicksTheFlowEverySecondWhileRecording) {
     auto notes = make();
-    QSignalSpy flowSpy(notes.get(), &MeetingNotesModel::flowChanged);
+    QSignalSpy flowSpy(notes.get(), &CallNotesController::flowChanged);
     notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
     // Nothing said for the flow's silence limit: its own tick finishes the notes.
     clock.advance(Flow::silenceLimit - 1);
@@ -183,8 +183,8 @@ TEST_F(NotesTimersTest, TimersAreInertOnceTheControllerIsGone) {
 TEST_F(NotesTimersTest, TheGlanceAndOnChangeFollowOnlyARealChange) {
     auto notes = make();
     int changes = 0;
-    notes->onChange = [&] { ++changes; };
-    QSignalSpy glanceSpy(notes.get(), &MeetingNotesModel::glanceChanged);
+    notes->links.onChange = [&] { ++changes; };
+    QSignalSpy glanceSpy(notes.get(), &CallNotesController::glanceChanged);
     notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
     EXPECT_EQ(changes, 0);
     notes->send({Flow::Event::Stop{}});

@@ -1,5 +1,5 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -9,22 +9,22 @@ using Phase = MeetingNotesFlow::Phase;
 // Opens the call's folder and record (new, or the one still held when the same call came back),
 // saves it at once, sets up speech and starts the sides. Every failure ends in a log line and,
 // where the person must know, the flow's failed event; `done` comes once, at the end.
-void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done done) {
+void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done done) {
     const OngoingCall call = current(asked);
     const Date at = now();
-    if (continuing && folder_ && record_) {
-        cancelSummary(*folder_);
-        MeetingRecord continued = *record_;
+    if (continuing && keeper_.folder && keeper_.record) {
+        cancelSummary(*keeper_.folder);
+        MeetingRecord continued = *keeper_.record;
         continued.endedAt.reset();
         continued.droppedAt.reset();
         setRecord(std::move(continued));
-        setJotCount(int64_t(record_->jots.size()));
-        log("notes: continuing " + folder_->filename().string());
+        setJotCount(int64_t(keeper_.record->jots.size()));
+        log("notes: continuing " + keeper_.folder->filename().string());
     } else {
         // The calendar's event only when it was looked up for this very application.
         const std::optional<MeetingEvent> event =
             eventCall_ && eventCall_->appId == call.appId ? callEvent_ : std::nullopt;
-        std::erase_if(pauses_, [at](const Pause& pause) { return pause.to && *pause.to <= at; });
+        std::erase_if(keeper_.pauses, [at](const Pause& pause) { return pause.to && *pause.to <= at; });
         MeetingRecord made;
         made.appId = call.appId;
         made.appName = call.appName;
@@ -34,21 +34,21 @@ void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done do
         setJotCount(0);
         std::filesystem::path made_folder;
         try {
-            made_folder = store_.makeFolder(made, "");
+            made_folder = keeper_.store.makeFolder(made, "");
         } catch (const std::exception& error) {
             log(std::string("notes: folder FAILED: ") + error.what());
             send({Flow::Event::Failed{CallLive::Stopped::noFolder(), asked}});
             return done();
         }
-        folder_ = made_folder;
+        keeper_.folder = made_folder;
         setRecord(std::move(made));
         log("notes: new " + made_folder.filename().string());
     }
-    recordIsLive_ = true;
-    live_->follow(record_, folder_);
+    keeper_.recordIsLive = true;
+    keeper_.live->follow(keeper_.record, keeper_.folder);
     followPauseInRecord();
     saveNow();
-    recentCalls_->refresh();
+    keeper_.recentCalls->refresh();
 
     const std::optional<CallSpeech> speech =
         services_.speech && services_.defaults
@@ -60,17 +60,16 @@ void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done do
     }
     // The person stopped, or the call ended, while notes were being set up.
     if (!flow_.phase().is<Phase::Recording>()) return done();
-    if (record_) {
-        MeetingRecord listed = *record_;
+    if (keeper_.record) {
+        MeetingRecord listed = *keeper_.record;
         listed.languages.clear();
         for (const auto& listener : speech->picked) listed.languages.push_back(listener.identifier);
         setRecord(std::move(listed));
     }
-    const double offset = record_ ? std::max(0.0, now().secondsSince(record_->startedAt)) : 0;
-    lastWords_.reset();
-    wordsHeard_.clear();
-    heldLines_.clear();
-    sidesLoggedAt_ = now();
+    const double offset = keeper_.record ? std::max(0.0, now().secondsSince(keeper_.record->startedAt)) : 0;
+    keeper_.lastWords.reset();
+    keeper_.wordsHeard.clear();
+    keeper_.heldLines.clear();
     if (call.isInPerson()) {
         if (services_.sides.room) {
             services_.sides.room(*speech, offset);
@@ -82,7 +81,7 @@ void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done do
     services_.sides.call(call, *speech, offset, std::move(done));
 }
 
-void MeetingNotesModel::setJotCount(int64_t count) {
+void CallNotesController::setJotCount(int64_t count) {
     if (count == jotCount_) return;
     jotCount_ = count;
     emit jotCountChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <deque>
 #include <filesystem>
@@ -20,11 +21,12 @@
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesIslandFace.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "MeetingStore/CallsCard.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
@@ -47,6 +49,7 @@ namespace corvane {
 
 class CallNotesLive;
 class DefaultsStore;
+struct MeetingSidesHooks;
 class RecentCalls;
 
 // The one controller of call notes, on the main thread for the life of the process. Every call
@@ -55,17 +58,13 @@ class RecentCalls;
 // notes on one serial chain. It also keeps what the island shows of notes (the pill's mark, the
 // glance of the last call), takes notes by hand or of the room, cleans up calls left unfinished by
 // an earlier run, watches the call-notes switch and writes the meetings log.
-// Each observable has its own signal, emitted only on a real change; CallsTabModel::changed()
-// follows the flow.
-class MeetingNotesModel final : public CallsTabModel {
+// Each observable has its own signal, emitted only on a real change. The Calls tab reads the
+// controller through CallNotesTabModel.
+class CallNotesController final : public QObject {
     Q_OBJECT
 public:
     // A pause of the call being taken; `to` is absent while it lasts.
-    struct Pause {
-        Date from;
-        std::optional<Date> to;
-        bool operator==(const Pause&) const = default;
-    };
+    using Pause = CallNotesRecordKeeper::Pause;
 
     // The result of writing one call's notes page.
     using WrittenNotes = corvane::WrittenNotes;
@@ -134,27 +133,46 @@ public:
     // How long a finished or failed call stays before it is dismissed.
     static constexpr double lingerFor = 600;
     static constexpr double lookEvery = 1;
-    static constexpr double saveAfter = 1;
+    static constexpr double saveAfter = CallNotesRecordKeeper::saveAfter;
     static constexpr double wakeWait = 5;
 
-    explicit MeetingNotesModel(Services services, QObject* parent = nullptr);
-    ~MeetingNotesModel() override;
+    explicit CallNotesController(Services services, QObject* parent = nullptr);
+    ~CallNotesController() override;
 
-    // Hooks set by the shell before start(); an absent one answers nothing.
-    std::function<std::optional<OngoingCall>()> latestCall;
-    // The calendar's event of a call that started at a date, with its meeting service when known;
-    // it answers later, on the main thread.
-    std::function<void(Date, std::optional<MeetingLink::Provider>, std::function<void(std::optional<MeetingEvent>)>)>
-        eventNear;
-    // Called after the glance changed.
-    std::function<void()> onChange;
-    // The applications that play sound now, and the meeting service of a call in a browser.
-    std::function<std::vector<HandNotesSource::Player>()> playingApps;
-    std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
-    // Whether an application records from a microphone now.
-    std::function<bool(const std::string& appId)> isOnMicrophone;
-    // The processes of an application, watched from the start of recording for its quit.
-    std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
+    // What the sides give back once every capture stopped and both tracks settled.
+    struct SidesEnded {
+        // The languages of the person's track, then the other side's.
+        std::vector<std::string> languages;
+    };
+    // What the shell links the controller to, set before start(); an absent one answers nothing.
+    struct Links {
+        std::function<std::optional<OngoingCall>()> latestCall;
+        // The calendar's event of a call that started at a date, with its meeting service when known;
+        // it answers later, on the main thread.
+        std::function<void(Date, std::optional<MeetingLink::Provider>,
+                           std::function<void(std::optional<MeetingEvent>)>)>
+            eventNear;
+        // Called after the glance changed.
+        std::function<void()> onChange;
+        // The applications that play sound now, and the meeting service of a call in a browser.
+        std::function<std::vector<HandNotesSource::Player>()> playingApps;
+        std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
+        // Whether an application records from a microphone now.
+        std::function<bool(const std::string& appId)> isOnMicrophone;
+        // The processes of an application, watched from the start of recording for its quit.
+        std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
+        // Called after opening a call, the Calls page, the notes or the live window, so that the
+        // island closes.
+        std::function<void()> onNavigateAway;
+        // Whether the other side's voices are being listened to; absent counts as no.
+        std::function<bool()> hasVoicesListener;
+        // Every voice of the call being taken was named as one person: voices need telling apart no more.
+        std::function<void()> onNamedAsOne;
+        // Stops every capture of the call and lets both tracks settle within trackLimit; `done` gets
+        // their languages. Absent: there is nothing to stop.
+        std::function<void(bool keeping, std::function<void(SidesEnded)> done)> endSides;
+    };
+    Links links;
 
     // The launch step: the switch watch, then the clean-up of calls an earlier run left unfinished.
     void start();
@@ -165,7 +183,7 @@ public:
     void send(const MeetingNotesFlow::Event& event);
 
     // The take-notes button: notes of the offered call, a stop, or notes by hand.
-    void pressHandButton() override;
+    void pressHandButton();
     void takeNotesByHand();
     // The countdown's skip: back to the offer.
     void skipCountdown();
@@ -212,33 +230,33 @@ public:
     const std::optional<MeetingNotes>& readyNotes() const { return readyNotes_; }
     CallNotesPanel::Ready readyOutcome() const { return readyOutcome_; }
     const std::optional<std::string>& readyWaiting() const { return readyWaiting_; }
-    const MeetingNotesFlow::PillMark& pillMark() const { return pillMark_; }
+    const MeetingNotesFlow::PillMark& pillMark() const { return face_.mark; }
     bool isMuted() const { return isMuted_; }
-    const std::optional<CallNotesGlance>& glance() const { return glance_; }
-    const std::optional<Date>& glanceAt() const { return glanceAt_; }
+    const std::optional<CallNotesGlance>& glance() const { return face_.glance; }
+    const std::optional<Date>& glanceAt() const { return face_.glanceAt; }
     bool seenSwitch() const { return seenSwitch_; }
 
     // What the call being taken holds.
-    const std::optional<std::filesystem::path>& folder() const { return folder_; }
-    const std::optional<MeetingRecord>& record() const { return record_; }
-    bool recordIsLive() const { return recordIsLive_; }
+    const std::optional<std::filesystem::path>& folder() const { return keeper_.folder; }
+    const std::optional<MeetingRecord>& record() const { return keeper_.record; }
+    bool recordIsLive() const { return keeper_.recordIsLive; }
     const std::optional<OngoingCall>& eventCall() const { return eventCall_; }
-    const std::vector<Pause>& pauses() const { return pauses_; }
-    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
-    const std::optional<Date>& lastWords() const { return lastWords_; }
+    const std::vector<Pause>& pauses() const { return keeper_.pauses; }
+    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return keeper_.wordsHeard; }
+    const std::optional<Date>& lastWords() const { return keeper_.lastWords; }
     const std::optional<std::string>& stoppedBySleep() const { return stoppedBySleep_; }
-    bool savePending() const { return pendingSave_ != nullptr; }
-    int64_t savedTodos() const { return savedTodos_; }
+    bool savePending() const { return keeper_.savePending(); }
+    int64_t savedTodos() const { return keeper_.savedTodos; }
     // Steps waiting on the chain, the running one included.
     size_t chainLength() const { return chain_.size() + (stepRunning_ ? 1 : 0); }
 
-    const MeetingStore& store() const { return store_; }
-    CallNotesLive& live() const { return *live_; }
+    const MeetingStore& store() const { return keeper_.store; }
+    CallNotesLive& live() const { return *keeper_.live; }
 
     // The Calls tab.
-    RecentCalls* recentCalls() const override { return recentCalls_.get(); }
-    bool takingNotes() const override { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
-    std::optional<MeetingNotesFlow::HandButton> handButton() const override { return flow_.handButton(); }
+    RecentCalls* recentCalls() const { return keeper_.recentCalls.get(); }
+    bool takingNotes() const { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
+    std::optional<MeetingNotesFlow::HandButton> handButton() const { return flow_.handButton(); }
     void stop();
 
 signals:
@@ -255,6 +273,8 @@ signals:
     void glanceChanged();
     void glanceAtChanged();
     void seenSwitchChanged();
+    // The recording being read changed (started, moved on or ended).
+    void readingChanged();
 
 private:
     // The state and its launch.
@@ -309,9 +329,7 @@ private:
     void setMuted(bool muted);
 
     Services services_;
-    MeetingStore store_;
-    std::unique_ptr<RecentCalls> recentCalls_;
-    std::unique_ptr<CallNotesLive> live_;
+    CallNotesRecordKeeper keeper_;
 
     MeetingNotesFlow flow_;
     CallChannelHealth health_;
@@ -321,26 +339,14 @@ private:
     std::optional<MeetingNotes> readyNotes_;
     CallNotesPanel::Ready readyOutcome_ = CallNotesPanel::Ready::notes;
     std::optional<std::string> readyWaiting_;
-    MeetingNotesFlow::PillMark pillMark_;
     bool isMuted_ = false;
-    std::optional<CallNotesGlance> glance_;
-    std::optional<Date> glanceAt_;
+    CallNotesIslandFace face_;
     bool seenSwitch_ = true;
 
-    std::optional<std::filesystem::path> folder_;
-    std::optional<MeetingRecord> record_;
-    bool recordIsLive_ = false;
     std::optional<OngoingCall> eventCall_;
     // Counts the calendar questions, so that only the answer to the last one is taken.
     uint64_t eventAsked_ = 0;
     std::unique_ptr<IslandClock::Task> eventTimeout_;
-    std::vector<Pause> pauses_;
-    std::map<MeetingSpeaker, int64_t> wordsHeard_;
-    std::optional<Date> lastWords_;
-    std::map<MeetingSpeaker, std::vector<MeetingSegment>> heldLines_;
-    std::unique_ptr<IslandClock::Task> pendingSave_;
-    std::optional<Date> sidesLoggedAt_;
-    int64_t savedTodos_ = 0;
     // A hand start waiting for the calendar.
     bool handWaiting_ = false;
     uint64_t handAsked_ = 0;
@@ -354,7 +360,6 @@ private:
     std::optional<Date> lingerDue_;
     std::unique_ptr<IslandClock::Task> looking_;
     std::unique_ptr<IslandClock::Task> countdown_;
-    std::unique_ptr<IslandClock::Task> askSettle_;
     std::optional<std::string> stoppedBySleep_;
     std::unique_ptr<IslandClock::Task> wakeLook_;
 
@@ -365,11 +370,6 @@ private:
     // The end of a call and its notes: finishing, the notes job, the Calls page and live window
     // links, the small call actions and the glance of a recording read into a call.
 public:
-    // What the sides give back once every capture stopped and both tracks settled.
-    struct SidesEnded {
-        // The languages of the person's track, then the other side's.
-        std::vector<std::string> languages;
-    };
     // What the notes job and finishing use of the rest of the program; each may be left empty.
     struct Writing {
         // The notes page of a record (online first, else the local model); `done` once, on the main
@@ -403,14 +403,6 @@ public:
     // Set by the shell before the first call ends.
     void setWriting(Writing writing);
     const Writing& writing() const { return writing_; }
-    // Whether the other side's voices are being listened to; absent counts as no.
-    std::function<bool()> hasVoicesListener;
-    // Every voice of the call being taken was named as one person: voices need telling apart no more.
-    std::function<void()> onNamedAsOne;
-    // Stops every capture of the call and lets both tracks settle within trackLimit; `done` gets
-    // their languages. Absent: there is nothing to stop.
-    std::function<void(bool keeping, std::function<void(SidesEnded)> done)> endSides;
-
     // The Calls page, made on first use and kept.
     CallsPage& callsPage();
     bool madeCallsPage() const { return madeCallsPage_ != nullptr; }
@@ -418,13 +410,12 @@ public:
     void setImporter(RecordingImporter* importer);
 
     // The Calls tab's links.
-    void showCall(const std::string& folderName) override;
-    void showCallsPage() override;
-    void addRecording() override;
-    void stopReading() override;
-    std::optional<RecordingReading> reading() const override;
-    bool opensCalls() const override { return true; }
-    bool addsRecordings() const override;
+    void showCall(const std::string& folderName);
+    void showCallsPage();
+    void addRecording();
+    void stopReading();
+    std::optional<RecordingReading> reading() const;
+    bool addsRecordings() const;
     void showNotes();
     void jot(const std::string& text);
     bool mark();
@@ -479,7 +470,6 @@ private:
     QPointer<RecordingImporter> importer_;
     std::map<std::filesystem::path, std::shared_ptr<Job>> summaries_;
     bool splittingVoices_ = false;
-    std::unique_ptr<IslandClock::Task> glanceEnds_;
     // The gallery's canned controllers.
 public:
     // What a canned controller shows: the note-taking state, the call's record, written notes and
@@ -496,7 +486,7 @@ public:
     };
     // A controller that looks like one in the given state and stays in it: it reads an in-memory
     // settings store and starts nothing, so no device, folder or timer is touched.
-    explicit MeetingNotesModel(Preview preview, QObject* parent = nullptr);
+    explicit CallNotesController(Preview preview, QObject* parent = nullptr);
     // A fixed notes place for the offer line; only canned controllers have one.
     std::optional<NotesPlace> previewNotesPlace;
 
@@ -510,9 +500,9 @@ public:
     // from the listener's report, and `done` gets what they leave (at once with nothing when no
     // sides are set up). Finishing reaches it through endSides.
     void stopSides(bool keeping, std::function<void(SidesStopped)> done);
-
-private:
-    friend class MeetingSides;
+    // What the audio sides are handed of the controller: its settings, clock and log, the call's
+    // record and the observables they keep (health, mute, start check, voices being told apart).
+    MeetingSidesHooks sidesHooks();
 };
 
 }  // namespace corvane

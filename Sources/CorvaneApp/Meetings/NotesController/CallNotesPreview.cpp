@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -11,7 +11,7 @@ namespace corvane {
 // Built as a fresh controller first, so every reading starts where a live one's does, then given
 // the canned state. Nothing is started: no switch watch, no launch sweep, no follow-ups, so no timer
 // or event ever changes what it shows.
-MeetingNotesModel::MeetingNotesModel(Preview preview, QObject* parent) : MeetingNotesModel(Services{}, parent) {
+CallNotesController::CallNotesController(Preview preview, QObject* parent) : CallNotesController(Services{}, parent) {
     // The person's settings are never read or written by a canned controller.
     previewDefaults_ = DefaultsStore::inMemory();
     services_.defaults = previewDefaults_.get();
@@ -20,11 +20,11 @@ MeetingNotesModel::MeetingNotesModel(Preview preview, QObject* parent) : Meeting
     flow_ = std::move(preview.flow);
     startCheck_ = std::move(preview.startCheck);
     // No folder and no live record: nothing is ever saved.
-    record_ = std::move(preview.record);
+    keeper_.record = std::move(preview.record);
     readyNotes_ = std::move(preview.notes);
-    if (record_) {
-        readyOutcome_ = CallNotesPanel::ready(*record_, readyNotes_, record_->notesWriter);
-        jotCount_ = int64_t(record_->jots.size());
+    if (keeper_.record) {
+        readyOutcome_ = CallNotesPanel::ready(*keeper_.record, readyNotes_, keeper_.record->notesWriter);
+        jotCount_ = int64_t(keeper_.record->jots.size());
     }
     // An event belongs to the call of the phase; a phase without one shows none.
     if (preview.event) {
@@ -34,11 +34,12 @@ MeetingNotesModel::MeetingNotesModel(Preview preview, QObject* parent) : Meeting
         }
     }
     // Worked out once: no ask settling follows.
-    pillMark_ = flow_.pillMark(now(), false);
+    face_.mark = flow_.pillMark(now(), false);
 
     // The Calls tab's rows and the live transcript in their fixed forms, watching nothing.
-    recentCalls_ = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
-    live_ = std::make_unique<CallNotesLive>(record_, std::nullopt, std::nullopt, std::move(preview.hearing));
+    keeper_.recentCalls = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
+    keeper_.live =
+        std::make_unique<CallNotesLive>(keeper_.record, std::nullopt, std::nullopt, std::move(preview.hearing));
     // The recording being read, shown by the Calls tab and page. Its importer reads nothing and its
     // folder, saved-notes and ended callbacks stay unconnected, so no canned reading reaches the
     // controller's calls.

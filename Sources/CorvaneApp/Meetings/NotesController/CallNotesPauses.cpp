@@ -1,5 +1,5 @@
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -8,9 +8,9 @@ using Phase = MeetingNotesFlow::Phase;
 
 // The record keeps the flow's pause: opened when notes pause, closed when they go on; a record
 // that has its end is left alone.
-void MeetingNotesModel::followPauseInRecord() {
-    if (!recordIsLive_ || !record_ || record_->endedAt) return;
-    MeetingRecord changed = *record_;
+void CallNotesController::followPauseInRecord() {
+    if (!keeper_.recordIsLive || !keeper_.record || keeper_.record->endedAt) return;
+    MeetingRecord changed = *keeper_.record;
     if (!changed.followPause(flow_.pausedSince(), now())) return;
     const bool paused = changed.isPaused();
     setRecord(std::move(changed));
@@ -18,34 +18,34 @@ void MeetingNotesModel::followPauseInRecord() {
     saveSoon();
 }
 
-void MeetingNotesModel::closePause(Date at) {
-    if (pauses_.empty() || pauses_.back().to) return;
-    pauses_.back().to = std::max(at, pauses_.back().from);
+void CallNotesController::closePause(Date at) {
+    if (keeper_.pauses.empty() || keeper_.pauses.back().to) return;
+    keeper_.pauses.back().to = std::max(at, keeper_.pauses.back().from);
 }
 
 // From the start of recording the call application's processes are watched: the last one ending
 // is its quit. A meeting in the room has no application.
-void MeetingNotesModel::watchTheMac() {
+void CallNotesController::watchTheMac() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
-    if (!recording || recording->call.isInPerson() || !processesOf) return;
+    if (!recording || recording->call.isInPerson() || !links.processesOf) return;
     if (!quitWatch_) {
         quitWatch_ = std::make_unique<CallAppQuitWatch>();
-        QPointer<MeetingNotesModel> self(this);
+        QPointer<CallNotesController> self(this);
         quitWatch_->onQuit = [self](const std::string& appId) {
             if (self) self->appQuit(appId);
         };
     }
-    quitWatch_->watch(recording->call.appId, processesOf(recording->call.appId));
+    quitWatch_->watch(recording->call.appId, links.processesOf(recording->call.appId));
 }
 
-void MeetingNotesModel::appQuit(const std::string& appId) {
+void CallNotesController::appQuit(const std::string& appId) {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording || recording->call.appId != appId) return;
     log("call app quit: " + appId);
     send({Flow::Event::AppQuit{appId, now()}});
 }
 
-void MeetingNotesModel::macWillSleep() {
+void CallNotesController::macWillSleep() {
     wakeLook_.reset();
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
@@ -55,17 +55,17 @@ void MeetingNotesModel::macWillSleep() {
     send({Flow::Event::Sleep{now()}});
 }
 
-void MeetingNotesModel::macDidWake() {
+void CallNotesController::macDidWake() {
     woke();
     if (!stoppedBySleep_) return;
     wakeLook_.reset();
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     wakeLook_ = services_.clock->after(wakeWait, [self] {
         if (!self) return;
         self->wakeLook_.reset();
         const std::string appId = *std::exchange(self->stoppedBySleep_, std::nullopt);
-        const auto call = self->latestCall ? self->latestCall() : std::nullopt;
+        const auto call = self->links.latestCall ? self->links.latestCall() : std::nullopt;
         if (call && call->appId == appId) {
             self->log("computer woke: " + appId + " still on a call");
             self->send({Flow::Event::CallStarted{*call, self->now()}});

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
@@ -11,7 +11,7 @@ using Phase = MeetingNotesFlow::Phase;
 // Each timer keeps the phase it was set for: it acts only while the controller lives, the timer
 // was not cancelled (its handle dropped), and the flow is still in exactly that phase.
 
-void MeetingNotesModel::scheduleLinger() {
+void CallNotesController::scheduleLinger() {
     linger_.reset();
     lingerDue_.reset();
     if (!flow_.phase().is<Phase::Ready>() && !flow_.phase().is<Phase::Failed>()) return;
@@ -19,9 +19,9 @@ void MeetingNotesModel::scheduleLinger() {
     armLinger(lingerFor);
 }
 
-void MeetingNotesModel::armLinger(double seconds) {
+void CallNotesController::armLinger(double seconds) {
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     linger_ = services_.clock->after(std::max(0.0, seconds), [self, kept = flow_.phase()] {
         if (!self || self->flow_.phase() != kept) return;
         self->linger_.reset();
@@ -32,13 +32,13 @@ void MeetingNotesModel::armLinger(double seconds) {
 
 // Timers of the event loop stand still while the computer sleeps; the linger is due at its own
 // time, so on waking it is set again for what is left of it.
-void MeetingNotesModel::woke() {
+void CallNotesController::woke() {
     rearmRemovals();
     if (!lingerDue_ || !linger_) return;
     armLinger(lingerDue_->secondsSince(now()));
 }
 
-void MeetingNotesModel::followRecording() {
+void CallNotesController::followRecording() {
     if (!flow_.phase().is<Phase::Recording>()) {
         looking_.reset();
         if (quitWatch_) quitWatch_->stop();
@@ -49,9 +49,9 @@ void MeetingNotesModel::followRecording() {
     armLook();
 }
 
-void MeetingNotesModel::armLook() {
+void CallNotesController::armLook() {
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     looking_ = services_.clock->after(lookEvery, [self] {
         if (!self || !self->looking_) return;
         self->look();
@@ -63,7 +63,7 @@ void MeetingNotesModel::armLook() {
 // The watch's pass ends in the flow's tick, through which its own limits (silence, the call's end)
 // run: the last words heard, and while the flow waits to be sure the call ended, whether its
 // application is back on the microphone.
-void MeetingNotesModel::look() {
+void CallNotesController::look() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
     const OngoingCall call = recording->call;
@@ -71,20 +71,20 @@ void MeetingNotesModel::look() {
     // The sides' watch may end the recording (through the flow): then no tick follows.
     const Spoken spoken = services_.sides.look ? services_.sides.look(call, at) : Spoken{};
     if (!flow_.phase().is<Phase::Recording>()) return;
-    Flow::Tick tick{at, std::nullopt, lastWords_, spoken.theirs};
+    Flow::Tick tick{at, std::nullopt, keeper_.lastWords, spoken.theirs};
     for (const auto& moment : {spoken.mine, spoken.theirs})
         if (moment && (!tick.lastSpeech || *tick.lastSpeech < *moment)) tick.lastSpeech = moment;
-    if (flow_.isWaitingForCallBack() && isOnMicrophone) tick.callOnMic = isOnMicrophone(call.appId);
+    if (flow_.isWaitingForCallBack() && links.isOnMicrophone) tick.callOnMic = links.isOnMicrophone(call.appId);
     send({tick});
 }
 
-void MeetingNotesModel::followCountdown() {
+void CallNotesController::followCountdown() {
     countdown_.reset();
     const auto* soon = flow_.phase().as<Phase::StartingSoon>();
     if (!soon) return;
     log("always: notes in " + std::to_string(int64_t(Flow::countdown)) + "s");
     if (!services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     const double wait = std::max(0.0, soon->startsAt.secondsSince(now()));
     countdown_ = services_.clock->after(wait, [self, kept = flow_.phase()] {
         if (!self || self->flow_.phase() != kept) return;
@@ -93,12 +93,12 @@ void MeetingNotesModel::followCountdown() {
     });
 }
 
-void MeetingNotesModel::followGlance() {
+void CallNotesController::followGlance() {
     std::optional<CallNotesGlance> next;
     if (flow_.phase().is<Phase::Ready>()) {
         switch (readyOutcome_) {
             case CallNotesPanel::Ready::notes:
-                next = CallNotesGlance{CallNotesGlance::Ready{savedTodos_}};
+                next = CallNotesGlance{CallNotesGlance::Ready{keeper_.savedTodos}};
                 break;
             case CallNotesPanel::Ready::tooLittleSaid:
                 next = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
@@ -110,42 +110,42 @@ void MeetingNotesModel::followGlance() {
     } else if (flow_.phase().is<Phase::Writing>()) {
         next = CallNotesGlance{CallNotesGlance::Writing{}};
     }
-    if (next == glance_) return;
-    glance_ = next;
+    if (next == face_.glance) return;
+    face_.glance = next;
     const std::optional<Date> at = next ? std::optional<Date>(now()) : std::nullopt;
     emit glanceChanged();
-    if (at != glanceAt_) {
-        glanceAt_ = at;
+    if (at != face_.glanceAt) {
+        face_.glanceAt = at;
         emit glanceAtChanged();
     }
-    if (onChange) onChange();
+    if (links.onChange) links.onChange();
 }
 
-void MeetingNotesModel::refreshPillMark() {
+void CallNotesController::refreshPillMark() {
     const auto mark = flow_.pillMark(now(), isMuted_);
-    if (mark == pillMark_) return;
-    pillMark_ = mark;
+    if (mark == face_.mark) return;
+    face_.mark = mark;
     emit pillMarkChanged();
 }
 
 // The offer's "take notes?" shows for its first ten seconds and then turns to the quiet offer by
 // itself, even when nothing else happens.
-void MeetingNotesModel::settleTheAsk() {
-    if (pillMark_.kind != Flow::PillMark::Kind::ask) {
-        askSettle_.reset();
+void CallNotesController::settleTheAsk() {
+    if (face_.mark.kind != Flow::PillMark::Kind::ask) {
+        face_.askSettle.reset();
         return;
     }
-    if (askSettle_ || !services_.clock) return;
-    QPointer<MeetingNotesModel> self(this);
-    askSettle_ = services_.clock->after(Flow::askWiden, [self] {
+    if (face_.askSettle || !services_.clock) return;
+    QPointer<CallNotesController> self(this);
+    face_.askSettle = services_.clock->after(Flow::askWiden, [self] {
         if (!self) return;
-        self->askSettle_.reset();
+        self->face_.askSettle.reset();
         self->refreshPillMark();
         self->settleTheAsk();
     });
 }
 
-void MeetingNotesModel::skipCountdown() {
+void CallNotesController::skipCountdown() {
     if (!flow_.phase().is<Phase::StartingSoon>()) return;
     log("notes: countdown skipped");
     send({Flow::Event::Decline{}});

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 #include <QFileSystemWatcher>
 #include <QString>
@@ -18,41 +18,34 @@ namespace {
 constexpr std::string_view switchKey = "meetings.enabled";
 constexpr std::string_view autoStartKey = "meetings.autoStart";
 
-MeetingStore storeAt(const std::filesystem::path& root) { return root.empty() ? MeetingStore() : MeetingStore(root); }
-
 }  // namespace
 
-MeetingNotesModel::MeetingNotesModel(Services services, QObject* parent)
-    : CallsTabModel(parent),
+CallNotesController::CallNotesController(Services services, QObject* parent)
+    : QObject(parent),
       services_(std::move(services)),
-      store_(storeAt(services_.storeRoot)),
-      recentCalls_(std::make_unique<RecentCalls>(store_)),
-      // The live transcript's calm pauses run on the controller's clock.
-      live_(services_.clock ? std::make_unique<CallNotesLive>(*services_.clock) : std::make_unique<CallNotesLive>()),
+      keeper_(services_.storeRoot, services_.clock, services_.log),
       flow_(MeetingNotesFlow(MeetingNotesFlow::shortestKept)) {
     seenSwitch_ = switchedOn();
-    // The Calls tab redraws with the flow: its button and whether notes are being taken.
-    connect(this, &MeetingNotesModel::flowChanged, this, &CallsTabModel::changed);
 }
 
 // The timers hold the controller only weakly and the chain's steps die with it.
-MeetingNotesModel::~MeetingNotesModel() = default;
+CallNotesController::~CallNotesController() = default;
 
-bool MeetingNotesModel::switchedOn() const {
+bool CallNotesController::switchedOn() const {
     return !services_.defaults || Defaults::boolValue(*services_.defaults, switchKey, true);
 }
 
-bool MeetingNotesModel::autoStart() const {
+bool CallNotesController::autoStart() const {
     return services_.defaults && Defaults::boolValue(*services_.defaults, autoStartKey, false);
 }
 
-Date MeetingNotesModel::now() const { return services_.clock ? services_.clock->now() : Date::now(); }
+Date CallNotesController::now() const { return services_.clock ? services_.clock->now() : Date::now(); }
 
-void MeetingNotesModel::log(const std::string& line) const {
+void CallNotesController::log(const std::string& line) const {
     if (services_.log) services_.log(line);
 }
 
-void MeetingNotesModel::start() {
+void CallNotesController::start() {
     watchSwitch();
     if (!switchedOn()) return;
     cleanUpAtLaunch();
@@ -60,7 +53,7 @@ void MeetingNotesModel::start() {
 
 // The settings store sends no notice of a change, and another program (or the person with an
 // editor) may write it: its folder is watched, since the file is replaced whole on every write.
-void MeetingNotesModel::watchSwitch() {
+void CallNotesController::watchSwitch() {
     if (switchWatch_ || !services_.defaults) return;
     const std::filesystem::path file = services_.defaults->file();
     if (file.empty()) return;
@@ -70,7 +63,7 @@ void MeetingNotesModel::watchSwitch() {
     std::filesystem::create_directories(file.parent_path(), error);
     switchWatch_->addPath(folder);
     if (std::filesystem::exists(file, error)) switchWatch_->addPath(QString::fromStdString(file.string()));
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     const auto look = [self, file] {
         if (!self) return;
         // A replaced file leaves the watch: it is watched again as it now stands.
@@ -84,7 +77,7 @@ void MeetingNotesModel::watchSwitch() {
     connect(switchWatch_.get(), &QFileSystemWatcher::fileChanged, this, look);
 }
 
-void MeetingNotesModel::lookAtSwitch() {
+void CallNotesController::lookAtSwitch() {
     const bool on = switchedOn();
     if (on == seenSwitch_) return;
     seenSwitch_ = on;
@@ -96,9 +89,9 @@ void MeetingNotesModel::lookAtSwitch() {
 // only in part is removed, and every other one gets an end, a saved transcript and its notes. A
 // recording that a reader of another process (a replay from the command line) is reading still is
 // not unfinished: it is left to that reader.
-void MeetingNotesModel::cleanUpAtLaunch() {
+void CallNotesController::cleanUpAtLaunch() {
     std::vector<std::filesystem::path> folders;
-    for (auto& folder : store_.unfinishedFolders()) {
+    for (auto& folder : keeper_.store.unfinishedFolders()) {
         if (RecordingReadingLock::isHeld(folder)) {
             log("launch: a recording still being read, left alone");
             continue;
@@ -108,7 +101,7 @@ void MeetingNotesModel::cleanUpAtLaunch() {
     if (folders.empty()) return;
     log("launch: " + std::to_string(folders.size()) + " unfinished call(s) to finish");
     for (const auto& folder : folders) {
-        auto record = store_.loadRecord(folder);
+        auto record = keeper_.store.loadRecord(folder);
         if (!record) continue;
         if (record->droppedAt) {
             remove(folder);
@@ -116,7 +109,7 @@ void MeetingNotesModel::cleanUpAtLaunch() {
         }
         if (record->recording && !record->endedAt) {
             try {
-                store_.remove(folder);
+                keeper_.store.remove(folder);
                 log("launch: a recording read only in part, removed");
             } catch (const std::exception& error) {
                 log(std::string("launch: part-read recording remove FAILED: ") + error.what());
@@ -128,7 +121,7 @@ void MeetingNotesModel::cleanUpAtLaunch() {
             for (const auto& segment : record->segments) last = std::max(last, segment.end);
             record->endedAt = record->startedAt.addingSeconds(last);
             try {
-                store_.saveTranscript(*record, folder, "");
+                keeper_.store.saveTranscript(*record, folder, "");
             } catch (const std::exception&) {
                 // The notes are still written from the record in hand.
             }
@@ -139,9 +132,9 @@ void MeetingNotesModel::cleanUpAtLaunch() {
 
 // Only through the store, which removes nothing but a real folder directly under its root: the
 // word of a meeting.json never reaches a folder a link points at.
-void MeetingNotesModel::remove(const std::filesystem::path& folder) {
+void CallNotesController::remove(const std::filesystem::path& folder) {
     try {
-        store_.remove(folder);
+        keeper_.store.remove(folder);
         log("notes: short call removed");
     } catch (const std::exception& error) {
         log(std::string("notes: short call remove FAILED: ") + error.what());
@@ -149,12 +142,12 @@ void MeetingNotesModel::remove(const std::filesystem::path& folder) {
     refreshViews();
 }
 
-void MeetingNotesModel::refreshViews() {
+void CallNotesController::refreshViews() {
     if (madeCallsPage_ && madeCallsPage_->showing()) madeCallsPage_->library().reload();
-    recentCalls_->refresh();
+    keeper_.recentCalls->refresh();
 }
 
-void MeetingNotesModel::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
+void CallNotesController::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
     const std::string name =
         folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
     const auto todos = int64_t(notes.todos.size());
@@ -162,21 +155,21 @@ void MeetingNotesModel::notesRedone(const std::filesystem::path& folder, const M
         setReadyNotes(notes.isEmpty() ? std::nullopt : std::optional<MeetingNotes>(notes));
         if (replaced) {
             setReadyOutcome(CallNotesPanel::Ready::notes);
-            savedTodos_ = todos;
+            keeper_.savedTodos = todos;
             setReadyWaiting(std::nullopt);
         }
     }
     if (replaced)
-        live_->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}},
-                      notes.title());
-    live_->retitle(folder, notes.title());
+        keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}},
+                             notes.title());
+    keeper_.live->retitle(folder, notes.title());
     refreshViews();
     if (!replaced) return;
-    if (const auto record = store_.loadRecord(folder)) postReady(folder, *record, notes, todos);
+    if (const auto record = keeper_.store.loadRecord(folder)) postReady(folder, *record, notes, todos);
 }
 
-void MeetingNotesModel::postReady(const std::filesystem::path& folder, const MeetingRecord& record,
-                                  const MeetingNotes& notes, int64_t todos) {
+void CallNotesController::postReady(const std::filesystem::path& folder, const MeetingRecord& record,
+                                    const MeetingNotes& notes, int64_t todos) {
     if (!services_.notify) return;
     const auto notice =
         CallNotesPanel::readyNotice(record, CallNotesPanel::ready(record, notes), todos, services_.calendar);
@@ -186,39 +179,35 @@ void MeetingNotesModel::postReady(const std::filesystem::path& folder, const Mee
     services_.notify(notice->title, notice->body, "meetings.notesReady." + name, UserInfo{{"corvane.call", name}});
 }
 
-void MeetingNotesModel::stop() { send({MeetingNotesFlow::Event::Stop{}}); }
+void CallNotesController::stop() { send({MeetingNotesFlow::Event::Stop{}}); }
 
-void MeetingNotesModel::setRecord(std::optional<MeetingRecord> record) {
-    if (record == record_) return;
-    record_ = std::move(record);
-    if (recordIsLive_) live_->follow(record_, folder_);
-}
+void CallNotesController::setRecord(std::optional<MeetingRecord> record) { keeper_.setRecord(std::move(record)); }
 
-void MeetingNotesModel::setCallEvent(std::optional<MeetingEvent> event) {
+void CallNotesController::setCallEvent(std::optional<MeetingEvent> event) {
     if (event == callEvent_) return;
     callEvent_ = std::move(event);
     emit callEventChanged();
 }
 
-void MeetingNotesModel::setReadyNotes(std::optional<MeetingNotes> notes) {
+void CallNotesController::setReadyNotes(std::optional<MeetingNotes> notes) {
     if (notes == readyNotes_) return;
     readyNotes_ = std::move(notes);
     emit readyNotesChanged();
 }
 
-void MeetingNotesModel::setReadyOutcome(CallNotesPanel::Ready outcome) {
+void CallNotesController::setReadyOutcome(CallNotesPanel::Ready outcome) {
     if (outcome == readyOutcome_) return;
     readyOutcome_ = outcome;
     emit readyOutcomeChanged();
 }
 
-void MeetingNotesModel::setReadyWaiting(std::optional<std::string> waiting) {
+void CallNotesController::setReadyWaiting(std::optional<std::string> waiting) {
     if (waiting == readyWaiting_) return;
     readyWaiting_ = std::move(waiting);
     emit readyWaitingChanged();
 }
 
-void MeetingNotesModel::setMuted(bool muted) {
+void CallNotesController::setMuted(bool muted) {
     if (muted == isMuted_) return;
     isMuted_ = muted;
     emit isMutedChanged();

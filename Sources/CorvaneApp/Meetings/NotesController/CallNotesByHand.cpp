@@ -1,5 +1,5 @@
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CallNotes/CallEventMatch.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {
@@ -7,7 +7,7 @@ namespace corvane {
 using Flow = MeetingNotesFlow;
 using Phase = MeetingNotesFlow::Phase;
 
-void MeetingNotesModel::pressHandButton() {
+void CallNotesController::pressHandButton() {
     switch (flow_.handButton()) {
         case Flow::HandButton::takeNotes:
             takeNotesByHand();
@@ -26,30 +26,30 @@ void MeetingNotesModel::pressHandButton() {
 // The application that plays sound (the one in front when it is among them) is taken as a call
 // started by hand; with nothing playing, the room itself. The calendar is asked first, for at most
 // two seconds, so that the record begins with its event.
-void MeetingNotesModel::takeNotesByHand() {
+void CallNotesController::takeNotesByHand() {
     if (!switchedOn() || flow_.handButton() != Flow::HandButton::takeNotes || handWaiting_) return;
     const Date at = now();
     const auto front = services_.frontApplication ? services_.frontApplication() : std::nullopt;
     const auto source =
-        HandNotesSource::app(playingApps ? playingApps() : std::vector<HandNotesSource::Player>{}, front);
+        HandNotesSource::app(links.playingApps ? links.playingApps() : std::vector<HandNotesSource::Player>{}, front);
 
     OngoingCall call;
     if (source) {
         call = OngoingCall{source->appId, source->name, at, std::nullopt, true};
-        if (siteOf) call.site = siteOf(call);
+        if (links.siteOf) call.site = links.siteOf(call);
     } else {
         call = OngoingCall::inPerson(at);
     }
     eventCall_ = call;
     const bool inPerson = !source;
     const auto provider = inPerson ? std::nullopt : (call.site ? call.site : CallEventMatch::provider(call.appId));
-    if (!eventNear) {
+    if (!links.eventNear) {
         handStart(call, inPerson, at, std::nullopt);
         return;
     }
     handWaiting_ = true;
     const uint64_t asked = ++handAsked_;
-    QPointer<MeetingNotesModel> self(this);
+    QPointer<CallNotesController> self(this);
     // Whichever comes first, the answer or the time-out, starts the notes; the other finds the
     // question already answered.
     auto answered = [self, call, inPerson, at, asked](std::optional<MeetingEvent> event) {
@@ -59,10 +59,11 @@ void MeetingNotesModel::takeNotesByHand() {
         self->handStart(call, inPerson, at, std::move(event));
     };
     if (services_.clock) handTimeout_ = services_.clock->after(eventWait, [answered] { answered(std::nullopt); });
-    eventNear(at, provider, answered);
+    links.eventNear(at, provider, answered);
 }
 
-void MeetingNotesModel::handStart(const OngoingCall& call, bool inPerson, Date at, std::optional<MeetingEvent> event) {
+void CallNotesController::handStart(const OngoingCall& call, bool inPerson, Date at,
+                                    std::optional<MeetingEvent> event) {
     ++eventAsked_;
     eventCall_ = call;
     setCallEvent(std::move(event));
@@ -75,17 +76,17 @@ void MeetingNotesModel::handStart(const OngoingCall& call, bool inPerson, Date a
     }
 }
 
-std::string MeetingNotesModel::eventText(const std::optional<MeetingEvent>& event) {
+std::string CallNotesController::eventText(const std::optional<MeetingEvent>& event) {
     return event ? "event found, " + std::to_string(event->attendees.size()) + " other(s)" : "no event";
 }
 
-std::optional<OngoingCall> MeetingNotesModel::inPersonCall() const {
+std::optional<OngoingCall> CallNotesController::inPersonCall() const {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording || !recording->call.isByHand()) return std::nullopt;
     return recording->call;
 }
 
-std::string MeetingNotesModel::callTitle(const OngoingCall& call) const {
+std::string CallNotesController::callTitle(const OngoingCall& call) const {
     const auto found = event(call);
     if (call.isInPerson()) return MeetingFiles::title(found, callName(call), true, readyTitle(call), false);
     if (found) {

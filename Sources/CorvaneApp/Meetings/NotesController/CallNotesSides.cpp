@@ -1,0 +1,58 @@
+#include <QPointer>
+
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+
+namespace corvane {
+
+void CallNotesController::stopSides(bool keeping, std::function<void(SidesStopped)> done) {
+    if (!services_.sides.stop) {
+        splittingVoices_ = false;
+        return done({});
+    }
+    services_.sides.stop(keeping, std::move(done));
+}
+
+// The callbacks hold the controller weakly: a track's lines may arrive after it is gone.
+MeetingSidesHooks CallNotesController::sidesHooks() {
+    QPointer<CallNotesController> self(this);
+    MeetingSidesHooks hooks;
+    hooks.defaults = services_.defaults;
+    hooks.clock = services_.clock;
+    hooks.log = [self](const std::string& line) {
+        if (self) self->log(line);
+    };
+    hooks.now = [this] { return now(); };
+    hooks.recording = [this] { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); };
+    hooks.wasPaused = [this](Date at) { return wasPaused(at); };
+    hooks.wordsHeard = [this](MeetingSpeaker side) {
+        const auto found = keeper_.wordsHeard.find(side);
+        return found == keeper_.wordsHeard.end() ? int64_t(0) : found->second;
+    };
+    hooks.record = &keeper_.record;
+    hooks.setRecord = [this](MeetingRecord record) { setRecord(std::move(record)); };
+    hooks.saveSoon = [this] { saveSoon(); };
+    hooks.heard = [self](const MeetingTrack::Event& event, MeetingSpeaker side) {
+        if (self) self->heard(event, side);
+    };
+    hooks.hearing = [self](const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side) {
+        if (self) self->hearing(held, text, side);
+    };
+    hooks.health = &health_;
+    hooks.setHealth = [this](CallChannelHealth health) {
+        if (health == health_) return;
+        health_ = health;
+        emit healthChanged();
+    };
+    hooks.setMuted = [this](bool muted) { setMuted(muted); };
+    hooks.startCheck = &startCheck_;
+    hooks.setStartCheck = [this](CallStartCheck check) {
+        if (startCheck_ == check) return;
+        startCheck_ = check;
+        emit startCheckChanged();
+    };
+    hooks.setSplittingVoices = [this](bool splitting) { splittingVoices_ = splitting; };
+    return hooks;
+}
+
+}  // namespace corvane

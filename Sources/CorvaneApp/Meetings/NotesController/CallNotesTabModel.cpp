@@ -1,0 +1,28 @@
+#include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
+
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+
+namespace corvane {
+
+CallNotesTabModel::CallNotesTabModel(CallNotesController& notes, QObject* parent)
+    : CallsTabModel(parent), notes_(notes) {
+    // The tab redraws with the flow (its button, whether notes are being taken) and the reading.
+    connect(&notes, &CallNotesController::flowChanged, this, &CallsTabModel::changed);
+    connect(&notes, &CallNotesController::readingChanged, this, &CallsTabModel::changed);
+    onNavigateAway = [this] {
+        if (notes_.links.onNavigateAway) notes_.links.onNavigateAway();
+    };
+}
+
+RecentCalls* CallNotesTabModel::recentCalls() const { return notes_.recentCalls(); }
+bool CallNotesTabModel::takingNotes() const { return notes_.takingNotes(); }
+std::optional<MeetingNotesFlow::HandButton> CallNotesTabModel::handButton() const { return notes_.handButton(); }
+std::optional<RecordingReading> CallNotesTabModel::reading() const { return notes_.reading(); }
+bool CallNotesTabModel::addsRecordings() const { return notes_.addsRecordings(); }
+void CallNotesTabModel::showCall(const std::string& folder) { notes_.showCall(folder); }
+void CallNotesTabModel::showCallsPage() { notes_.showCallsPage(); }
+void CallNotesTabModel::pressHandButton() { notes_.pressHandButton(); }
+void CallNotesTabModel::addRecording() { notes_.addRecording(); }
+void CallNotesTabModel::stopReading() { notes_.stopReading(); }
+
+}  // namespace corvane
