@@ -16,7 +16,7 @@ NotesPlace MeetingNotesBannerSource::notesPlace() const {
     if (model_ && model_->previewNotesPlace) return *model_->previewNotesPlace;
     const CallNotesOffers::Online online = services_.online ? services_.online() : CallNotesOffers::Online::none();
     // The layer keeps what the server last answered; no request is made from a paint.
-    ModelAvailability availability = ModelAvailability::needsAppleIntelligence();
+    ModelAvailability availability = ModelAvailability::needsOnDeviceModel();
     if (services_.localModel && !services_.drillHidesModel) availability = services_.localModel->availability();
     return NotesPlace::of(online, availability);
 }
