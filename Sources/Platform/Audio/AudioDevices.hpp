@@ -15,6 +15,7 @@
 
 namespace corvane {
 
+class MicrophoneEngine;
 class RenderState;
 
 // A stream that plays into an output: one application's sound as the sound server sees it.
@@ -159,12 +160,21 @@ public:
     // thread, reads about every 20 ms; each piece goes to receiver.receiveAt.
     virtual Hearing record(const std::string& source, SampleReceiver& receiver);
 
+    // The microphone engine, recording on the listening connection's thread; each call gives an
+    // engine of its own. Servers without one give an engine on a connection of its own.
+    virtual std::unique_ptr<MicrophoneEngine> microphone();
+
     // Plays `seconds` of silence into the default output, waits until the server has played it and
     // ends the stream on every path. Not on the main thread's loop; blocks the caller.
     struct Playback {
         std::string failedStep;  // empty when it played: else "pa_stream_connect_playback",
                                  // "stream" (never ready), "pa_stream_write" or "pa_stream_drain"
         int error = 0;
+        // Failed before anything was played: no connection, no player, or one never ready.
+        bool failedToStart() const {
+            return failedStep == "pa_stream_connect_playback" || failedStep == "pa_context_connect" ||
+                   failedStep == "stream";
+        }
     };
     virtual Playback playSilence(double seconds);
 
