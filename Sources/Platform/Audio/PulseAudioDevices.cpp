@@ -1024,18 +1024,18 @@ private:
 
 }  // namespace
 
-AudioDevices::Hearing AudioDevices::record(const std::string&, SampleReceiver&) {
+AudioDevices::Hearing AudioListening::record(const std::string&, SampleReceiver&) {
     Hearing hearing;
     hearing.failedStep = "pa_stream_connect_record";
     hearing.error = PA_ERR_NOTSUPPORTED;
     return hearing;
 }
 
-std::unique_ptr<MicrophoneEngine> AudioDevices::microphone() { return makePulseMicrophoneEngine(); }
+std::unique_ptr<MicrophoneEngine> AudioListening::microphone() { return makePulseMicrophoneEngine(); }
 
-AudioDevices::Playback AudioDevices::playSilence(double) { return {"pa_stream_connect_playback", PA_ERR_NOTSUPPORTED}; }
+AudioDevices::Playback AudioOutputs::playSilence(double) { return {"pa_stream_connect_playback", PA_ERR_NOTSUPPORTED}; }
 
-AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
+AudioDevices::Hearing AudioListening::hear(uint32_t, SampleReceiver&) {
     Hearing hearing;
     hearing.failedStep = "pa_stream_connect_record";
     hearing.error = PA_ERR_NOTSUPPORTED;
@@ -1044,7 +1044,7 @@ AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
 
 std::unique_ptr<AudioDevices> AudioDevices::pulseAudio() { return std::make_unique<PulseAudioDevices>(); }
 
-uint32_t AudioDevices::volumeFromLinear(double factor) {
+uint32_t AudioOutputs::volumeFromLinear(double factor) {
     if (!std::isfinite(factor)) factor = 0;
     return pa_sw_volume_from_linear(std::clamp(factor, 0.0, 1.0));
 }

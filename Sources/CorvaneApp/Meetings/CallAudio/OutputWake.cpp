@@ -47,7 +47,7 @@ std::string caseName(AudioOutputDevice::Transport transport) {
 
 }  // namespace
 
-std::future<std::string> OutputWake::wakeIfBluetooth(AudioDevices& devices) {
+std::future<std::string> OutputWake::wakeIfBluetooth(AudioOutputs& devices) {
     using T = AudioOutputDevice::Transport;
     const auto ready = [](std::string line) {
         std::promise<std::string> promise;
