@@ -638,6 +638,7 @@ void AppDelegate::makeWidgets() {
     };
     dictation.devices = &widgets_->sound().devices();
     dictation.media = &widgets_->media().model();
+    dictation.syntheticKeys = shared_->syntheticKeys();
     dictation_ = std::make_unique<DictationParts>(dictation);
     // Call notes are written with the one local model layer, dictation's.
     meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesAppleIntelligence);

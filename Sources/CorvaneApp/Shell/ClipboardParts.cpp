@@ -15,7 +15,7 @@ namespace corvane {
 
 ClipboardParts::ClipboardParts(Hooks hooks) {
     windows_ = WindowSystem::makeDefault();
-    paste_ = PasteService::forDisplay();
+    paste_ = PasteService::over(hooks.syntheticKeys);
     paste_->onOpenAccessibilitySettings = hooks.openAccessibilitySettings;
     ClipboardWidgetModel::Services services;
     services.clipboard = hooks.clipboard;

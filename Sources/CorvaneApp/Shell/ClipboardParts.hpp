@@ -19,6 +19,7 @@ class Moments;
 class PasteService;
 class UsageCounts;
 class WindowSystem;
+class XTestConnection;
 
 // The clipboard history as the application runs it: it looks at the desktop clipboard from launch
 // on, names the source of a copy by the window in front (its own window connection), pastes through
@@ -41,6 +42,8 @@ public:
         std::function<void()> openAccessibilitySettings;
         // Hears the section's filter taps; outlives this object.
         const HoverTrace* trace = nullptr;
+        // The program's one XTest connection; none opens one of its own.
+        std::shared_ptr<XTestConnection> syntheticKeys;
     };
 
     explicit ClipboardParts(Hooks hooks);

@@ -20,6 +20,7 @@
 #include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/SyntheticKeys/PasteService.hpp"
 #include "Platform/SyntheticKeys/TypeService.hpp"
+#include "Platform/SyntheticKeys/XTestConnection.hpp"
 
 namespace corvane {
 
@@ -118,8 +119,9 @@ DictationParts::DictationParts(Hooks hooks) {
     // The address the person set on the Voice page; none keeps the tidy-up switched off.
     local_ = std::make_unique<LocalModelServer>(DictationVoiceLink::storedAddress(*hooks.defaults));
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
-    paste_ = PasteService::forDisplay();
-    keys_ = KeyDisplay::open();
+    auto syntheticKeys = hooks.syntheticKeys ? hooks.syntheticKeys : std::make_shared<XTestConnection>();
+    paste_ = PasteService::over(syntheticKeys);
+    keys_ = KeyDisplay::over(syntheticKeys);
     QObject* context = QCoreApplication::instance();
     typist_ = std::make_unique<TypeService>(
         *keys_, [context](int ms, std::function<void()> run) { QTimer::singleShot(ms, context, std::move(run)); }, log);

@@ -26,6 +26,7 @@ class PasteService;
 class SpeechEngineOnDemand;
 class SpeechEngine;
 class VoicePageModels;
+class XTestConnection;
 
 // Dictation as the application runs it: its log, the desktop's input watch, the speech engine on
 // this computer's models, the tidy-up and the model over them; and what the permission facts and
@@ -46,6 +47,8 @@ public:
         AudioDevices* devices = nullptr;
         // The music player a hold pauses; none pauses nothing.
         MediaWidgetModel* media = nullptr;
+        // The program's one XTest connection, for pasting and typing; none opens one of its own.
+        std::shared_ptr<XTestConnection> syntheticKeys;
     };
 
     explicit DictationParts(Hooks hooks);

@@ -15,6 +15,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
+#include "Platform/SyntheticKeys/XTestConnection.hpp"
 
 namespace corvane {
 
@@ -34,7 +35,8 @@ SharedParts::SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs, co
       clock_(IslandClock::eventLoop(timers_.get())),
       installed_(InstalledApplications::fromDesktopEntries()),
       power_(PowerSources::system()),
-      notifications_(std::make_unique<Notifications>()) {
+      notifications_(std::make_unique<Notifications>()),
+      syntheticKeys_(std::make_shared<XTestConnection>()) {
     ticks::listen(*moments_, defaults);
 }
 

@@ -20,13 +20,14 @@ class OwnerLogs;
 class PowerSources;
 class ReduceMotion;
 class Sounds;
+class XTestConnection;
 
 // What every feature part is handed rather than making its own: the desktop's key grabs and the one
 // hot-key center, the desktop clipboard with the one way the program copies its own texts, the one
 // announcer of moments with the feedback sounds and ticks that follow it, the desktop's wish for less
 // motion, the event loop's clock of the widget models that wait, the installed applications and the
-// power sources, the desktop's notifications, and the gate of the diagnostic files and the island's trace. Made first
-// and gone last, so that every part outlives nothing it was handed.
+// power sources, the desktop's notifications, the one XTest connection that pastes and types, and the gate of the
+// diagnostic files and the island's trace. Made first and gone last, so that every part outlives nothing it was handed.
 class SharedParts {
 public:
     // `ownerLogs` is the process's gate of the diagnostic files, `trace` the island's trace; both
@@ -48,6 +49,8 @@ public:
     const HoverTrace& trace() const { return trace_; }
     // Connected to the desktop's service only once the launch starts it; until then posts do nothing.
     Notifications& notifications() { return *notifications_; }
+    // Shared by every part that sends synthetic keys.
+    std::shared_ptr<XTestConnection> syntheticKeys() const { return syntheticKeys_; }
 
 private:
     const OwnerLogs& ownerLogs_;
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<InstalledApplications> installed_;
     std::unique_ptr<PowerSources> power_;
     std::unique_ptr<Notifications> notifications_;
+    std::shared_ptr<XTestConnection> syntheticKeys_;
 };
 
 }  // namespace corvane

@@ -45,6 +45,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     clipboard.usage = hooks.usage;
     clipboard.firstSteps = &firstSteps_->model();
     clipboard.trace = &shared.trace();
+    clipboard.syntheticKeys = shared.syntheticKeys();
     clipboard.openAccessibilitySettings = [openAt] {
         openAt(pane(SettingsAnchor::permissionAccessibility), SettingsAnchor::permissionAccessibility);
     };

@@ -15,6 +15,7 @@
 
 namespace corvane {
 
+class MicrophoneEngine;
 class RenderState;
 
 // A stream that plays into an output: one application's sound as the sound server sees it.
@@ -48,11 +49,12 @@ std::optional<pid_t> checkedStreamProcess(std::optional<pid_t> verifiedPid, std:
                                           const std::string& claimedBinary, uid_t uid,
                                           const std::string& procRoot = "/proc");
 
-// The desktop's sound outputs and inputs, the default output with its volume and mute, and the
-// streams playing into them. Reads answer from a copy kept current by the server's change events,
-// so they never wait; writes go out at once and answer later on the main thread. Change handlers
-// run on the main thread. Without a sound server everything reads empty and every write fails.
-class AudioDevices {
+// The desktop's sound outputs and inputs, the default output with its volume and mute, the
+// streams playing into them and the mixer's per-stream volumes. Reads answer from a copy kept
+// current by the server's change events, so they never wait; writes go out at once and answer
+// later on the main thread. Change handlers run on the main thread. Without a sound server
+// everything reads empty and every write fails.
+class AudioOutputs {
 public:
     // The server's unit of a stream's or output's full volume.
     static constexpr uint32_t kNormalVolume = 0x10000U;
@@ -63,7 +65,7 @@ public:
     using Done = std::function<void(bool)>;
     using ListenerId = int64_t;
 
-    virtual ~AudioDevices() = default;
+    virtual ~AudioOutputs() = default;
 
     // Whether the first copy of the server's state has arrived.
     virtual bool isReady() const = 0;
@@ -115,7 +117,28 @@ public:
         return 0;
     }
 
-    // Listens to one stream's sound on a connection and thread of their own, noting each read in
+    // Plays `seconds` of silence into the default output, waits until the server has played it and
+    // ends the stream on every path. Not on the main thread's loop; blocks the caller.
+    struct Playback {
+        std::string failedStep;  // empty when it played: else "pa_stream_connect_playback",
+                                 // "stream" (never ready), "pa_stream_write" or "pa_stream_drain"
+        int error = 0;
+        // Failed before anything was played: no connection, no player, or one never ready.
+        bool failedToStart() const {
+            return failedStep == "pa_stream_connect_playback" || failedStep == "pa_context_connect" ||
+                   failedStep == "stream";
+        }
+    };
+    virtual Playback playSilence(double seconds);
+};
+
+// What the desktop's sound is heard through: a stream's sound on its output's monitor, a whole
+// input, and the microphone, all on the server's listening connection and its thread.
+class AudioListening {
+public:
+    virtual ~AudioListening() = default;
+
+    // Listens to one stream's sound on the listening connection's thread, noting each read in
     // `state`; dropping the handle stops it. None when the stream is gone or the server cannot give
     // its sound.
     class Monitor {
@@ -159,15 +182,14 @@ public:
     // thread, reads about every 20 ms; each piece goes to receiver.receiveAt.
     virtual Hearing record(const std::string& source, SampleReceiver& receiver);
 
-    // Plays `seconds` of silence into the default output, waits until the server has played it and
-    // ends the stream on every path. Not on the main thread's loop; blocks the caller.
-    struct Playback {
-        std::string failedStep;  // empty when it played: else "pa_stream_connect_playback",
-                                 // "stream" (never ready), "pa_stream_write" or "pa_stream_drain"
-        int error = 0;
-    };
-    virtual Playback playSilence(double seconds);
+    // The microphone engine, recording on the listening connection's thread; each call gives an
+    // engine of its own. Servers without one give an engine on a connection of its own.
+    virtual std::unique_ptr<MicrophoneEngine> microphone();
+};
 
+// Both sides of one sound server, as the program holds it; callers take the side they use.
+class AudioDevices : public AudioOutputs, public AudioListening {
+public:
     // The sound server named by the environment (PULSE_SERVER, else the user's own), on the Qt
     // event loop of the main thread.
     static std::unique_ptr<AudioDevices> pulseAudio();

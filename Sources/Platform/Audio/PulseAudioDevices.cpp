@@ -19,6 +19,8 @@
 
 #include "Audio/AppMix.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
+#include "Platform/Audio/ListeningConnection.hpp"
+#include "Platform/Audio/MicrophoneEngine.hpp"
 
 namespace corvane {
 
@@ -156,130 +158,6 @@ std::optional<std::string> argument(const std::string& arguments, const std::str
     return std::nullopt;
 }
 
-// The second connection, for listening to streams: its own thread runs the server's events, so a
-// busy main thread never makes a stream overflow.
-class ListeningConnection {
-public:
-    ListeningConnection() {
-        loop_ = pa_threaded_mainloop_new();
-        if (!loop_) return;
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane levels");
-        if (!context_) return;
-        pa_context_set_state_callback(
-            context_,
-            [](pa_context*, void* self) {
-                pa_threaded_mainloop_signal(static_cast<ListeningConnection*>(self)->loop_, 0);
-            },
-            this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
-        if (pa_threaded_mainloop_start(loop_) < 0) return;
-        started_ = true;
-        pa_threaded_mainloop_lock(loop_);
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY) {
-                ready_ = true;
-                break;
-            }
-            if (!PA_CONTEXT_IS_GOOD(state)) break;
-            pa_threaded_mainloop_wait(loop_);
-        }
-        pa_threaded_mainloop_unlock(loop_);
-    }
-
-    ~ListeningConnection() {
-        if (started_) pa_threaded_mainloop_stop(loop_);
-        if (context_) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-        }
-        if (loop_) pa_threaded_mainloop_free(loop_);
-    }
-
-    bool usable() {
-        if (!ready_) return false;
-        std::lock_guard guard(*this);
-        return pa_context_get_state(context_) == PA_CONTEXT_READY;
-    }
-    // The output a stream plays into now: its index, monitor and rate, asked of the server itself
-    // (the main connection's copy may not have heard of a move yet). Called with the lock held.
-    struct Output {
-        uint32_t index = PA_INVALID_INDEX;
-        std::string monitor;
-        uint32_t rate = 0;
-    };
-    std::optional<Output> outputOf(uint32_t streamIndex) {
-        struct Query {
-            pa_threaded_mainloop* loop;
-            Output output;
-        } query{loop_, {}};
-        auto wait = [&](pa_operation* operation) {
-            if (!operation) return;
-            while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
-            pa_operation_unref(operation);
-        };
-        wait(pa_context_get_sink_input_info(
-            context_, streamIndex,
-            [](pa_context*, const pa_sink_input_info* info, int, void* userdata) {
-                auto* q = static_cast<Query*>(userdata);
-                if (info) q->output.index = info->sink;
-                pa_threaded_mainloop_signal(q->loop, 0);
-            },
-            &query));
-        if (query.output.index == PA_INVALID_INDEX) return std::nullopt;
-        wait(pa_context_get_sink_info_by_index(
-            context_, query.output.index,
-            [](pa_context*, const pa_sink_info* info, int, void* userdata) {
-                auto* q = static_cast<Query*>(userdata);
-                if (info && info->monitor_source_name) {
-                    q->output.monitor = info->monitor_source_name;
-                    q->output.rate = info->sample_spec.rate;
-                }
-                pa_threaded_mainloop_signal(q->loop, 0);
-            },
-            &query));
-        if (query.output.monitor.empty()) return std::nullopt;
-        return query.output;
-    }
-
-    // An input by name (the server resolves "@DEFAULT_MONITOR@" and the like): its own name in
-    // `monitor` and its rate. Called with the lock held.
-    std::optional<Output> source(const std::string& name) {
-        struct Query {
-            pa_threaded_mainloop* loop;
-            Output output;
-        } query{loop_, {}};
-        pa_operation* operation = pa_context_get_source_info_by_name(
-            context_, name.c_str(),
-            [](pa_context*, const pa_source_info* info, int, void* userdata) {
-                auto* q = static_cast<Query*>(userdata);
-                if (info && info->name) {
-                    q->output.index = info->index;
-                    q->output.monitor = info->name;
-                    q->output.rate = info->sample_spec.rate;
-                }
-                pa_threaded_mainloop_signal(q->loop, 0);
-            },
-            &query);
-        if (!operation) return std::nullopt;
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
-        pa_operation_unref(operation);
-        if (query.output.monitor.empty()) return std::nullopt;
-        return query.output;
-    }
-
-    pa_threaded_mainloop* loop() const { return loop_; }
-    void lock() { pa_threaded_mainloop_lock(loop_); }
-    void unlock() { pa_threaded_mainloop_unlock(loop_); }
-    pa_context* context() const { return context_; }
-
-private:
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    bool started_ = false;
-    bool ready_ = false;
-};
-
 // A mono record stream that hears one playing stream alone on its output's monitor: the server
 // sends only that stream's sound into it and goes on playing the stream as before. It ends when
 // the stream moves to another output. Both listenings below are one of these with their own reader.
@@ -380,6 +258,37 @@ private:
     MonitorRecord record_;
 };
 
+// The start both hearings share: a mono record stream on `input` (a monitor, or a whole input) at
+// its rate, or 48 kHz when the server names none, hearing only stream `streamIndex` when given;
+// the receiver is told the rate before the stream connects. Called with the lock held.
+AudioDevices::Hearing startRecording(MonitorRecord& record, AudioDevices::SampleReceiver& receiver, const char* name,
+                                     const ListeningConnection::Output& input, std::optional<uint32_t> streamIndex) {
+    AudioDevices::Hearing hearing;
+    pa_context* context = record.connection().context();
+    const uint32_t rate = input.rate > 0 ? input.rate : 48000;
+    const bool created = streamIndex ? record.create(name, rate, *streamIndex) : record.create(name, rate);
+    if (!created) {
+        hearing.failedStep = "pa_stream_connect_record";
+        hearing.error = pa_context_errno(context);
+        return hearing;
+    }
+    receiver.prepare(rate);
+    if (!record.connect(input.monitor, rate)) {
+        hearing.failedStep = "pa_stream_connect_record";
+        hearing.error = pa_context_errno(context);
+        return hearing;
+    }
+    if (!record.isReady()) {
+        hearing.failedStep = "stream";
+        hearing.error = pa_context_errno(context);
+        return hearing;
+    }
+    const pa_sample_spec* actual = pa_stream_get_sample_spec(record.stream());
+    hearing.rate = actual && actual->rate > 0 ? actual->rate : rate;
+    hearing.outputIndex = input.index;
+    return hearing;
+}
+
 // The sound of one stream at its output's rate: every piece read goes to the receiver; a hole is
 // skipped.
 class StreamHearing final : public AudioDevices::Monitor {
@@ -390,38 +299,15 @@ public:
           }) {}
 
     AudioDevices::Hearing start(uint32_t streamIndex) {
-        AudioDevices::Hearing hearing;
         std::lock_guard guard(record_.connection());
         const auto output = record_.connection().outputOf(streamIndex);
         if (!output) {
+            AudioDevices::Hearing hearing;
             hearing.failedStep = "pa_stream_connect_record";
             hearing.error = PA_ERR_NOENTITY;
             return hearing;
         }
-        pa_context* context = record_.connection().context();
-        const uint32_t rate = output->rate > 0 ? output->rate : 48000;
-        if (!record_.create("Corvane wave", rate, streamIndex)) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = pa_context_errno(context);
-            return hearing;
-        }
-        receiver_.prepare(rate);
-        if (!record_.connect(output->monitor, rate)) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = pa_context_errno(context);
-            return hearing;
-        }
-        if (!record_.isReady()) {
-            hearing.failedStep = "stream";
-            hearing.error = pa_context_errno(context);
-            return hearing;
-        }
-        if (const pa_sample_spec* actual = pa_stream_get_sample_spec(record_.stream()); actual && actual->rate > 0)
-            hearing.rate = actual->rate;
-        else
-            hearing.rate = rate;
-        hearing.outputIndex = output->index;
-        return hearing;
+        return startRecording(record_, receiver_, "Corvane wave", *output, streamIndex);
     }
 
 private:
@@ -447,36 +333,16 @@ public:
           }) {}
 
     AudioDevices::Hearing start(const std::string& source) {
-        AudioDevices::Hearing hearing;
         std::lock_guard guard(record_.connection());
-        pa_context* context = record_.connection().context();
         const auto input = record_.connection().source(source);
         if (!input) {
+            AudioDevices::Hearing hearing;
             hearing.failedStep = "pa_context_get_source_info_by_name";
             hearing.error = PA_ERR_NOENTITY;
             return hearing;
         }
-        const uint32_t rate = input->rate > 0 ? input->rate : 48000;
-        if (!record_.create("Corvane recording", rate)) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = pa_context_errno(context);
-            return hearing;
-        }
-        receiver_.prepare(rate);
-        if (!record_.connect(input->monitor, rate)) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = pa_context_errno(context);
-            return hearing;
-        }
-        if (!record_.isReady()) {
-            hearing.failedStep = "stream";
-            hearing.error = pa_context_errno(context);
-            return hearing;
-        }
-        const pa_sample_spec* actual = pa_stream_get_sample_spec(record_.stream());
-        hearing.rate = actual && actual->rate > 0 ? actual->rate : rate;
-        hearing.outputIndex = input->index;
-        hearing.sourceName = input->monitor;
+        AudioDevices::Hearing hearing = startRecording(record_, receiver_, "Corvane recording", *input, std::nullopt);
+        if (hearing.failedStep.empty()) hearing.sourceName = input->monitor;
         return hearing;
     }
 
@@ -547,6 +413,10 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
     end();
     return result;
 }
+
+// The longest the microphone's start waits for a listening connection: a silent server must not
+// hold the main thread.
+constexpr std::chrono::milliseconds kMicrophoneAnswerLimit{2000};
 
 class PulseAudioDevices final : public AudioDevices {
 public:
@@ -725,7 +595,7 @@ public:
 
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override {
         if (!inputs_.contains(streamIndex)) return nullptr;
-        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        listening();
         if (!monitors_->usable()) return nullptr;
         auto monitor = std::make_unique<StreamMonitor>(monitors_, std::move(state));
         if (!monitor->start(streamIndex)) return nullptr;
@@ -736,7 +606,7 @@ public:
         Hearing hearing;
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = PA_ERR_CONNECTIONREFUSED;
-        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        listening();
         if (!monitors_->usable()) return hearing;
         auto listening = std::make_unique<StreamHearing>(monitors_, receiver);
         hearing = listening->start(streamIndex);
@@ -748,12 +618,22 @@ public:
         Hearing hearing;
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = PA_ERR_CONNECTIONREFUSED;
-        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        listening();
         if (!monitors_->usable()) return hearing;
         auto recording = std::make_unique<SourceRecording>(monitors_, receiver);
         hearing = recording->start(source);
         if (hearing.failedStep.empty()) hearing.handle = std::move(recording);
         return hearing;
+    }
+
+    std::unique_ptr<MicrophoneEngine> microphone() override {
+        // Asked at the engine's open(), on the main thread: the listening connection as it is
+        // then, made anew when it went away.
+        return microphoneOn([this, alive = std::weak_ptr<bool>(alive_)]() -> std::shared_ptr<ListeningConnection> {
+            const auto living = alive.lock();
+            if (!living || !*living) return std::make_shared<ListeningConnection>(kMicrophoneAnswerLimit);
+            return listening(kMicrophoneAnswerLimit);
+        });
     }
 
     Playback playSilence(double seconds) override {
@@ -772,6 +652,13 @@ private:
         Done done;
         std::shared_ptr<int> outstanding;
     };
+
+    // The listening connection, made anew when the server dropped it; one made now waits at most
+    // `limit` for the server when given.
+    std::shared_ptr<ListeningConnection> listening(std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>(limit);
+        return monitors_;
+    }
 
     const Sink* defaultSink() const {
         for (const auto& [index, sink] : sinks_)
@@ -943,7 +830,7 @@ private:
         ready_ = true;
         // The listening connection is made now rather than at the first hold, whose first read
         // would otherwise wait for it.
-        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        listening();
         tell(changeListeners_);
         tell(volumeListeners_);
         tell(streamListeners_);
@@ -1137,16 +1024,18 @@ private:
 
 }  // namespace
 
-AudioDevices::Hearing AudioDevices::record(const std::string&, SampleReceiver&) {
+AudioDevices::Hearing AudioListening::record(const std::string&, SampleReceiver&) {
     Hearing hearing;
     hearing.failedStep = "pa_stream_connect_record";
     hearing.error = PA_ERR_NOTSUPPORTED;
     return hearing;
 }
 
-AudioDevices::Playback AudioDevices::playSilence(double) { return {"pa_stream_connect_playback", PA_ERR_NOTSUPPORTED}; }
+std::unique_ptr<MicrophoneEngine> AudioListening::microphone() { return makePulseMicrophoneEngine(); }
 
-AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
+AudioDevices::Playback AudioOutputs::playSilence(double) { return {"pa_stream_connect_playback", PA_ERR_NOTSUPPORTED}; }
+
+AudioDevices::Hearing AudioListening::hear(uint32_t, SampleReceiver&) {
     Hearing hearing;
     hearing.failedStep = "pa_stream_connect_record";
     hearing.error = PA_ERR_NOTSUPPORTED;
@@ -1155,7 +1044,7 @@ AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
 
 std::unique_ptr<AudioDevices> AudioDevices::pulseAudio() { return std::make_unique<PulseAudioDevices>(); }
 
-uint32_t AudioDevices::volumeFromLinear(double factor) {
+uint32_t AudioOutputs::volumeFromLinear(double factor) {
     if (!std::isfinite(factor)) factor = 0;
     return pa_sw_volume_from_linear(std::clamp(factor, 0.0, 1.0));
 }

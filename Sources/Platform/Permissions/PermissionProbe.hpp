@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Audio/SoundSourceProbe.hpp"
+
 namespace corvane {
 
 // What the desktop lets Corvane do, read from the services themselves. Linux keeps no privacy
@@ -42,7 +44,6 @@ namespace probes {
 bool displayReachable(const std::optional<std::string>& display);
 bool inputExtensionAvailable(const std::optional<std::string>& display);  // XInput 2.0 or later
 bool testExtensionAvailable(const std::optional<std::string>& display);
-bool soundSourceReachable(const std::optional<std::string>& server, std::chrono::milliseconds timeout);
 bool calendarStoreAnswers(const std::optional<std::string>& busAddress, std::chrono::milliseconds timeout);
 
 }  // namespace probes

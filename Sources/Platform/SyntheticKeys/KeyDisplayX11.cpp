@@ -5,24 +5,19 @@
 #include <X11/keysym.h>
 
 #include "Platform/SyntheticKeys/TypeService.hpp"
+#include "Platform/SyntheticKeys/XTestConnection.hpp"
 
 namespace corvane {
 namespace {
 
 class X11KeyDisplay final : public KeyDisplay {
 public:
-    explicit X11KeyDisplay(const std::string& name) {
-        display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-        if (!display_) return;
-        int event = 0, error = 0, major = 0, minor = 0;
-        hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
-        XDisplayKeycodes(display_, &minCode_, &maxCode_);
-    }
-    ~X11KeyDisplay() override {
-        if (display_) XCloseDisplay(display_);
+    explicit X11KeyDisplay(std::shared_ptr<XTestConnection> connection)
+        : connection_(std::move(connection)), display_(connection_->display()) {
+        if (display_) XDisplayKeycodes(display_, &minCode_, &maxCode_);
     }
 
-    bool canSend() override { return display_ && hasXTest_; }
+    bool canSend() override { return connection_->canSend(); }
 
     std::optional<Key> keyFor(unsigned long keysym) override {
         const KeyCode code = XKeysymToKeycode(display_, keysym);
@@ -54,22 +49,7 @@ public:
         XChangeKeyboardMapping(display_, int(code), 2, both, 1);
     }
 
-    bool anyModifierDown() override {
-        char keys[32] = {};
-        XQueryKeymap(display_, keys);
-        XModifierKeymap* map = XGetModifierMapping(display_);
-        if (!map) return false;
-        bool down = false;
-        for (int modifier = 0; modifier < 8 && !down; ++modifier) {
-            if (modifier == LockMapIndex) continue;
-            for (int i = 0; i < map->max_keypermod; ++i) {
-                const KeyCode key = map->modifiermap[modifier * map->max_keypermod + i];
-                if (key != 0 && (keys[key / 8] & (1 << (key % 8)))) down = true;
-            }
-        }
-        XFreeModifiermap(map);
-        return down;
-    }
+    bool anyModifierDown() override { return !connection_->heldModifiers().empty(); }
 
     void sendKey(unsigned code, bool down) override {
         XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
@@ -77,33 +57,11 @@ public:
 
     void flush() override { XSync(display_, False); }
 
-    std::optional<int32_t> activeWindowProcess() override {
-        if (!display_) return std::nullopt;
-        const unsigned long active = property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-        if (active == 0) return std::nullopt;
-        const unsigned long pid = property(active, "_NET_WM_PID", XA_CARDINAL);
-        if (pid == 0) return std::nullopt;
-        return static_cast<int32_t>(pid);
-    }
+    std::optional<int32_t> activeWindowProcess() override { return connection_->activeWindowProcess(); }
 
 private:
-    unsigned long property(::Window owner, const char* name, Atom type) {
-        unsigned long value = 0;
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, owner, XInternAtom(display_, name, False), 0, 1, False, type, &actual, &format,
-                               &count, &after, &data) == Success &&
-            data) {
-            if (count == 1 && format == 32) value = *reinterpret_cast<unsigned long*>(data);
-            XFree(data);
-        }
-        return value;
-    }
-
+    std::shared_ptr<XTestConnection> connection_;
     Display* display_ = nullptr;
-    bool hasXTest_ = false;
     int minCode_ = 8;
     int maxCode_ = 255;
 };
@@ -124,8 +82,11 @@ public:
 }  // namespace
 
 std::unique_ptr<KeyDisplay> KeyDisplay::open(const std::string& displayName) {
-    auto x11 = std::make_unique<X11KeyDisplay>(displayName);
-    if (x11->canSend()) return x11;
+    return over(std::make_shared<XTestConnection>(displayName));
+}
+
+std::unique_ptr<KeyDisplay> KeyDisplay::over(std::shared_ptr<XTestConnection> connection) {
+    if (connection && connection->canSend()) return std::make_unique<X11KeyDisplay>(std::move(connection));
     return std::make_unique<NoKeyDisplay>();
 }
 

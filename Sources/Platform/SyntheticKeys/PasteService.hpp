@@ -6,6 +6,8 @@
 
 namespace corvane {
 
+class XTestConnection;
+
 // Makes the application that has the keyboard paste, with a synthetic Ctrl+V. On X11 nothing asks
 // for permission: synthetic keys are possible exactly when the display offers the XTEST
 // extension, and that is what "trusted" means here. Main thread only.
@@ -30,6 +32,8 @@ public:
     // XTest on `displayName` (empty: $DISPLAY), over a connection of its own; one that can never
     // paste when there is no display.
     static std::unique_ptr<PasteService> forDisplay(const std::string& displayName = {});
+    // XTest over a connection the caller shares with its other synthetic keys.
+    static std::unique_ptr<PasteService> over(std::shared_ptr<XTestConnection> connection);
 };
 
 }  // namespace corvane

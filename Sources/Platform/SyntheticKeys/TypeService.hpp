@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class XTestConnection;
+
 // What the typist needs of an X display: the keyboard map, which keys are down, and synthetic key
 // events. Behind an interface so the typing rules run over a fake display too.
 class KeyDisplay {
@@ -32,8 +34,11 @@ public:
     // The process of the window that has the keyboard; none when unknown.
     virtual std::optional<int32_t> activeWindowProcess() = 0;
 
-    // XTest on `displayName` (empty: $DISPLAY); one that can never send when there is no display.
+    // XTest on `displayName` (empty: $DISPLAY) over a connection of its own; one that can never send
+    // when there is no display.
     static std::unique_ptr<KeyDisplay> open(const std::string& displayName = {});
+    // XTest over a connection the caller shares with its other synthetic keys.
+    static std::unique_ptr<KeyDisplay> over(std::shared_ptr<XTestConnection> connection);
 };
 
 // Types text into whatever has the keyboard, with synthetic key events: pieces of at most 20

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <sstream>
 
 #include "Audio/AppMix.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
+#include "Platform/Audio/MicrophoneEngine.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -39,6 +42,17 @@ protected:
         auto run = server.pactl(arguments);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         return run.out.substr(0, run.out.find('\n'));
+    }
+
+    // The clients connected now, pactl's own asking included.
+    int clients() {
+        auto run = server.pactl({"list", "short", "clients"});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        std::istringstream in(run.out);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) ++count;
+        return count;
     }
 
     test::PrivateSoundServer server;
@@ -96,6 +110,26 @@ TEST_F(AudioDevicesPulseTest, TheDefaultInputFollowsTheServer) {
     ask({"load-module", "module-remap-source", "master=vmic_sink.monitor", "source_name=vmic"});
     ask({"set-default-source", "vmic"});
     ASSERT_TRUE(test::waitUntil([&] { return devices->currentInputUID() == std::optional<std::string>("vmic"); }));
+}
+
+// The microphone records on the listening connection the monitors use: no client of its own.
+TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnTheListeningConnection) {
+    const int before = clients();
+    auto microphone = devices->microphone();
+    ASSERT_TRUE(microphone);
+    std::atomic<size_t> frames{0};
+    microphone->open();
+    microphone->chooseSource("");
+    const MicrophoneFormat format = microphone->hardwareFormat();
+    EXPECT_GT(format.rate, 0);
+    EXPECT_GT(format.channels, 0u);
+    microphone->installTap(4096, [&](const float*, std::size_t count, unsigned) { frames += count; });
+    microphone->start();
+    EXPECT_TRUE(microphone->isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return frames.load() > 0; }, 10s));
+    EXPECT_EQ(clients(), before);
+    microphone->stop();
+    EXPECT_FALSE(microphone->isRunning());
 }
 
 TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {

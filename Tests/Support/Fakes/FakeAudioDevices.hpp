@@ -32,6 +32,7 @@ public:
     int volumeWrites = 0;
     std::map<uint32_t, std::shared_ptr<RenderState>> listened;  // while a monitor lives
 
+    // The outputs and the mixer.
     bool isReady() const override { return ready; }
     std::vector<AudioOutputDevice> outputs() const override { return outputList; }
     std::vector<AudioInputDevice> inputs() const override { return inputList; }
@@ -57,6 +58,8 @@ public:
         return found == checkedProcesses.end() ? std::nullopt : std::optional<pid_t>(found->second);
     }
     ListenerId observeRecordingStreams(std::function<void()> handler) override;
+
+    // The listening side: monitors only; hear(), record() and microphone() keep AudioListening's.
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override;
 
     // Calls the handlers of that kind.

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Audio/AnalyzerInput.hpp"
-#include "CorvaneApp/Dictation/Microphone/MicrophoneEngine.hpp"
 #include "CorvaneApp/Dictation/Microphone/Pipeline.hpp"
 #include "Foundation/AsyncStream.hpp"
+#include "Platform/Audio/MicrophoneEngine.hpp"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Audio/AnalyzerInput.hpp"
-#include "CorvaneApp/Dictation/Microphone/MicrophoneEngine.hpp"
+#include "Platform/Audio/MicrophoneEngine.hpp"
 
 struct SRC_STATE_tag;
 

@@ -47,7 +47,7 @@ std::string caseName(AudioOutputDevice::Transport transport) {
 
 }  // namespace
 
-std::future<std::string> OutputWake::wakeIfBluetooth(AudioDevices& devices) {
+std::future<std::string> OutputWake::wakeIfBluetooth(AudioOutputs& devices) {
     using T = AudioOutputDevice::Transport;
     const auto ready = [](std::string line) {
         std::promise<std::string> promise;
@@ -66,9 +66,7 @@ std::future<std::string> OutputWake::wakeIfBluetooth(AudioDevices& devices) {
         const auto played = devices.playSilence(kSeconds);
         if (played.failedStep.empty()) return std::string("wake: Bluetooth output woken");
         const std::string detail = played.failedStep + " " + std::to_string(played.error) + ")";
-        if (played.failedStep == "pa_stream_connect_playback" || played.failedStep == "pa_context_connect" ||
-            played.failedStep == "stream")
-            return "wake: FAILED to make the player (" + detail;
+        if (played.failedToStart()) return "wake: FAILED to make the player (" + detail;
         return "wake: FAILED to play (" + detail;
     });
 }

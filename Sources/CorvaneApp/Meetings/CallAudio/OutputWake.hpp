@@ -13,7 +13,7 @@ struct OutputWake {
     static constexpr double kSeconds = 0.3;
     // Reads the default output on the calling (main) thread; plays, when it must, on a thread of
     // its own. Never fails: a failure is the line.
-    static std::future<std::string> wakeIfBluetooth(AudioDevices& devices);
+    static std::future<std::string> wakeIfBluetooth(AudioOutputs& devices);
 };
 
 }  // namespace corvane

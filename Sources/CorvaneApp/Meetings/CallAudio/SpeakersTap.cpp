@@ -11,7 +11,7 @@
 
 namespace corvane {
 
-struct SpeakersTap::Receiver final : AudioDevices::SampleReceiver {
+struct SpeakersTap::Receiver final : AudioListening::SampleReceiver {
     explicit Receiver(size_t capacity) : buffer(capacity) {}
     ~Receiver() override { handle.reset(); }
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
@@ -31,10 +31,10 @@ struct SpeakersTap::Receiver final : AudioDevices::SampleReceiver {
     CaptureBuffer buffer;
     std::atomic<uint64_t> callbacks{0};
     std::atomic<float> peak{0};
-    std::unique_ptr<AudioDevices::Monitor> handle;
+    std::unique_ptr<AudioListening::Monitor> handle;
 };
 
-SpeakersTap::SpeakersTap(AudioDevices& devices, std::shared_ptr<Clock> clock)
+SpeakersTap::SpeakersTap(AudioListening& devices, std::shared_ptr<Clock> clock)
     : devices_(devices), clock_(std::move(clock)) {}
 
 SpeakersTap::~SpeakersTap() { stop(); }

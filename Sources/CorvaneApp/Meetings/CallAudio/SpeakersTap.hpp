@@ -26,7 +26,7 @@ public:
     };
     static constexpr double kDrainEvery = 0.1;
 
-    SpeakersTap(AudioDevices& devices, std::shared_ptr<Clock> clock);
+    SpeakersTap(AudioListening& devices, std::shared_ptr<Clock> clock);
     ~SpeakersTap();
     SpeakersTap(const SpeakersTap&) = delete;
     SpeakersTap& operator=(const SpeakersTap&) = delete;
@@ -53,7 +53,7 @@ private:
     struct Receiver;
     void drain(AudioWorker& self, SpeakerEcho& echo);
 
-    AudioDevices& devices_;
+    AudioListening& devices_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<Receiver> receiver_;
     std::unique_ptr<AudioWorker> drain_;

@@ -37,6 +37,8 @@ AnalyzerFormat analyzerFormat(const SpeechFormat& format) {
 MeetingSides::MeetingSides(Hooks hooks, Services services, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), services_(std::move(services)) {
     if (!services_.audioClock) services_.audioClock = Clock::steady();
+    if (!services_.makeMicrophone && services_.devices)
+        services_.makeMicrophone = [devices = services_.devices] { return devices->microphone(); };
     if (!services_.makeMicrophone) services_.makeMicrophone = makePulseMicrophoneEngine;
 }
 

@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-AudioOutputModel::AudioOutputModel(AudioDevices& devices, IslandClock& clock, Moments* moments, UsageCounts* usage,
+AudioOutputModel::AudioOutputModel(AudioOutputs& devices, IslandClock& clock, Moments* moments, UsageCounts* usage,
                                    QObject* parent)
     : QObject(parent), audio_(devices), clock_(clock), moments_(moments), usage_(usage) {}
 

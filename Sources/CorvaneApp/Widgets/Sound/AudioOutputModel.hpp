@@ -24,7 +24,7 @@ class AudioOutputModel final : public QObject, public IslandAudioOutput {
     Q_OBJECT
 public:
     // Over the sound server's layer, on `clock`; `moments` and `usage` may be absent.
-    AudioOutputModel(AudioDevices& devices, IslandClock& clock, Moments* moments, UsageCounts* usage,
+    AudioOutputModel(AudioOutputs& devices, IslandClock& clock, Moments* moments, UsageCounts* usage,
                      QObject* parent = nullptr);
     ~AudioOutputModel() override;
 
@@ -74,11 +74,11 @@ private:
     void setRouteChangedAt(std::optional<Date> at);
     void changed();
 
-    AudioDevices& audio_;
+    AudioOutputs& audio_;
     IslandClock& clock_;
     Moments* moments_ = nullptr;
     UsageCounts* usage_ = nullptr;
-    std::vector<AudioDevices::ListenerId> listeners_;
+    std::vector<AudioOutputs::ListenerId> listeners_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::vector<AudioOutputDevice> devices_;

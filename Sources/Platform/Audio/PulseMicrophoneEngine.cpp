@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
-#include "CorvaneApp/Dictation/Microphone/MicrophoneEngine.hpp"
+#include "Platform/Audio/ListeningConnection.hpp"
+#include "Platform/Audio/MicrophoneEngine.hpp"
 
 namespace corvane {
 
@@ -13,59 +15,42 @@ namespace {
 // The longest a step waits for the server: a silent server must not hold the main thread.
 constexpr auto kAnswerLimit = std::chrono::seconds(2);
 
+// The microphone on a listening connection: the connection comes at open(), from the owner's
+// listening connection or one of the engine's own.
 class PulseMicrophoneEngine final : public MicrophoneEngine {
 public:
-    PulseMicrophoneEngine() : loop_(pa_threaded_mainloop_new()) {}
+    explicit PulseMicrophoneEngine(MicrophoneConnection connect) : connect_(std::move(connect)) {}
 
     ~PulseMicrophoneEngine() override {
-        if (loop_ == nullptr) return;
-        if (context_ != nullptr) {
-            pa_threaded_mainloop_lock(loop_);
-            dropStream();
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-            context_ = nullptr;
-            pa_threaded_mainloop_unlock(loop_);
-        }
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
+        if (!connection_) return;
+        Locked locked(*connection_);
+        dropStream();
+        if (watcher_) connection_->unwatch(*watcher_);
     }
 
     void setConfigurationHandler(std::function<void()> handler) override {
-        if (loop_ == nullptr || context_ == nullptr) {
+        if (!connection_) {
             handler_ = std::move(handler);
             return;
         }
-        pa_threaded_mainloop_lock(loop_);
+        Locked locked(*connection_);
         handler_ = std::move(handler);
-        pa_threaded_mainloop_unlock(loop_);
     }
 
     void open() override {
-        if (loop_ == nullptr) throw MicrophoneEngineError("the sound server's loop could not be made");
-        if (context_ != nullptr) return;
-        if (pa_threaded_mainloop_start(loop_) < 0) throw MicrophoneEngineError("the sound server's loop did not start");
-        Locked locked(loop_);
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane");
-        pa_context_set_state_callback(context_, &PulseMicrophoneEngine::signalled, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) fail();
-        const bool answered = waitFor([&] {
-            const auto state = pa_context_get_state(context_);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        });
-        if (!answered) throw MicrophoneEngineError("the sound server did not answer");
-        if (pa_context_get_state(context_) != PA_CONTEXT_READY) fail();
-        pa_context_set_subscribe_callback(context_, &PulseMicrophoneEngine::changed, this);
-        finishOperation(pa_context_subscribe(
-            context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
-            &PulseMicrophoneEngine::succeeded, this));
+        if (connection_) return;
+        std::shared_ptr<ListeningConnection> connection = connect_ ? connect_() : nullptr;
+        if (!connection) throw MicrophoneEngineError("the sound server's loop could not be made");
+        if (!connection->usable()) throw MicrophoneEngineError(connection->failure());
+        connection_ = std::move(connection);
+        Locked locked(*connection_);
+        watcher_ =
+            connection_->watch([this](pa_subscription_event_type_t event, uint32_t index) { changed(event, index); });
         readDefault();
     }
 
     void chooseSource(const std::string& source) override {
-        Locked locked(loop_);
+        Locked locked(opened());
         chosen_.clear();
         if (!source.empty() && lookUp(source)) {
             chosen_ = source;
@@ -84,12 +69,12 @@ public:
     MicrophoneFormat tapFormat() override { return {info_.rate, info_.channels}; }
 
     void installTap(uint32_t framesPerBuffer, Tap tap) override {
-        Locked locked(loop_);
+        Locked locked(opened());
         dropStream();
         tap_ = std::move(tap);
         pa_sample_spec wanted{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(info_.rate),
                               static_cast<uint8_t>(info_.channels)};
-        stream_ = pa_stream_new(context_, "Microphone", &wanted, nullptr);
+        stream_ = pa_stream_new(connection_->context(), "Microphone", &wanted, nullptr);
         if (stream_ == nullptr) fail();
         pa_stream_set_state_callback(stream_, &PulseMicrophoneEngine::streamState, this);
         pa_stream_set_read_callback(stream_, &PulseMicrophoneEngine::readable, this);
@@ -100,12 +85,13 @@ public:
     }
 
     void removeTap() override {
-        Locked locked(loop_);
+        if (!connection_) return;
+        Locked locked(*connection_);
         dropStream();
     }
 
     void start() override {
-        Locked locked(loop_);
+        Locked locked(opened());
         if (stream_ == nullptr) throw MicrophoneEngineError("no stream to start");
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
         if (pa_stream_connect_record(stream_, info_.name.c_str(), &attr_, flags) < 0) fail();
@@ -119,7 +105,9 @@ public:
     }
 
     void stop() override {
-        Locked locked(loop_);
+        running_ = false;
+        if (!connection_) return;
+        Locked locked(*connection_);
         running_ = false;
         dropStream();
     }
@@ -128,10 +116,16 @@ public:
 
 private:
     struct Locked {
-        explicit Locked(pa_threaded_mainloop* loop) : loop(loop) { pa_threaded_mainloop_lock(loop); }
-        ~Locked() { pa_threaded_mainloop_unlock(loop); }
-        pa_threaded_mainloop* loop;
+        explicit Locked(ListeningConnection& connection) : connection(connection) { connection.lock(); }
+        ~Locked() { connection.unlock(); }
+        ListeningConnection& connection;
     };
+
+    // The connection, for a step that needs the server.
+    ListeningConnection& opened() {
+        if (!connection_) throw MicrophoneEngineError("the sound server did not answer");
+        return *connection_;
+    }
 
     struct SourceInfo {
         std::string name;
@@ -142,7 +136,7 @@ private:
         bool found = false;
     };
 
-    [[noreturn]] void fail() { throw MicrophoneEngineError(pa_strerror(pa_context_errno(context_))); }
+    [[noreturn]] void fail() { throw MicrophoneEngineError(pa_strerror(pa_context_errno(connection_->context()))); }
 
     // Waits with the loop locked, letting the loop's thread run between looks.
     template <class Done>
@@ -150,9 +144,9 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            pa_threaded_mainloop_unlock(loop_);
+            connection_->unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            pa_threaded_mainloop_lock(loop_);
+            connection_->lock();
         }
         return true;
     }
@@ -167,12 +161,14 @@ private:
     bool lookUp(const std::string& name) {
         info_ = SourceInfo{};
         if (name.empty()) return false;
-        finishOperation(
-            pa_context_get_source_info_by_name(context_, name.c_str(), &PulseMicrophoneEngine::source, this));
+        finishOperation(pa_context_get_source_info_by_name(connection_->context(), name.c_str(),
+                                                           &PulseMicrophoneEngine::source, this));
         return info_.found;
     }
 
-    void readDefault() { finishOperation(pa_context_get_server_info(context_, &PulseMicrophoneEngine::server, this)); }
+    void readDefault() {
+        finishOperation(pa_context_get_server_info(connection_->context(), &PulseMicrophoneEngine::server, this));
+    }
 
     void dropStream() {
         if (stream_ == nullptr) return;
@@ -187,11 +183,6 @@ private:
     void tell() {
         if (handler_) handler_();
     }
-
-    static void signalled(pa_context*, void* self) {
-        pa_threaded_mainloop_signal(static_cast<PulseMicrophoneEngine*>(self)->loop_, 0);
-    }
-    static void succeeded(pa_context*, int, void*) {}
 
     static void server(pa_context*, const pa_server_info* info, void* opaque) {
         auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
@@ -215,12 +206,14 @@ private:
         self->info_.found = true;
     }
 
-    static void changed(pa_context* context, pa_subscription_event_type_t event, uint32_t index, void* opaque) {
-        auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
+    // On the listening thread, with the lock held.
+    void changed(pa_subscription_event_type_t event, uint32_t index) {
+        auto* self = this;
         const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            if (auto* operation = pa_context_get_server_info(context, &PulseMicrophoneEngine::server, self))
+            if (auto* operation =
+                    pa_context_get_server_info(connection_->context(), &PulseMicrophoneEngine::server, self))
                 pa_operation_unref(operation);
         } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE &&
                    index == self->info_.index) {
@@ -237,7 +230,7 @@ private:
             self->running_ = false;
             self->tell();
         }
-        pa_threaded_mainloop_signal(self->loop_, 0);
+        pa_threaded_mainloop_signal(self->connection_->loop(), 0);
     }
 
     static void moved(pa_stream*, void* opaque) { static_cast<PulseMicrophoneEngine*>(opaque)->tell(); }
@@ -257,8 +250,9 @@ private:
         }
     }
 
-    pa_threaded_mainloop* loop_;
-    pa_context* context_ = nullptr;
+    MicrophoneConnection connect_;
+    std::shared_ptr<ListeningConnection> connection_;
+    std::optional<int> watcher_;
     pa_stream* stream_ = nullptr;
     pa_buffer_attr attr_{};
     std::function<void()> handler_;
@@ -272,6 +266,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MicrophoneEngine> makePulseMicrophoneEngine() { return std::make_unique<PulseMicrophoneEngine>(); }
+std::unique_ptr<MicrophoneEngine> microphoneOn(MicrophoneConnection connect) {
+    return std::make_unique<PulseMicrophoneEngine>(std::move(connect));
+}
+
+std::unique_ptr<MicrophoneEngine> makePulseMicrophoneEngine() {
+    return microphoneOn([] { return std::make_shared<ListeningConnection>(kAnswerLimit); });
+}
 
 }  // namespace corvane

@@ -1,8 +1,8 @@
+#include "Platform/Audio/SoundSourceProbe.hpp"
+
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
-
-#include "Platform/Permissions/PermissionProbe.hpp"
 
 namespace corvane::probes {
 

@@ -22,9 +22,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One recording of one input on a connection of its own: the steps a start takes, in order, each
-// throwing MicrophoneEngineError when the server refuses it. The tap runs on the engine's own
-// thread with float samples, `channels` interleaved, about 4096 frames a time. The configuration
+// One recording of one input on the sound server's listening connection: the steps a start takes,
+// in order, each throwing MicrophoneEngineError when the server refuses it. The tap runs on that
+// connection's thread with float samples, `channels` interleaved, about 4096 frames a time. The configuration
 // handler may be called on any thread: the default input changed, the recorded input went away,
 // the stream was moved to another input or failed.
 class MicrophoneEngine {
@@ -51,7 +51,9 @@ public:
     virtual bool isRunning() const = 0;
 };
 
-// The engine on the PulseAudio server named by the environment (PULSE_SERVER, else the user's).
+// The engine on the PulseAudio server named by the environment (PULSE_SERVER, else the user's), on
+// a listening connection of its own; the program's own microphone comes from AudioDevices, on the
+// one listening connection of its sound server.
 std::unique_ptr<MicrophoneEngine> makePulseMicrophoneEngine();
 
 }  // namespace corvane
