@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallGlyphImage.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"

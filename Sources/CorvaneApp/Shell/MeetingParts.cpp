@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
@@ -25,7 +26,6 @@
 #include "CorvaneApp/Shell/CloudNotesParts.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"

@@ -5,7 +5,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
 #include "Meetings/MeetingLink.hpp"
 
 namespace corvane {

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetings.hpp"
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallNotesPanel.hpp"
 #include "Meetings/OngoingCall.hpp"

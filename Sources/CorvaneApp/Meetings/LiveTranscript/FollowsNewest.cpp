@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"

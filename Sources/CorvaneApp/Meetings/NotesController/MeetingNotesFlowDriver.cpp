@@ -1,6 +1,6 @@
 #include <QMetaObject>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "Meetings/CallEventMatch.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"

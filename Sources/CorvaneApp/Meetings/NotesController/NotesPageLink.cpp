@@ -1,7 +1,7 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"

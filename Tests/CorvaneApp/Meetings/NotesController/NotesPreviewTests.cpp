@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "Meetings/RecordingImport.hpp"

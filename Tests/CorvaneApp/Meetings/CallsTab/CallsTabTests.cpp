@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "CorvaneApp/Meetings/CallViews/CallGlyphImage.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabViews.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsWidget.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

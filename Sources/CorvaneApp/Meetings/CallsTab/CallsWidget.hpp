@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 
 namespace corvane {

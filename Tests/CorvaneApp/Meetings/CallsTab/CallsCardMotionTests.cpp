@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabViews.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Support/Wait.hpp"
 #include "Text/Localization.hpp"

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "Meetings/OngoingCall.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"

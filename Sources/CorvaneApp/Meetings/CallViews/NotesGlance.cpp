@@ -1,4 +1,4 @@
-#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/Meetings/CallViews/NotesGlance.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>

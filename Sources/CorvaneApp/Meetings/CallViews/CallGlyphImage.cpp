@@ -1,4 +1,4 @@
-#include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallGlyphImage.hpp"
 
 #include <QColor>
 #include <QPainter>

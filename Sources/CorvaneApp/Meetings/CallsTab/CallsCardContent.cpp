@@ -1,4 +1,4 @@
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
 
 #include <QApplication>
 #include <QCursor>
@@ -13,8 +13,8 @@
 #include <set>
 #include <utility>
 
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabViews.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Theme/Theme.hpp"

@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 
 #include <unistd.h>
 

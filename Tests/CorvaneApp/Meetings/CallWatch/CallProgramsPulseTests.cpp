@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Audio/AudioDevices.hpp"

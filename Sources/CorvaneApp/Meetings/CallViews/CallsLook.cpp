@@ -1,4 +1,4 @@
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 
 #include <array>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "CorvaneApp/Widgets/Calls/CallsWidget.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsWidget.hpp"
 
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Text/Localization.hpp"
 

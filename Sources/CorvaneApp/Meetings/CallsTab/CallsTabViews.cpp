@@ -1,4 +1,4 @@
-#include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabViews.hpp"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Clickable.hpp"

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallGlyphImage.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
