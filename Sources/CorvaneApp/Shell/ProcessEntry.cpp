@@ -68,7 +68,7 @@ int ProcessEntry::main(int argc, char** argv) {
     }
     // A recording read from the command line needs no display: it runs before any application.
     if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
-        return RecordingReplay::run(*replay, argc, argv);
+        return RecordingReplay::run(*replay, argc, argv, DefaultsStore::standard());
     return runApplication(argc, argv, ownerLogs);
 }
 
