@@ -15,7 +15,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"

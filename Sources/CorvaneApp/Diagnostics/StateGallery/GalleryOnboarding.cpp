@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/SetupStepBodies.hpp"
@@ -14,6 +13,7 @@
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane::GalleryOnboarding {

@@ -13,18 +13,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/IslandRules/ExpandedRules.hpp"
-#include "CorvaneApp/Repositories/RepositorySectionView.hpp"
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsCard.hpp"
@@ -35,6 +33,8 @@
 #include "CorvaneApp/Widgets/Media/Views/MediaCards.hpp"
 #include "CorvaneApp/Widgets/Media/Views/MediaTimelineRow.hpp"
 #include "CorvaneApp/Widgets/Media/Views/WaveTapStatusLine.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositorySectionView.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
 #include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "FirstSteps/FirstSteps.hpp"

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "CorvaneApp/Settings/Look/HelpRules/FeaturePage.hpp"
+#include "CorvaneApp/Services/HelpRules/FeaturePage.hpp"
 #include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 class QVBoxLayout;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/AgentsSteps.hpp"
@@ -23,6 +22,7 @@
 #include "CorvaneApp/Onboarding/Steps/WelcomeSteps.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <set>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
@@ -23,6 +22,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"

@@ -1,4 +1,4 @@
-#include "CorvaneApp/AgentsWidget/AgentsIslandWidget.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsIslandWidget.hpp"
 
 #include "Text/Localization.hpp"
 

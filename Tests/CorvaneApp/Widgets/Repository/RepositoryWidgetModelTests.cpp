@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

@@ -1,4 +1,4 @@
-#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageConnectionModel.hpp"
 
 #include <unistd.h>
 

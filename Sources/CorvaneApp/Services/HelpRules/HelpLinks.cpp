@@ -1,6 +1,6 @@
-#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
+#include "CorvaneApp/Services/HelpRules/HelpLinks.hpp"
 
-#include "CorvaneApp/Settings/Look/HelpRules/ProductSite.hpp"
+#include "CorvaneApp/Services/HelpRules/ProductSite.hpp"
 
 #ifndef CORVANE_SUPPORT_EMAIL
 #define CORVANE_SUPPORT_EMAIL "support@corvane.app"

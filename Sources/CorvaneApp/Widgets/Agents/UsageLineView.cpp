@@ -1,4 +1,4 @@
-#include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageLineView.hpp"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

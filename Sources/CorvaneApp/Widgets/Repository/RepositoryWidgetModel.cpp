@@ -1,4 +1,4 @@
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "CorvaneApp/Repositories/RepositorySectionView.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositorySectionView.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/PinnedFonts.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "CorvaneApp/Settings/Look/HelpRules/FeaturePage.hpp"
-#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
+#include "CorvaneApp/Services/HelpRules/FeaturePage.hpp"
+#include "CorvaneApp/Services/HelpRules/HelpLinks.hpp"
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageLineView.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"

@@ -1,6 +1,6 @@
-#include "CorvaneApp/Settings/Look/HelpRules/FeaturePage.hpp"
+#include "CorvaneApp/Services/HelpRules/FeaturePage.hpp"
 
-#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
+#include "CorvaneApp/Services/HelpRules/HelpLinks.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

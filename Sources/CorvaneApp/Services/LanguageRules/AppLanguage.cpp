@@ -1,4 +1,4 @@
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 
 #include <algorithm>
 #include <mutex>

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 
 namespace corvane {
 

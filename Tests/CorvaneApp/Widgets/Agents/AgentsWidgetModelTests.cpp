@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageConnectionModel.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"

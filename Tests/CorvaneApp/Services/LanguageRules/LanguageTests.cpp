@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"

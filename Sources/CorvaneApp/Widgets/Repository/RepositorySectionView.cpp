@@ -1,4 +1,4 @@
-#include "CorvaneApp/Repositories/RepositorySectionView.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositorySectionView.hpp"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -1,11 +1,11 @@
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 
 #include <QPointer>
 #include <system_error>
 
-#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageConnectionModel.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

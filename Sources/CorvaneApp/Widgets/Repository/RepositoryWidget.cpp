@@ -1,4 +1,4 @@
-#include "CorvaneApp/Repositories/RepositoryWidget.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidget.hpp"
 
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Text/Localization.hpp"
