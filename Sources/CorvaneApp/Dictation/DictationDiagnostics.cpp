@@ -1,6 +1,6 @@
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
 
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "Text/Text.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/MediaPlayers/DesktopEntries.hpp"

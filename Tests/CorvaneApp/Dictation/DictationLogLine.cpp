@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 
 int main(int argc, char** argv) {
     using namespace corvane;

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <memory>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
@@ -16,6 +15,7 @@
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Agents/UsageLineView.hpp"

@@ -7,7 +7,7 @@
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Meetings/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Views/OnboardingAgentText.hpp"
 #include "CorvaneApp/Onboarding/Views/OnboardingGlass.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CorvaneApp/Services/HelpRules/FeaturePage.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 class QVBoxLayout;
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "CorvaneApp/Feel/Sounds.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Agents/UsageConnectionModel.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"

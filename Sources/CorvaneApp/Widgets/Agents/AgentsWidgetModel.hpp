@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 
 namespace corvane {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <map>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Log.hpp"
 #include "Meetings/CallEventMatch.hpp"

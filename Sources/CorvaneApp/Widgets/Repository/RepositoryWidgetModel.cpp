@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Git/GitRunner.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Meetings/RecordingImport.hpp"
 #include "NotesControllerTestBase.hpp"
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <set>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"

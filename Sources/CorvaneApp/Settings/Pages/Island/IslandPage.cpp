@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "Calendar/CalendarAccess.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/DictationKeyNote.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"

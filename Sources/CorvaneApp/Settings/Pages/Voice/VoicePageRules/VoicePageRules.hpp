@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Audio/AudioOutputDevice.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "Dictation/AudioInputSelection.hpp"
 #include "Dictation/DictationReadiness.hpp"
 #include "Dictation/HoldKey.hpp"

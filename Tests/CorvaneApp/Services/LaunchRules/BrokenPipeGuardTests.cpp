@@ -2,7 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/Services/LaunchRules/BrokenPipeGuard.hpp"
 #include "Foundation/Locations.hpp"
 #include "Support/TestEnvironment.hpp"
 

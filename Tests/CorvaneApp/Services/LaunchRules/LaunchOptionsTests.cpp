@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "Foundation/Version.hpp"
 #include "Support/TestEnvironment.hpp"
 

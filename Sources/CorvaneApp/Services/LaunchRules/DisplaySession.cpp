@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/LaunchRules/DisplaySession.hpp"
+#include "CorvaneApp/Services/LaunchRules/DisplaySession.hpp"
 
 #include <cstdlib>
 

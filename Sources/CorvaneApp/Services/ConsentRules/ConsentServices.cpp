@@ -1,4 +1,4 @@
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 
 namespace corvane {
 

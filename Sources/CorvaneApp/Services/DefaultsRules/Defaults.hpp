@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 
 namespace corvane {
 

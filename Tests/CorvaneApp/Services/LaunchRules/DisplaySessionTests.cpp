@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "CorvaneApp/Shell/LaunchRules/DisplaySession.hpp"
+#include "CorvaneApp/Services/LaunchRules/DisplaySession.hpp"
 
 namespace corvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "SettingsSearch/SettingsSearch.hpp"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/LaunchRules/IdentityMigration.hpp"
+#include "CorvaneApp/Services/LaunchRules/IdentityMigration.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

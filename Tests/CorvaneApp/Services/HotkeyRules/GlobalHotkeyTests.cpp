@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"

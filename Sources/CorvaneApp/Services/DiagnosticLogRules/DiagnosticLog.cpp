@@ -1,4 +1,4 @@
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/Services/LaunchRules/BrokenPipeGuard.hpp"
 
 #include <execinfo.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CorvaneApp/Shell/LaunchRules/InstanceLock.hpp"
+#include "CorvaneApp/Services/LaunchRules/InstanceLock.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 

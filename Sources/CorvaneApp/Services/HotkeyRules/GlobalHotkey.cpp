@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 
 #include "Foundation/Log.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"

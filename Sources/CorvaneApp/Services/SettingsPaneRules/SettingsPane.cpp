@@ -1,4 +1,4 @@
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "CorvaneApp/Shell/LaunchRules/IdentityMigration.hpp"
+#include "CorvaneApp/Services/LaunchRules/IdentityMigration.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/LaunchRules/InstanceLock.hpp"
+#include "CorvaneApp/Services/LaunchRules/InstanceLock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

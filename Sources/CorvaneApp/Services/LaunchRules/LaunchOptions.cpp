@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 
 #include <unistd.h>
 
