@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
 #include "Foundation/Log.hpp"
 #include "Integrations/AgentRegistry.hpp"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
 #include "Foundation/Log.hpp"
 #include "Text/Localization.hpp"

@@ -1,6 +1,6 @@
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "CallWatch/CallGlyph.hpp"
-#include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallGlyphImage.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
@@ -229,5 +229,3 @@ void CallPill::updateBreath() {
 }
 
 }  // namespace corvane
-
-#include "moc_CallPill.cpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/Meetings/CallViews/NotesGlance.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "IslandGeometry/CallPillFit.hpp"

@@ -10,7 +10,7 @@
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
-#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/Meetings/CallViews/NotesGlance.hpp"
 #include "IslandKit/Motion/NudgeBeats.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"

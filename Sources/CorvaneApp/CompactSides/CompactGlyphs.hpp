@@ -12,7 +12,7 @@
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/MediaWave.hpp"
-#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/Meetings/CallViews/NotesGlance.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
 #include "IslandKit/Mascot/MascotHop.hpp"

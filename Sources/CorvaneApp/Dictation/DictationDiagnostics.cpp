@@ -1,8 +1,6 @@
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
 
-#include <cstdlib>
-
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "Text/Text.hpp"
@@ -13,11 +11,6 @@ std::filesystem::path DictationDiagnostics::file() { return locations::applicati
 
 bool DictationDiagnostics::logsContent(const std::vector<std::string>& arguments, bool debugVariablePresent) {
     return debugVariablePresent || LaunchOptions::contains(arguments, "--dictation-debug");
-}
-
-bool DictationDiagnostics::logsContentAtLaunch() {
-    static const bool once = logsContent(LaunchOptions::arguments(), std::getenv("CORVANE_DICTATION_DEBUG") != nullptr);
-    return once;
 }
 
 DictationDiagnostics::DictationDiagnostics(const OwnerLogs& gate, bool logsContent, std::filesystem::path file,

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 
 namespace corvane {
 
@@ -22,8 +22,8 @@ public:
 
     static std::filesystem::path file();
     // Whether dictated text may be written: CORVANE_DICTATION_DEBUG present (any value, an empty
-    // one too) or "--dictation-debug" among the launch arguments. Read once, on first use.
-    static bool logsContentAtLaunch();
+    // one too) or "--dictation-debug" among the launch arguments. The shell, which reads the
+    // launch, asks once and hands the answer to the log.
     static bool logsContent(const std::vector<std::string>& arguments, bool debugVariablePresent);
 
     // `gate` outlives the log.

@@ -10,11 +10,11 @@
 #include <filesystem>
 
 #include "CardMarkup/AgentText.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
-#include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
 #include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageConnectionModel.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageLineView.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "Foundation/AgentKind.hpp"

@@ -21,7 +21,7 @@
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandRules/ExpandedRules.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"

@@ -1,8 +1,8 @@
 // The inputs that open the island on a chosen tab without the pointer: the clipboard hot key,
 // dictation while it listens and the media widget's scrubbing; and the one way a hot key takes the
 // keyboard.
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 

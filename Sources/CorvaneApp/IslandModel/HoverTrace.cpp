@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

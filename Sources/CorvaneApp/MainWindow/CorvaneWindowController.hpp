@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 class QMenuBar;
 

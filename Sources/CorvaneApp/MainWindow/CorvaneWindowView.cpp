@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 #include <vector>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "CorvaneApp/Settings/SettingsColumn.hpp"

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <string_view>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

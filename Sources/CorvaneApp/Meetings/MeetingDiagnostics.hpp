@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 
 namespace corvane {
 

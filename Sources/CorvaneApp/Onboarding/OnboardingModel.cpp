@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

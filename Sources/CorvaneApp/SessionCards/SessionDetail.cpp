@@ -9,9 +9,9 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "SessionRules/SessionRowRules.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 
 namespace corvane {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 
 class QKeyEvent;
 

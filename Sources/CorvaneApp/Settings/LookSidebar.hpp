@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 class QLabel;
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

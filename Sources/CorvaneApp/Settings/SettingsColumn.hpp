@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 class QStackedWidget;
 class QTimer;

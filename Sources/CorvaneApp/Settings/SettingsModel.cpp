@@ -6,7 +6,7 @@
 #include <QUuid>
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
 #include "CorvaneApp/Settings/Pages/General/LoginItemRules/LaunchAtLogin.hpp"
 #include "Foundation/AtomicFile.hpp"

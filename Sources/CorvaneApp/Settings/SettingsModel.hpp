@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/HookInstallStatus.hpp"
 #include "Integrations/AgentRegistry.hpp"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"

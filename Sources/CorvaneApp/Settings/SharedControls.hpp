@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "SoundRules/SoundRules.hpp"
 
 namespace corvane {

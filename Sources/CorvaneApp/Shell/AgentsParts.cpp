@@ -1,10 +1,10 @@
 #include "CorvaneApp/Shell/AgentsParts.hpp"
 
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 
 namespace corvane {
 

@@ -4,14 +4,14 @@
 #include <variant>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
-#include "CorvaneApp/Repositories/RepositorySectionView.hpp"
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageConnectionModel.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositorySectionView.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Policy/PolicyStore.hpp"

@@ -9,8 +9,6 @@
 #include <QUrl>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
@@ -31,24 +29,27 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
-#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/HelpRules/HelpLinks.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
-#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/Pages/Island/IslandPage.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
@@ -67,10 +68,8 @@
 #include "CorvaneApp/Shell/DictationParts.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/FirstStepsParts.hpp"
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Shell/IslandParts.hpp"
 #include "CorvaneApp/Shell/KeyMapParts.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
@@ -92,8 +91,8 @@
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidget.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
@@ -104,6 +103,7 @@
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
 #include "CorvaneApp/Widgets/Media/Views/ArtworkPictures.hpp"
 #include "CorvaneApp/Widgets/Media/Views/MediaSectionView.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfPanelDropTarget.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfWidget.hpp"
@@ -155,8 +155,8 @@ std::vector<DiagnosticsReport::WidgetState> reportedWidgetStates(AgentsWidgets* 
     SoundParts* sound = parts ? &parts->sound() : nullptr;
     const bool agentsOn =
         agents && islandTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
-                                                std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
-                                                    agents->agentsWidget().basis().value));
+                                                 std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
+                                                     agents->agentsWidget().basis().value));
     const std::vector<bool> states = {agentsOn,
                                       parts && parts->media().model().isEnabled(),
                                       sound && sound->widgetModel().isEnabled(),

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/Shell/LaunchRules/InstanceLock.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/InstanceLock.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
 #include "Foundation/Clock.hpp"
 #include "Foundation/Log.hpp"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/MediaPlayers/DesktopEntries.hpp"

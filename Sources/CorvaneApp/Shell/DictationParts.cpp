@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 
 #include "CorvaneApp/Dictation/CleanupService.hpp"
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationVoiceLink.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
@@ -25,6 +27,13 @@
 namespace corvane {
 
 namespace {
+
+// Whether dictated text may reach dictation.log, as the launch asked: read once.
+bool dictationLogsContentAtLaunch() {
+    static const bool once = DictationDiagnostics::logsContent(LaunchOptions::arguments(),
+                                                               std::getenv("CORVANE_DICTATION_DEBUG") != nullptr);
+    return once;
+}
 
 // The model as the permission facts see it.
 class ModelPermissions final : public DictationPermissions {
@@ -111,8 +120,7 @@ private:
 }  // namespace
 
 DictationParts::DictationParts(Hooks hooks) {
-    diagnostics_ =
-        std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, DictationDiagnostics::logsContentAtLaunch());
+    diagnostics_ = std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, dictationLogsContentAtLaunch());
     auto log = diagnostics_->sink();
     watch_ = std::make_unique<X11GlobalInputWatch>();
     speech_ = std::make_unique<SpeechEngineOnDemand>();

@@ -1,6 +1,6 @@
 #include "CorvaneApp/Shell/FirstStepsParts.hpp"
 
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Date.hpp"
 

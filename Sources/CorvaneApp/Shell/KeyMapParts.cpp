@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 

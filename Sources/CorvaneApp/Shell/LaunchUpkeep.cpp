@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Shell/LaunchRules/IdentityMigration.hpp"
+#include "CorvaneApp/Services/LaunchRules/IdentityMigration.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Locations.hpp"

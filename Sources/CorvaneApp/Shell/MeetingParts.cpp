@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
@@ -21,12 +22,11 @@
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
-#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -108,7 +108,8 @@ void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const s
     seam.room = [this](const CallSpeech& speech, double offset) {
         if (sides_) sides_->room(speech, offset);
     };
-    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, CallNotesController::Done done) {
+    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset,
+                       CallNotesController::Done done) {
         if (!sides_) return done();
         if (callProcesses_ && model_->links.processesOf) {
             const auto pids = model_->links.processesOf(call.appId);
@@ -369,14 +370,16 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     installed_ = installed;
     QPointer<CallMonitor> calls(&monitor);
     model_->links.latestCall = [calls]() -> std::optional<OngoingCall> { return calls ? calls->call() : std::nullopt; };
-    model_->links.playingApps = [calls] { return calls ? calls->playingApps() : std::vector<HandNotesSource::Player>{}; };
+    model_->links.playingApps = [calls] {
+        return calls ? calls->playingApps() : std::vector<HandNotesSource::Player>{};
+    };
     model_->links.siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
         return calls ? calls->site(call) : std::nullopt;
     };
     model_->links.isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
     QPointer<CalendarWidgetModel> events(calendar);
     model_->links.eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
-                                 std::function<void(std::optional<MeetingEvent>)> done) {
+                                       std::function<void(std::optional<MeetingEvent>)> done) {
         if (!events) return done(std::nullopt);
         events->callEvent(near, site, std::move(done));
     };

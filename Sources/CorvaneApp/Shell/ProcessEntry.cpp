@@ -11,16 +11,16 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LaunchRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/Services/LaunchRules/DisplaySession.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
-#include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
-#include "CorvaneApp/Shell/LaunchRules/DisplaySession.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/BackgroundWork.hpp"
@@ -68,7 +68,7 @@ int ProcessEntry::main(int argc, char** argv) {
     }
     // A recording read from the command line needs no display: it runs before any application.
     if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
-        return RecordingReplay::run(*replay, argc, argv);
+        return RecordingReplay::run(*replay, argc, argv, DefaultsStore::standard());
     return runApplication(argc, argv, ownerLogs);
 }
 

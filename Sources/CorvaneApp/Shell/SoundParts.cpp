@@ -4,7 +4,7 @@
 #include <set>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"

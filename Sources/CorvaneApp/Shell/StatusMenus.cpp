@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <string>
 
-#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
+#include "CorvaneApp/Services/HelpRules/HelpLinks.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <climits>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "Foundation/Locations.hpp"

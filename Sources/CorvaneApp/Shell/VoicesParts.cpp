@@ -6,7 +6,7 @@
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsWidget.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
@@ -14,7 +15,6 @@
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsWidget.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfWidget.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

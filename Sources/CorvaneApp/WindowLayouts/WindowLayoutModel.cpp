@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <cmath>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 #include "WindowLayouts/WindowLayout.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/WindowLayouts/WindowMover.hpp"
 #include "WindowLayouts/WindowLayoutAction.hpp"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "WindowLayouts/WindowLayoutAction.hpp"
 
 class QMenu;

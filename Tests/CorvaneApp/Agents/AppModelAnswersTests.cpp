@@ -5,7 +5,7 @@
 #include <future>
 
 #include "AppModelTestSupport.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "Policy/PolicyStore.hpp"
 #include "Support/HookRunner.hpp"
 

@@ -1,5 +1,5 @@
 #include "AppModelTestSupport.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 #include "Support/HookRunner.hpp"
 

@@ -5,7 +5,7 @@
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
-#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/Meetings/CallViews/NotesGlance.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Foundation/Log.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"

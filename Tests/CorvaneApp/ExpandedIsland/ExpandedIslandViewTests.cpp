@@ -7,9 +7,6 @@
 #include <QTest>
 #include <memory>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
@@ -18,7 +15,10 @@
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Agents/UsageLineView.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"

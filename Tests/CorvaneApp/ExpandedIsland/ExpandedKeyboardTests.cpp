@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/FocusRing.hpp"
 #include "IslandKit/Theme/FocusRings.hpp"

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "IslandKit/Theme/Theme.hpp"

@@ -11,8 +11,6 @@
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
@@ -22,6 +20,8 @@
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"

@@ -5,13 +5,13 @@
 
 #include <sstream>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"

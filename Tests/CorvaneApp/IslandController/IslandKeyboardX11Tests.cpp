@@ -10,10 +10,10 @@
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -7,7 +7,6 @@
 #include <map>
 #include <sstream>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
@@ -15,6 +14,7 @@
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelTimers.hpp"

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/TraceLines.hpp"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Foundation/Locations.hpp"
 #include "MeetingStore/MeetingLogTrim.hpp"
 #include "Support/TestEnvironment.hpp"

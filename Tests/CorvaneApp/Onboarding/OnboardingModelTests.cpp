@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"

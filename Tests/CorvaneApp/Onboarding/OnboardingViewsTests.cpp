@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandKeyboardState.hpp"
 #include "CorvaneApp/Onboarding/Links/OnboardingLinks.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
@@ -21,6 +20,7 @@
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
 #include "CorvaneApp/Onboarding/Views/StepDots.hpp"
 #include "CorvaneApp/Onboarding/Views/StepFade.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -10,13 +10,13 @@
 #include <filesystem>
 
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Settings/LookSidebar.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/SearchField.hpp"
 #include "IslandKit/Views/SideTab.hpp"

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 

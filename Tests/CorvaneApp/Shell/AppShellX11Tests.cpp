@@ -16,14 +16,14 @@
 #include <set>
 #include <sstream>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"

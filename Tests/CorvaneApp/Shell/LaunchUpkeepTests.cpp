@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
-#include "CorvaneApp/Shell/LaunchRules/IdentityMigration.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/LaunchRules/IdentityMigration.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"

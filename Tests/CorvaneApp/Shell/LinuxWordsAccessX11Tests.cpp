@@ -10,7 +10,7 @@
 #include <regex>
 #include <set>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
 #include "Support/ChildProcess.hpp"

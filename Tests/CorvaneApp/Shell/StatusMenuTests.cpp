@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <memory>
 
-#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
+#include "CorvaneApp/Services/HelpRules/HelpLinks.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"

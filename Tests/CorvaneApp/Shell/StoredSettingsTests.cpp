@@ -6,8 +6,8 @@
 
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "Island/IslandNeighbours.hpp"

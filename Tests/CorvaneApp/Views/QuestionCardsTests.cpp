@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "CardPictures.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "Text/Localization.hpp"

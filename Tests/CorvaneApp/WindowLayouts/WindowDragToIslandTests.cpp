@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/WindowLayouts/WindowDragToIsland.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "FakeWindowMover.hpp"

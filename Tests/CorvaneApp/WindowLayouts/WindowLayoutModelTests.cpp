@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "FakeWindowMover.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

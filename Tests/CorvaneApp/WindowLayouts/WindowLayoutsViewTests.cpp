@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <set>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/WindowLayouts/WindowButtonGrid.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutOutlineWindow.hpp"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"

@@ -2,7 +2,7 @@
 // another client holds the combination.
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandController/DragHint.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

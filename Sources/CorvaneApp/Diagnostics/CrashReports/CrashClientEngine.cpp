@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
-#include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/Services/LaunchRules/BrokenPipeGuard.hpp"
 #include "CrashReports/CrashReport.hpp"
 #include "CrashReports/CrashReportAllowance.hpp"
 #include "CrashReports/CrashReportPolicy.hpp"

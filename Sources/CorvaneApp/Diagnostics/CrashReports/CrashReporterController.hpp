@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CrashReports/CleanExitMarker.hpp"
 
 namespace corvane {

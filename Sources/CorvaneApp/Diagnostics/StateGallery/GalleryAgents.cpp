@@ -7,12 +7,12 @@
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Integrations/AgentRegistry.hpp"

@@ -6,7 +6,7 @@
 #include "CallDetection/MeetingLink.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
 
 namespace corvane {
 

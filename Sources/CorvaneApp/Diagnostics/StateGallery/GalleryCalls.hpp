@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "Foundation/Date.hpp"
 #include "MeetingStore/CallsCard.hpp"
 

@@ -6,9 +6,9 @@
 #include "CallDetection/OngoingCall.hpp"
 #include "CallNotes/CallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetings.hpp"
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane::GalleryLiveTranscript {

@@ -4,16 +4,16 @@
 #include <memory>
 #include <utility>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/SetupStepBodies.hpp"
 #include "CorvaneApp/Onboarding/Views/OnboardingView.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane::GalleryOnboarding {

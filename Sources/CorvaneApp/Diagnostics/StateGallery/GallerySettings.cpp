@@ -8,7 +8,6 @@
 
 #include "Calendar/CalendarAccess.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
@@ -31,6 +30,7 @@
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
 #include "Dictation/TranscriptCleanup.hpp"
 #include "IslandKit/Theme/Theme.hpp"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "Foundation/Date.hpp"
 #include "UsageCounts/UsagePolicy.hpp"
 #include "UsageCounts/UsageQueue.hpp"

@@ -24,16 +24,6 @@ std::string trimmedOfSpacesAndTabs(const std::string& text) {
 
 }  // namespace
 
-std::string_view toString(CallNotesLibrary::Tab tab) {
-    return tab == CallNotesLibrary::Tab::transcript ? "transcript" : "notes";
-}
-
-std::optional<CallNotesLibrary::Tab> parseCallNotesTab(std::string_view text) {
-    if (text == "notes") return CallNotesLibrary::Tab::notes;
-    if (text == "transcript") return CallNotesLibrary::Tab::transcript;
-    return std::nullopt;
-}
-
 CallNotesLibrary::CallNotesLibrary(MeetingStore store, Services services, QObject* parent)
     : QObject(parent), store_(std::move(store)), services_(std::move(services)) {}
 

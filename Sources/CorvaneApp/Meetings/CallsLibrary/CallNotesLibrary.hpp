@@ -14,7 +14,8 @@
 #include "CallNotes/CallNotesOffers.hpp"
 #include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Widgets/Clipboard/FormattedCopy.hpp"
 #include "Foundation/Date.hpp"
@@ -46,7 +47,7 @@ public:
         std::string name() const { return folder.filename().string(); }
         bool operator==(const Call&) const = default;
     };
-    enum class Tab { notes, transcript };
+    using Tab = CallsPageTab;
     struct Spotlight {
         std::string call;
         size_t entry = 0;  // into MeetingTimeline::entries(record, longestShown)
@@ -308,9 +309,6 @@ private:
     // The preview's live model, owned here.
     std::unique_ptr<CallNotesLive> previewLive_;
 };
-
-std::string_view toString(CallNotesLibrary::Tab tab);
-std::optional<CallNotesLibrary::Tab> parseCallNotesTab(std::string_view text);
 
 // The hook through which the rest of the program opens the Calls page on a call. The main window
 // fills `open` (its Calls section, brought forward) and `isShowing`.

@@ -11,6 +11,7 @@
 
 #include "CallNotes/MeetingNotesShown.hpp"
 #include "CallNotes/MeetingOwners.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesItem.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
@@ -19,7 +20,6 @@
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesCardParts.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
 #include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"

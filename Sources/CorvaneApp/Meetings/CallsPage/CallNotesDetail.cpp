@@ -12,12 +12,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"

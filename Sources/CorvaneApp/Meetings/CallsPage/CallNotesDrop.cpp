@@ -5,10 +5,10 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"

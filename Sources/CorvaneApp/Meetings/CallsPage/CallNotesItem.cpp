@@ -7,9 +7,9 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"
 #include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Theme.hpp"

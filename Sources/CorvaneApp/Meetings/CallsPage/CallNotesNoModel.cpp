@@ -6,9 +6,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesOfferButton.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesNoModelRules.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"

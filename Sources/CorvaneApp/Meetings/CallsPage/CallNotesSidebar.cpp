@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"

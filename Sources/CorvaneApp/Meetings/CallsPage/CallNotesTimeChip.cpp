@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"

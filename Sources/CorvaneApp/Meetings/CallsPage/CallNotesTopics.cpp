@@ -6,13 +6,13 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesCard.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesItem.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesItemRules.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"

@@ -13,9 +13,9 @@
 #include <QTextLayout>
 #include <utility>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/QuietScrollBar.hpp"

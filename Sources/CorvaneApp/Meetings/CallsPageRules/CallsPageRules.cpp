@@ -178,4 +178,12 @@ std::vector<HeardRow> heard(const std::vector<MeetingSegment>& lines, std::optio
 }
 
 }  // namespace CallsPageRules
+std::string_view toString(CallsPageTab tab) { return tab == CallsPageTab::transcript ? "transcript" : "notes"; }
+
+std::optional<CallsPageTab> parseCallNotesTab(std::string_view text) {
+    if (text == "notes") return CallsPageTab::notes;
+    if (text == "transcript") return CallsPageTab::transcript;
+    return std::nullopt;
+}
+
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,12 @@
 #include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
+
+// The two tabs of a call on the Calls page, and their names as the page's links and marks spell
+// them.
+enum class CallsPageTab { notes, transcript };
+std::string_view toString(CallsPageTab tab);
+std::optional<CallsPageTab> parseCallNotesTab(std::string_view text);
 
 // The colour a piece of the Calls page takes, as a name the views resolve against the theme and
 // the calls look.

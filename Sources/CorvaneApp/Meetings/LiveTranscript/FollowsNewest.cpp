@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "CallWatch/CallLive.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"

@@ -20,7 +20,7 @@ LiveTranscriptActions LiveTranscriptActions::heldWeakly(QObject* owner, LiveTran
     held.stop = [weak, inner] {
         if (weak) inner->callStop();
     };
-    held.open = [weak, inner](CallNotesLibrary::Tab tab) {
+    held.open = [weak, inner](CallsPageTab tab) {
         if (weak) inner->callOpen(tab);
     };
     held.close = [weak, inner] {

@@ -6,6 +6,7 @@
 class QObject;
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 
 namespace corvane {
@@ -18,7 +19,7 @@ struct LiveTranscriptActions {
     std::function<void()> pause;
     std::function<void()> resume;
     std::function<void()> stop;
-    std::function<void(CallNotesLibrary::Tab)> open;
+    std::function<void(CallsPageTab)> open;
     std::function<void()> close;
     std::function<bool(int64_t voice)> canName = [](int64_t) { return true; };
     std::function<void(const std::vector<MeetingVoiceName>&)> name = [](const std::vector<MeetingVoiceName>&) {};
@@ -35,7 +36,7 @@ struct LiveTranscriptActions {
     void callStop() const {
         if (stop) stop();
     }
-    void callOpen(CallNotesLibrary::Tab tab) const {
+    void callOpen(CallsPageTab tab) const {
         if (open) open(tab);
     }
     void callClose() const {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHearingRow.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"

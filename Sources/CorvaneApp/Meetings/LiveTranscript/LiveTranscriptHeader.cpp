@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
 #include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
@@ -74,8 +74,7 @@ LiveTranscriptHeader::LiveTranscriptHeader(MeetingRecord record, CallLive::Stage
     row->addWidget(time_);
     row->addSpacing(4);
     open_ = new LiveTranscriptIconButton(
-        "arrow.up.right.square", "Open in Calls", [this] { actions_.callOpen(CallNotesLibrary::Tab::transcript); },
-        this);
+        "arrow.up.right.square", "Open in Calls", [this] { actions_.callOpen(CallsPageTab::transcript); }, this);
     row->addWidget(open_);
     setHeader(std::move(record), std::move(stage), escapes, actions_, Date::now());
 }

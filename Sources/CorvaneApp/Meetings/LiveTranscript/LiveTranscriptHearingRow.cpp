@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptRow.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"

@@ -156,10 +156,10 @@ void LiveTranscriptOutcome::rebuild() {
             std::function<void()> action;
             switch (button.does) {
                 case Button::Does::openNotes:
-                    action = [this] { actions_.callOpen(CallNotesLibrary::Tab::notes); };
+                    action = [this] { actions_.callOpen(CallsPageTab::notes); };
                     break;
                 case Button::Does::openTranscript:
-                    action = [this] { actions_.callOpen(CallNotesLibrary::Tab::transcript); };
+                    action = [this] { actions_.callOpen(CallsPageTab::transcript); };
                     break;
                 case Button::Does::close:
                     action = [this] { actions_.callClose(); };

@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLines.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptOutcome.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"

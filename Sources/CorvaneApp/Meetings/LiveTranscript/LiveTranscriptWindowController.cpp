@@ -15,9 +15,9 @@
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
-#include "MeetingStore/CallLanguage.hpp"
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
 #include "CallNotes/CallNotesLadder.hpp"
 #include "CallNotes/MeetingLedger.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/TextLanguageReader.hpp"

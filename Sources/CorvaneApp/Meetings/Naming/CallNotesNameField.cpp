@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallsCard.hpp"
 

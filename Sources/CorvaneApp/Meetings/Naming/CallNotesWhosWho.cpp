@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameChips.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNaming.hpp"
@@ -24,7 +25,6 @@
 #include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallVoiceRenameRules.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/Naming/BlobatarFace.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 
 namespace corvane {

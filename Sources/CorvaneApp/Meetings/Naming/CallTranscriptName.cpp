@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNaming.hpp"
 #include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"

@@ -11,13 +11,13 @@
 #include <algorithm>
 
 #include "CallWatch/CallGlyph.hpp"
-#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallViews/NotesGlance.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/StartCheckStrip.hpp"
 #include "CorvaneApp/Meetings/NotesBannerRules/NotesHealthRows.hpp"
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallsCard.hpp"

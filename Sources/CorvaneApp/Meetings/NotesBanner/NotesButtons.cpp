@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"

@@ -1,5 +1,5 @@
-#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CallNotes/CallEventMatch.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {

@@ -4,10 +4,10 @@
 #include <QString>
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

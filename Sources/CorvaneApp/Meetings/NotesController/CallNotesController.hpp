@@ -21,6 +21,7 @@
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesIslandFace.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"

@@ -1,8 +1,8 @@
 #include <QMetaObject>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CallNotes/CallEventMatch.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 
 namespace corvane {

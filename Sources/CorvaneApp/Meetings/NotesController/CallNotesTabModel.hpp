@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
+#include "CorvaneApp/Meetings/CallsTab/CallsTabModel.hpp"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 #include "CallNotes/MeetingKnownWords.hpp"
 #include "CallNotes/MeetingWordCheck.hpp"
 #include "CallWatch/CallVoices.hpp"
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"

@@ -7,14 +7,14 @@
 #include <variant>
 #include <vector>
 
+#include "CallNotes/OnlineNotesRedo.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Foundation/Date.hpp"
-#include "CallNotes/OnlineNotesRedo.hpp"
-#include "MeetingStore/OnlineNotesRoute.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/MeetingStore.hpp"
+#include "MeetingStore/OnlineNotesRoute.hpp"
 #include "MeetingStore/TextLanguageReader.hpp"
 
 namespace corvane {

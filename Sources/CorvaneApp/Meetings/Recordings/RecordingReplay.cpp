@@ -143,9 +143,8 @@ std::string RecordingReplay::timeZone() {
     return text.empty() ? "UTC" : text;
 }
 
-int RecordingReplay::run(const Request& request, int argc, char** argv) {
+int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings) {
     QCoreApplication application(argc, argv);
-    DefaultsStore& settings = DefaultsStore::standard();
     auto engine = std::make_shared<SpeechEngineOnDemand>();
     auto languages = std::make_shared<Cld2TextLanguage>();
     MeetingStore store;

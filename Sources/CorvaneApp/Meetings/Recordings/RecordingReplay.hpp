@@ -31,8 +31,8 @@ struct RecordingReplay {
     static std::optional<double> number(const std::string& text);
 
     // Reads the recording with a core application of its own (no instance lock, socket or display)
-    // and answers the exit status.
-    static int run(const Request& request, int argc, char** argv);
+    // and answers the exit status. `settings` is the store the speech setup reads.
+    static int run(const Request& request, int argc, char** argv, DefaultsStore& settings);
 
     // The speech setup without the notes controller: the call language of the settings
     // (dictation.locale, en_US when absent) when the engine has its model.

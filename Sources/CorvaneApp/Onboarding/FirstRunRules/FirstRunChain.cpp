@@ -1,7 +1,7 @@
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"

@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "CorvaneApp/Settings/Look/HelpRules/FeaturePage.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/HelpRules/FeaturePage.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
 class QVBoxLayout;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 #include "SoundRules/SoundRules.hpp"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include "CorvaneApp/Updates/UpdateRules/UpdateStatus.hpp"
 
-#include "CorvaneApp/Settings/Look/HelpRules/ProductSite.hpp"
+#include "CorvaneApp/Services/HelpRules/ProductSite.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

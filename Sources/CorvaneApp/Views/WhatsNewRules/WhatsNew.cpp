@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/Settings/Look/HelpRules/ProductSite.hpp"
+#include "CorvaneApp/Services/HelpRules/ProductSite.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane::WhatsNew {

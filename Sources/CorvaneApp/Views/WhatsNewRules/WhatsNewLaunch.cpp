@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

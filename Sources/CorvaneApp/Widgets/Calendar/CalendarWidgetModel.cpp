@@ -9,8 +9,8 @@
 
 #include "CallDetection/MeetingLinks.hpp"
 #include "CallNotes/CallEventMatch.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Calendar/CalendarStore.hpp"
@@ -700,5 +700,3 @@ void CalendarWidgetModel::setPreviewState(std::vector<CalendarEvent> upcoming, s
 }
 
 }  // namespace corvane
-
-#include "moc_CalendarWidgetModel.cpp"

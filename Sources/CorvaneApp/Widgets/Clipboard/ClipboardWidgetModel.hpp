@@ -19,7 +19,7 @@
 #include "Clipboard/ClipboardStore.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Clipboard/OwnCopyKeeper.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 

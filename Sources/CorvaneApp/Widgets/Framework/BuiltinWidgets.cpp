@@ -3,11 +3,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "CorvaneApp/AgentsWidget/AgentsIslandWidget.hpp"
-#include "CorvaneApp/Repositories/RepositoryWidget.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsIslandWidget.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidget.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapWidget.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidget.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidget.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Text/Localization.hpp"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "CorvaneApp/AgentsWidget/AgentsIslandWidget.hpp"
-#include "CorvaneApp/Repositories/RepositoryWidget.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsIslandWidget.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsWidget.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapSectionView.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidget.hpp"
+#include "CorvaneApp/Widgets/Repository/RepositoryWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 
 namespace corvane {

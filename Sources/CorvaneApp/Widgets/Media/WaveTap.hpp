@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 
 namespace corvane {
 

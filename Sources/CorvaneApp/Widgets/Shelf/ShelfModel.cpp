@@ -16,8 +16,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Audio/AppMix.hpp"
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/DiagnosticLog.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 
 namespace corvane {

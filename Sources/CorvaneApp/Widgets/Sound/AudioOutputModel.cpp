@@ -1,8 +1,8 @@
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 
 #include "Audio/AudioOutputMenu.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "UsageCounts/UsageEvent.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Foundation/Log.hpp"
 #include "KeepAwake/ControlDiagnostics.hpp"
 #include "KeepAwake/KeepAwakePolicy.hpp"

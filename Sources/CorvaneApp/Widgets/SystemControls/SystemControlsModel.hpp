@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/SystemControlsArrangement.hpp"
 #include "Foundation/Date.hpp"
 #include "KeepAwake/KeepAwakeTimer.hpp"

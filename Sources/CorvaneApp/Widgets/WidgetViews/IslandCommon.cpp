@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "CallWatch/CallChannelHealth.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "Support/CallAudio/TestMicrophone.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"

@@ -4,10 +4,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesItem.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Symbols/SymbolTable.hpp"
 #include "IslandKit/Theme/Theme.hpp"

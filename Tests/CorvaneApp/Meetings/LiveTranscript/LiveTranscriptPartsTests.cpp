@@ -8,7 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/CallTranscriptMarked.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/FollowsNewest.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
@@ -20,7 +21,6 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/Naming/CallPersonAvatar.hpp"
 #include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -254,9 +254,9 @@ TEST_F(LiveTranscriptPartsTest, TheOutcomeCardFollowsItsTable) {
     }
 
     int opened = 0, closed = 0;
-    std::optional<CallNotesLibrary::Tab> tab;
+    std::optional<CallsPageTab> tab;
     LiveTranscriptActions actions;
-    actions.open = [&](CallNotesLibrary::Tab t) {
+    actions.open = [&](CallsPageTab t) {
         ++opened;
         tab = t;
     };
@@ -268,7 +268,7 @@ TEST_F(LiveTranscriptPartsTest, TheOutcomeCardFollowsItsTable) {
     buttons[0]->click();
     buttons[1]->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(tab, CallNotesLibrary::Tab::notes);
+    EXPECT_EQ(tab, CallsPageTab::notes);
     EXPECT_EQ(closed, 1);
 }
 

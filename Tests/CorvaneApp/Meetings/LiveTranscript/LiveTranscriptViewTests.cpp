@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/FollowsNewest.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
@@ -449,7 +449,7 @@ TEST(LiveTranscriptActionsTest, DefaultsAnswerTrueAndIgnoreNamesAndAGoneOwnerSil
     counting.pause = [&] { ++calls; };
     counting.resume = [&] { ++calls; };
     counting.stop = [&] { ++calls; };
-    counting.open = [&](CallNotesLibrary::Tab) { ++calls; };
+    counting.open = [&](CallsPageTab) { ++calls; };
     counting.close = [&] { ++calls; };
     counting.canName = [](int64_t) { return false; };
     counting.name = [&](const std::vector<MeetingVoiceName>&) { ++calls; };
@@ -458,7 +458,7 @@ TEST(LiveTranscriptActionsTest, DefaultsAnswerTrueAndIgnoreNamesAndAGoneOwnerSil
     EXPECT_TRUE(held.isPaused());
     EXPECT_FALSE(held.canName(1));
     held.pause();
-    held.open(CallNotesLibrary::Tab::notes);
+    held.open(CallsPageTab::notes);
     EXPECT_EQ(calls, 2);
     owner.reset();
     EXPECT_FALSE(held.isPaused());
@@ -466,7 +466,7 @@ TEST(LiveTranscriptActionsTest, DefaultsAnswerTrueAndIgnoreNamesAndAGoneOwnerSil
     held.pause();
     held.resume();
     held.stop();
-    held.open(CallNotesLibrary::Tab::transcript);
+    held.open(CallsPageTab::transcript);
     held.close();
     held.name({});
     EXPECT_EQ(calls, 2);

@@ -13,7 +13,7 @@
 #include <QToolTip>
 #include <QWidget>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 
 namespace corvane {

@@ -4,11 +4,11 @@
 #include <future>
 #include <optional>
 
+#include "CallNotes/CallNotesChecks.hpp"
+#include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
-#include "CallNotes/CallNotesChecks.hpp"
-#include "CallNotes/CallNotesPrompts.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Support/Peers/ModelApiMock.hpp"
 #include "Support/Services/Application.hpp"

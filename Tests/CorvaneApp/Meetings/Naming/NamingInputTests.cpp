@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameChips.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNaming.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNamingButton.hpp"
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallsCard.hpp"

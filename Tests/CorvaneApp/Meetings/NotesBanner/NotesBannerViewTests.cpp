@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QTest>
 
+#include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/StartCheckStrip.hpp"
-#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Support/Wait.hpp"

@@ -8,7 +8,7 @@
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <fstream>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Wait.hpp"
 

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <fstream>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <fstream>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "MeetingStore/RecordingReadingLock.hpp"

@@ -1,11 +1,10 @@
 #include <QSignalSpy>
 
-#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
-#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "MeetingStore/RecordingImport.hpp"
-#include "NotesControllerTestBase.hpp"
 
 namespace corvane::test {
 namespace {

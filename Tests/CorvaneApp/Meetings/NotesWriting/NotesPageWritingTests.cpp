@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "CallDetection/OngoingCall.hpp"
+#include "CallNotes/MeetingKnownWords.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
-#include "CallNotes/MeetingKnownWords.hpp"
-#include "CallDetection/OngoingCall.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"

@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/AgentsSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/FeaturesSteps.hpp"
@@ -22,7 +20,9 @@
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "CorvaneApp/Onboarding/Steps/WelcomeSteps.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

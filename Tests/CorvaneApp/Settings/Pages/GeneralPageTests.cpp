@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "ChangeNotifier.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"

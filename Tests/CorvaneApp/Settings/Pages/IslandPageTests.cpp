@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <set>
 
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -23,6 +22,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"

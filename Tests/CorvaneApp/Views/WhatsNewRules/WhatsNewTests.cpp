@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/ChildProcess.hpp"

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -12,7 +12,7 @@
 #include "Clipboard/ClipboardLimits.hpp"
 #include "Clipboard/ClipboardStore.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Services/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"

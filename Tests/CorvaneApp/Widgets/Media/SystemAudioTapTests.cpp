@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
 #include "Support/TestEnvironment.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
 #include "Support/Island/HandClock.hpp"

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "Foundation/Clock.hpp"

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
-#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Settings/DictationKeyNote.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
@@ -15,6 +14,7 @@
 #include "CorvaneApp/Settings/SettingsPages.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "SessionTexts/AgentsConnection.hpp"
 #include "Text/Localization.hpp"

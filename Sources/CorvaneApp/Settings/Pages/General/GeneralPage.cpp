@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
+#include "CorvaneApp/Services/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Services/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
 #include "Diagnostics/DiagnosticsReport.hpp"
 #include "SoundRules/SoundRules.hpp"

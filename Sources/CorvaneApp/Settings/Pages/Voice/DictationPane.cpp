@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
@@ -21,7 +22,6 @@
 #include "CorvaneApp/Settings/SettingsPages.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
-#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallLanguage.hpp"

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"

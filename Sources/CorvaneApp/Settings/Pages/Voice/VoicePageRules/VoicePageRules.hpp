@@ -10,7 +10,7 @@
 #include "Audio/AudioOutputDevice.hpp"
 #include "CallNotes/CallNotesOffers.hpp"
 #include "CallNotes/NotesPlace.hpp"
-#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "Dictation/AudioInputSelection.hpp"
 #include "Dictation/DictationReadiness.hpp"
 #include "Dictation/HoldKey.hpp"

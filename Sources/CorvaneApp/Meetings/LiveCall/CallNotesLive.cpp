@@ -1,0 +1,159 @@
+#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+
+#include <QPointer>
+#include <utility>
+
+namespace corvane {
+
+CallNotesLive::CallNotesLive(QObject* parent)
+    : QObject(parent), ownClock_(IslandClock::eventLoop(this)), clock_(ownClock_.get()) {}
+
+CallNotesLive::CallNotesLive(IslandClock& clock, QObject* parent) : QObject(parent), clock_(&clock) {}
+
+CallNotesLive::CallNotesLive(std::optional<MeetingRecord> record, std::optional<std::filesystem::path> folder,
+                             std::optional<CallLive::Outcome> outcome, std::vector<CallLive::Hearing> hearing,
+                             QObject* parent)
+    : CallNotesLive(parent) {
+    record_ = record;
+    handed_ = std::move(record);
+    if (!folder && record_) folder = std::filesystem::path(previewFolder);
+    folder_ = std::move(folder);
+    outcome_ = std::move(outcome);
+    // The later entry of a side wins.
+    for (auto& line : hearing) hearing_[line.speaker] = std::move(line);
+}
+
+CallNotesLive::~CallNotesLive() = default;
+
+IslandClock& CallNotesLive::clock() const { return *clock_; }
+
+std::optional<MeetingRecord> CallNotesLive::latest() const { return pending_ ? pending_ : handed_; }
+
+void CallNotesLive::hand(MeetingRecord record) {
+    handing_.reset();
+    pending_.reset();
+    handed_ = std::move(record);
+    std::vector<MeetingSegment> lines;
+    for (MeetingSpeaker side : {MeetingSpeaker::me, MeetingSpeaker::them}) {
+        auto found = held_.find(side);
+        if (found != held_.end()) lines.insert(lines.end(), found->second.begin(), found->second.end());
+    }
+    MeetingRecord shown = CallLive::withHeld(lines, *handed_);
+    if (record_ && *record_ == shown) return;
+    record_ = std::move(shown);
+    emit recordChanged();
+}
+
+void CallNotesLive::setOutcome(std::optional<CallLive::Outcome> outcome) {
+    if (outcome_ == outcome) return;
+    outcome_ = std::move(outcome);
+    emit outcomeChanged();
+}
+
+void CallNotesLive::setHearing(std::map<MeetingSpeaker, CallLive::Hearing> hearing) {
+    if (hearing_ == hearing) return;
+    hearing_ = std::move(hearing);
+    emit hearingChanged();
+}
+
+void CallNotesLive::follow(const std::optional<MeetingRecord>& record,
+                           const std::optional<std::filesystem::path>& folder) {
+    if (!record || !folder) return;
+    const bool sameFolder = folder_ && *folder_ == *folder;
+    const bool wasEnded = record_ && record_->endedAt.has_value();
+    const bool sameEnd = record->endedAt.has_value() == wasEnded;
+    const std::optional<Date> wasDropped = record_ ? record_->droppedAt : std::nullopt;
+    const bool sameDrop = record->droppedAt == wasDropped;
+
+    if (sameFolder && sameEnd && sameDrop) {
+        pending_ = record;
+        // Later updates only replace what waits: the pause is neither restarted nor stretched.
+        if (handing_) return;
+        handing_ = clock().after(calm, [self = QPointer<CallNotesLive>(this)] {
+            if (!self) return;
+            // The task ends here; what waited is handed on (a hand-over clears the handle again).
+            auto task = std::move(self->handing_);
+            if (self->pending_) {
+                MeetingRecord waiting = std::move(*self->pending_);
+                self->pending_.reset();
+                self->hand(std::move(waiting));
+            }
+        });
+        return;
+    }
+
+    const bool ended = record->endedAt.has_value();
+    if (!sameFolder || !ended) setOutcome(std::nullopt);
+    if (!sameFolder || ended) {
+        held_.clear();
+        setHearing({});
+    }
+    if (!sameFolder) {
+        folder_ = *folder;
+        emit folderChanged();
+    }
+    hand(*record);
+}
+
+void CallNotesLive::hear(const std::string& text, MeetingSpeaker side) {
+    auto found = hearing_.find(side);
+    if (!text.empty()) {
+        const Date since = found != hearing_.end() ? found->second.since : clock().now();
+        hearing_[side] = CallLive::Hearing{side, text, since};
+        emit hearingChanged();
+        return;
+    }
+    if (found == hearing_.end()) return;
+    // The line that just became final usually waits in the pause: show it in the same turn as the
+    // words it replaces go away.
+    if (pending_) {
+        MeetingRecord waiting = std::move(*pending_);
+        pending_.reset();
+        hand(std::move(waiting));
+    }
+    hearing_.erase(side);
+    emit hearingChanged();
+}
+
+void CallNotesLive::hold(std::vector<MeetingSegment> lines, MeetingSpeaker side) {
+    auto found = held_.find(side);
+    const bool same = found == held_.end() ? lines.empty() : found->second == lines;
+    if (same) return;
+    if (lines.empty())
+        held_.erase(side);
+    else
+        held_[side] = std::move(lines);
+    if (auto base = latest()) hand(std::move(*base));
+}
+
+void CallNotesLive::settle(const std::filesystem::path& folder, CallLive::Outcome outcome,
+                           std::optional<std::string> title) {
+    if (!folder_ || *folder_ != folder) return;
+    setOutcome(std::move(outcome));
+    retitle(folder, std::move(title));
+}
+
+void CallNotesLive::retitle(const std::filesystem::path& folder, std::optional<std::string> title) {
+    if (!folder_ || *folder_ != folder || !title) return;
+    auto base = latest();
+    if (!base) return;
+    if (base->topic == title) return;
+    base->topic = std::move(title);
+    hand(std::move(*base));
+}
+
+void CallNotesLive::rename(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
+    if (!folder_ || *folder_ != folder) return;
+    auto base = latest();
+    if (!base) return;
+    base->replaceNames(names);
+    hand(std::move(*base));
+}
+
+void CallNotesLive::failed(const std::string& reason) {
+    if (!record_) return;
+    if (outcome_) return;
+    setOutcome(CallLive::Outcome{CallLive::Outcome::Failed{reason}});
+}
+
+}  // namespace corvane
