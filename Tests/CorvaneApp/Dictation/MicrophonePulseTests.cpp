@@ -15,6 +15,7 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -30,27 +31,8 @@ const char* const kPassage =
     "After lunch my brother called to ask about the plans for the weekend. "
     "We agreed to meet at the station at noon and walk to the market.";
 
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    return words;
-}
-
-size_t commonInOrder(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j)
-            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1 : std::max(table[i - 1][j], table[i][j - 1]);
-    return table[a.size()][b.size()];
-}
+using test::commonInOrder;
+using test::spokenWords;
 
 class MicrophonePulseTest : public test::IsolatedTest {
 protected:
@@ -159,8 +141,8 @@ TEST_F(MicrophonePulseTest, AHoldOnTheDefaultMicrophoneGivesThePassageInOrder) {
     session.finish(10, [&](std::string result) { text = std::move(result); });
     ASSERT_TRUE(test::waitUntil([&] { return text.has_value(); }, 30s));
     EXPECT_FALSE(shown.empty()) << "live words while the passage played";
-    const auto said = wordsOf(kPassage);
-    const auto heard = wordsOf(*text);
+    const auto said = spokenWords(kPassage);
+    const auto heard = spokenWords(*text);
     EXPECT_EQ(said.size(), 40U);
     EXPECT_GE(commonInOrder(said, heard) * 10, said.size() * 8) << *text;
     EXPECT_TRUE(test::waitUntil([&] { return sourceOutputs() == 0; }, 10s));

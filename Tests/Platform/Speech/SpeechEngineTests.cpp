@@ -10,6 +10,7 @@
 
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -177,27 +178,8 @@ std::vector<int16_t> spoken(const std::vector<std::string>& sentences, double ga
     return out;
 }
 
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
-            word += char(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    return words;
-}
-
-size_t commonInOrder(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j)
-            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1 : std::max(table[i - 1][j], table[i][j - 1]);
-    return table[a.size()][b.size()];
-}
+using test::commonInOrder;
+using test::spokenWords;
 
 // What an analyzer reported, gathered from its threads.
 struct Heard {
@@ -280,8 +262,8 @@ TEST(PocketSphinxEngineTests, FinalLinesHoldThePassageWithTimesOnTheCallersClock
     }
     std::string passage;
     for (const auto& sentence : kPassage) passage += sentence + " ";
-    const auto expected = wordsOf(passage);
-    EXPECT_GE(commonInOrder(expected, wordsOf(all)), expected.size() * 7 / 10) << all;
+    const auto expected = spokenWords(passage);
+    EXPECT_GE(commonInOrder(expected, spokenWords(all)), expected.size() * 7 / 10) << all;
     EXPECT_GT(heard.volatiles("main"), 0u);
     EXPECT_TRUE(test::waitUntil([&] { return engine.liveDecoders() == 0; }, 10s));
 }
@@ -329,8 +311,8 @@ TEST(PocketSphinxEngineTests, AnUtteranceEndsWhereTheInputPausesAndTheNextFollow
     ASSERT_TRUE(test::waitUntil(endsNearTheCut, 30s));
     std::string before;
     for (const auto& result : full.finals("main")) before += result.text() + " ";
-    const auto heardFirst = wordsOf(before);
-    EXPECT_GE(commonInOrder(wordsOf("Good morning everyone, the meeting starts"), heardFirst), 3u) << before;
+    const auto heardFirst = spokenWords(before);
+    EXPECT_GE(commonInOrder(spokenWords("Good morning everyone, the meeting starts"), heardFirst), 3u) << before;
     EXPECT_TRUE(test::waitUntil([&] { return quick.finals("main live words").size() == full.finals("main").size(); }));
     const size_t finalsAtTheCut = full.finals("main").size();
 
@@ -344,7 +326,7 @@ TEST(PocketSphinxEngineTests, AnUtteranceEndsWhereTheInputPausesAndTheNextFollow
         EXPECT_GE(finals[i].rangeStart, cutAt - 0.5) << finals[i].text();
         after += finals[i].text() + " ";
     }
-    EXPECT_GE(commonInOrder(wordsOf("at nine tomorrow"), wordsOf(after)), 2u) << after;
+    EXPECT_GE(commonInOrder(spokenWords("at nine tomorrow"), spokenWords(after)), 2u) << after;
     fast->finishThroughEndOfInput();
     EXPECT_TRUE(test::waitUntil([&] { return engine.liveDecoders() == 0; }, 10s));
 }

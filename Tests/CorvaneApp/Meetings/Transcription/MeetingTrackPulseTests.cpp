@@ -17,6 +17,7 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -40,32 +41,8 @@ const char* const kFarPassage =
     "small problems. The customer would like to see a short demonstration next week. I can prepare the "
     "slides if someone books a room. Let us meet again on Monday morning.";
 
-std::vector<std::string> lowerWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else if (!word.empty()) {
-            words.push_back(word);
-            word.clear();
-        }
-    }
-    return words;
-}
-
-size_t commonInOrder(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::vector<size_t> row(b.size() + 1, 0);
-    for (const auto& x : a) {
-        size_t diagonal = 0;
-        for (size_t j = 0; j < b.size(); ++j) {
-            const size_t above = row[j + 1];
-            row[j + 1] = x == b[j] ? diagonal + 1 : std::max(row[j + 1], row[j]);
-            diagonal = above;
-        }
-    }
-    return row.back();
-}
+using test::commonInOrder;
+using test::spokenWords;
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -253,8 +230,8 @@ protected:
             }
             EXPECT_TRUE(std::isupper(static_cast<unsigned char>(line.text.front()))) << name << ": " << line.text;
         }
-        const auto said = lowerWords(passage);
-        const auto common = commonInOrder(said, lowerWords(side.text()));
+        const auto said = spokenWords(passage);
+        const auto common = commonInOrder(said, spokenWords(side.text()));
         std::printf("%s: %zu of %zu words in order in %zu lines, played %.2f–%.2f s\n", name, common, said.size(),
                     heard.size(), side.playedFrom, side.playedTo);
         RecordProperty(std::string(name) + "WordsInOrder", std::to_string(common) + "/" + std::to_string(said.size()));
@@ -282,7 +259,7 @@ TEST_F(MeetingTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallT
     ASSERT_FALSE(me.events.empty());
     EXPECT_EQ(me.events.front(), MeetingTrack::Event(MeetingTrack::Listening{kOffset, "en_US"}));
     const auto common = checkLines(me, kPassage, "me");
-    EXPECT_GE(static_cast<double>(common), 0.8 * static_cast<double>(lowerWords(kPassage).size())) << me.text();
+    EXPECT_GE(static_cast<double>(common), 0.8 * static_cast<double>(spokenWords(kPassage).size())) << me.text();
 
     ASSERT_TRUE(me.firstLineHearings);
     EXPECT_TRUE(std::any_of(me.hearing.begin(), me.hearing.begin() + static_cast<ptrdiff_t>(*me.firstLineHearings),
@@ -319,12 +296,12 @@ TEST_F(MeetingTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime
         EXPECT_EQ(side->hearing.back(), "");
     }
     const auto mine = checkLines(me, kPassage, "me");
-    EXPECT_GE(static_cast<double>(mine), 0.8 * static_cast<double>(lowerWords(kPassage).size())) << me.text();
+    EXPECT_GE(static_cast<double>(mine), 0.8 * static_cast<double>(spokenWords(kPassage).size())) << me.text();
     // The far voice is harder for the model: most of its words, and none of the person's.
     const auto theirs = checkLines(them, kFarPassage, "them");
-    EXPECT_GE(static_cast<double>(theirs), 0.6 * static_cast<double>(lowerWords(kFarPassage).size())) << them.text();
-    EXPECT_LT(commonInOrder(lowerWords(kPassage), lowerWords(them.text())),
-              commonInOrder(lowerWords(kFarPassage), lowerWords(them.text())));
+    EXPECT_GE(static_cast<double>(theirs), 0.6 * static_cast<double>(spokenWords(kFarPassage).size())) << them.text();
+    EXPECT_LT(commonInOrder(spokenWords(kPassage), spokenWords(them.text())),
+              commonInOrder(spokenWords(kFarPassage), spokenWords(them.text())));
 
     const auto& words = them.track->words();
     const auto lines = them.lines();
