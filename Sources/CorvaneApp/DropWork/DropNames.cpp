@@ -3,7 +3,7 @@
 #include <cctype>
 #include <map>
 
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane::DropNames {

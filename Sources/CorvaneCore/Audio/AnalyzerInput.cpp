@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CallWatch/CallChannelHealth.hpp"
+#include "Audio/CallChannelHealth.hpp"
 
 namespace corvane {
 

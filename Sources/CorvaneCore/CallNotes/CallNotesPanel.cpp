@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Island/IslandNeighbours.hpp"
 #include "MeetingStore/CallLanguageFollow.hpp"
 #include "MeetingStore/MeetingEcho.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
@@ -25,8 +26,8 @@ std::string CallNotesPanel::roomHeadsUp() {
     return tr("Let everyone in the room know you're taking notes. No audio is kept.");
 }
 std::string CallNotesPanel::stoppedBySleep() { return tr("Stopped when the computer went to sleep."); }
-std::string CallNotesPanel::tooLittleSaid() { return tr("Not enough was said for notes"); }
-std::string CallNotesPanel::notesLater() { return tr("Call saved, notes later"); }
+std::string CallNotesPanel::tooLittleSaid() { return CallNotesGlance::tooLittleSaidText(); }
+std::string CallNotesPanel::notesLater() { return CallNotesGlance::laterText(); }
 std::string CallNotesPanel::marked() { return tr("Marked the last %lld seconds", {markedSeconds}); }
 
 std::optional<std::string> CallNotesPanel::jotted(int64_t count) {

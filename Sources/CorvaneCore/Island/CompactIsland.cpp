@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "CallNotes/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -149,8 +148,8 @@ std::optional<std::string> CompactSlot::accessibilityLabel() const {
                             return l10n::trPlural("Call notes ready, %lld to-do", "Call notes ready, %lld to-dos",
                                                   ready.todos);
                         },
-                        [](const CallNotesGlance::TooLittleSaid&) { return CallNotesPanel::tooLittleSaid(); },
-                        [](const CallNotesGlance::Later&) { return CallNotesPanel::notesLater(); },
+                        [](const CallNotesGlance::TooLittleSaid&) { return CallNotesGlance::tooLittleSaidText(); },
+                        [](const CallNotesGlance::Later&) { return CallNotesGlance::laterText(); },
                     },
                     notes.glance.value);
             },

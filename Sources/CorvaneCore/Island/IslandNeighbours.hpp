@@ -33,6 +33,9 @@ struct CallNotesGlance {
 
     bool operator==(const CallNotesGlance&) const = default;
     bool isWriting() const { return std::holds_alternative<Writing>(value); }
+    // The glance's words for the two endings without notes, which the notes panel says too.
+    static std::string tooLittleSaidText();
+    static std::string laterText();
 };
 
 enum class DropWorkGlance { working, done };

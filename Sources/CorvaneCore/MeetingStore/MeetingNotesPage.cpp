@@ -10,7 +10,7 @@
 #include "MeetingStore/MeetingWaitingLine.hpp"
 #include "MeetingStore/NumberedTranscript.hpp"
 #include "MeetingStore/OnlineNotes.hpp"
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 #include "Text/Text.hpp"
 
 namespace corvane::MeetingFiles {

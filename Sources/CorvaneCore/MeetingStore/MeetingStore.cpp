@@ -10,7 +10,7 @@
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingNotesTitle.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "Shelf/PictureCopies.hpp"
 
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 
 #include "Foundation/Log.hpp"
 #include "Foundation/NoReplaceFiles.hpp"
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
 

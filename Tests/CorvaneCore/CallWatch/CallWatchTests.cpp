@@ -4,10 +4,10 @@
 #include <sstream>
 #include <vector>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallDetection/CallMuteLabels.hpp"
 #include "CallDetection/CallStartCheck.hpp"
 #include "CallNotes/CallEventMatch.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "CallWatch/CallTapWatch.hpp"
 #include "CallWatch/MuteTimeline.hpp"
 #include "Support/ChildProcess.hpp"

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include "Foundation/AtomicFile.hpp"
-#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Shelf/ShelfIngest.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;

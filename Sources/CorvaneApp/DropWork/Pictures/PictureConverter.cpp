@@ -29,8 +29,8 @@
 #include "CorvaneApp/DropWork/Pictures/WebPWriter.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
 #include "Island/DropKinds.hpp"
-#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Shelf/ShelfIngest.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 
 namespace corvane {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallDetection/CallStartCheck.hpp"
 #include "CallNotes/NotesPlace.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerSource.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallDetection/CallStartCheck.hpp"
 #include "CallDetection/OngoingCall.hpp"
 #include "CallNotes/CallNotesPanel.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "Foundation/Date.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesFlow.hpp"

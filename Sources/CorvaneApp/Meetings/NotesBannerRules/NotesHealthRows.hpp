@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallDetection/CallStartCheck.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "Foundation/Date.hpp"
 
 namespace corvane {

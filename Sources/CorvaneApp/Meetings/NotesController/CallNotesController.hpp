@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallDetection/CallDetector.hpp"
 #include "CallDetection/CallStartCheck.hpp"
 #include "CallNotes/CallNotesPanel.hpp"
 #include "CallNotes/HandNotesSource.hpp"
 #include "CallNotes/NotesPlace.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "CallWatch/CallLive.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"

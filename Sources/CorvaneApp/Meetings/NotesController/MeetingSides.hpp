@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CallWatch/CallChannelHealth.hpp"
+#include "Audio/CallChannelHealth.hpp"
 #include "CallWatch/CallTapScope.hpp"
 #include "CallWatch/CallTapWatch.hpp"
 #include "CallWatch/CallVoices.hpp"

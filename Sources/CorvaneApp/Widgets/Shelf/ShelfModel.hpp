@@ -19,11 +19,11 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfRemoveGuard.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/UniqueFd.hpp"
-#include "MeetingStore/WorkspaceLayout.hpp"
 #include "Shelf/PictureCopies.hpp"
 #include "Shelf/ShelfFiles.hpp"
 #include "Shelf/ShelfIngest.hpp"
 #include "Shelf/ShelfSelection.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 
 class QMimeData;
 

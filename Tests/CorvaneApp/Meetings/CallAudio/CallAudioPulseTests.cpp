@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "CallWatch/CallChannelHealth.hpp"
+#include "Audio/CallChannelHealth.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"

@@ -1,7 +1,7 @@
 #include <ostream>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallRulesCommand.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "WatchScript.hpp"
 
 namespace corvane::callrules::healthscript {

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "Audio/CallChannelHealth.hpp"
 #include "CallRulesCommand.hpp"
-#include "CallWatch/CallChannelHealth.hpp"
 #include "Support/WavFile.hpp"
 
 namespace corvane::callrules::levelscript {

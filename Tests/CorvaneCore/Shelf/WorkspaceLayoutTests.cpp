@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "CallWatch/CallChannelHealth.hpp"
+#include "Audio/CallChannelHealth.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "MeetingStore/WorkspaceLayout.hpp"
+#include "Shelf/WorkspaceLayout.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
