@@ -23,6 +23,7 @@
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsTab/CallsTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesIslandFace.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesLaunchCleanUp.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
@@ -36,8 +37,6 @@
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/MeetingStore.hpp"
 #include "UsageCounts/UsageEvent.hpp"
-
-class QFileSystemWatcher;
 
 namespace corvane {
 class CallAppQuitWatch;
@@ -235,7 +234,7 @@ public:
     bool isMuted() const { return isMuted_; }
     const std::optional<CallNotesGlance>& glance() const { return face_.glance; }
     const std::optional<Date>& glanceAt() const { return face_.glanceAt; }
-    bool seenSwitch() const { return seenSwitch_; }
+    bool seenSwitch() const { return cleanUp_.seenSwitch(); }
 
     // What the call being taken holds.
     const std::optional<std::filesystem::path>& folder() const { return keeper_.folder; }
@@ -279,10 +278,6 @@ signals:
 
 private:
     // The state and its launch.
-    void watchSwitch();
-    void lookAtSwitch();
-    void cleanUpAtLaunch();
-    void remove(const std::filesystem::path& folder);
     void refreshViews();
     void log(const std::string& line) const;
     bool switchedOn() const;
@@ -342,7 +337,7 @@ private:
     std::optional<std::string> readyWaiting_;
     bool isMuted_ = false;
     CallNotesIslandFace face_;
-    bool seenSwitch_ = true;
+    CallNotesLaunchCleanUp cleanUp_;
 
     std::optional<OngoingCall> eventCall_;
     // Counts the calendar questions, so that only the answer to the last one is taken.
@@ -364,7 +359,6 @@ private:
     std::optional<std::string> stoppedBySleep_;
     std::unique_ptr<IslandClock::Task> wakeLook_;
 
-    std::unique_ptr<QFileSystemWatcher> switchWatch_;
     std::unique_ptr<CallAppQuitWatch> quitWatch_;
 
     // ---------------------------------------------------------------------------------------------

@@ -15,7 +15,7 @@ CallNotesController::CallNotesController(Preview preview, QObject* parent) : Cal
     // The person's settings are never read or written by a canned controller.
     previewDefaults_ = DefaultsStore::inMemory();
     services_.defaults = previewDefaults_.get();
-    seenSwitch_ = switchedOn();
+    cleanUp_.readSettings(previewDefaults_.get());
 
     flow_ = std::move(preview.flow);
     startCheck_ = std::move(preview.startCheck);

@@ -144,14 +144,14 @@ void CallNotesController::rearmRemovals() {
 }
 
 void CallNotesController::discard(const std::filesystem::path& folder) {
-    if (!keeper_.folder || *keeper_.folder != folder) return remove(folder);
+    if (!keeper_.folder || *keeper_.folder != folder) return cleanUp_.remove(folder);
     // The call came back and its notes go on.
     if (!keeper_.record || !keeper_.record->droppedAt) return;
     keeper_.cancelSave();
     keeper_.folder.reset();
     keeper_.recordIsLive = false;
     setRecord(std::nullopt);
-    remove(folder);
+    cleanUp_.remove(folder);
 }
 
 }  // namespace corvane
