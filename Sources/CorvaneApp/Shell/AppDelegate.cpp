@@ -74,6 +74,7 @@
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
 #include "CorvaneApp/Shell/MeetingParts.hpp"
+#include "CorvaneApp/Shell/NetworkAccess.hpp"
 #include "CorvaneApp/Shell/RecordingParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
@@ -291,6 +292,7 @@ bool AppDelegate::start() {
     settleAsTheRunningInstance(launchSocket);
     // The outage drill is read once and holds for the whole run.
     outage_ = PretendOutage::fromArguments(arguments);
+    network_ = std::make_unique<NetworkAccess>(outage_);
     makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
     trace_->note([backgroundCursor] {
@@ -309,7 +311,7 @@ bool AppDelegate::start() {
     makeWindowLayouts();
     makeSetup();
     // The voices model comes about 30 s after launch when it is incomplete and wanted.
-    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
+    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, network_->covered());
     if (CallVoiceDownload* download = voices_->download()) download->startSoon();
     MeetingParts* notes = meetings_.get();
     recordings_ = std::make_unique<RecordingParts>(
@@ -358,7 +360,7 @@ void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launch
 // Crash reports start early, so that the rest of the launch is covered; a demo run starts neither
 // diagnostic.
 void AppDelegate::makeDiagnostics() {
-    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_, outage_);
+    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_, *network_);
     if (!isDemoMode()) diagnostics_->launchCrashReports();
 }
 
@@ -457,7 +459,7 @@ void AppDelegate::makeSettingsWindow() {
     // is first built.
     meetings_ = std::make_unique<MeetingParts>(MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(),
                                                                    &shared_->clock(), &shared_->copy(),
-                                                                   &diagnostics_->usage(), &outage_});
+                                                                   &diagnostics_->usage(), &network_->covered()});
     callsPage_ = std::make_unique<CallsPageParts>(CallsPageParts::Hooks{
         &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }

@@ -22,6 +22,7 @@ class CallParts;
 class MeetingParts;
 class CallsPageParts;
 class VoicesParts;
+class NetworkAccess;
 class RecordingParts;
 class CorvaneCopy;
 class CorvaneWindowController;
@@ -176,6 +177,8 @@ private:
     // The outage drill the launch asked for: the covered online clients and every reader of the
     // on-device model's availability (`hidesAppleIntelligence`) take it from here.
     PretendOutage outage_;
+    // The one network access of the program's HTTP clients, made once the drill is read.
+    std::unique_ptr<NetworkAccess> network_;
     // Usage counts and crash reports, inert until a collector and a crash address are configured.
     std::unique_ptr<DiagnosticsServices> diagnostics_;
     // The bridge server, the agent model over it and the demo sessions.

@@ -2,11 +2,11 @@
 
 #include "CorvaneApp/Diagnostics/CrashReports/CrashClientEngine.hpp"
 #include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
-#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/OwnerMarkQuestion.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
+#include "CorvaneApp/Shell/NetworkAccess.hpp"
 #include "CrashReports/CrashReportPolicy.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Version.hpp"
@@ -25,9 +25,9 @@ std::optional<std::string> installedInfo(std::string_view key) {
 
 }  // namespace
 
-DiagnosticsServices::DiagnosticsServices(DefaultsStore& defaults, const PretendOutage& outage) {
-    transport_ = std::make_unique<NetworkDiagnosticsTransport>();
-    usageTransport_ = std::make_unique<NetworkDiagnosticsTransport>(outage.networkAccess(makePrivateNetworkAccess));
+DiagnosticsServices::DiagnosticsServices(DefaultsStore& defaults, NetworkAccess& network) {
+    transport_ = std::make_unique<NetworkDiagnosticsTransport>(network.plain());
+    usageTransport_ = std::make_unique<NetworkDiagnosticsTransport>(network.covered());
     allowanceStore_ = std::make_unique<DefaultsAllowanceStore>(defaults);
     allowance_ = std::make_unique<CrashReportAllowance>(*allowanceStore_);
     CrashClientEngine::Setup engine;

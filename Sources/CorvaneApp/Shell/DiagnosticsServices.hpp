@@ -16,7 +16,7 @@ class CrashReporterController;
 class DefaultsAllowanceStore;
 class DefaultsStore;
 class DiagnosticsTransport;
-struct PretendOutage;
+class NetworkAccess;
 class UsageCounter;
 
 // The two opt-in diagnostics that leave the machine, put together from the installed information
@@ -25,7 +25,7 @@ class UsageCounter;
 // the usage batches fail inside the process; crash reports are never covered by it.
 class DiagnosticsServices {
 public:
-    DiagnosticsServices(DefaultsStore& defaults, const PretendOutage& outage);
+    DiagnosticsServices(DefaultsStore& defaults, NetworkAccess& network);
     ~DiagnosticsServices();
 
     UsageCounter& usage() { return *usage_; }

@@ -167,7 +167,7 @@ void MeetingParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const 
     OnlineNotesParts::Hooks cloud;
     cloud.defaults = hooks.defaults;
     cloud.clock = hooks.clock;
-    cloud.outage = hooks.outage;
+    cloud.network = hooks.network;
     cloud.log = std::move(meetingsLog);
     cloud.sleep = sleep_.get();
     cloudNotes_ = std::make_unique<OnlineNotesParts>(std::move(cloud));

@@ -7,6 +7,8 @@
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
 
+class QNetworkAccessManager;
+
 namespace corvane {
 
 class CalendarWidgetModel;
@@ -43,7 +45,6 @@ class OwnerLogs;
 class SleepDelayLock;
 class SleepWatch;
 class WindowSystem;
-struct PretendOutage;
 
 // Call notes as the application runs them: the one notes controller, writing the meetings log and
 // posting through the application's notifications, and what the island reads of it (the pill's
@@ -60,8 +61,8 @@ public:
         // The notes' copy onto the clipboard and the usage counts of calls.
         CorvaneCopy* copy = nullptr;
         UsageCounter* usage = nullptr;
-        // The outage drill the online notes requests follow.
-        const PretendOutage* outage = nullptr;
+        // The network access of the online notes requests (the outage drill's during one).
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit MeetingParts(Hooks hooks);

@@ -3,8 +3,6 @@
 #include <QDBusConnection>
 #include <QTimer>
 
-#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
-#include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesCredential.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
@@ -29,9 +27,7 @@ OnlineNotesParts::OnlineNotesParts(Hooks hooks)
     services.timeZone = RecordingReplay::timeZone();
     // Saved pages carry the names given to the voices, as the controller's do.
     services.rules = std::make_shared<StoredNotesRules>();
-    NetworkAccessFactory access = makePrivateNetworkAccess;
-    if (hooks.outage) access = hooks.outage->networkAccess(access);
-    auto transport = std::make_shared<OnlineNotesTransport>(std::move(access));
+    auto transport = std::make_shared<OnlineNotesTransport>(*hooks.network);
     services.transport = [transport](const std::string& prompt, const std::string& endpoint, const std::string& token,
                                      std::function<void(OnlineNotes::Reply)> done) {
         transport->send(prompt, endpoint, token, std::move(done));

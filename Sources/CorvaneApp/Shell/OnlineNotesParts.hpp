@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QNetworkAccessManager;
+
 namespace corvane {
 
 class OnlineNotesService;
@@ -14,10 +16,9 @@ class IslandClock;
 class NetworkControls;
 class SleepWatch;
 class TextLanguage;
-struct PretendOutage;
 
 // The one online notes client as the application runs it: the address this build names, the
-// credential from the desktop's keyring (held in memory only), the request over a fresh private
+// credential from the desktop's keyring (held in memory only), the request over the program's
 // network access that the outage drill covers, the network path from NetworkManager, and a new
 // look after every wake from sleep.
 class OnlineNotesParts {
@@ -25,7 +26,8 @@ public:
     struct Hooks {
         DefaultsStore* defaults = nullptr;
         IslandClock* clock = nullptr;
-        const PretendOutage* outage = nullptr;
+        // The network access the requests go out on (the outage drill's during one).
+        QNetworkAccessManager* network = nullptr;
         std::function<void(const std::string&)> log;
         // The watch whose wake-ups plan the look again; outlives this object.
         SleepWatch* sleep = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QNetworkInformation>
 
-#include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
@@ -12,7 +11,7 @@
 
 namespace corvane {
 
-VoicesParts::VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, const PretendOutage& outage,
+VoicesParts::VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, QNetworkAccessManager& network,
                          std::optional<std::string> server, std::optional<std::string> digests) {
     auto published = digests ? CallVoiceModel::parseDigests(*digests) : std::nullopt;
     CallVoiceModel::publishDigests(published);
@@ -20,7 +19,7 @@ VoicesParts::VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, const P
     if (!source || !published) return;
 
     CallVoiceDownload::Hooks hooks;
-    hooks.fetch = CallVoiceDownload::network(outage.networkAccess(makePrivateNetworkAccess), [] {
+    hooks.fetch = CallVoiceDownload::network(network, [] {
         if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
         auto* information = QNetworkInformation::instance();
         return information && information->isMetered();
@@ -41,8 +40,8 @@ VoicesParts::VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, const P
 VoicesParts::~VoicesParts() = default;
 
 std::unique_ptr<VoicesParts> VoicesParts::fromInstall(DefaultsStore& defaults, const OwnerLogs& logs,
-                                                      const PretendOutage& outage) {
-    return std::make_unique<VoicesParts>(defaults, logs, outage, InstallLayout::infoValue(kServerKey),
+                                                      QNetworkAccessManager& network) {
+    return std::make_unique<VoicesParts>(defaults, logs, network, InstallLayout::infoValue(kServerKey),
                                          InstallLayout::infoValue(kDigestsKey));
 }
 

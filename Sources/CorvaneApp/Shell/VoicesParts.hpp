@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
+class QNetworkAccessManager;
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ public:
     static constexpr const char* kServerKey = "CVVoicesServer";
     static constexpr const char* kDigestsKey = "CVVoicesDigests";
 
-    VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, const PretendOutage& outage,
+    VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, QNetworkAccessManager& network,
                 std::optional<std::string> server, std::optional<std::string> digests);
     ~VoicesParts();
     VoicesParts(const VoicesParts&) = delete;
@@ -28,7 +28,7 @@ public:
 
     // From the installed information file.
     static std::unique_ptr<VoicesParts> fromInstall(DefaultsStore& defaults, const OwnerLogs& logs,
-                                                    const PretendOutage& outage);
+                                                    QNetworkAccessManager& network);
 
     // None when no server or digests are configured.
     CallVoiceDownload* download() const { return download_.get(); }

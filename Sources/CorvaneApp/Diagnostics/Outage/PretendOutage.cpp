@@ -9,9 +9,9 @@ PretendOutage PretendOutage::fromArguments(const std::vector<std::string>& argum
     return {OutageDrill::failure(arguments), OutageDrill::hidesAppleIntelligence(arguments)};
 }
 
-NetworkAccessFactory PretendOutage::networkAccess(NetworkAccessFactory plain) const {
-    if (!failure) return plain;
-    return [drill = *failure] { return makeOutageNetworkAccess(drill); };
+std::unique_ptr<QNetworkAccessManager> PretendOutage::makeNetworkAccess() const {
+    if (!failure) return nullptr;
+    return makeOutageNetworkAccess(*failure);
 }
 
 void PretendOutage::announce(const std::function<void(const std::string&)>& meetingsLog) const {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "Diagnostics/OutageDrill.hpp"
+
+class QNetworkAccessManager;
 
 namespace corvane {
 
@@ -19,9 +21,10 @@ struct PretendOutage {
     static PretendOutage fromArguments(const std::vector<std::string>& arguments);
     bool isActive() const { return failure.has_value() || hidesAppleIntelligence; }
 
-    // The network access of a covered online client: during an outage one that answers every
-    // request itself, otherwise `plain` unchanged. Crash reports keep theirs.
-    NetworkAccessFactory networkAccess(NetworkAccessFactory plain) const;
+    // The network access the covered online clients share: during an outage one that answers
+    // every request itself, otherwise none, and they use the program's plain one. Crash reports
+    // always keep the plain one.
+    std::unique_ptr<QNetworkAccessManager> makeNetworkAccess() const;
 
     // Says which drill is in force, in the log on "app" and through `meetingsLog`; nothing without
     // one. Once, right after the identity migration at launch.

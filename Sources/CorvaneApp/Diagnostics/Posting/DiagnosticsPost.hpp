@@ -6,7 +6,6 @@
 #include <QPair>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -27,22 +26,17 @@ public:
     virtual void post(const DiagnosticsPost& request, Done done) = 0;
 };
 
-// Makes the network access of one post. The outage drill replaces it to answer every post itself.
-using NetworkAccessFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
-
-// A fresh network access per post, with no cache and an empty cookie jar.
-std::unique_ptr<QNetworkAccessManager> makePrivateNetworkAccess();
-
-// The transport over Qt's network access: one fresh access from `factory` per post, a 20 s
-// time-out, no cache and no cookies. The address is never logged.
+// The transport over the program's network access (the outage drill's for a covered client): a
+// 20 s time-out, no cache, no cookies sent or kept, no redirect to a less safe scheme, all set on
+// each request. The address is never logged. `access` outlives the transport.
 class NetworkDiagnosticsTransport final : public DiagnosticsTransport {
 public:
     static constexpr int timeoutMilliseconds = 20'000;
-    explicit NetworkDiagnosticsTransport(NetworkAccessFactory factory = makePrivateNetworkAccess);
+    explicit NetworkDiagnosticsTransport(QNetworkAccessManager& access);
     void post(const DiagnosticsPost& request, Done done) override;
 
 private:
-    NetworkAccessFactory factory_;
+    QNetworkAccessManager& access_;
 };
 
 }  // namespace corvane

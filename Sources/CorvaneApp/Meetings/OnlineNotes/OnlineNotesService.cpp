@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
@@ -56,10 +57,14 @@ OnlineNotesService::OnlineNotesService(Services services, QObject* parent)
     store_ = services_.storeRoot.empty() ? MeetingStore() : MeetingStore(services_.storeRoot);
     // Without rules of the caller's, a redone page still takes the names given to the voices.
     if (!services_.rules) services_.rules = std::make_shared<MeetingPageRewrites>(services_.reader);
+    // The program always hands its transport over the shared network access; a service made
+    // without one (a test's) sends on an access of its own.
     if (!services_.transport) {
-        auto transport = std::make_shared<OnlineNotesTransport>();
-        services_.transport = [transport](const std::string& prompt, const std::string& endpoint,
-                                          const std::string& token, std::function<void(OnlineNotes::Reply)> done) {
+        auto access = std::make_shared<QNetworkAccessManager>();
+        auto transport = std::make_shared<OnlineNotesTransport>(*access);
+        services_.transport = [access, transport](const std::string& prompt, const std::string& endpoint,
+                                                  const std::string& token,
+                                                  std::function<void(OnlineNotes::Reply)> done) {
             transport->send(prompt, endpoint, token, std::move(done));
         };
     }

@@ -1,7 +1,6 @@
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
 
 #include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -11,15 +10,8 @@
 
 namespace corvane {
 
-OnlineNotesTransport::OnlineNotesTransport(AccessFactory factory, QList<QSslCertificate> extraAuthorities)
-    : factory_(std::move(factory)), extraAuthorities_(std::move(extraAuthorities)) {
-    if (!factory_)
-        factory_ = [] {
-            auto access = std::make_unique<QNetworkAccessManager>();
-            access->setCookieJar(new QNetworkCookieJar);
-            return access;
-        };
-}
+OnlineNotesTransport::OnlineNotesTransport(QNetworkAccessManager& access, QList<QSslCertificate> extraAuthorities)
+    : access_(access), extraAuthorities_(std::move(extraAuthorities)) {}
 
 std::optional<OnlineNotes::NeverLeft> OnlineNotesTransport::neverLeft(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -50,23 +42,21 @@ void OnlineNotesTransport::send(const std::string& prompt, const std::string& en
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!extraAuthorities_.isEmpty()) tls.addCaCertificates(extraAuthorities_);
     request.setSslConfiguration(tls);
 
-    // One access for this one request; it goes, with its reply, once the request is over.
-    QNetworkAccessManager* access = factory_().release();
-    QNetworkReply* reply = access->post(request, QByteArray::fromStdString(body));
+    QNetworkReply* reply = access_.post(request, QByteArray::fromStdString(body));
     // The whole exchange, not only each quiet stretch of it, ends after 120 s.
     auto* whole = new QTimer(reply);
     whole->setSingleShot(true);
     QObject::connect(whole, &QTimer::timeout, reply, &QNetworkReply::abort);
     whole->start(timeoutMilliseconds);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, access, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
         reply->deleteLater();
-        access->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const auto error = reply->error();
         OnlineNotes::Reply answer{OnlineNotes::Reply::Unavailable{}};

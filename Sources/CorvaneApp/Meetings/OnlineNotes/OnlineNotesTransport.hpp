@@ -14,20 +14,19 @@ class QNetworkAccessManager;
 
 namespace corvane {
 
-// The one HTTPS request of an online notes try: a POST of the request body on a fresh network
-// access (no cache, no cookies), TLS verified, redirects not followed, 120 s for the transfer and
-// 120 s for the whole exchange. The address and the credential are never logged. Main thread; the
-// reply comes back there.
+// The one HTTPS request of an online notes try: a POST of the request body on the program's
+// network access (the outage drill's during one), with no cache and no cookies sent or kept, TLS
+// verified, redirects not followed, 120 s for the transfer and 120 s for the whole exchange, all set
+// on the request. The address and the credential are never logged. Main thread; the reply comes
+// back there.
 class OnlineNotesTransport {
 public:
-    // Makes the fresh access of one request (the shell's private one, covered by the outage drill).
-    using AccessFactory = std::function<std::unique_ptr<QNetworkAccessManager>()>;
     static constexpr int timeoutMilliseconds = 120'000;
     using Done = std::function<void(OnlineNotes::Reply)>;
 
-    // `extraAuthorities` are trusted beside the system's (a test's throw-away authority).
-    // Without a factory each request gets an access of its own with no cache and no cookies.
-    explicit OnlineNotesTransport(AccessFactory factory = {}, QList<QSslCertificate> extraAuthorities = {});
+    // `extraAuthorities` are trusted beside the system's (a test's throw-away authority). `access`
+    // outlives the transport.
+    explicit OnlineNotesTransport(QNetworkAccessManager& access, QList<QSslCertificate> extraAuthorities = {});
 
     // Never fails: every outcome is a reply kind. Only an https address is ever asked; any other
     // is unavailable without a connection.
@@ -37,7 +36,7 @@ public:
     static std::optional<OnlineNotes::NeverLeft> neverLeft(QNetworkReply::NetworkError error);
 
 private:
-    AccessFactory factory_;
+    QNetworkAccessManager& access_;
     QList<QSslCertificate> extraAuthorities_;
 };
 

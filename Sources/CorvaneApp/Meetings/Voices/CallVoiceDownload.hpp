@@ -117,13 +117,12 @@ public:
     // The one wait of the application: a timer that keeps counting while the computer sleeps.
     static Wait sleepProofWait();
 
-    // Makes the network access of one address (the outage drill answers through its own).
-    using NetworkAccess = std::function<std::unique_ptr<QNetworkAccessManager>()>;
-    // The transfer the application fetches with: one network access per address, a 60 s silence
+    // The transfer the application fetches with, over the program's network access (the outage
+    // drill's during one; `access` outlives every fetch): no cache or cookies, a 60 s silence
     // and 900 s whole-transfer limit, the body written as it arrives into a private file of the
     // temporary folder; no redirect to a less safe scheme. A metered network (`isMetered`, read at
     // the start) is refused unless allowed.
-    static Fetch network(NetworkAccess access, std::function<bool()> isMetered);
+    static Fetch network(QNetworkAccessManager& access, std::function<bool()> isMetered);
 
     const State& state() const { return state_; }
     const std::filesystem::path& folder() const { return folder_; }

@@ -12,9 +12,8 @@
 
 namespace corvane {
 
-ChunkFetcher::ChunkFetcher(std::unique_ptr<QNetworkAccessManager> access, std::function<void(int64_t)> onBytes,
-                           Done done)
-    : access_(std::move(access)), onBytes_(std::move(onBytes)), done_(std::move(done)) {
+ChunkFetcher::ChunkFetcher(QNetworkAccessManager& access, std::function<void(int64_t)> onBytes, Done done)
+    : access_(access), onBytes_(std::move(onBytes)), done_(std::move(done)) {
     whole_.setSingleShot(true);
     whole_.setInterval(kWholeMilliseconds);
     connect(&whole_, &QTimer::timeout, this, [this] {
@@ -58,7 +57,7 @@ void ChunkFetcher::fetch(const QUrl& address) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(kSilenceMilliseconds);
-    reply_ = access_->get(request);
+    reply_ = access_.get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &ChunkFetcher::received);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (onBytes_ && status() == 200) onBytes_(received);
@@ -153,17 +152,15 @@ void ChunkFetcher::finish(CallVoiceDownload::Fetched fetched) {
     if (done) done(std::move(fetched));
 }
 
-CallVoiceDownload::Fetch CallVoiceDownload::network(NetworkAccess access, std::function<bool()> isMetered) {
-    return [access, isMetered](const QUrl& address, bool allowsMetered, std::function<void(int64_t)> onBytes,
-                               std::function<void(Fetched)> done) {
+CallVoiceDownload::Fetch CallVoiceDownload::network(QNetworkAccessManager& access, std::function<bool()> isMetered) {
+    return [access = &access, isMetered](const QUrl& address, bool allowsMetered, std::function<void(int64_t)> onBytes,
+                                         std::function<void(Fetched)> done) {
         if (!allowsMetered && isMetered && isMetered()) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [done] { done(Failure{Failure::Metered{}}); }, Qt::QueuedConnection);
             return;
         }
-        std::unique_ptr<QNetworkAccessManager> manager = access ? access() : nullptr;
-        if (!manager) manager = std::make_unique<QNetworkAccessManager>();
-        auto* fetcher = new ChunkFetcher(std::move(manager), std::move(onBytes), std::move(done));
+        auto* fetcher = new ChunkFetcher(*access, std::move(onBytes), std::move(done));
         fetcher->fetch(address);
     };
 }

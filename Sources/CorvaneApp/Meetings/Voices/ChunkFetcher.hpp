@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -24,7 +25,8 @@ public:
 
     using Done = std::function<void(CallVoiceDownload::Fetched)>;
 
-    ChunkFetcher(std::unique_ptr<QNetworkAccessManager> access, std::function<void(int64_t)> onBytes, Done done);
+    // `access` outlives the fetcher.
+    ChunkFetcher(QNetworkAccessManager& access, std::function<void(int64_t)> onBytes, Done done);
     ~ChunkFetcher() override;
 
     void fetch(const QUrl& address);
@@ -39,10 +41,11 @@ private:
     void finish(CallVoiceDownload::Fetched fetched);
     std::optional<int> status() const;
 
-    std::unique_ptr<QNetworkAccessManager> access_;
+    QNetworkAccessManager& access_;
     std::function<void(int64_t)> onBytes_;
     Done done_;
-    QNetworkReply* reply_ = nullptr;
+    // Guarded: the shared access deletes its replies when it goes first.
+    QPointer<QNetworkReply> reply_;
     QTimer whole_;
     UniqueFd fd_;
     std::optional<std::filesystem::path> file_;

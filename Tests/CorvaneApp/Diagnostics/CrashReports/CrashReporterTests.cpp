@@ -146,7 +146,8 @@ TEST_F(CrashReporterTest, WaitingReportsArePostedScrubbedAndKeptWhenTheCollector
                             rawReport(11, "/home/alice-crash/.local/bin/Corvane"));
     MemoryAllowanceStore store;
     CrashReportAllowance allowance(store, 5);
-    NetworkDiagnosticsTransport transport;
+    QNetworkAccessManager access;
+    NetworkDiagnosticsTransport transport(access);
     CrashClientEngine::Setup setup;
     setup.folder = folder;
     setup.installsHandler = false;
@@ -182,7 +183,8 @@ TEST_F(CrashReporterTest, TheDailyAllowanceAndTheLimitOfKeptReports) {
         writeFileAtomically(folder / ("crash-" + std::to_string(100 + i) + ".raw"), rawReport(6, "/usr/bin/x"));
     MemoryAllowanceStore store;
     CrashReportAllowance allowance(store, 5, [](Date) { return std::string("2026-03-01"); });
-    NetworkDiagnosticsTransport transport;
+    QNetworkAccessManager access;
+    NetworkDiagnosticsTransport transport(access);
     CrashClientEngine::Setup setup;
     setup.folder = folder;
     setup.installsHandler = false;

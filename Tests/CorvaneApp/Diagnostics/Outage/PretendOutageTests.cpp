@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
+#include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -47,12 +49,11 @@ struct Answer {
     QByteArray body;
 };
 
-// Posts through one access from `factory` and waits for the reply to finish.
-Answer postThrough(const NetworkAccessFactory& factory, const QString& address) {
-    std::unique_ptr<QNetworkAccessManager> access = factory();
+// Posts through `access` and waits for the reply to finish.
+Answer postThrough(QNetworkAccessManager& access, const QString& address) {
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply* reply = access->post(request, QByteArrayLiteral("{\"events\":[]}"));
+    QNetworkReply* reply = access.post(request, QByteArrayLiteral("{\"events\":[]}"));
     bool finished = reply->isFinished();
     EXPECT_FALSE(finished) << "a reply ends from the event loop, after the caller could connect";
     QObject::connect(reply, &QNetworkReply::finished, [&] { finished = true; });
@@ -85,7 +86,9 @@ TEST(PretendOutageTests, DuringAnOutageNoCoveredRequestReachesTheServer) {
         SCOPED_TRACE(c.arguments.back());
         test::LogCapture log;
         const auto drill = PretendOutage::fromArguments(c.arguments);
-        const Answer answer = postThrough(drill.networkAccess(makePrivateNetworkAccess), server.address());
+        const auto access = drill.makeNetworkAccess();
+        ASSERT_TRUE(access);
+        const Answer answer = postThrough(*access, server.address());
         EXPECT_EQ(answer.status, c.status);
         EXPECT_EQ(answer.error, c.error);
         if (c.status) {
@@ -99,7 +102,8 @@ TEST(PretendOutageTests, DuringAnOutageNoCoveredRequestReachesTheServer) {
         }
     }
     // The same server answers a request that is not covered, so the silence above was the drill's.
-    const Answer plain = postThrough(makePrivateNetworkAccess, server.address());
+    QNetworkAccessManager plainAccess;
+    const Answer plain = postThrough(plainAccess, server.address());
     EXPECT_EQ(plain.status, 200);
     EXPECT_EQ(plain.body, "ok");
     EXPECT_EQ(server.connections, 1);
@@ -124,7 +128,10 @@ TEST(PretendOutageTests, TheTransportOfACoveredClientSeesTheDrillsAnswer) {
         SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments.front());
         server.connections = 0;
         const auto drill = PretendOutage::fromArguments(c.arguments);
-        NetworkDiagnosticsTransport transport(drill.networkAccess(makePrivateNetworkAccess));
+        // The program's access as the shell makes it, once per launch.
+        QNetworkAccessManager plain;
+        const auto covered = drill.makeNetworkAccess();
+        NetworkDiagnosticsTransport transport(covered ? *covered : plain);
         std::optional<std::optional<int>> answer;
         transport.post({server.address(), "{}", {}}, [&](std::optional<int> status) { answer = status; });
         ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));

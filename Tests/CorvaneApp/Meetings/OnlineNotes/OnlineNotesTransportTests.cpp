@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -87,7 +88,8 @@ protected:
 };
 
 TEST_F(OnlineNotesTransportTest, EachAnswerBecomesItsReply) {
-    const OnlineNotesTransport transport({}, authority());
+    QNetworkAccessManager access;
+    const OnlineNotesTransport transport(access, authority());
     struct Case {
         const char* path;
         Reply reply;
@@ -123,7 +125,8 @@ TEST_F(OnlineNotesTransportTest, EachAnswerBecomesItsReply) {
 }
 
 TEST_F(OnlineNotesTransportTest, ARedirectIsNotFollowed) {
-    const OnlineNotesTransport transport({}, authority());
+    QNetworkAccessManager access;
+    const OnlineNotesTransport transport(access, authority());
     EXPECT_EQ(send(transport, base + "/moved"), (Reply{Reply::Unavailable{}}));
     const auto asked = requests();
     ASSERT_EQ(asked.size(), 1u);
@@ -131,13 +134,15 @@ TEST_F(OnlineNotesTransportTest, ARedirectIsNotFollowed) {
 }
 
 TEST_F(OnlineNotesTransportTest, AnUntrustedServerIsNeverTold) {
-    const OnlineNotesTransport transport;  // the system's authorities only
+    QNetworkAccessManager access;
+    const OnlineNotesTransport transport(access);  // the system's authorities only
     EXPECT_EQ(send(transport, base + "/notes"), (Reply{Reply::Unavailable{}}));
     EXPECT_TRUE(requests().empty());
 }
 
 TEST_F(OnlineNotesTransportTest, OnlyHttpsIsAsked) {
-    const OnlineNotesTransport transport({}, authority());
+    QNetworkAccessManager access;
+    const OnlineNotesTransport transport(access, authority());
     for (const auto& endpoint : {"http://127.0.0.1:" + base.substr(base.rfind(':') + 1) + "/notes",
                                  std::string("ftp://127.0.0.1/notes"), std::string("notes"), std::string("")}) {
         SCOPED_TRACE(endpoint);
@@ -164,7 +169,8 @@ TEST(OnlineNotesTransportErrors, OnlyTheNeverLeftOnesAreOffline) {
 
 TEST(OnlineNotesTransportErrors, AHostNotFoundNeverLeft) {
     ensureApplication();
-    const OnlineNotesTransport transport;
+    QNetworkAccessManager access;
+    const OnlineNotesTransport transport(access);
     std::optional<Reply> got;
     transport.send("prompt", "https://no-such-host.invalid/notes", "tok", [&](Reply reply) { got = reply; });
     ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, std::chrono::seconds(30)));

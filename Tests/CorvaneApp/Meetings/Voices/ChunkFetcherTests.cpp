@@ -67,6 +67,7 @@ protected:
     void SetUp() override {
         test::ensureApplication();
         server = std::make_unique<LoopbackServer>();
+        access = std::make_unique<QNetworkAccessManager>();
         temporary = home.root() / "tmp";
         std::filesystem::create_directories(temporary);
         home.setEnv("TMPDIR", temporary.string());
@@ -79,7 +80,7 @@ protected:
 
     std::shared_ptr<Outcome> fetch(const QUrl& url, bool allowsMetered = false, bool metered = false) {
         auto outcome = std::make_shared<Outcome>();
-        auto network = CallVoiceDownload::network({}, [metered] { return metered; });
+        auto network = CallVoiceDownload::network(*access, [metered] { return metered; });
         network(
             url, allowsMetered, [outcome](int64_t bytes) { outcome->progress.push_back(bytes); },
             [outcome](CallVoiceDownload::Fetched fetched) { outcome->fetched = std::move(fetched); });
@@ -94,6 +95,8 @@ protected:
 
     std::filesystem::path temporary;
     std::unique_ptr<LoopbackServer> server;  // made once the application is
+    // The program's one network access, which every fetch shares.
+    std::unique_ptr<QNetworkAccessManager> access;
 };
 
 TEST_F(ChunkFetcherTest, AGoodAnswerBecomesAPrivateFileOfTheTemporaryFolder) {
