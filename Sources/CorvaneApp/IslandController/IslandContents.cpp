@@ -10,7 +10,7 @@
 #include "CorvaneApp/GateCards/GateKeyboard.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelValues.hpp"
@@ -153,7 +153,7 @@ ExpandedIslandSources IslandController::expandedSources() {
     open.dictation = env_.dictation;
     if (services_.notesBanner)
         open.notesBanner = [self, source = services_.notesBanner](QWidget* parent) -> QWidget* {
-            auto* banner = new MeetingNotesBanner(*source, parent);
+            auto* banner = new CallNotesBanner(*source, parent);
             // A press in the notes card's jot field takes the keyboard; losing the focus gives it back.
             banner->holdKeyboard = [self](bool hold) {
                 if (!self) return;

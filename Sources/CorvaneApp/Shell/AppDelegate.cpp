@@ -29,8 +29,8 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Meetings/CallDiagnostics.hpp"
 #include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
-#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
@@ -61,6 +61,7 @@
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
+#include "CorvaneApp/Shell/CallNotesParts.hpp"
 #include "CorvaneApp/Shell/CallParts.hpp"
 #include "CorvaneApp/Shell/CallsPageParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
@@ -73,7 +74,6 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
-#include "CorvaneApp/Shell/MeetingParts.hpp"
 #include "CorvaneApp/Shell/NetworkAccess.hpp"
 #include "CorvaneApp/Shell/RecordingParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
@@ -313,7 +313,7 @@ bool AppDelegate::start() {
     // The voices model comes about 30 s after launch when it is incomplete and wanted.
     voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, network_->covered());
     if (CallVoiceDownload* download = voices_->download()) download->startSoon();
-    MeetingParts* notes = meetings_.get();
+    CallNotesParts* notes = meetings_.get();
     recordings_ = std::make_unique<RecordingParts>(
         defaults_, ownerLogs_,
         [notes](RecordingReader::Services& services, std::function<void(const std::string&)> log) {
@@ -390,7 +390,7 @@ void AppDelegate::refreshHooks() {
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     // A drill of failing online services is announced right after the identity migration.
-    DiagnosticLog meetings = MeetingDiagnostics::writer(ownerLogs_, MeetingDiagnostics::file());
+    DiagnosticLog meetings = CallDiagnostics::writer(ownerLogs_, CallDiagnostics::file());
     outage_.announce([&meetings](const std::string& line) { meetings.write(line); });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
@@ -457,9 +457,9 @@ void AppDelegate::makeSettingsWindow() {
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
     // The notes controller makes the Calls page's model, handed to the main window before its view
     // is first built.
-    meetings_ = std::make_unique<MeetingParts>(MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(),
-                                                                   &shared_->clock(), &shared_->copy(),
-                                                                   &diagnostics_->usage(), &network_->covered()});
+    meetings_ = std::make_unique<CallNotesParts>(
+        CallNotesParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock(), &shared_->copy(),
+                              &diagnostics_->usage(), &network_->covered()});
     callsPage_ = std::make_unique<CallsPageParts>(CallsPageParts::Hooks{
         &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }

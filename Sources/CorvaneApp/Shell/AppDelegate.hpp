@@ -19,7 +19,7 @@ class AgentsParts;
 class AppModel;
 class AppRuntime;
 class CallParts;
-class MeetingParts;
+class CallNotesParts;
 class CallsPageParts;
 class VoicesParts;
 class NetworkAccess;
@@ -189,7 +189,7 @@ private:
     // The update checks, the settings place, the taskbar entry and the main window's controller.
     std::unique_ptr<SettingsWindowParts> settingsWindow_;
     // The notes controller, before the widgets whose Calls tab it serves.
-    std::unique_ptr<MeetingParts> meetings_;
+    std::unique_ptr<CallNotesParts> meetings_;
     std::unique_ptr<CallsPageParts> callsPage_;
     std::unique_ptr<WidgetParts> widgets_;
     // The call monitor over the sound widget's server connection, which the island shows.

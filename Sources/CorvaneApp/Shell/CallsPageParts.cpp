@@ -6,7 +6,7 @@
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
-#include "CorvaneApp/Shell/MeetingParts.hpp"
+#include "CorvaneApp/Shell/CallNotesParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -27,7 +27,7 @@ CallsPageParts::CallsPageParts(Hooks hooks)
         if (reader && speech && reader->screenReaderRuns()) speech->speak(text);
     };
     services.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
-    if (MeetingParts* notes = hooks.notes) {
+    if (CallNotesParts* notes = hooks.notes) {
         page_ = &notes->callsPage(std::move(services));
     } else {
         ownPage_ = std::make_unique<CallsPage>(std::make_unique<CallNotesLibrary>(MeetingStore(), std::move(services)));

@@ -7,7 +7,7 @@ namespace corvane {
 class CallsPage;
 class CorvaneCopy;
 class IslandClock;
-class MeetingParts;
+class CallNotesParts;
 class ReduceMotion;
 class ScreenReaderStatus;
 class SettingsWindowParts;
@@ -26,7 +26,7 @@ public:
         ReduceMotion* reduceMotion = nullptr;
         // The notes controller, which makes the page once and hooks its library to the call
         // being taken; without one the page is made here over the store alone.
-        MeetingParts* notes = nullptr;
+        CallNotesParts* notes = nullptr;
     };
 
     explicit CallsPageParts(Hooks hooks);

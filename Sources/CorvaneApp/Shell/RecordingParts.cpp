@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 
-#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/CallDiagnostics.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
@@ -17,9 +17,7 @@ RecordingParts::RecordingParts(
     std::function<void(RecordingReader::Services&, std::function<void(const std::string&)>)> notes)
     : engine_(std::make_shared<SpeechEngineOnDemand>()), languages_(std::make_shared<Cld2TextLanguage>()) {
     const OwnerLogs* gate = &logs;
-    auto log = [gate](const std::string& line) {
-        MeetingDiagnostics::writer(*gate, MeetingDiagnostics::file()).write(line);
-    };
+    auto log = [gate](const std::string& line) { CallDiagnostics::writer(*gate, CallDiagnostics::file()).write(line); };
     RecordingImporter::Hooks hooks;
     DefaultsStore* settings = &defaults;
     std::shared_ptr<SpeechEngine> engine = engine_;

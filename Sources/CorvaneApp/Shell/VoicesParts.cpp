@@ -2,7 +2,7 @@
 
 #include <QNetworkInformation>
 
-#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/CallDiagnostics.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
@@ -30,7 +30,7 @@ VoicesParts::VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, QNetwor
     };
     const OwnerLogs* gate = &logs;
     hooks.log = [gate](const std::string& line) {
-        MeetingDiagnostics::writer(*gate, MeetingDiagnostics::file()).write(line);
+        CallDiagnostics::writer(*gate, CallDiagnostics::file()).write(line);
     };
     hooks.verified = [] { CallVoiceModel::markVerified(); };
     download_ = std::make_unique<CallVoiceDownload>(CallVoiceModel::folder(), CallVoiceModel::files(), *source,

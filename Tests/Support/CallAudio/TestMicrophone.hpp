@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 
 namespace corvane::test {

@@ -5,7 +5,7 @@
 
 #include "CallNotes/OnlineNotesRedo.hpp"
 #include "CallWatch/CallLive.hpp"
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
 
 namespace corvane::GalleryCallNotesPanel {
@@ -22,7 +22,7 @@ public:
         : source_(std::make_unique<NotesBannerPreview>(std::move(values))) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        banner_ = new MeetingNotesBanner(*source_, this);
+        banner_ = new CallNotesBanner(*source_, this);
         column->addWidget(banner_);
         // The banner takes the panel's whole width, as it does in the island.
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -31,7 +31,7 @@ public:
 
 private:
     std::unique_ptr<NotesBannerPreview> source_;
-    MeetingNotesBanner* banner_ = nullptr;
+    CallNotesBanner* banner_ = nullptr;
 };
 
 Date ago(double seconds) { return Date{Date::now().secondsSince1970 - seconds}; }

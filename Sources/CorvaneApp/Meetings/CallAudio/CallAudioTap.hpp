@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CallWatch/CallTapScope.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 
 namespace corvane {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CallWatch/MuteTimeline.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "Foundation/Clock.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneEcho/EchoRemover.hpp"
 
 namespace corvane {

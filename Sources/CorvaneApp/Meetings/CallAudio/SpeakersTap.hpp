@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 
 namespace corvane {

@@ -25,13 +25,13 @@ void LocalNotesWriter::stop() { stop_ = true; }
 
 void LocalNotesWriter::notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done) {
     if (running_) {
-        done({MeetingSummarizer::Outcome::Unavailable{"notes are already being written."}});
+        done({CallNotesSummarizer::Outcome::Unavailable{"notes are already being written."}});
         return;
     }
     join();
     running_ = true;
     stop_ = false;
-    MeetingSummarizer::Context context;
+    CallNotesSummarizer::Context context;
     context.availability = model_.availability();
     context.drillHidesModel = drillHidesModel_ && drillHidesModel_();
     context.reader = reader_;
@@ -44,7 +44,7 @@ void LocalNotesWriter::notes(const MeetingRecord& record, bool withSecondLook, L
     thread_ = std::thread([this, record, withSecondLook, log, done, context, alive]() mutable {
         LocalNotesModel model(model_, stop_);
         context.model = &model;
-        auto outcome = MeetingSummarizer::notes(
+        auto outcome = CallNotesSummarizer::notes(
             record, withSecondLook,
             [this, log, alive](const std::string& line) {
                 QMetaObject::invokeMethod(

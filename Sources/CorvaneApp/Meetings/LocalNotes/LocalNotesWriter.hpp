@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {
@@ -18,8 +18,8 @@ class LocalNotesWriter final : public QObject {
     Q_OBJECT
 
 public:
-    using Log = MeetingSummarizer::Log;
-    using Done = std::function<void(MeetingSummarizer::Outcome)>;
+    using Log = CallNotesSummarizer::Log;
+    using Done = std::function<void(CallNotesSummarizer::Outcome)>;
 
     // `drillHidesModel` is read at the start of each run: the outage drill hides the model.
     LocalNotesWriter(LocalModel& model, std::function<bool()> drillHidesModel, TextLanguageReader reader,

@@ -27,7 +27,7 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "MeetingStore/CallsCard.hpp"
@@ -49,7 +49,7 @@ namespace corvane {
 
 class CallNotesLive;
 class DefaultsStore;
-struct MeetingSidesHooks;
+struct CallSidesHooks;
 class RecentCalls;
 
 // The one controller of call notes, on the main thread for the life of the process. Every call
@@ -202,7 +202,7 @@ public:
 
     // What the sides' tracks hear: an event of one side's track, a finished line, and the lines held
     // back with the words being heard now.
-    void heard(const MeetingTrack::Event& event, MeetingSpeaker side);
+    void heard(const CallTrack::Event& event, MeetingSpeaker side);
     void heard(const MeetingSegment& line);
     void hearing(const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side);
     // The record saved a second after the last of a burst of changes, or at once.
@@ -497,7 +497,7 @@ public:
     void stopSides(bool keeping, std::function<void(SidesStopped)> done);
     // What the audio sides are handed of the controller: its settings, clock and log, the call's
     // record and the observables they keep (health, mute, start check, voices being told apart).
-    MeetingSidesHooks sidesHooks();
+    CallSidesHooks sidesHooks();
 };
 
 }  // namespace corvane

@@ -30,13 +30,13 @@ std::optional<OngoingCall> CallNotesController::current(const std::optional<Ongo
     return fallback;
 }
 
-void CallNotesController::heard(const MeetingTrack::Event& event, MeetingSpeaker side) {
+void CallNotesController::heard(const CallTrack::Event& event, MeetingSpeaker side) {
     std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, MeetingSegment>) {
                 heard(e);
-            } else if constexpr (std::is_same_v<E, MeetingTrack::Listening>) {
+            } else if constexpr (std::is_same_v<E, CallTrack::Listening>) {
                 if (keeper_.record) {
                     MeetingRecord changed = *keeper_.record;
                     changed.listen(side, e.from, e.language);
@@ -49,7 +49,7 @@ void CallNotesController::heard(const MeetingTrack::Event& event, MeetingSpeaker
                 changed.addShadow(e);
                 setRecord(std::move(changed));
                 saveSoon();
-            } else if constexpr (std::is_same_v<E, MeetingTrack::Switched>) {
+            } else if constexpr (std::is_same_v<E, CallTrack::Switched>) {
                 if (!keeper_.record) return;
                 std::vector<MeetingSegment> kept;
                 for (const auto& line : e.lines)

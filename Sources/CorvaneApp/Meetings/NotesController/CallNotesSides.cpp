@@ -1,7 +1,7 @@
 #include <QPointer>
 
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 
 namespace corvane {
 
@@ -14,9 +14,9 @@ void CallNotesController::stopSides(bool keeping, std::function<void(SidesStoppe
 }
 
 // The callbacks hold the controller weakly: a track's lines may arrive after it is gone.
-MeetingSidesHooks CallNotesController::sidesHooks() {
+CallSidesHooks CallNotesController::sidesHooks() {
     QPointer<CallNotesController> self(this);
-    MeetingSidesHooks hooks;
+    CallSidesHooks hooks;
     hooks.defaults = services_.defaults;
     hooks.clock = services_.clock;
     hooks.log = [self](const std::string& line) {
@@ -32,7 +32,7 @@ MeetingSidesHooks CallNotesController::sidesHooks() {
     hooks.record = &keeper_.record;
     hooks.setRecord = [this](MeetingRecord record) { setRecord(std::move(record)); };
     hooks.saveSoon = [this] { saveSoon(); };
-    hooks.heard = [self](const MeetingTrack::Event& event, MeetingSpeaker side) {
+    hooks.heard = [self](const CallTrack::Event& event, MeetingSpeaker side) {
         if (self) self->heard(event, side);
     };
     hooks.hearing = [self](const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side) {

@@ -47,19 +47,19 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
         log(line);
     }
     auto finish = [record, log, services, routed, source,
-                   done = std::move(done)](MeetingSummarizer::Outcome outcome) mutable {
+                   done = std::move(done)](CallNotesSummarizer::Outcome outcome) mutable {
         WrittenNotes written;
         written.writer = routed.writer;
-        if (const auto* notes = std::get_if<MeetingSummarizer::Outcome::Notes>(&outcome.value)) {
+        if (const auto* notes = std::get_if<CallNotesSummarizer::Outcome::Notes>(&outcome.value)) {
             written.page =
                 pageOf(record, notes->notes, std::nullopt, source->line, written.writer, std::nullopt, services);
             if (!notes->notes.isEmpty()) written.notes = notes->notes;
-        } else if (const auto* unavailable = std::get_if<MeetingSummarizer::Outcome::Unavailable>(&outcome.value)) {
+        } else if (const auto* unavailable = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&outcome.value)) {
             log("summary: none \u2014 " + unavailable->reason);
             written.page =
                 pageOf(record, std::nullopt, unavailable->reason, std::nullopt, written.writer, std::nullopt, services);
         } else {
-            const auto& availability = std::get<MeetingSummarizer::Outcome::NoModel>(outcome.value).availability;
+            const auto& availability = std::get<CallNotesSummarizer::Outcome::NoModel>(outcome.value).availability;
             const std::string sentence =
                 availability.message(NotesPageWriting::feature).value_or(l10n::tr(NotesPageWriting::fallbackSentence));
             log("summary: none \u2014 " + sentence);
@@ -74,7 +74,7 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
         done(std::move(written));
     };
     if (!services.summarize) {
-        finish(MeetingSummarizer::Outcome{MeetingSummarizer::Outcome::NoModel{ModelAvailability::modelNotReady()}});
+        finish(CallNotesSummarizer::Outcome{CallNotesSummarizer::Outcome::NoModel{ModelAvailability::modelNotReady()}});
         return;
     }
     services.summarize(source->record, true, log, std::move(finish));

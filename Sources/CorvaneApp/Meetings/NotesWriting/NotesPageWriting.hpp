@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CallNotes/OnlineNotesRedo.hpp"
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "Foundation/Date.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
@@ -62,7 +62,7 @@ struct NotesPageWriting {
         std::function<void(const MeetingRecord&, const Log&, std::function<void(Online)>)> online;
         // The local model's writer; absent, the model counts as not there.
         std::function<void(const MeetingRecord&, bool withSecondLook, const Log&,
-                           std::function<void(MeetingSummarizer::Outcome)>)>
+                           std::function<void(CallNotesSummarizer::Outcome)>)>
             summarize;
         // Whether the local model reads a language.
         std::function<bool(const std::string&)> canRead;

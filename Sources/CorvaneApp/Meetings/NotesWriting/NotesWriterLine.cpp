@@ -35,7 +35,7 @@ void NotesWriterLine::next() {
     running_ = true;
     QPointer<NotesWriterLine> self(this);
     writer_.notes(run.record, run.withSecondLook, run.log,
-                  [self, done = std::move(run.done)](MeetingSummarizer::Outcome outcome) {
+                  [self, done = std::move(run.done)](CallNotesSummarizer::Outcome outcome) {
                       // The answer may come inside notes() itself (a refusal): the next run starts
                       // only after this one was handed back.
                       if (self) self->running_ = false;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 
 namespace corvane {
 
@@ -21,8 +21,8 @@ class NotesWriterLine final : public QObject {
     Q_OBJECT
 
 public:
-    using Log = MeetingSummarizer::Log;
-    using Done = std::function<void(MeetingSummarizer::Outcome)>;
+    using Log = CallNotesSummarizer::Log;
+    using Done = std::function<void(CallNotesSummarizer::Outcome)>;
 
     static constexpr int firstAnswerWait = 15;
 

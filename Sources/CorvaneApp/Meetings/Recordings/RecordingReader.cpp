@@ -212,7 +212,7 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
             if (word.is_string()) vocabulary.push_back(word.get<std::string>());
         }
     QPointer<RecordingReader> self(this);
-    run.track = services_.track(run.speech, vocabulary, log_, [self](const MeetingTrack::Event& event) {
+    run.track = services_.track(run.speech, vocabulary, log_, [self](const CallTrack::Event& event) {
         if (!self || !self->run_) return;
         MeetingRecord& record = self->run_->record;
         auto newest = [&] {
@@ -223,9 +223,9 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
         if (auto* line = std::get_if<MeetingSegment>(&event)) {
             record.add(*line);
             newest();
-        } else if (auto* listening = std::get_if<MeetingTrack::Listening>(&event)) {
+        } else if (auto* listening = std::get_if<CallTrack::Listening>(&event)) {
             record.listen(MeetingSpeaker::them, listening->from, listening->language);
-        } else if (auto* switched = std::get_if<MeetingTrack::Switched>(&event)) {
+        } else if (auto* switched = std::get_if<CallTrack::Switched>(&event)) {
             record.switchLanguage(MeetingSpeaker::them, switched->seam, switched->language, switched->lines,
                                   switched->keptAs);
             newest();

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "MeetingStore/CallLanguageFollow.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
@@ -76,7 +76,7 @@ public:
         virtual std::vector<CallLanguageFollow::Timed> words() const = 0;
     };
     using Log = std::function<void(const std::string&)>;
-    using OnEvent = std::function<void(const MeetingTrack::Event&)>;
+    using OnEvent = std::function<void(const CallTrack::Event&)>;
 
     // The other subsystems a reading runs through; each callback may answer later, on the main thread.
     struct Services {

@@ -5,9 +5,9 @@ namespace corvane {
 RecordingTrack::RecordingTrack(std::shared_ptr<SpeechEngine> engine, TextLanguageReader reader,
                                const RecordingReader::Speech& speech, std::vector<std::string> vocabulary,
                                RecordingReader::Log log, RecordingReader::OnEvent onEvent)
-    : track_(std::make_unique<MeetingTrack>(MeetingSpeaker::them, speech.locales, CallNotesWriter::canRead,
-                                            std::move(vocabulary), std::move(log), std::move(onEvent),
-                                            std::move(engine), std::move(reader))) {}
+    : track_(std::make_unique<CallTrack>(MeetingSpeaker::them, speech.locales, CallNotesWriter::canRead,
+                                         std::move(vocabulary), std::move(log), std::move(onEvent), std::move(engine),
+                                         std::move(reader))) {}
 
 RecordingTrack::~RecordingTrack() = default;
 

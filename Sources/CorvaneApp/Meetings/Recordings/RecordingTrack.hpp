@@ -29,7 +29,7 @@ public:
     std::vector<CallLanguageFollow::Timed> words() const override;
 
 private:
-    std::unique_ptr<MeetingTrack> track_;
+    std::unique_ptr<CallTrack> track_;
 };
 
 }  // namespace corvane

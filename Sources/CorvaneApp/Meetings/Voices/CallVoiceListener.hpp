@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CallWatch/CallVoices.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneDiarizer/DiarizerConfig.hpp"
 #include "Foundation/SerialExecutor.hpp"

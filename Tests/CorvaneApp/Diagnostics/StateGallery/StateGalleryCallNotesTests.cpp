@@ -20,7 +20,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Dictation/Views/DictationOverlayView.hpp"
 #include "CorvaneApp/Meetings/CallsTab/CallsCardContent.hpp"
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/KnownWordsRow.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
@@ -223,7 +223,7 @@ TEST_F(GalleryCallNotesPanelTest, TheDrawnBannersShowTheirPhase) {
     for (const char* id : {"K13", "K14", "K15b", "K17", "K18", "K18a", "K19", "K96", "K22", "K35", "K36", "K37"}) {
         SCOPED_TRACE(id);
         std::unique_ptr<QWidget> drawn(states.at(id).draw());
-        const auto* banner = drawn->findChild<MeetingNotesBanner*>();
+        const auto* banner = drawn->findChild<CallNotesBanner*>();
         ASSERT_TRUE(banner);
         EXPECT_EQ(banner->shownPhase().value.index(), GalleryCallNotesPanel::situation(id)->phase.value.index());
         EXPECT_TRUE(banner->content());
@@ -282,7 +282,7 @@ TEST_F(GalleryCallNotesPanelTest, TheCallsTabStatesHandTheTabTheirRowsAndButtons
             EXPECT_EQ(call.folder, call.title);
             EXPECT_TRUE(call.people);
         }
-        EXPECT_EQ(drawn->findChild<MeetingNotesBanner*>() != nullptr, row.banner);
+        EXPECT_EQ(drawn->findChild<CallNotesBanner*>() != nullptr, row.banner);
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "Audio/CallChannelHealth.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
@@ -254,7 +254,7 @@ TEST_F(CallAudioPulseTest, TheFarVoiceEchoedByTheRoomIsFoundAndTakenOut) {
     EXPECT_EQ(speakers.sourceName(), "speakers.monitor");
     test::TestMicrophone microphone(*devices, "vmic");
     ASSERT_TRUE(microphone.recording());
-    MeetingInput side(Clock::steady());
+    CallInput side(Clock::steady());
     side.feed(microphone.stream);
     const auto cleaned = echo.cleaning(side.output());
     auto far = test::ChildProcess::start("paplay", {"--client-name=FakeCall", "-d", "speakers", voice.string()},

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallAudioTee.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingTee.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "Support/ManualClock.hpp"
@@ -30,12 +30,12 @@ std::vector<AnalyzerInput> drainAll(const AnalyzerStream& stream) {
     return out;
 }
 
-class MeetingInputTest : public ::testing::Test {
+class CallInputTest : public ::testing::Test {
 protected:
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
 };
 
-TEST_F(MeetingInputTest, GapsBeforeANewSourceBecomeSilenceInOneSecondPieces) {
+TEST_F(CallInputTest, GapsBeforeANewSourceBecomeSilenceInOneSecondPieces) {
     struct Case {
         double pause;  // seconds between the previous input and the new buffer's end
         std::vector<int64_t> silence;
@@ -47,7 +47,7 @@ TEST_F(MeetingInputTest, GapsBeforeANewSourceBecomeSilenceInOneSecondPieces) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pause);
-        MeetingInput side(clock);
+        CallInput side(clock);
         AnalyzerStream first;
         side.feed(first);
         first.push(tone(kFloat16k, 1600, 0.1F));
@@ -67,8 +67,8 @@ TEST_F(MeetingInputTest, GapsBeforeANewSourceBecomeSilenceInOneSecondPieces) {
     }
 }
 
-TEST_F(MeetingInputTest, AGapOfAnHourIsCappedAndTheFirstSourceGetsNone) {
-    MeetingInput side(clock);
+TEST_F(CallInputTest, AGapOfAnHourIsCappedAndTheFirstSourceGetsNone) {
+    CallInput side(clock);
     AnalyzerStream first;
     clock->advance(3600.0);
     first.push(tone(kFloat16k, 16000, 0.1F));
@@ -89,9 +89,9 @@ TEST_F(MeetingInputTest, AGapOfAnHourIsCappedAndTheFirstSourceGetsNone) {
     EXPECT_GT(all.front().level(), 0) << "no silence before the first source";
 }
 
-TEST_F(MeetingInputTest, ReadingsFollowLevelAndMute) {
+TEST_F(CallInputTest, ReadingsFollowLevelAndMute) {
     bool muted = true;
-    MeetingInput side(clock, [&](Date) { return muted; });
+    CallInput side(clock, [&](Date) { return muted; });
     AnalyzerStream source;
     side.feed(source);
     source.push(tone(kFloat16k, 160, 0.0F));
@@ -110,7 +110,7 @@ TEST_F(MeetingInputTest, ReadingsFollowLevelAndMute) {
 
 // Digital silence as a sound server hands it on (a few least significant bits) is no sound; the
 // quietest real sound is.
-TEST_F(MeetingInputTest, SoundStartsAboveTheServersSilence) {
+TEST_F(CallInputTest, SoundStartsAboveTheServersSilence) {
     struct Case {
         const char* name;
         AnalyzerFormat format;
@@ -126,7 +126,7 @@ TEST_F(MeetingInputTest, SoundStartsAboveTheServersSilence) {
                                            {"a quiet 16-bit room", kInt16k, 10 * bit, true},
                                            {"speech", kFloat16k, 0.05F, true}}) {
         SCOPED_TRACE(c.name);
-        MeetingInput side(clock);
+        CallInput side(clock);
         AnalyzerStream source;
         side.feed(source);
         source.push(tone(c.format, 1600, c.level));
@@ -139,8 +139,8 @@ TEST_F(MeetingInputTest, SoundStartsAboveTheServersSilence) {
     }
 }
 
-TEST_F(MeetingInputTest, AReplacedSourceIsCutOffAfterASecondAndCloseEndsTheOutput) {
-    MeetingInput side(clock);
+TEST_F(CallInputTest, AReplacedSourceIsCutOffAfterASecondAndCloseEndsTheOutput) {
+    CallInput side(clock);
     AnalyzerStream endless;
     side.feed(endless);
     endless.push(tone(kFloat16k, 160, 0.2F));
@@ -165,8 +165,8 @@ TEST_F(MeetingInputTest, AReplacedSourceIsCutOffAfterASecondAndCloseEndsTheOutpu
     side.feed(AnalyzerStream{});  // ignored
 }
 
-TEST(MeetingTeeTest, HoldsNinetySecondsAndReplaysFromASeam) {
-    MeetingTee tee(90);
+TEST(CallAudioTeeTest, HoldsNinetySecondsAndReplaysFromASeam) {
+    CallAudioTee tee(90);
     auto early = tee.output(0.0);
     for (int i = 0; i < 1000; ++i) tee.push(tone(kFloat16k, 1600, 0.1F));
     EXPECT_EQ(tee.heldCount(), 901U);

@@ -14,7 +14,7 @@
 
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "Support/ChildProcess.hpp"
@@ -185,7 +185,7 @@ protected:
     SpeakerEcho echo{Clock::steady()};
     std::optional<SpeakersTap> speakers;
     AudioCapture capture{makePulseMicrophoneEngine, [](const std::string&) {}};
-    MeetingInput side{Clock::steady()};
+    CallInput side{Clock::steady()};
     AnalyzerStream toClean;
     std::optional<AnalyzerStream> cleanedEnd{AnalyzerStream{}};
     std::optional<Recorder> raw, cleaned;

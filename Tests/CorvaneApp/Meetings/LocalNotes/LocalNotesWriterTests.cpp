@@ -31,18 +31,18 @@ TEST(LocalNotesWriter, LogLinesThenTheOutcomeOnTheMainThread) {
         "title": "Kitchen plans", "keyPoints": []})"));
     LocalNotesWriter writer(model, [] { return false; }, {});
     std::vector<std::string> events;
-    std::optional<MeetingSummarizer::Outcome> outcome;
+    std::optional<CallNotesSummarizer::Outcome> outcome;
     writer.notes(
         callOf(6), true, [&](const std::string& line) { events.push_back(line); },
-        [&](MeetingSummarizer::Outcome given) {
+        [&](CallNotesSummarizer::Outcome given) {
             events.push_back("done");
             outcome = std::move(given);
         });
     EXPECT_TRUE(writer.isRunning());
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(writer.isRunning());
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome->value));
-    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome->value).notes;
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome->value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome->value).notes;
     EXPECT_EQ(notes.summary, "To plan the kitchen. The plumber gets booked.");
     EXPECT_EQ(notes.todos.size(), 1u);
     ASSERT_GE(events.size(), 3u);
@@ -57,14 +57,14 @@ TEST(LocalNotesWriter, StopCallsTheRunOff) {
     test::ensureApplication();
     test::FakeLocalModel model;
     LocalNotesWriter writer(model, [] { return false; }, {});
-    std::optional<MeetingSummarizer::Outcome> outcome;
+    std::optional<CallNotesSummarizer::Outcome> outcome;
     // Two parts: the stop is read again before the second.
-    writer.notes(callOf(120), true, {}, [&](MeetingSummarizer::Outcome given) { outcome = std::move(given); });
+    writer.notes(callOf(120), true, {}, [&](CallNotesSummarizer::Outcome given) { outcome = std::move(given); });
     ASSERT_TRUE(test::waitUntil([&] { return !model.requests.empty(); }));
     writer.stop();
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome->value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome->value).reason, "Notes were stopped.");
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome->value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome->value).reason, "Notes were stopped.");
     EXPECT_EQ(model.requests.size(), 1u);
 }
 
@@ -72,19 +72,19 @@ TEST(LocalNotesWriter, DrillAndModelState) {
     test::ensureApplication();
     test::FakeLocalModel model;
     LocalNotesWriter drilled(model, [] { return true; }, {});
-    std::optional<MeetingSummarizer::Outcome> outcome;
-    drilled.notes(callOf(6), true, {}, [&](MeetingSummarizer::Outcome given) { outcome = std::move(given); });
+    std::optional<CallNotesSummarizer::Outcome> outcome;
+    drilled.notes(callOf(6), true, {}, [&](CallNotesSummarizer::Outcome given) { outcome = std::move(given); });
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::NoModel>(outcome->value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(outcome->value).availability,
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::NoModel>(outcome->value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::NoModel>(outcome->value).availability,
               ModelAvailability::needsOnDeviceModel());
 
     model.setAvailability(ModelAvailability::modelNotReady());
     LocalNotesWriter loading(model, {}, {});
     outcome.reset();
-    loading.notes(callOf(6), true, {}, [&](MeetingSummarizer::Outcome given) { outcome = std::move(given); });
+    loading.notes(callOf(6), true, {}, [&](CallNotesSummarizer::Outcome given) { outcome = std::move(given); });
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(outcome->value).availability,
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::NoModel>(outcome->value).availability,
               ModelAvailability::modelNotReady());
     EXPECT_TRUE(model.requests.empty());
 }

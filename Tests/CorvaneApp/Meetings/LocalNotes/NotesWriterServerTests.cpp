@@ -7,8 +7,8 @@
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Support/Peers/ModelApiMock.hpp"
 #include "Support/Services/Application.hpp"
@@ -48,16 +48,16 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return server->availability().isReady(); })) << server->availability().name();
     }
 
-    std::future<MeetingSummarizer::Outcome> start(const MeetingRecord& record) {
+    std::future<CallNotesSummarizer::Outcome> start(const MeetingRecord& record) {
         return std::async(std::launch::async, [this, record] {
             LocalNotesModel model(*server, stop);
-            MeetingSummarizer::Context context;
+            CallNotesSummarizer::Context context;
             context.model = &model;
             context.reader = [](std::string_view, const std::vector<std::string>&) {
                 return std::vector<std::pair<std::string, double>>{};
             };
             context.stop = &stop;
-            return MeetingSummarizer::notes(
+            return CallNotesSummarizer::notes(
                 record, true, [this](const std::string& line) { log.push_back(line); }, context);
         });
     }
@@ -81,8 +81,8 @@ TEST_F(NotesWriterServerTest, PartsGoOutGuidedAndChecksPlain) {
     auto run = start(fixtureCall());
     ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
     const auto outcome = run.get();
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
-    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
     ASSERT_EQ(notes.todos.size(), 1u);
     EXPECT_EQ(notes.todos[0].at, 0.0);
 
@@ -122,8 +122,8 @@ TEST_F(NotesWriterServerTest, StoppingCallsTheOpenRequestOff) {
     stop = true;
     ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 5s));
     const auto outcome = run.get();
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome.value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome.value).reason, "Notes were stopped.");
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value).reason, "Notes were stopped.");
     EXPECT_EQ(chats().size(), 1u);
 }
 
@@ -132,8 +132,8 @@ TEST_F(NotesWriterServerTest, ModelAnsweringByKind) {
     auto run = start(fixtureCall());
     ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
     const auto outcome = run.get();
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
-    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
     EXPECT_GE(notes.todos.size(), 2u);
     EXPECT_EQ(notes.summary, "The call was for planning the kitchen. Tasks were shared out.");
     EXPECT_EQ(notes.title(), "Kitchen planning");
@@ -178,8 +178,8 @@ TEST_F(NotesWriterServerTest, LoadingModelLeavesTheCallUnwritten) {
     auto run = start(fixtureCall());
     ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
     const auto outcome = run.get();
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome.value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome.value).reason,
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value).reason,
               "the model couldn't write them.");
     EXPECT_NE(std::find(log.begin(), log.end(), "summary: part 1 failed (assets unavailable), trying again"),
               log.end());
@@ -223,12 +223,12 @@ TEST(LocalModelAnswers, ServerStatusesAndReplies) {
 }
 
 TEST(LocalModelAnswers, OptionsOnTheWire) {
-    NotesModelRequest request{"i", "p", MeetingSummarizer::retryOptions(), std::nullopt, std::nullopt};
+    NotesModelRequest request{"i", "p", CallNotesSummarizer::retryOptions(), std::nullopt, std::nullopt};
     auto options = LocalNotesModel::options(request);
     EXPECT_EQ(options.temperature, 0.5);
     EXPECT_EQ(options.topK, 40);
     EXPECT_EQ(options.seed, 57);
-    request.options = MeetingSummarizer::partOptions();
+    request.options = CallNotesSummarizer::partOptions();
     options = LocalNotesModel::options(request);
     EXPECT_EQ(options.temperature, 0);
     EXPECT_EQ(options.topK, 1);

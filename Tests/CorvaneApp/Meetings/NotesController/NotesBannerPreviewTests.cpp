@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <memory>
 
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
@@ -44,13 +44,13 @@ struct Drawn {
     explicit Drawn(Preview preview, std::optional<NotesPlace> place = std::nullopt)
         : notes(std::make_unique<CallNotesController>(std::move(preview))) {
         notes->previewNotesPlace = place;
-        source = std::make_unique<MeetingNotesBannerSource>(*notes, MeetingNotesBannerSource::Services{});
-        banner = new MeetingNotesBanner(*source);
+        source = std::make_unique<CallNotesBannerSource>(*notes, CallNotesBannerSource::Services{});
+        banner = new CallNotesBanner(*source);
         host = std::make_unique<PictureHost>(banner, 612);
     }
     std::unique_ptr<CallNotesController> notes;
-    std::unique_ptr<MeetingNotesBannerSource> source;
-    MeetingNotesBanner* banner = nullptr;
+    std::unique_ptr<CallNotesBannerSource> source;
+    CallNotesBanner* banner = nullptr;
     std::unique_ptr<PictureHost> host;
 };
 

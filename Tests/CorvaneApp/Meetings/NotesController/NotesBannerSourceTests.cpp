@@ -4,10 +4,10 @@
 #include <QTest>
 #include <memory>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesBannerSource.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
@@ -32,8 +32,8 @@ bool reads(QWidget* in, const QString& words) {
 
 class NotesBannerSourceTest : public NotesControllerTest {
 protected:
-    MeetingNotesBannerSource::Services sourceServices() {
-        MeetingNotesBannerSource::Services given;
+    CallNotesBannerSource::Services sourceServices() {
+        CallNotesBannerSource::Services given;
         given.localModel = &local;
         given.clock = &clock;
         given.copyText = [this](const std::string& text) { copied.push_back(text); };
@@ -73,7 +73,7 @@ TEST_F(NotesBannerSourceTest, TheOfferLineFollowsThePlaceAndTheLocalModel) {
         auto given = sourceServices();
         if (!row.hasLayer) given.localModel = nullptr;
         given.drillHidesModel = row.drill;
-        MeetingNotesBannerSource source(*notes, given);
+        CallNotesBannerSource source(*notes, given);
         EXPECT_EQ(source.notesPlace(), row.expected);
         EXPECT_EQ(source.offerLine(), row.expected.offerLine());
     }
@@ -81,7 +81,7 @@ TEST_F(NotesBannerSourceTest, TheOfferLineFollowsThePlaceAndTheLocalModel) {
 
 TEST_F(NotesBannerSourceTest, ReadsAndPressesReachTheController) {
     auto notes = make();
-    MeetingNotesBannerSource source(*notes, sourceServices());
+    CallNotesBannerSource source(*notes, sourceServices());
     EXPECT_TRUE(source.phase().is<Phase::Idle>());
     notes->callChanged(started(zoom()));
     ASSERT_TRUE(source.phase().is<Phase::Offering>());
@@ -104,7 +104,7 @@ TEST_F(NotesBannerSourceTest, ReadsAndPressesReachTheController) {
 TEST_F(NotesBannerSourceTest, WatchersHearTheControllerAndTheModelUntilTheirContextGoes) {
     auto notes = make();
     local.setAvailability(ModelAvailability::modelNotReady());
-    MeetingNotesBannerSource source(*notes, sourceServices());
+    CallNotesBannerSource source(*notes, sourceServices());
     auto context = std::make_unique<QObject>();
     int heard = 0;
     source.observe(context.get(), [&] { ++heard; });
@@ -122,7 +122,7 @@ TEST_F(NotesBannerSourceTest, WatchersHearTheControllerAndTheModelUntilTheirCont
 TEST_F(NotesBannerSourceTest, AGoneControllerReadsIdle) {
     auto notes = make();
     notes->callChanged(started(zoom()));
-    MeetingNotesBannerSource source(*notes, sourceServices());
+    CallNotesBannerSource source(*notes, sourceServices());
     notes.reset();
     EXPECT_TRUE(source.phase().is<Phase::Idle>());
     EXPECT_FALSE(source.isPaused());
@@ -136,8 +136,8 @@ TEST_F(NotesBannerSourceTest, AGoneControllerReadsIdle) {
 TEST_F(NotesBannerSourceTest, TheBannerOverTheControllerOffersThenCountsDown) {
     auto notes = make();
     local.setAvailability(ModelAvailability::ready());
-    MeetingNotesBannerSource source(*notes, sourceServices());
-    MeetingNotesBanner banner(source);
+    CallNotesBannerSource source(*notes, sourceServices());
+    CallNotesBanner banner(source);
     banner.resize(560, 120);
     EXPECT_EQ(banner.content(), nullptr);
     notes->callChanged(started(zoom()));
@@ -169,9 +169,9 @@ TEST_F(NotesBannerSourceTest, TheBannerOverTheControllerOffersThenCountsDown) {
 // The island closing with the jot field focused: the field's focus and the typing flag both go.
 TEST_F(NotesBannerSourceTest, HidingTheBannerWithTheJotFieldFocusedGivesTheKeysBack) {
     auto notes = make();
-    MeetingNotesBannerSource source(*notes, sourceServices());
+    CallNotesBannerSource source(*notes, sourceServices());
     QWidget window;
-    auto* banner = new MeetingNotesBanner(source, &window);
+    auto* banner = new CallNotesBanner(source, &window);
     std::vector<bool> held;
     banner->holdKeyboard = [&](bool hold) { held.push_back(hold); };
     window.resize(560, 200);

@@ -300,11 +300,11 @@ TEST_F(NotesHeardTest, HeldLinesGoToTheLiveTranscriptAndHearingIsQuietInAPause) 
 
 TEST_F(NotesHeardTest, TrackEventsChangeTheRecord) {
     auto notes = recording();
-    notes->heard(MeetingTrack::Event{MeetingTrack::Listening{0, "en_US"}}, MeetingSpeaker::them);
+    notes->heard(CallTrack::Event{CallTrack::Listening{0, "en_US"}}, MeetingSpeaker::them);
     ASSERT_EQ(notes->record()->listenings.size(), 1u);
-    notes->heard(MeetingTrack::Event{MeetingShadowLine{line(2, 3, "hola"), "es_ES"}}, MeetingSpeaker::them);
+    notes->heard(CallTrack::Event{MeetingShadowLine{line(2, 3, "hola"), "es_ES"}}, MeetingSpeaker::them);
     EXPECT_EQ(notes->record()->shadow.size(), 1u);
-    notes->heard(MeetingTrack::Event{line(4, 5, "hello")}, MeetingSpeaker::them);
+    notes->heard(CallTrack::Event{line(4, 5, "hello")}, MeetingSpeaker::them);
     EXPECT_EQ(notes->record()->segments.size(), 1u);
     EXPECT_TRUE(notes->savePending());
 }

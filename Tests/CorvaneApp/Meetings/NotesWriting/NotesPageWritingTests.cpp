@@ -16,7 +16,7 @@ namespace {
 using Online = NotesPageWriting::Online;
 using Reason = OnlineNotesRoute::Reason;
 using Why = MeetingNotesWriter::ThisComputerWhy;
-using Outcome = MeetingSummarizer::Outcome;
+using Outcome = CallNotesSummarizer::Outcome;
 
 constexpr double at = 1780498800;
 

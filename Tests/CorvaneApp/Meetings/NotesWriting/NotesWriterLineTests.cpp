@@ -27,9 +27,9 @@ TEST(NotesWriterLine, RunsWaitForTheModelsFirstAnswerThenGoOneAtATimeInOrder) {
     EXPECT_TRUE(line.waitsForTheModel());
     std::vector<std::string> ended;
     for (const std::string name : {"first", "second"})
-        line.notes(spoken(name), true, {}, [&ended, name](MeetingSummarizer::Outcome outcome) {
+        line.notes(spoken(name), true, {}, [&ended, name](CallNotesSummarizer::Outcome outcome) {
             // Never the writer's refusal of a run asked for while another runs.
-            const auto* refused = std::get_if<MeetingSummarizer::Outcome::Unavailable>(&outcome.value);
+            const auto* refused = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&outcome.value);
             EXPECT_FALSE(refused && refused->reason == "notes are already being written.");
             ended.push_back(name);
         });
@@ -51,7 +51,7 @@ TEST(NotesWriterLine, AModelThatAnsweredAlreadyIsNotWaitedFor) {
     NotesWriterLine line(writer, &model);
     EXPECT_FALSE(line.waitsForTheModel());
     bool ended = false;
-    line.notes(spoken("only"), true, {}, [&](MeetingSummarizer::Outcome) { ended = true; });
+    line.notes(spoken("only"), true, {}, [&](CallNotesSummarizer::Outcome) { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
 }
 

@@ -38,7 +38,7 @@ public:
     void begin(const Reader::Speech& speech, double, AnalyzerStream input) override {
         seen_->begun = true;
         input_ = input;
-        onEvent_(MeetingTrack::Listening{0, speech.listeners.front().identifier});
+        onEvent_(CallTrack::Listening{0, speech.listeners.front().identifier});
         pump_ = std::make_unique<QTimer>();
         pump_->setInterval(5);
         QObject::connect(pump_.get(), &QTimer::timeout, [this] { take(); });

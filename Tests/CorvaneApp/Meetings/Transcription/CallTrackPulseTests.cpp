@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <set>
 
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Support/CallAudio/TestMicrophone.hpp"
@@ -115,13 +115,13 @@ struct CallSide {
     std::string sink;
     std::filesystem::path voice;
     std::unique_ptr<test::TestMicrophone> microphone;
-    std::unique_ptr<MeetingInput> input;
-    std::unique_ptr<MeetingTrack> track;
+    std::unique_ptr<CallInput> input;
+    std::unique_ptr<CallTrack> track;
     test::ChildProcess speaker;
     double zero = 0;
     double playedFrom = 0;
     double playedTo = 0;
-    std::vector<MeetingTrack::Event> events;
+    std::vector<CallTrack::Event> events;
     std::vector<std::string> log;
     std::vector<std::string> hearing;
     std::optional<size_t> firstLineHearings;
@@ -144,7 +144,7 @@ struct CallSide {
     }
 };
 
-class MeetingTrackPulseTest : public test::IsolatedTest {
+class CallTrackPulseTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         test::ensureApplication();
@@ -181,15 +181,15 @@ protected:
         side.microphone = std::make_unique<test::TestMicrophone>(*devices, name);
         ASSERT_TRUE(side.microphone->recording());
         side.zero = now();
-        side.input = std::make_unique<MeetingInput>(Clock::steady());
+        side.input = std::make_unique<CallInput>(Clock::steady());
         side.input->feed(side.microphone->stream);
     }
 
     void listen(CallSide& side, MeetingSpeaker speaker, std::shared_ptr<SpeechEngine> speech, bool hearing) {
-        side.track = std::make_unique<MeetingTrack>(
+        side.track = std::make_unique<CallTrack>(
             speaker, CallListeners::current(*speech), [](const std::string&) { return true; },
             std::vector<std::string>{}, [&side](const std::string& line) { side.log.push_back(line); },
-            [&side](const MeetingTrack::Event& event) {
+            [&side](const CallTrack::Event& event) {
                 if (std::holds_alternative<MeetingSegment>(event) && !side.firstLineHearings)
                     side.firstLineHearings = side.hearing.size();
                 side.events.push_back(event);
@@ -245,7 +245,7 @@ protected:
     CallSide them;
 };
 
-TEST_F(MeetingTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallTime) {
+TEST_F(CallTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallTime) {
     record(me, "vmic", "slt", kPassage);
     listen(me, MeetingSpeaker::me, engine, true);
     play(me);
@@ -257,7 +257,7 @@ TEST_F(MeetingTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallT
     EXPECT_FALSE(me.logged("language"));
 
     ASSERT_FALSE(me.events.empty());
-    EXPECT_EQ(me.events.front(), MeetingTrack::Event(MeetingTrack::Listening{kOffset, "en_US"}));
+    EXPECT_EQ(me.events.front(), CallTrack::Event(CallTrack::Listening{kOffset, "en_US"}));
     const auto common = checkLines(me, kPassage, "me");
     EXPECT_GE(static_cast<double>(common), 0.8 * static_cast<double>(spokenWords(kPassage).size())) << me.text();
 
@@ -273,7 +273,7 @@ TEST_F(MeetingTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallT
 // Both sides of a call speak at once, each into its own microphone and track, on two processors:
 // each track still settles within the limit with its lines, and the far side's words are kept in
 // call time inside their lines.
-TEST_F(MeetingTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime) {
+TEST_F(CallTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime) {
     const TwoProcessors pinned;
     ASSERT_TRUE(pinned.pinned());
     record(me, "vmic", "slt", kPassage);
@@ -292,7 +292,7 @@ TEST_F(MeetingTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime
         EXPECT_FALSE(side->logged("TIMED OUT"));
         EXPECT_FALSE(side->logged("language"));
         ASSERT_FALSE(side->events.empty());
-        EXPECT_EQ(side->events.front(), MeetingTrack::Event(MeetingTrack::Listening{kOffset, "en_US"}));
+        EXPECT_EQ(side->events.front(), CallTrack::Event(CallTrack::Listening{kOffset, "en_US"}));
         EXPECT_EQ(side->hearing.back(), "");
     }
     const auto mine = checkLines(me, kPassage, "me");
@@ -324,7 +324,7 @@ TEST_F(MeetingTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime
 
 // A recording read in the background has nobody to show the words being heard to: one decoder,
 // no quick listener, and no guesses asked of the engine or handed out by it.
-TEST_F(MeetingTrackPulseTest, WithoutHearingOneDecoderAndNoGuesses) {
+TEST_F(CallTrackPulseTest, WithoutHearingOneDecoderAndNoGuesses) {
     auto counting = std::make_shared<CountingEngine>(engine);
     record(me, "vmic", "slt", "The first topic is the new release, which is almost ready for testing.");
     listen(me, MeetingSpeaker::me, counting, false);
@@ -342,7 +342,7 @@ TEST_F(MeetingTrackPulseTest, WithoutHearingOneDecoderAndNoGuesses) {
     EXPECT_TRUE(me.hearing.empty());
 }
 
-TEST_F(MeetingTrackPulseTest, AbandoningMidSpeechSendsNothingMoreAndEndsEveryDecoder) {
+TEST_F(CallTrackPulseTest, AbandoningMidSpeechSendsNothingMoreAndEndsEveryDecoder) {
     record(me, "vmic", "slt", kPassage);
     listen(me, MeetingSpeaker::me, engine, true);
     play(me);

@@ -21,7 +21,7 @@ namespace corvane {
 // ladder, every answer merged into one ledger, then the second look at single items and the
 // wrap-up with summary, title and key points. It writes one log line for every decision; it stores
 // nothing and shows nothing. A run is sequential and blocks only the thread it runs on.
-struct MeetingSummarizer {
+struct CallNotesSummarizer {
     using Log = std::function<void(const std::string&)>;
 
     struct Outcome {

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Shell/MeetingParts.hpp"
+#include "CorvaneApp/Shell/CallNotesParts.hpp"
 
 #include <unistd.h>
 
@@ -8,15 +8,15 @@
 
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/Meetings/CallDiagnostics.hpp"
 #include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
-#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
-#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
@@ -46,8 +46,7 @@ namespace {
 // without the owner's logs.
 std::function<void(const std::string&)> meetingsLogOf(const OwnerLogs* ownerLogs) {
     if (!ownerLogs) return nullptr;
-    std::shared_ptr<DiagnosticLog> log(
-        new DiagnosticLog(MeetingDiagnostics::writer(*ownerLogs, MeetingDiagnostics::file())));
+    std::shared_ptr<DiagnosticLog> log(new DiagnosticLog(CallDiagnostics::writer(*ownerLogs, CallDiagnostics::file())));
     return [log](const std::string& line) { log->write(line); };
 }
 
@@ -67,13 +66,13 @@ NotesPageWriting::Online routedOnline(OnlineNotesService::Attempt attempt) {
 }  // namespace
 
 // The processes of the call being recorded, for the mute watcher's thread.
-struct MeetingParts::CallProcesses {
+struct CallNotesParts::CallProcesses {
     std::mutex lock;
     std::string appId;
     std::set<pid_t> pids;
 };
 
-MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
+CallNotesParts::CallNotesParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
     const auto meetingsLog = meetingsLogOf(hooks.ownerLogs);
     makeNotesModel(hooks, meetingsLog);
     redrawIslandOnChange();
@@ -82,7 +81,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     giveNotesWriting(hooks);
 }
 
-void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
+void CallNotesParts::makeNotesModel(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
     CallNotesController::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
@@ -131,7 +130,7 @@ void MeetingParts::makeNotesModel(const Hooks& hooks, std::function<void(const s
 }
 
 // The island redraws the pill and the glance whenever what they show changed.
-void MeetingParts::redrawIslandOnChange() {
+void CallNotesParts::redrawIslandOnChange() {
     auto changed = [this] {
         if (onChange) onChange();
     };
@@ -142,7 +141,7 @@ void MeetingParts::redrawIslandOnChange() {
 
 // The login manager sleeps at once unless a delay lock is held: one is held while notes are taken,
 // and let go once they stopped and were saved.
-void MeetingParts::holdSleepWhileTakingNotes() {
+void CallNotesParts::holdSleepWhileTakingNotes() {
     sleep_ = std::make_unique<SleepWatch>();
     sleepDelay_ = std::make_unique<SleepDelayLock>();
     CallNotesController* notes = model_.get();
@@ -163,7 +162,7 @@ void MeetingParts::holdSleepWhileTakingNotes() {
 
 // Online notes share the meetings log and the sleep watch; notes written again online reach the
 // controller.
-void MeetingParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
+void CallNotesParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const std::string&)> meetingsLog) {
     OnlineNotesParts::Hooks cloud;
     cloud.defaults = hooks.defaults;
     cloud.clock = hooks.clock;
@@ -180,7 +179,7 @@ void MeetingParts::makeOnlineNotes(const Hooks& hooks, std::function<void(const 
 
 // Finished calls' notes: one set of page rules for every store write, the local model once it is
 // given, the clipboard and the usage counts.
-void MeetingParts::giveNotesWriting(const Hooks& hooks) {
+void CallNotesParts::giveNotesWriting(const Hooks& hooks) {
     languages_ = std::make_shared<Cld2TextLanguage>();
     CallNotesController::Writing writing;
     writing.rules = std::make_shared<StoredNotesRules>();
@@ -189,7 +188,7 @@ void MeetingParts::giveNotesWriting(const Hooks& hooks) {
         NotesPageWriting::Services page;
         if (NotesWriterLine* line = writerLine_.get())
             page.summarize = [line](const MeetingRecord& record, bool withSecondLook, const NotesPageWriting::Log& log,
-                                    std::function<void(MeetingSummarizer::Outcome)> done) {
+                                    std::function<void(CallNotesSummarizer::Outcome)> done) {
                 line->notes(record, withSecondLook, log, std::move(done));
             };
         page.canRead = CallNotesWriter::canRead;
@@ -213,7 +212,7 @@ void MeetingParts::giveNotesWriting(const Hooks& hooks) {
     model_->setWriting(std::move(writing));
 }
 
-void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
+void CallNotesParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
     writerLine_.reset();
     writer_.reset();
     if (!model) return;
@@ -222,7 +221,7 @@ void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
     writerLine_ = std::make_unique<NotesWriterLine>(*writer_, model);
 }
 
-void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {
+void CallNotesParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {
     CallNotesController::Writing writing = model_->writing();
     writing.window = [policy, layer, motion](CallNotesLive& live, LiveTranscriptActions actions) {
         LiveTranscriptWindowController::Services services;
@@ -234,7 +233,7 @@ void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* 
     model_->setWriting(std::move(writing));
 }
 
-CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
+CallsPage& CallNotesParts::callsPage(CallNotesLibrary::Services services) {
     if (!model_->madeCallsPage()) {
         CallNotesController::Writing writing = model_->writing();
         writing.library = std::move(services);
@@ -243,11 +242,11 @@ CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
     return model_->callsPage();
 }
 
-void MeetingParts::showCall(const std::string& folder) { model_->showCall(folder); }
-void MeetingParts::showCallsPage() { model_->showCallsPage(); }
+void CallNotesParts::showCall(const std::string& folder) { model_->showCall(folder); }
+void CallNotesParts::showCallsPage() { model_->showCallsPage(); }
 
-void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
-                                   std::function<void(const std::string&)> log) const {
+void CallNotesParts::giveReaderNotes(RecordingReader::Services& services,
+                                     std::function<void(const std::string&)> log) const {
     QPointer<CallNotesController> notes(model_.get());
     DefaultsStore* defaults = defaults_;
     services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
@@ -275,15 +274,15 @@ void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
     };
 }
 
-void MeetingParts::setImporter(RecordingImporter* importer) {
+void CallNotesParts::setImporter(RecordingImporter* importer) {
     importer_ = importer;
     model_->setImporter(importer);
 }
 
-void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
+void CallNotesParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     QPointer<CallMonitor> calls(&monitor);
     callProcesses_ = std::make_shared<CallProcesses>();
-    MeetingSides::Services services;
+    CallSides::Services services;
     services.devices = &devices;
     services.engine = engine_;
     services.audioClock = Clock::steady();
@@ -311,10 +310,10 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     };
     services.ownPid = ::getpid();
     services.reader = languages_->reader();
-    sides_ = std::make_unique<MeetingSides>(model_->sidesHooks(), std::move(services));
+    sides_ = std::make_unique<CallSides>(model_->sidesHooks(), std::move(services));
     // Finishing stops the sides, and the live window asks after the voices listener through them.
     CallNotesController* notes = model_.get();
-    MeetingSides* sides = sides_.get();
+    CallSides* sides = sides_.get();
     model_->links.endSides = [notes](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
         notes->stopSides(keeping, [done = std::move(done)](CallNotesController::SidesStopped stopped) {
             done(CallNotesController::SidesEnded{std::move(stopped.languages)});
@@ -324,7 +323,7 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     model_->links.onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
 }
 
-MeetingParts::~MeetingParts() {
+CallNotesParts::~CallNotesParts() {
     model_->links.endSides = nullptr;
     model_->links.hasVoicesListener = nullptr;
     model_->links.onNamedAsOne = nullptr;
@@ -338,9 +337,9 @@ MeetingParts::~MeetingParts() {
     model_->links.isOnMicrophone = nullptr;
 }
 
-NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
+NotesBannerSource& CallNotesParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
     if (banner_) return *banner_;
-    MeetingNotesBannerSource::Services services;
+    CallNotesBannerSource::Services services;
     services.localModel = localModel;
     services.drillHidesModel = drillHidesModel;
     services.clock = clock_;
@@ -360,12 +359,12 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
             return CallNotesOffers::Online{offer.exists && !offer.blocked, offer.settingOn};
         };
     }
-    banner_ = std::make_unique<MeetingNotesBannerSource>(*model_, std::move(services));
+    banner_ = std::make_unique<CallNotesBannerSource>(*model_, std::move(services));
     return *banner_;
 }
 
-void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
-                           CalendarWidgetModel* calendar, IslandController* island) {
+void CallNotesParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
+                             CalendarWidgetModel* calendar, IslandController* island) {
     windows_ = windows;
     installed_ = installed;
     QPointer<CallMonitor> calls(&monitor);
@@ -406,21 +405,21 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     };
 }
 
-void MeetingParts::start() {
+void CallNotesParts::start() {
     cloudNotes_->start();
     model_->start();
 }
 
-OnlineNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
+OnlineNotesService& CallNotesParts::cloudNotes() { return cloudNotes_->service(); }
 
-CallsTabModel& MeetingParts::callsTab() { return *callsTab_; }
+CallsTabModel& CallNotesParts::callsTab() { return *callsTab_; }
 
-std::optional<CallNotesGlance> MeetingParts::glance() const { return model_->glance(); }
-std::optional<Date> MeetingParts::glanceAt() const { return model_->glanceAt(); }
-MeetingNotesFlow::PillMark MeetingParts::pillMark() const { return model_->pillMark(); }
-void MeetingParts::skipCountdown() { model_->skipCountdown(); }
+std::optional<CallNotesGlance> CallNotesParts::glance() const { return model_->glance(); }
+std::optional<Date> CallNotesParts::glanceAt() const { return model_->glanceAt(); }
+MeetingNotesFlow::PillMark CallNotesParts::pillMark() const { return model_->pillMark(); }
+void CallNotesParts::skipCountdown() { model_->skipCountdown(); }
 
-std::optional<OngoingCall> MeetingParts::inPersonCall() const {
+std::optional<OngoingCall> CallNotesParts::inPersonCall() const {
     if (defaults_ && !Defaults::boolValue(*defaults_, "meetings.enabled", true)) return std::nullopt;
     return model_->inPersonCall();
 }

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 
 #include <fmt/format.h>
 
@@ -53,29 +53,29 @@ std::string stretches(const std::vector<MeetingNotes::Stretch>& list) {
 }  // namespace summarizer
 }  // namespace
 
-const GenerationOptions& MeetingSummarizer::partOptions() {
+const GenerationOptions& CallNotesSummarizer::partOptions() {
     static const GenerationOptions options{std::nullopt, 1, std::nullopt, 1000};
     return options;
 }
 
-const GenerationOptions& MeetingSummarizer::retryOptions() {
+const GenerationOptions& CallNotesSummarizer::retryOptions() {
     static const GenerationOptions options{0.5, 40, 57, 1000};
     return options;
 }
 
-const GenerationOptions& MeetingSummarizer::checkOptions() {
+const GenerationOptions& CallNotesSummarizer::checkOptions() {
     static const GenerationOptions options{std::nullopt, 1, std::nullopt, 12};
     return options;
 }
 
-const GenerationOptions& MeetingSummarizer::wrapUpOptions() {
+const GenerationOptions& CallNotesSummarizer::wrapUpOptions() {
     static const GenerationOptions options{std::nullopt, 1, std::nullopt, 600};
     return options;
 }
 
-const GenerationOptions& MeetingSummarizer::plainTextOptions() { return wrapUpOptions(); }
+const GenerationOptions& CallNotesSummarizer::plainTextOptions() { return wrapUpOptions(); }
 
-CallNotesLadder::Failure MeetingSummarizer::failure(const ModelError& error) {
+CallNotesLadder::Failure CallNotesSummarizer::failure(const ModelError& error) {
     switch (error.error) {
         case ModelError::Case::exceededContextWindowSize:
             return CallNotesLadder::Failure::tooLong;
@@ -89,7 +89,7 @@ CallNotesLadder::Failure MeetingSummarizer::failure(const ModelError& error) {
     }
 }
 
-std::string MeetingSummarizer::kind(const ModelError& error) {
+std::string CallNotesSummarizer::kind(const ModelError& error) {
     switch (error.error) {
         case ModelError::Case::exceededContextWindowSize:
             return "too long";
@@ -113,7 +113,7 @@ std::string MeetingSummarizer::kind(const ModelError& error) {
     return "other";
 }
 
-std::string MeetingSummarizer::describe(const ModelError& error) {
+std::string CallNotesSummarizer::describe(const ModelError& error) {
     switch (error.error) {
         case ModelError::Case::exceededContextWindowSize:
             return "the call was too long for the model to read.";
@@ -127,8 +127,8 @@ std::string MeetingSummarizer::describe(const ModelError& error) {
     }
 }
 
-MeetingSummarizer::Outcome MeetingSummarizer::notes(const MeetingRecord& record, bool withSecondLook, const Log& log,
-                                                    const Context& context) {
+CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& record, bool withSecondLook,
+                                                        const Log& log, const Context& context) {
     const double started = context.now();
     const NumberedTranscript transcript(record);
     const auto words = transcript.wordCount();
@@ -181,11 +181,11 @@ MeetingSummarizer::Outcome MeetingSummarizer::notes(const MeetingRecord& record,
     return {Outcome::Notes{std::move(notes)}};
 }
 
-MeetingLedger::Tally MeetingSummarizer::read(const TranscriptChunk& piece, const std::string& name,
-                                             const std::vector<MeetingJot>& jots, int64_t part, int64_t parts,
-                                             const std::optional<std::string>& language, int64_t splits, bool retried,
-                                             CallNotesLadder& ladder, Reading& reading, const Log& log,
-                                             const Context& context) {
+MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, const std::string& name,
+                                               const std::vector<MeetingJot>& jots, int64_t part, int64_t parts,
+                                               const std::optional<std::string>& language, int64_t splits, bool retried,
+                                               CallNotesLadder& ladder, Reading& reading, const Log& log,
+                                               const Context& context) {
     const auto prompt = CallNotesPrompts::facts(piece, part, parts, language, reading.ledger.people(), jots);
     const auto reply = context.model->respond(summarizer::guidedRequest<CallPartFacts>(
         CallNotesPrompts::factsInstructions(), prompt, retried ? retryOptions() : partOptions()));
@@ -233,9 +233,9 @@ MeetingLedger::Tally MeetingSummarizer::read(const TranscriptChunk& piece, const
     return giveUp();
 }
 
-MeetingLedger::Tally MeetingSummarizer::plainText(const TranscriptChunk& piece, const std::string& name,
-                                                  const std::string& prompt, Reading& reading, const Log& log,
-                                                  const Context& context) {
+MeetingLedger::Tally CallNotesSummarizer::plainText(const TranscriptChunk& piece, const std::string& name,
+                                                    const std::string& prompt, Reading& reading, const Log& log,
+                                                    const Context& context) {
     const auto reply =
         context.model->respond(summarizer::request(CallNotesPlainText::instructions(), prompt, plainTextOptions()));
     if (const auto* error = std::get_if<ModelError>(&reply)) {
@@ -258,7 +258,7 @@ MeetingLedger::Tally MeetingSummarizer::plainText(const TranscriptChunk& piece, 
     return tally;
 }
 
-void MeetingSummarizer::secondLook(MeetingLedger& ledger, const Log& log, const Context& context) {
+void CallNotesSummarizer::secondLook(MeetingLedger& ledger, const Log& log, const Context& context) {
     using Answer = CallNotesChecks::Answer;
     const double started = context.now();
     int64_t asked = 0;
@@ -321,8 +321,8 @@ void MeetingSummarizer::secondLook(MeetingLedger& ledger, const Log& log, const 
     log(line + fmt::format(" in {:.1f}s", context.now() - started));
 }
 
-MeetingNotes MeetingSummarizer::wrapUp(const MeetingLedger& ledger, const std::optional<std::string>& language,
-                                       const Log& log, const Context& context) {
+MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std::optional<std::string>& language,
+                                         const Log& log, const Context& context) {
     auto fallback = [&] { return ledger.notes(std::nullopt, std::nullopt, {}, {}); };
     const auto facts = ledger.factList(summarizer::factLimit);
     if (facts.items.empty() || context.stopped()) {

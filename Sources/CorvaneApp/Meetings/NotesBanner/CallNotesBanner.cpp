@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -209,22 +209,22 @@ void NotesReady::copy() {
     copiedEnds_.start();
 }
 
-// --- MeetingNotesBanner
+// --- CallNotesBanner
 
-MeetingNotesBanner::MeetingNotesBanner(NotesBannerSource& source, QWidget* parent) : QWidget(parent), source_(source) {
+CallNotesBanner::CallNotesBanner(NotesBannerSource& source, QWidget* parent) : QWidget(parent), source_(source) {
     layout_ = column(this, 0);
     ticker_.setInterval(1000);
-    connect(&ticker_, &QTimer::timeout, this, &MeetingNotesBanner::tick);
+    connect(&ticker_, &QTimer::timeout, this, &CallNotesBanner::tick);
     source_.observe(this, [this] { rebuild(); });
     rebuild();
 }
 
-QSize MeetingNotesBanner::sizeHint() const {
+QSize CallNotesBanner::sizeHint() const {
     if (!content_) return {0, 0};
     return QWidget::sizeHint();
 }
 
-void MeetingNotesBanner::hideEvent(QHideEvent* event) {
+void CallNotesBanner::hideEvent(QHideEvent* event) {
     // A focused field that is no longer shown would keep the clipboard's keys dead: its focus goes,
     // which lets the island's keyboard go too.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
@@ -232,7 +232,7 @@ void MeetingNotesBanner::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-void MeetingNotesBanner::rebuild() {
+void CallNotesBanner::rebuild() {
     const MeetingNotesFlow::Phase phase = source_.phase();
     // The same phase keeps its row, so a press is never rebuilt under the pointer.
     if (phase == shown_ && content_) return;
@@ -278,11 +278,11 @@ void MeetingNotesBanner::rebuild() {
     updateGeometry();
 }
 
-void MeetingNotesBanner::tick() {
+void CallNotesBanner::tick() {
     if (countdown_ && startsAt_) countdown_->setText(qs(NotesCountdown::text(title_, *startsAt_, source_.now())));
 }
 
-QWidget* MeetingNotesBanner::offer(const OngoingCall& call) {
+QWidget* CallNotesBanner::offer(const OngoingCall& call) {
     auto* box = new QWidget;
     auto* stack = column(box, 6);
     auto* line = row(7);
@@ -307,7 +307,7 @@ QWidget* MeetingNotesBanner::offer(const OngoingCall& call) {
     return box;
 }
 
-QWidget* MeetingNotesBanner::startingSoon(const OngoingCall& call, Date startsAt) {
+QWidget* CallNotesBanner::startingSoon(const OngoingCall& call, Date startsAt) {
     auto* box = new QWidget;
     auto* line = row(7);
     box->setLayout(line);
@@ -333,7 +333,7 @@ QWidget* MeetingNotesBanner::startingSoon(const OngoingCall& call, Date startsAt
     return box;
 }
 
-QWidget* MeetingNotesBanner::writing(const OngoingCall& call) {
+QWidget* CallNotesBanner::writing(const OngoingCall& call) {
     auto* box = new QWidget;
     auto* stack = column(box, 6);
     auto* line = row(7);
@@ -348,7 +348,7 @@ QWidget* MeetingNotesBanner::writing(const OngoingCall& call) {
     return box;
 }
 
-QWidget* MeetingNotesBanner::failed(const std::string& message) {
+QWidget* CallNotesBanner::failed(const std::string& message) {
     auto* box = new QWidget;
     auto* line = row(7);
     box->setLayout(line);

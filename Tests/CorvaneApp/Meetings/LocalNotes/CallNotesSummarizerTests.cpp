@@ -5,7 +5,7 @@
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
-#include "CorvaneApp/Meetings/LocalNotes/MeetingSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 
 namespace corvane {
@@ -101,8 +101,8 @@ struct WriterRun {
     std::atomic<bool> stop{false};
     double clock = 100;
 
-    MeetingSummarizer::Context context() {
-        MeetingSummarizer::Context made;
+    CallNotesSummarizer::Context context() {
+        CallNotesSummarizer::Context made;
         made.model = &model;
         made.reader = [](std::string_view, const std::vector<std::string>&) {
             return std::vector<std::pair<std::string, double>>{};
@@ -111,49 +111,49 @@ struct WriterRun {
         made.now = [this] { return clock += 0.25; };
         return made;
     }
-    MeetingSummarizer::Outcome notes(const MeetingRecord& record, bool secondLook = true) {
-        return MeetingSummarizer::notes(
+    CallNotesSummarizer::Outcome notes(const MeetingRecord& record, bool secondLook = true) {
+        return CallNotesSummarizer::notes(
             record, secondLook, [this](const std::string& line) { log.push_back(line); }, context());
     }
     bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
-TEST(MeetingSummarizer, TooFewWordsAndNoModel) {
+TEST(CallNotesSummarizer, TooFewWordsAndNoModel) {
     WriterRun run;
     MeetingRecord record;
     record.segments.emplace_back(MeetingSpeaker::them, 0, 5,
                                  "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
                                  "fifteen sixteen seventeen eighteen nineteen");
     const auto few = run.notes(record);
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(few.value));
-    EXPECT_TRUE(std::get<MeetingSummarizer::Outcome::Notes>(few.value).notes.isEmpty());
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(few.value));
+    EXPECT_TRUE(std::get<CallNotesSummarizer::Outcome::Notes>(few.value).notes.isEmpty());
     EXPECT_EQ(run.log, (std::vector<std::string>{"summary: 19 word(s), too few for notes"}));
 
     WriterRun drill;
     auto context = drill.context();
     context.drillHidesModel = true;
-    const auto hidden = MeetingSummarizer::notes(
+    const auto hidden = CallNotesSummarizer::notes(
         longCall(4), true, [&](const std::string& l) { drill.log.push_back(l); }, context);
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::NoModel>(hidden.value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::NoModel>(hidden.value).availability,
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::NoModel>(hidden.value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::NoModel>(hidden.value).availability,
               ModelAvailability::needsOnDeviceModel());
     EXPECT_TRUE(drill.log.empty());
     EXPECT_TRUE(drill.model.requests.empty());
 }
 
-TEST(MeetingSummarizer, WritesPartByPartThenChecksAndWrapsUp) {
+TEST(CallNotesSummarizer, WritesPartByPartThenChecksAndWrapsUp) {
     WriterRun run;
     run.model.part = factsOfPrompt;
     run.model.wrap = wrapAnswer;
     const auto record = longCall(60);
     const auto outcome = run.notes(record);
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
-    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
 
     const auto parts = run.model.count(CallNotesPrompts::factsInstructions());
     ASSERT_GE(parts, 2u);
     const auto& first = run.model.requests.front();
-    EXPECT_EQ(first.options, MeetingSummarizer::partOptions());
+    EXPECT_EQ(first.options, CallNotesSummarizer::partOptions());
     EXPECT_EQ(first.options.maxTokens, 1000);
     EXPECT_EQ(first.schemaName, "CallPartFacts");
     EXPECT_NE(first.prompt.find("TRANSCRIPT START\n[S1 "), std::string::npos);
@@ -187,7 +187,7 @@ TEST(MeetingSummarizer, WritesPartByPartThenChecksAndWrapsUp) {
               0u);
 }
 
-TEST(MeetingSummarizer, LadderPaths) {
+TEST(CallNotesSummarizer, LadderPaths) {
     struct Path {
         const char* name;
         std::vector<NotesModelReply> firstAnswers;  // the first calls of part 1, then facts
@@ -200,8 +200,8 @@ TEST(MeetingSummarizer, LadderPaths) {
         {"garbled repeats",
          {garbage},
          {"summary: part 1 failed (decoding), trying again", "summary: part 1 retry ok"},
-         MeetingSummarizer::retryOptions()},
-        {"too long halves", {tooLong}, {"summary: part 1 too long, halved"}, MeetingSummarizer::partOptions()},
+         CallNotesSummarizer::retryOptions()},
+        {"too long halves", {tooLong}, {"summary: part 1 too long, halved"}, CallNotesSummarizer::partOptions()},
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path.name);
@@ -242,7 +242,7 @@ TEST(MeetingSummarizer, LadderPaths) {
     EXPECT_EQ(kept + dropped, 4);
 }
 
-TEST(MeetingSummarizer, PartsFailingThroughout) {
+TEST(CallNotesSummarizer, PartsFailingThroughout) {
     WriterRun run;
     run.model.part = [](const NotesModelRequest& request) -> NotesModelReply {
         if (request.prompt.find("part 1 of") != std::string::npos) return ModelError{Case::refusal, ""};
@@ -250,8 +250,8 @@ TEST(MeetingSummarizer, PartsFailingThroughout) {
     };
     run.model.wrap = wrapAnswer;
     const auto outcome = run.notes(longCall(60));
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
-    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
     ASSERT_EQ(notes.unwritten.size(), 1u);
     EXPECT_EQ(notes.unwritten[0].start, 0.0);
     // The page says which stretch has no notes.
@@ -272,15 +272,15 @@ TEST(MeetingSummarizer, PartsFailingThroughout) {
         return ModelError{Case::unsupportedLanguageOrLocale, ""};
     };
     const auto failed = none.notes(longCall(60));
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(failed.value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(failed.value).reason,
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(failed.value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::Unavailable>(failed.value).reason,
               "The local model doesn't write in this call's language yet.");
     EXPECT_EQ(none.model.count(CallNotesChecks::todoInstructions()), 0u);
     EXPECT_EQ(none.model.count(CallNotesPrompts::wrapUpInstructions()), 0u);
     EXPECT_TRUE(none.logged("summary: part 1 failed (language), left unwritten"));
 }
 
-TEST(MeetingSummarizer, PlainTextFallback) {
+TEST(CallNotesSummarizer, PlainTextFallback) {
     WriterRun run;
     run.model.part = [](const NotesModelRequest&) -> NotesModelReply { return ModelError{Case::refusal, ""}; };
     run.model.plain = [](const NotesModelRequest& request) -> NotesModelReply {
@@ -297,18 +297,18 @@ TEST(MeetingSummarizer, PlainTextFallback) {
     EXPECT_EQ(plain->options.maxTokens, 600);
 }
 
-TEST(MeetingSummarizer, StoppedRuns) {
+TEST(CallNotesSummarizer, StoppedRuns) {
     WriterRun run;
     run.model.part = factsOfPrompt;
     run.model.wrap = wrapAnswer;
     run.model.onRequest = [&] { run.stop = true; };
     const auto outcome = run.notes(longCall(60));
-    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome.value));
-    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome.value).reason, "Notes were stopped.");
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+    EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value).reason, "Notes were stopped.");
     EXPECT_EQ(run.model.requests.size(), 1u);
 }
 
-TEST(MeetingSummarizer, SecondLookCountsAndOrder) {
+TEST(CallNotesSummarizer, SecondLookCountsAndOrder) {
     auto record = longCall(12);
     MeetingLedger ledger(record);
     MeetingDraft draft;
@@ -334,7 +334,7 @@ TEST(MeetingSummarizer, SecondLookCountsAndOrder) {
         if (request.instructions == CallNotesChecks::questionInstructions()) return std::string("Yes.");
         return std::string("Answer: a");
     };
-    MeetingSummarizer::secondLook(
+    CallNotesSummarizer::secondLook(
         ledger, [&](const std::string& l) { run.log.push_back(l); }, run.context());
     EXPECT_EQ(ledger.todos().size(), todos);
     EXPECT_TRUE(ledger.decisions().empty());
@@ -351,17 +351,17 @@ TEST(MeetingSummarizer, SecondLookCountsAndOrder) {
 
     MeetingLedger empty(record);
     WriterRun quiet;
-    MeetingSummarizer::secondLook(
+    CallNotesSummarizer::secondLook(
         empty, [&](const std::string& l) { quiet.log.push_back(l); }, quiet.context());
     EXPECT_TRUE(quiet.model.requests.empty());
     EXPECT_EQ(quiet.log[0].substr(quiet.log[0].find("; 0 asked")), "; 0 asked, 0 failed in 0.2s");
 }
 
-TEST(MeetingSummarizer, WrapUpFallsBack) {
+TEST(CallNotesSummarizer, WrapUpFallsBack) {
     const auto record = longCall(12);
     MeetingLedger ledger(record);
     WriterRun skipped;
-    MeetingSummarizer::wrapUp(
+    CallNotesSummarizer::wrapUp(
         ledger, std::nullopt, [&](const std::string& l) { skipped.log.push_back(l); }, skipped.context());
     EXPECT_EQ(skipped.log, (std::vector<std::string>{"summary: final step skipped, nothing kept"}));
     EXPECT_TRUE(skipped.model.requests.empty());
@@ -369,7 +369,7 @@ TEST(MeetingSummarizer, WrapUpFallsBack) {
     ledger.add({{{"Pick the blue tiles", {"S2"}, ""}}, {}, {}, {{"Kitchen tiles talk", {"S4"}, ""}}}, {2, 4});
     WriterRun failed;
     failed.model.wrap = [](const NotesModelRequest&) -> NotesModelReply { return std::string("{not json"); };
-    const auto notes = MeetingSummarizer::wrapUp(
+    const auto notes = CallNotesSummarizer::wrapUp(
         ledger, "Spanish", [&](const std::string& l) { failed.log.push_back(l); }, failed.context());
     EXPECT_EQ(failed.log, (std::vector<std::string>{"summary: final step failed (decoding), saved without a summary"}));
     EXPECT_EQ(notes.summary, "");
@@ -378,7 +378,7 @@ TEST(MeetingSummarizer, WrapUpFallsBack) {
     EXPECT_NE(failed.model.requests[0].prompt.find(" Write them in Spanish."), std::string::npos);
 }
 
-TEST(MeetingSummarizer, FailureWords) {
+TEST(CallNotesSummarizer, FailureWords) {
     struct Row {
         Case error;
         CallNotesLadder::Failure failure;
@@ -402,9 +402,9 @@ TEST(MeetingSummarizer, FailureWords) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
         const ModelError error{row.error, "detail"};
-        EXPECT_EQ(MeetingSummarizer::failure(error), row.failure);
-        EXPECT_EQ(MeetingSummarizer::kind(error), row.kind);
-        EXPECT_EQ(MeetingSummarizer::describe(error), row.sentence);
+        EXPECT_EQ(CallNotesSummarizer::failure(error), row.failure);
+        EXPECT_EQ(CallNotesSummarizer::kind(error), row.kind);
+        EXPECT_EQ(CallNotesSummarizer::describe(error), row.sentence);
     }
 }
 

@@ -12,9 +12,9 @@ namespace corvane {
 // serve calls (the microphone, the notes service, the voices download, the outage drill) write
 // through it. The file is cut down by the meetings rule before each line, created owner-only, and
 // its folder is never made here. A line is written only while the diagnostic logs' gate is open.
-class MeetingDiagnostics {
+class CallDiagnostics {
 public:
-    MeetingDiagnostics() = delete;
+    CallDiagnostics() = delete;
 
     static std::filesystem::path file();
     // A writer of the meetings log at `file`, with its size rule, behind `gate` (which outlives it).

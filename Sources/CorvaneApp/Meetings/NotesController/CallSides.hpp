@@ -15,14 +15,14 @@
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/KeepAwakeHolds/KeepAwakeHolds.hpp"
@@ -33,7 +33,7 @@ namespace corvane {
 // call's record and what they report back (lines heard, health, mute, start check, whether the
 // voices are being told apart). The controller makes them (CallNotesController::sidesHooks());
 // an absent callback answers nothing and an absent reference reads as empty.
-struct MeetingSidesHooks {
+struct CallSidesHooks {
     // The settings, read at each use; outlives the sides.
     DefaultsStore* defaults = nullptr;
     // Time and timers; none runs the sides' timers on Qt's own.
@@ -52,7 +52,7 @@ struct MeetingSidesHooks {
     std::function<void()> saveSoon;
     // What the tracks hear: an event of one side's track, and the lines held back with the words
     // being heard now.
-    std::function<void(const MeetingTrack::Event&, MeetingSpeaker)> heard;
+    std::function<void(const CallTrack::Event&, MeetingSpeaker)> heard;
     std::function<void(const std::vector<MeetingSegment>&, const std::string&, MeetingSpeaker)> hearing;
     // What the one-second watch keeps of the controller.
     const CallChannelHealth* health = nullptr;
@@ -70,10 +70,10 @@ struct MeetingSidesHooks {
 // meeting is recorded, keeps both sides alive in the one-second watch, and tells the voices of the
 // other side apart every few seconds. Main thread only. The devices, microphone, taps and mute
 // watcher are made once and reused by every call; each call gets fresh inputs and tracks.
-class MeetingSides final : public QObject {
+class CallSides final : public QObject {
     Q_OBJECT
 public:
-    using Hooks = MeetingSidesHooks;
+    using Hooks = CallSidesHooks;
     struct Services {
         AudioDevices* devices = nullptr;
         // The engine each track's listeners run on.
@@ -112,8 +112,8 @@ public:
     static constexpr size_t knownWordsKept = 100;
     static constexpr const char* awakeName = "Corvane — taking notes of a meeting";
 
-    MeetingSides(Hooks hooks, Services services, QObject* parent = nullptr);
-    ~MeetingSides() override;
+    CallSides(Hooks hooks, Services services, QObject* parent = nullptr);
+    ~CallSides() override;
 
     // The controller's seam over this object.
     CallNotesController::Sides sides();
@@ -132,13 +132,13 @@ public:
     CallNotesController::Spoken look(const OngoingCall& call, Date now);
 
     // The four starters.
-    void startMicrophone(MeetingInput& into, const AnalyzerFormat& format);
+    void startMicrophone(CallInput& into, const AnalyzerFormat& format);
     void startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt);
     SpeakerEcho* startEchoRemoval();
     void holdAwake();
 
     // Voices while recording.
-    void listenForVoices(MeetingTrack& track, double offset);
+    void listenForVoices(CallTrack& track, double offset);
     void numberVoicesSoFar();
     void stopTellingVoicesApart();
     // The final numbering of a kept call's record from the listener's report, with its log line.
@@ -172,15 +172,15 @@ public:
     const std::optional<Date>& micStartedAt() const { return micStartedAt_; }
     bool hasMine() const { return mine_ != nullptr; }
     bool hasTheirs() const { return theirs_ != nullptr; }
-    MeetingTrack* me() const { return me_.get(); }
-    MeetingTrack* them() const { return them_.get(); }
+    CallTrack* me() const { return me_.get(); }
+    CallTrack* them() const { return them_.get(); }
     bool retrying() const { return themRetry_ != nullptr; }
     bool awake() const { return awake_.has_value(); }
     bool splittingVoices() const { return splittingVoices_; }
     bool listening() const { return voices_ != nullptr; }
     const std::optional<CallTapWatch>& tapWatch() const { return tapWatch_; }
-    MeetingInput* mine() const { return mine_.get(); }
-    MeetingInput* theirs() const { return theirs_.get(); }
+    CallInput* mine() const { return mine_.get(); }
+    CallInput* theirs() const { return theirs_.get(); }
     CallMuteGate* gate() const { return gate_.get(); }
 
 private:
@@ -189,14 +189,14 @@ private:
     bool recording() const { return hooks_.recording && hooks_.recording(); }
     const std::optional<MeetingRecord>& record() const;
     void setSplittingVoices(bool splitting);
-    std::unique_ptr<MeetingTrack> makeTrack(MeetingSpeaker speaker, const CallSpeech& speech);
+    std::unique_ptr<CallTrack> makeTrack(MeetingSpeaker speaker, const CallSpeech& speech);
     void keepMicrophoneGoing(Date now);
     void watchCallTap(const OngoingCall& call, Date now);
     void restartCallTap(const OngoingCall& call, Date now);
     void settleQuietSides(Date now);
-    void settleWhenQuiet(const MeetingInput* input, MeetingTrack* track, std::optional<Date>& settledAt, Date now);
+    void settleWhenQuiet(const CallInput* input, CallTrack* track, std::optional<Date>& settledAt, Date now);
     std::string sidesLine(Date now) const;
-    void checkStart(const OngoingCall& call, const MeetingInput::Reading& yours, const MeetingInput::Reading& theirs,
+    void checkStart(const OngoingCall& call, const CallInput::Reading& yours, const CallInput::Reading& theirs,
                     const CallChannelHealth& health, Date now);
     std::optional<Date> spoken(std::optional<Date> at) const;
     std::string playingNow(const std::string& appId) const;
@@ -211,7 +211,7 @@ private:
     struct Stopping;
     std::shared_ptr<Stopping> letGo(bool keeping, std::function<void(CallNotesController::SidesStopped)> done);
     void endCaptures(const Stopping& stopping);
-    static void handOver(QPointer<MeetingSides> self, const std::shared_ptr<Stopping>& stopping);
+    static void handOver(QPointer<CallSides> self, const std::shared_ptr<Stopping>& stopping);
 
     Hooks hooks_;
     Services services_;
@@ -229,8 +229,8 @@ private:
     std::optional<AnalyzerFormat> theirFormat_;
     std::optional<CallSpeech> speech_;
     MicRestart micRestart_;
-    std::unique_ptr<MeetingInput> mine_;
-    std::unique_ptr<MeetingInput> theirs_;
+    std::unique_ptr<CallInput> mine_;
+    std::unique_ptr<CallInput> theirs_;
     std::optional<Date> mineSince_;
     std::optional<Date> theirsSince_;
     std::optional<Date> callTapStartedAt_;
@@ -238,8 +238,8 @@ private:
     // spell needs input after it.
     std::optional<Date> mineSettledAt_;
     std::optional<Date> theirsSettledAt_;
-    std::unique_ptr<MeetingTrack> me_;
-    std::unique_ptr<MeetingTrack> them_;
+    std::unique_ptr<CallTrack> me_;
+    std::unique_ptr<CallTrack> them_;
     std::unique_ptr<SpeakerEcho> echo_;
     std::optional<Date> echoLoggedAt_;
     std::optional<Date> sidesLoggedAt_;

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <optional>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
-#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
@@ -110,7 +110,7 @@ bool shows(QWidget* in, const QString& words) {
 
 struct Banner : ::testing::Test {
     HandNotes notes;
-    MeetingNotesBanner* banner = new MeetingNotesBanner(notes);
+    CallNotesBanner* banner = new CallNotesBanner(notes);
     test::PictureHost host{banner, 560};
 };
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 
 #include <fmt/format.h>
 #include <unicode/locid.h>
@@ -36,7 +36,7 @@ struct LaneWork {
     std::atomic<int64_t> endsAsked{0};
 };
 
-struct MeetingTrack::Lane {
+struct CallTrack::Lane {
     std::shared_ptr<LaneWork> work;
     int64_t output = 0;
     std::vector<SpeechModule> modules;
@@ -44,12 +44,12 @@ struct MeetingTrack::Lane {
     bool finished = false;
 };
 
-struct MeetingTrack::Feeding {
+struct CallTrack::Feeding {
     std::atomic<bool> finishing{false};
     std::atomic<bool> stop{false};
 };
 
-struct MeetingTrack::Quick {
+struct CallTrack::Quick {
     SpeechModule module;
     std::shared_ptr<Lane> lane;
     std::vector<Timed> said;
@@ -58,7 +58,7 @@ struct MeetingTrack::Quick {
     bool pumping = true;
 };
 
-struct MeetingTrack::Take {
+struct CallTrack::Take {
     CallLanguageFollow::Listener listener;
     SpeechModule module;
     std::shared_ptr<Lane> lane;
@@ -98,7 +98,7 @@ SpeechAnalyzer::Samples samplesOf(const AnalyzerInput& input) {
 
 // Runs `call` on the main thread while `track` still exists.
 template <class Call>
-void onMain(const QPointer<MeetingTrack>& track, Call call) {
+void onMain(const QPointer<CallTrack>& track, Call call) {
     auto* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
@@ -117,10 +117,10 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
 
 }  // namespace
 
-MeetingTrack::MeetingTrack(MeetingSpeaker speaker, CallListeners listeners,
-                           std::function<bool(const std::string&)> canRead, std::vector<std::string> vocabulary,
-                           std::function<void(const std::string&)> log, std::function<void(const Event&)> onEvent,
-                           std::shared_ptr<SpeechEngine> engine, TextLanguageReader reader, QObject* parent)
+CallTrack::CallTrack(MeetingSpeaker speaker, CallListeners listeners, std::function<bool(const std::string&)> canRead,
+                     std::vector<std::string> vocabulary, std::function<void(const std::string&)> log,
+                     std::function<void(const Event&)> onEvent, std::shared_ptr<SpeechEngine> engine,
+                     TextLanguageReader reader, QObject* parent)
     : QObject(parent),
       speaker_(speaker),
       listeners_(std::move(listeners)),
@@ -131,16 +131,16 @@ MeetingTrack::MeetingTrack(MeetingSpeaker speaker, CallListeners listeners,
       engine_(std::move(engine)),
       reader_(std::move(reader)),
       side_(toString(speaker)),
-      tee_(std::make_shared<MeetingTee>(kKeep)) {}
+      tee_(std::make_shared<CallAudioTee>(kKeep)) {}
 
-MeetingTrack::~MeetingTrack() {
+CallTrack::~CallTrack() {
     // Whatever still runs is stopped off this thread: a decoder's teardown may take a moment.
     ended_ = true;
     onHearing_ = nullptr;
     cancelAll(close(), {});
 }
 
-bool MeetingTrack::hasQuick() const {
+bool CallTrack::hasQuick() const {
     for (const auto& take : liveTakes())
         if (take->quick) return true;
     return false;
@@ -148,8 +148,8 @@ bool MeetingTrack::hasQuick() const {
 
 // --- Lanes -------------------------------------------------------------------------------------
 
-std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> from, std::vector<SpeechModule> modules,
-                                                       bool listed) {
+std::shared_ptr<CallTrack::Lane> CallTrack::open(std::optional<double> from, std::vector<SpeechModule> modules,
+                                                 bool listed) {
     auto output = tee_->output(from);
     auto lane = std::make_shared<Lane>();
     lane->work = std::make_shared<LaneWork>();
@@ -158,21 +158,21 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
     lane->modules = modules;
     lane->listed = listed;
 
-    QPointer<MeetingTrack> self(this);
+    QPointer<CallTrack> self(this);
     std::weak_ptr<Lane> weak = lane;
     SpeechAnalyzer::Handlers handlers;
     handlers.result = [self, weak](const SpeechResult& result) {
-        onMain(self, [weak, result](MeetingTrack* track) {
+        onMain(self, [weak, result](CallTrack* track) {
             if (auto lane = weak.lock()) track->onResult(lane, result);
         });
     };
     handlers.failed = [self, weak](const std::string& module, const std::string& error) {
-        onMain(self, [weak, module, error](MeetingTrack* track) {
+        onMain(self, [weak, module, error](CallTrack* track) {
             if (auto lane = weak.lock()) track->onFailed(lane, module, error);
         });
     };
     handlers.finished = [self, weak] {
-        onMain(self, [weak](MeetingTrack* track) {
+        onMain(self, [weak](CallTrack* track) {
             if (auto lane = weak.lock()) track->onFinished(lane);
         });
     };
@@ -206,7 +206,7 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
     return lane;
 }
 
-void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string& module) {
+void CallTrack::release(const std::shared_ptr<Lane>& lane, const std::string& module) {
     std::erase_if(lane->modules, [&](const SpeechModule& one) { return one.name == module; });
     if (!lane->modules.empty()) {
         {
@@ -225,7 +225,7 @@ void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string&
     cancelAll({lane}, {});
 }
 
-void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::function<void()> after) {
+void CallTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::function<void()> after) {
     std::vector<std::shared_ptr<LaneWork>> works;
     for (const auto& lane : lanes) works.push_back(lane->work);
     BackgroundWork::start([works = std::move(works), after = std::move(after)]() mutable {
@@ -247,7 +247,7 @@ void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::func
 
 // --- Takes and quick takes ---------------------------------------------------------------------
 
-std::vector<SpeechModule> MeetingTrack::quickModules(const std::vector<std::shared_ptr<Take>>& takes) const {
+std::vector<SpeechModule> CallTrack::quickModules(const std::vector<std::shared_ptr<Take>>& takes) const {
     std::vector<SpeechModule> modules;
     if (!onHearing_ || ended_) return modules;
     for (const auto& take : takes) {
@@ -261,8 +261,8 @@ std::vector<SpeechModule> MeetingTrack::quickModules(const std::vector<std::shar
     return modules;
 }
 
-void MeetingTrack::attachQuick(const std::vector<std::shared_ptr<Take>>& takes,
-                               const std::vector<SpeechModule>& modules, const std::shared_ptr<Lane>& lane) {
+void CallTrack::attachQuick(const std::vector<std::shared_ptr<Take>>& takes, const std::vector<SpeechModule>& modules,
+                            const std::shared_ptr<Lane>& lane) {
     std::vector<std::string> names;
     for (const auto& take : takes)
         for (const auto& module : modules)
@@ -276,33 +276,33 @@ void MeetingTrack::attachQuick(const std::vector<std::shared_ptr<Take>>& takes,
     if (!names.empty()) log_(side_ + " live words: quick " + joined(names, ", "));
 }
 
-void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
+void CallTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
     auto modules = quickModules(takes);
     if (modules.empty()) return;
     attachQuick(takes, modules, open(from, modules, false));
 }
 
-void MeetingTrack::stopQuick(Take& take) {
+void CallTrack::stopQuick(Take& take) {
     if (!take.quick) return;
     auto quick = std::move(take.quick);
     quick->pumping = false;
     release(quick->lane, quick->module.name);
 }
 
-void MeetingTrack::dropTake(const std::shared_ptr<Take>& take) {
+void CallTrack::dropTake(const std::shared_ptr<Take>& take) {
     take->pumping = false;
     stopQuick(*take);
     release(take->lane, take->module.name);
 }
 
-std::vector<std::shared_ptr<MeetingTrack::Take>> MeetingTrack::liveTakes() const {
+std::vector<std::shared_ptr<CallTrack::Take>> CallTrack::liveTakes() const {
     auto live = racing_;
     for (const auto& take : {winner_, shadow_, challenge_ ? challenge_->take : nullptr})
         if (take && std::find(live.begin(), live.end(), take) == live.end()) live.push_back(take);
     return live;
 }
 
-bool MeetingTrack::isLive(const Take& take) const {
+bool CallTrack::isLive(const Take& take) const {
     for (const auto& one : liveTakes())
         if (one.get() == &take) return true;
     return false;
@@ -310,8 +310,8 @@ bool MeetingTrack::isLive(const Take& take) const {
 
 // --- Beginning ---------------------------------------------------------------------------------
 
-void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, SpeechFormat format, double offset,
-                         AnalyzerStream input) {
+void CallTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, SpeechFormat format, double offset,
+                      AnalyzerStream input) {
     offset_ = offset;
     format_ = format;
     startedAt_ = std::chrono::steady_clock::now();
@@ -353,7 +353,7 @@ void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Sp
 
 // --- Results -----------------------------------------------------------------------------------
 
-void MeetingTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& result) {
+void CallTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& result) {
     if (closed_) return;
     for (const auto& take : liveTakes()) {
         if (take->quick && take->quick->lane == lane && take->quick->module.name == result.module) {
@@ -391,7 +391,7 @@ void MeetingTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResul
     }
 }
 
-void MeetingTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string& module, const std::string& error) {
+void CallTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string& module, const std::string& error) {
     if (closed_) return;
     for (const auto& take : liveTakes()) {
         if (take->quick && take->quick->lane == lane && take->quick->module.name == module) {
@@ -414,7 +414,7 @@ void MeetingTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string
     }
 }
 
-void MeetingTrack::onFinished(const std::shared_ptr<Lane>& lane) {
+void CallTrack::onFinished(const std::shared_ptr<Lane>& lane) {
     lane->finished = true;
     for (const auto& take : liveTakes()) {
         if (take->lane == lane) take->pumping = false;
@@ -423,7 +423,7 @@ void MeetingTrack::onFinished(const std::shared_ptr<Lane>& lane) {
     if (settling_) settled(true);
 }
 
-void MeetingTrack::received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take) {
+void CallTrack::received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take) {
     if (closed_ || !isLive(*take)) return;
     take->guess.clear();
     for (const auto& line : heard) {
@@ -477,7 +477,7 @@ void MeetingTrack::received(const std::vector<CallListening::Heard>& heard, cons
     showHearing();
 }
 
-void MeetingTrack::remember(Take& take, Line line) {
+void CallTrack::remember(Take& take, Line line) {
     const double start = line.segment.start;
     const auto language = line.language;
     take.heard.push_back(std::move(line));
@@ -487,7 +487,7 @@ void MeetingTrack::remember(Take& take, Line line) {
     take.watch.add(language, start);
 }
 
-void MeetingTrack::trim(Take& take) {
+void CallTrack::trim(Take& take) {
     if (take.recent.size() > kRecentWords)
         take.recent.erase(take.recent.begin(), take.recent.end() - static_cast<ptrdiff_t>(kRecentWords));
     if (!take.quick) return;
@@ -496,18 +496,18 @@ void MeetingTrack::trim(Take& take) {
     if (said.size() > kRecentWords) said.erase(said.begin(), said.end() - static_cast<ptrdiff_t>(kRecentWords));
 }
 
-void MeetingTrack::send(const Event& event) {
+void CallTrack::send(const Event& event) {
     if (onEvent_) onEvent_(event);
 }
 
-std::optional<std::string> MeetingTrack::reading(const std::string& text) const {
+std::optional<std::string> CallTrack::reading(const std::string& text) const {
     if (!reader_) return std::nullopt;
     return CallLanguageFollow::language(text, listeners_.codes, reader_);
 }
 
 // --- The race ----------------------------------------------------------------------------------
 
-std::optional<double> MeetingTrack::confidence(const std::vector<Line>& lines) const {
+std::optional<double> CallTrack::confidence(const std::vector<Line>& lines) const {
     double weighted = 0;
     int64_t scored = 0;
     for (const auto& line : lines) {
@@ -518,7 +518,7 @@ std::optional<double> MeetingTrack::confidence(const std::vector<Line>& lines) c
     return weighted / static_cast<double>(scored);
 }
 
-std::vector<TranscriptRace::Candidate> MeetingTrack::candidates() const {
+std::vector<TranscriptRace::Candidate> CallTrack::candidates() const {
     std::vector<TranscriptRace::Candidate> out;
     for (const auto& take : racing_) {
         std::vector<std::string> texts;
@@ -528,7 +528,7 @@ std::vector<TranscriptRace::Candidate> MeetingTrack::candidates() const {
     return out;
 }
 
-CallLanguageFollow::Hearing MeetingTrack::hearing(const Take& take) const {
+CallLanguageFollow::Hearing CallTrack::hearing(const Take& take) const {
     CallLanguageFollow::Hearing made;
     made.module = take.listener.module;
     for (const auto& line : take.held) made.words += CallLanguageFollow::words(line.segment.text);
@@ -536,12 +536,12 @@ CallLanguageFollow::Hearing MeetingTrack::hearing(const Take& take) const {
     return made;
 }
 
-std::string MeetingTrack::describe(const CallLanguageFollow::Hearing& hearing) {
+std::string CallTrack::describe(const CallLanguageFollow::Hearing& hearing) {
     const auto shown = hearing.confidence ? fmt::format("{:.2f}", *hearing.confidence) : std::string("\u2013");
     return shown + " " + std::to_string(hearing.words) + "w";
 }
 
-bool MeetingTrack::raceIsDecided() const {
+bool CallTrack::raceIsDecided() const {
     if (racing_.empty()) return false;
     const auto kind = racing_.front()->listener.module;
     const bool oneKind =
@@ -557,7 +557,7 @@ bool MeetingTrack::raceIsDecided() const {
                        [](const auto& take) { return take->characters >= kMixedDecideAfter; });
 }
 
-void MeetingTrack::decide() {
+void CallTrack::decide() {
     if (winner_ || racing_.empty()) return;
     const auto primary = racing_.front();
     std::shared_ptr<Take> chosen = primary;
@@ -618,12 +618,12 @@ void MeetingTrack::decide() {
     showHearing();
 }
 
-std::string MeetingTrack::unfinished(const Take& take) const {
+std::string CallTrack::unfinished(const Take& take) const {
     if (!take.quick) return take.guess;
     return CallLive::unfinished(take.quick->said, take.quick->guess, take.quick->guessStart, take.recent, take.through);
 }
 
-std::shared_ptr<MeetingTrack::Take> MeetingTrack::shownTake() {
+std::shared_ptr<CallTrack::Take> CallTrack::shownTake() {
     if (racing_.empty()) return nullptr;
     if (racing_.size() == 1) return racing_.front();
     const auto all = candidates();
@@ -653,7 +653,7 @@ std::shared_ptr<MeetingTrack::Take> MeetingTrack::shownTake() {
     return racing_.front();
 }
 
-void MeetingTrack::showHearing() {
+void CallTrack::showHearing() {
     // After the input went quiet, the last of its words settling ends the settling.
     if (quieting_ && !stillHearing()) {
         quietChecked(false);
@@ -679,11 +679,11 @@ void MeetingTrack::showHearing() {
 
 // --- Following the language -------------------------------------------------------------------
 
-double MeetingTrack::now() const { return offset_ + tee_->latest(); }
+double CallTrack::now() const { return offset_ + tee_->latest(); }
 
-std::string MeetingTrack::codeOf(const Take& take) { return take.listener.code().value_or(take.listener.identifier); }
+std::string CallTrack::codeOf(const Take& take) { return take.listener.code().value_or(take.listener.identifier); }
 
-CallLanguageFollow::Hearing MeetingTrack::hearing(const Take& take, double from, double until) const {
+CallLanguageFollow::Hearing CallTrack::hearing(const Take& take, double from, double until) const {
     std::vector<CallLanguageFollow::Said> said;
     for (const auto& line : take.heard)
         said.push_back({line.segment.start, line.segment.end, CallLanguageFollow::words(line.segment.text),
@@ -717,7 +717,7 @@ std::vector<std::pair<double, std::optional<std::string>>> readingsOf(const auto
 
 }  // namespace
 
-void MeetingTrack::review() {
+void CallTrack::review() {
     if (ended_ || !winner_) return;
     if (challenge_) {
         judge(false);
@@ -751,7 +751,7 @@ void MeetingTrack::review() {
         refusals_.refuse(*other, now());
 }
 
-void MeetingTrack::follow(const std::string& code, const CallLanguageFollow::Listener& listener) {
+void CallTrack::follow(const std::string& code, const CallLanguageFollow::Listener& listener) {
     // Preparing is a look at the model's files here (nothing is downloaded), so it is done in place.
     preparing_.insert(code);
     auto format = CallListening::format(*engine_, {listener});
@@ -777,7 +777,7 @@ void MeetingTrack::follow(const std::string& code, const CallLanguageFollow::Lis
     refusals_.refuse(code, now());
 }
 
-void MeetingTrack::challenge(const CallLanguageFollow::Listener& listener, const std::string& code) {
+void CallTrack::challenge(const CallLanguageFollow::Listener& listener, const std::string& code) {
     const double oldest = offset_ + tee_->oldest();
     const auto seam = CallLanguageFollow::seam(winner_->watch, code, startsOf(winner_->heard), oldest);
     if (!seam) {
@@ -795,7 +795,7 @@ void MeetingTrack::challenge(const CallLanguageFollow::Listener& listener, const
     challenge_ = Challenge{take, *seam, places ? std::optional(from) : std::nullopt, std::nullopt};
 }
 
-void MeetingTrack::judge(bool final) {
+void CallTrack::judge(bool final) {
     if (!challenge_ || !winner_) return;
     auto& on = *challenge_;
     const auto& mine = *on.take;
@@ -839,8 +839,8 @@ void MeetingTrack::judge(bool final) {
         refuse(challenger, incumbent);
 }
 
-void MeetingTrack::refuse(const CallLanguageFollow::Hearing& mine,
-                          const std::optional<CallLanguageFollow::Hearing>& theirs) {
+void CallTrack::refuse(const CallLanguageFollow::Hearing& mine,
+                       const std::optional<CallLanguageFollow::Hearing>& theirs) {
     auto take = challenge_->take;
     const auto reason = theirs ? (winner_ ? winner_->listener.identifier : std::string("?")) + " " + describe(*theirs)
                                : "too little in " + fmt::format("{:g}", CallLanguageFollow::giveUpAfter) + "s";
@@ -850,7 +850,7 @@ void MeetingTrack::refuse(const CallLanguageFollow::Hearing& mine,
     if (take != shadow_) dropTake(take);
 }
 
-void MeetingTrack::switchTo(const CallLanguageFollow::Hearing& mine, const CallLanguageFollow::Hearing& theirs) {
+void CallTrack::switchTo(const CallLanguageFollow::Hearing& mine, const CallLanguageFollow::Hearing& theirs) {
     if (!winner_ || !challenge_) return;
     const auto take = challenge_->take;
     const double seam = challenge_->seam;
@@ -895,7 +895,7 @@ void MeetingTrack::switchTo(const CallLanguageFollow::Hearing& mine, const CallL
 
 // --- Ending ------------------------------------------------------------------------------------
 
-void MeetingTrack::finish(std::chrono::milliseconds within, std::function<void()> done) {
+void CallTrack::finish(std::chrono::milliseconds within, std::function<void()> done) {
     if (closed_ || settling_) {
         if (done) QTimer::singleShot(0, this, std::move(done));
         return;
@@ -912,7 +912,7 @@ void MeetingTrack::finish(std::chrono::milliseconds within, std::function<void()
     settled(true);
 }
 
-void MeetingTrack::settled(bool inTime) {
+void CallTrack::settled(bool inTime) {
     if (!settling_) return;
     if (inTime) {
         for (const auto& lane : lanes_)
@@ -934,11 +934,11 @@ void MeetingTrack::settled(bool inTime) {
     if (auto done = std::move(finishDone_)) done();
 }
 
-void MeetingTrack::stopWaiting() {
+void CallTrack::stopWaiting() {
     if (settling_) settled(false);
 }
 
-void MeetingTrack::settleHeard(std::chrono::milliseconds within) {
+void CallTrack::settleHeard(std::chrono::milliseconds within) {
     if (closed_ || ended_) return;
     const int64_t spell = ++quiet_;
     quieting_ = true;
@@ -952,7 +952,7 @@ void MeetingTrack::settleHeard(std::chrono::milliseconds within) {
     quietChecked(false);
 }
 
-std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::allLanes() const {
+std::vector<std::shared_ptr<CallTrack::Lane>> CallTrack::allLanes() const {
     std::vector<std::shared_ptr<Lane>> all = lanes_;
     auto add = [&](const std::shared_ptr<Lane>& lane) {
         if (lane && std::find(all.begin(), all.end(), lane) == all.end()) all.push_back(lane);
@@ -964,7 +964,7 @@ std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::allLanes() const 
     return all;
 }
 
-bool MeetingTrack::stillHearing() const {
+bool CallTrack::stillHearing() const {
     for (const auto& take : liveTakes())
         if (take->pumping && !unfinished(*take).empty()) return true;
     return false;
@@ -972,7 +972,7 @@ bool MeetingTrack::stillHearing() const {
 
 // Once no listener hears words any more (or the limit let them go), the lines a race holds are
 // decided on and the hearing shows what is left.
-void MeetingTrack::quietChecked(bool letGo) {
+void CallTrack::quietChecked(bool letGo) {
     if (!quieting_ || closed_ || ended_) return;
     if (stillHearing()) {
         if (!letGo) return;
@@ -991,18 +991,18 @@ void MeetingTrack::quietChecked(bool letGo) {
     showHearing();
 }
 
-void MeetingTrack::abandon(std::function<void()> done) {
+void CallTrack::abandon(std::function<void()> done) {
     ended_ = true;
     settling_ = false;
     for (const auto& take : liveTakes()) take->pumping = false;
     auto lanes = close();
-    QPointer<MeetingTrack> self(this);
+    QPointer<CallTrack> self(this);
     cancelAll(std::move(lanes), [self, done = std::move(done)] {
         if (done) done();
     });
 }
 
-std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::close() {
+std::vector<std::shared_ptr<CallTrack::Lane>> CallTrack::close() {
     std::vector<std::shared_ptr<Lane>> all = lanes_;
     for (const auto& take : liveTakes())
         if (take->quick) {

@@ -20,7 +20,7 @@ using AnalyzerStream = AsyncStream<AnalyzerInput>;
 // One side of a call as one endless stream for its track, while the source behind it is replaced
 // (a microphone restart, a new call tap, the speakers taking over): one source delivers at a time,
 // silence fills the time in which no sound came, and the last sound and speech are noted.
-class MeetingInput {
+class CallInput {
 public:
     using MutedTest = std::function<bool(Date)>;  // any thread
     struct Reading {
@@ -39,10 +39,10 @@ public:
     static constexpr double kLongestGap = 900;
     static constexpr double kShortestGap = 0.25;
 
-    explicit MeetingInput(std::shared_ptr<Clock> clock, MutedTest isMuted = {});
-    ~MeetingInput();
-    MeetingInput(const MeetingInput&) = delete;
-    MeetingInput& operator=(const MeetingInput&) = delete;
+    explicit CallInput(std::shared_ptr<Clock> clock, MutedTest isMuted = {});
+    ~CallInput();
+    CallInput(const CallInput&) = delete;
+    CallInput& operator=(const CallInput&) = delete;
 
     void feed(AnalyzerStream source);
     void close();

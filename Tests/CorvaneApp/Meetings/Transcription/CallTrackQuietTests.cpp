@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
@@ -37,7 +37,7 @@ struct QuietCase {
     bool timesOut = false;
 };
 
-class MeetingTrackQuietTest : public ::testing::TestWithParam<QuietCase> {
+class CallTrackQuietTest : public ::testing::TestWithParam<QuietCase> {
 protected:
     void SetUp() override { test::ensureApplication(); }
 
@@ -58,12 +58,12 @@ protected:
     }
 
     std::shared_ptr<test::FakeSpeechEngine> engine = std::make_shared<test::FakeSpeechEngine>();
-    std::vector<MeetingTrack::Event> events;
+    std::vector<CallTrack::Event> events;
     std::vector<std::string> log;
     std::vector<std::pair<std::vector<MeetingSegment>, std::string>> hearing;
 };
 
-TEST_P(MeetingTrackQuietTest, TheWordsBeingHeardSettleAndTheSideListensOnAfterwards) {
+TEST_P(CallTrackQuietTest, TheWordsBeingHeardSettleAndTheSideListensOnAfterwards) {
     const auto& c = GetParam();
     engine->setSpeechLocales(c.locales);
     // Said once the input is back, on the same timeline: the gap it was quiet for comes as silence.
@@ -77,10 +77,10 @@ TEST_P(MeetingTrackQuietTest, TheWordsBeingHeardSettleAndTheSideListensOnAfterwa
     }
     if (c.engineMissesThePause) engine->ignorePauses();
 
-    MeetingTrack side(
+    CallTrack side(
         MeetingSpeaker::them, CallListeners::current(*engine), [](const std::string&) { return true; }, {},
         [this](const std::string& line) { log.push_back(line); },
-        [this](const MeetingTrack::Event& event) { events.push_back(event); }, engine, {});
+        [this](const CallTrack::Event& event) { events.push_back(event); }, engine, {});
     side.setOnHearing(
         [this](const std::vector<MeetingSegment>& held, const std::string& text) { hearing.emplace_back(held, text); });
     std::vector<Listener> listeners;
@@ -119,7 +119,7 @@ TEST_P(MeetingTrackQuietTest, TheWordsBeingHeardSettleAndTheSideListensOnAfterwa
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sides, MeetingTrackQuietTest,
+    Sides, CallTrackQuietTest,
     ::testing::Values(
         QuietCase{"midSentence",
                   {"en_US"},

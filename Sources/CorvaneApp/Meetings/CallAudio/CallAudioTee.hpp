@@ -7,14 +7,14 @@
 #include <set>
 #include <vector>
 
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 
 namespace corvane {
 
 // One track's sound handed to each of its analyzers: every output gets every input once, live or
 // first replaying the held last `keep` seconds from a chosen time, on the tee's own clock (frames
 // taken since the first input). Every output gets the same shared buffers; nothing is copied.
-class MeetingTee {
+class CallAudioTee {
 public:
     struct Output {
         int64_t id = 0;
@@ -22,7 +22,7 @@ public:
     };
     static constexpr int64_t kTrimAfter = 512;
 
-    explicit MeetingTee(double keep) : keep_(keep) {}
+    explicit CallAudioTee(double keep) : keep_(keep) {}
 
     void push(const AnalyzerInput& input);
     Output output(std::optional<double> from = std::nullopt);

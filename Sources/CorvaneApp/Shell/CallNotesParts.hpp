@@ -25,7 +25,7 @@ class ReduceMotion;
 class TextLanguage;
 class UsageCounter;
 class LocalModel;
-class MeetingNotesBannerSource;
+class CallNotesBannerSource;
 struct NotesBannerSource;
 class CallMonitor;
 class CallsTabModel;
@@ -34,7 +34,7 @@ class IslandClock;
 class IslandController;
 class AccessibilityThread;
 class AudioDevices;
-class MeetingSides;
+class CallSides;
 class SpeechEngine;
 class TextLanguage;
 class InstalledApplications;
@@ -51,7 +51,7 @@ class WindowSystem;
 // mark and countdown skip, the glance of the last call, a call taken by hand). Made before the
 // widgets, whose Calls tab it serves; connected to the call monitor, the calendar and the island
 // once those exist, and started before the call monitor.
-class MeetingParts final : public IslandCallNotes {
+class CallNotesParts final : public IslandCallNotes {
 public:
     struct Hooks {
         DefaultsStore* defaults = nullptr;
@@ -65,8 +65,8 @@ public:
         QNetworkAccessManager* network = nullptr;
     };
 
-    explicit MeetingParts(Hooks hooks);
-    ~MeetingParts() override;
+    explicit CallNotesParts(Hooks hooks);
+    ~CallNotesParts() override;
 
     CallNotesController& model() { return *model_; }
     // The controller as the Calls tab reads it.
@@ -130,11 +130,11 @@ private:
     std::unique_ptr<NotesWriterLine> writerLine_;
     QPointer<RecordingImporter> importer_;
     const InstalledApplications* installed_ = nullptr;
-    std::unique_ptr<MeetingNotesBannerSource> banner_;
+    std::unique_ptr<CallNotesBannerSource> banner_;
 
     // The audio sides, made once the sound server is known; before the controller goes.
     std::shared_ptr<SpeechEngine> engine_;
-    std::unique_ptr<MeetingSides> sides_;
+    std::unique_ptr<CallSides> sides_;
     struct CallProcesses;
     std::shared_ptr<CallProcesses> callProcesses_;
     // Last, so it goes first: its redone notes are told to the controller.

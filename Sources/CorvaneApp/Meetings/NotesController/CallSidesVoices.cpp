@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 
 namespace corvane {
@@ -21,7 +21,7 @@ int64_t peopleIn(const CallVoices::Numbering& numbering) {
 
 // The downloadable voices model never counts as installed here, while our own voice embedder
 // always stands behind the diarizer's model seam: the switch alone decides.
-void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
+void CallSides::listenForVoices(CallTrack& track, double offset) {
     if (voices_ || !record()) return;
     if (!hooks_.defaults || !CallVoiceModel::isSwitchedOn(*hooks_.defaults)) return;
     if (record()->otherName() || CallVoices::isNamedAsOne(*record())) return;
@@ -48,22 +48,22 @@ void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
     log("voices: listening from " + std::to_string(int64_t(std::floor(offset))) + "s");
 }
 
-void MeetingSides::armVoicesLook() {
+void CallSides::armVoicesLook() {
     voicesLooking_.reset();
     if (!hooks_.clock) return;
-    QPointer<MeetingSides> self(this);
+    QPointer<CallSides> self(this);
     voicesLooking_ = hooks_.clock->after(voicesEvery, [self] {
         if (!self || !self->voicesLooking_) return;
         self->numberVoicesSoFar();
     });
 }
 
-void MeetingSides::numberVoicesSoFar() {
+void CallSides::numberVoicesSoFar() {
     if (!voices_ || voicesAsking_) return;
     voicesAsking_ = true;
     CallVoiceListener* asked = voices_.get();
     auto answer = std::make_shared<std::future<std::optional<CallVoiceListener::SoFar>>>(asked->soFar());
-    QPointer<MeetingSides> self(this);
+    QPointer<CallSides> self(this);
     whenVoicesAnswer(answer, [self, asked](std::optional<CallVoiceListener::SoFar> soFar) {
         if (!self) return;
         self->voicesAsking_ = false;
@@ -87,15 +87,15 @@ void MeetingSides::numberVoicesSoFar() {
     });
 }
 
-void MeetingSides::whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
-                                    std::function<void(std::optional<CallVoiceListener::SoFar>)> then) {
+void CallSides::whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
+                                 std::function<void(std::optional<CallVoiceListener::SoFar>)> then) {
     if (answer->wait_for(std::chrono::seconds(0)) == std::future_status::ready) return then(answer->get());
     QTimer::singleShot(20, this, [this, answer, then = std::move(then)]() mutable {
         whenVoicesAnswer(std::move(answer), std::move(then));
     });
 }
 
-void MeetingSides::stopTellingVoicesApart() {
+void CallSides::stopTellingVoicesApart() {
     if (!voices_) return;
     voicesLooking_.reset();
     voicesAsking_ = false;
@@ -112,8 +112,8 @@ void MeetingSides::stopTellingVoicesApart() {
     log("voices: stopped, the other side was named");
 }
 
-void MeetingSides::numberVoices(const CallVoiceListener::Report& report,
-                                const std::vector<CallLanguageFollow::Timed>& words) {
+void CallSides::numberVoices(const CallVoiceListener::Report& report,
+                             const std::vector<CallLanguageFollow::Timed>& words) {
     if (!record()) return;
     MeetingRecord copy = *record();
     const CallVoices::Outcome outcome = CallVoices::number(copy, voicesFrom_, std::numeric_limits<double>::infinity(),
@@ -122,8 +122,8 @@ void MeetingSides::numberVoices(const CallVoiceListener::Report& report,
     if (copy != *record() && hooks_.setRecord) hooks_.setRecord(std::move(copy));
 }
 
-std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
-                                     int thermal) {
+std::string CallSides::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
+                                  int thermal) {
     std::string line = "voices: " + std::to_string(outcome.people) + " people from " + std::to_string(outcome.heard) +
                        " heard, " + std::to_string(outcome.folded) + " folded, " + std::to_string(outcome.split) +
                        " line(s) cut";
@@ -146,7 +146,7 @@ std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const C
     return line;
 }
 
-void MeetingSides::numberVoicesFromSoFar(const std::vector<CallLanguageFollow::Timed>& words) {
+void CallSides::numberVoicesFromSoFar(const std::vector<CallLanguageFollow::Timed>& words) {
     if (!record() || !voicesSoFar_) return;
     MeetingRecord copy = *record();
     const CallVoices::Outcome outcome =

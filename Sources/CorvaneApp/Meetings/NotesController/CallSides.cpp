@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 
 #include <fmt/format.h>
 
@@ -34,7 +34,7 @@ AnalyzerFormat analyzerFormat(const SpeechFormat& format) {
 
 }  // namespace
 
-MeetingSides::MeetingSides(Hooks hooks, Services services, QObject* parent)
+CallSides::CallSides(Hooks hooks, Services services, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), services_(std::move(services)) {
     if (!services_.audioClock) services_.audioClock = Clock::steady();
     if (!services_.makeMicrophone && services_.devices)
@@ -42,7 +42,7 @@ MeetingSides::MeetingSides(Hooks hooks, Services services, QObject* parent)
     if (!services_.makeMicrophone) services_.makeMicrophone = makePulseMicrophoneEngine;
 }
 
-MeetingSides::~MeetingSides() {
+CallSides::~CallSides() {
     themRetry_.reset();
     voicesLooking_.reset();
     if (voices_) voices_->cancel();
@@ -54,8 +54,8 @@ MeetingSides::~MeetingSides() {
     if (awake_ && services_.holds.release) services_.holds.release(*awake_);
 }
 
-CallNotesController::Sides MeetingSides::sides() {
-    QPointer<MeetingSides> self(this);
+CallNotesController::Sides CallSides::sides() {
+    QPointer<CallSides> self(this);
     CallNotesController::Sides made;
     made.room = [self](const CallSpeech& speech, double offset) {
         if (self) self->room(speech, offset);
@@ -76,23 +76,23 @@ CallNotesController::Sides MeetingSides::sides() {
     return made;
 }
 
-void MeetingSides::log(const std::string& line) const {
+void CallSides::log(const std::string& line) const {
     if (hooks_.log) hooks_.log(line);
 }
 
-Date MeetingSides::now() const { return hooks_.now ? hooks_.now() : Date::now(); }
+Date CallSides::now() const { return hooks_.now ? hooks_.now() : Date::now(); }
 
-const std::optional<MeetingRecord>& MeetingSides::record() const {
+const std::optional<MeetingRecord>& CallSides::record() const {
     static const std::optional<MeetingRecord> none;
     return hooks_.record ? *hooks_.record : none;
 }
 
-void MeetingSides::setSplittingVoices(bool splitting) {
+void CallSides::setSplittingVoices(bool splitting) {
     splittingVoices_ = splitting;
     if (hooks_.setSplittingVoices) hooks_.setSplittingVoices(splitting);
 }
 
-std::vector<std::string> MeetingSides::knownWords(const DefaultsStore& settings) {
+std::vector<std::string> CallSides::knownWords(const DefaultsStore& settings) {
     std::vector<std::string> words;
     if (auto known = settings.value("meetings.knownWords"); known && known->is_array())
         for (const auto& word : *known) {
@@ -102,20 +102,20 @@ std::vector<std::string> MeetingSides::knownWords(const DefaultsStore& settings)
     return words;
 }
 
-bool MeetingSides::echoRemovalOn(const DefaultsStore& settings) {
+bool CallSides::echoRemovalOn(const DefaultsStore& settings) {
     const auto stored = settings.value("meetings.echoRemoval");
     return !(stored && stored->is_boolean() && !stored->get<bool>());
 }
 
-std::unique_ptr<MeetingTrack> MeetingSides::makeTrack(MeetingSpeaker speaker, const CallSpeech& speech) {
+std::unique_ptr<CallTrack> CallSides::makeTrack(MeetingSpeaker speaker, const CallSpeech& speech) {
     const std::vector<std::string> vocabulary =
         hooks_.defaults ? knownWords(*hooks_.defaults) : std::vector<std::string>{};
-    auto track = std::make_unique<MeetingTrack>(
+    auto track = std::make_unique<CallTrack>(
         speaker, speech.listeners, CallNotesWriter::canRead, vocabulary,
         [log = hooks_.log](const std::string& line) {
             if (log) log(line);
         },
-        [heard = hooks_.heard, speaker](const MeetingTrack::Event& event) {
+        [heard = hooks_.heard, speaker](const CallTrack::Event& event) {
             if (heard) heard(event, speaker);
         },
         services_.engine, services_.reader);
@@ -128,10 +128,10 @@ std::unique_ptr<MeetingTrack> MeetingSides::makeTrack(MeetingSpeaker speaker, co
 
 // ---- Starting the sides ----
 
-void MeetingSides::room(const CallSpeech& speech, double offset) {
+void CallSides::room(const CallSpeech& speech, double offset) {
     const AnalyzerFormat format = analyzerFormat(speech.format);
     sidesLoggedAt_ = now();
-    mine_ = std::make_unique<MeetingInput>(services_.audioClock);
+    mine_ = std::make_unique<CallInput>(services_.audioClock);
     mineSince_ = now();
     micFormat_ = format;
     micRestart_ = MicRestart{};
@@ -142,8 +142,7 @@ void MeetingSides::room(const CallSpeech& speech, double offset) {
     listenForVoices(*them_, offset);
 }
 
-void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, double offset,
-                        CallNotesController::Done done) {
+void CallSides::call(const OngoingCall& call, const CallSpeech& speech, double offset, CallNotesController::Done done) {
     sidesLoggedAt_ = now();
     const AnalyzerFormat format = analyzerFormat(speech.format);
     if (!mute_ && services_.makeMute) mute_ = services_.makeMute([this](const std::string& line) { log(line); });
@@ -154,7 +153,7 @@ void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, doubl
         gate_ = std::make_shared<CallMuteGate>(services_.audioClock);
     }
     std::shared_ptr<CallMuteGate> gate = gate_;
-    mine_ = std::make_unique<MeetingInput>(services_.audioClock, [gate](Date at) { return gate->isMuted(at); });
+    mine_ = std::make_unique<CallInput>(services_.audioClock, [gate](Date at) { return gate->isMuted(at); });
     mineSince_ = now();
     micFormat_ = format;
     micRestart_ = MicRestart{};
@@ -164,7 +163,7 @@ void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, doubl
     SpeakerEcho* echo = startEchoRemoval();
     AnalyzerStream mine = echo ? echo->cleaning(mine_->output()) : mine_->output();
     me_->begin(speech.picked, speech.format, offset, gate->silencing(std::move(mine)));
-    theirs_ = std::make_unique<MeetingInput>(services_.audioClock);
+    theirs_ = std::make_unique<CallInput>(services_.audioClock);
     theirsSince_.reset();
     tapWatch_.emplace(CallTapWatch::isSilentBetweenWords(call.appId));
     callTapStartedAt_.reset();
@@ -176,7 +175,7 @@ void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, doubl
     }
     // A Bluetooth output asleep would swallow the first second of the call's sound.
     auto woken = std::make_shared<std::future<std::string>>(OutputWake::wakeIfBluetooth(*services_.devices));
-    QPointer<MeetingSides> self(this);
+    QPointer<CallSides> self(this);
     whenReady<std::string>(this, woken, [self, call, speech, done = std::move(done)](std::string line) {
         if (!self) return done();
         if (!line.empty()) self->log(line);
@@ -186,7 +185,7 @@ void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, doubl
     });
 }
 
-void MeetingSides::startMicrophone(MeetingInput& into, const AnalyzerFormat& format) {
+void CallSides::startMicrophone(CallInput& into, const AnalyzerFormat& format) {
     micDevice_ = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
     if (micDevice_ && micDevice_->empty()) micDevice_.reset();
     if (!mic_) {
@@ -208,7 +207,7 @@ void MeetingSides::startMicrophone(MeetingInput& into, const AnalyzerFormat& for
     }
 }
 
-void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt) {
+void CallSides::startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt) {
     themRetry_.reset();
     if (!recording() || !theirs_ || !theirFormat_) return;
     if (!services_.devices) return;
@@ -228,7 +227,7 @@ void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, 
     } catch (const CallAudioTap::Failure& failure) {
         log("call tap attempt " + std::to_string(attempt + 1) + ": " + failure.what());
         if (attempt < lastAttempt && hooks_.clock) {
-            QPointer<MeetingSides> self(this);
+            QPointer<CallSides> self(this);
             themRetry_ = hooks_.clock->after(retryEvery, [self, call, speech, attempt] {
                 if (!self || !self->themRetry_) return;
                 self->themRetry_.reset();
@@ -248,7 +247,7 @@ void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, 
     listenForVoices(*them_, offset);
 }
 
-SpeakerEcho* MeetingSides::startEchoRemoval() {
+SpeakerEcho* CallSides::startEchoRemoval() {
     if (hooks_.defaults && !echoRemovalOn(*hooks_.defaults)) {
         log("echo: off");
         return nullptr;
@@ -268,7 +267,7 @@ SpeakerEcho* MeetingSides::startEchoRemoval() {
     return echo_.get();
 }
 
-void MeetingSides::holdAwake() {
+void CallSides::holdAwake() {
     if (awake_) return;
     if (!services_.holds.create) return log("awake: FAILED (1)");
     const auto [code, id] = services_.holds.create(KeepAwakeHolds::Kind::systemSleep, awakeName);
@@ -281,9 +280,9 @@ void MeetingSides::holdAwake() {
 
 // What a stop takes over from the call: its inputs, tracks, voices listener and echo removal, kept
 // until both tracks settled and the listener's report came or the track limit passed.
-struct MeetingSides::Stopping {
-    std::unique_ptr<MeetingInput> mine, theirs;
-    std::unique_ptr<MeetingTrack> me, them;
+struct CallSides::Stopping {
+    std::unique_ptr<CallInput> mine, theirs;
+    std::unique_ptr<CallTrack> me, them;
     std::unique_ptr<CallVoiceListener> voices;
     std::unique_ptr<SpeakerEcho> echo;
     int settling = 0;
@@ -294,13 +293,13 @@ struct MeetingSides::Stopping {
     std::function<void(CallNotesController::SidesStopped)> done;
 };
 
-void MeetingSides::stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
+void CallSides::stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
     themRetry_.reset();
     voicesLooking_.reset();
     voicesAsking_ = false;
     const std::shared_ptr<Stopping> stopping = letGo(keeping, std::move(done));
 
-    QPointer<MeetingSides> self(this);
+    QPointer<CallSides> self(this);
     auto settled = [self, stopping] {
         if (--stopping->settling > 0) return;
         stopping->bound.reset();
@@ -309,7 +308,7 @@ void MeetingSides::stop(bool keeping, std::function<void(CallNotesController::Si
     };
     const auto within = std::chrono::milliseconds(static_cast<int64_t>(trackLimit * 1000));
     stopping->settling = 1;
-    for (MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
+    for (CallTrack* track : {stopping->me.get(), stopping->them.get()})
         if (track) {
             ++stopping->settling;
             track->finish(within, settled);
@@ -323,15 +322,15 @@ void MeetingSides::stop(bool keeping, std::function<void(CallNotesController::Si
             if (!held) return;
             held->bound.reset();
             // Each track still settling ends now and calls `settled`; the last one hands on.
-            for (MeetingTrack* track : {held->me.get(), held->them.get()})
+            for (CallTrack* track : {held->me.get(), held->them.get()})
                 if (track) track->stopWaiting();
         });
     }
     settled();
 }
 
-std::shared_ptr<MeetingSides::Stopping> MeetingSides::letGo(
-    bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
+std::shared_ptr<CallSides::Stopping> CallSides::letGo(bool keeping,
+                                                      std::function<void(CallNotesController::SidesStopped)> done) {
     auto stopping = std::make_shared<Stopping>();
     stopping->keeping = keeping;
     stopping->done = std::move(done);
@@ -364,7 +363,7 @@ std::shared_ptr<MeetingSides::Stopping> MeetingSides::letGo(
     return stopping;
 }
 
-void MeetingSides::endCaptures(const Stopping& stopping) {
+void CallSides::endCaptures(const Stopping& stopping) {
     if (speakers_) speakers_->stop();
     if (stopping.echo) {
         const auto tap = speakers_ ? speakers_->figures() : std::nullopt;
@@ -376,9 +375,9 @@ void MeetingSides::endCaptures(const Stopping& stopping) {
     setSplittingVoices(false);
 }
 
-void MeetingSides::handOver(QPointer<MeetingSides> self, const std::shared_ptr<Stopping>& stopping) {
+void CallSides::handOver(QPointer<CallSides> self, const std::shared_ptr<Stopping>& stopping) {
     CallNotesController::SidesStopped stopped;
-    for (const MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
+    for (const CallTrack* track : {stopping->me.get(), stopping->them.get()})
         if (track)
             stopped.languages.insert(stopped.languages.end(), track->languages().begin(), track->languages().end());
     if (stopping->them) stopped.themWords = stopping->them->words();
@@ -426,7 +425,7 @@ void MeetingSides::handOver(QPointer<MeetingSides> self, const std::shared_ptr<S
                                          });
 }
 
-std::unique_ptr<IslandClock::Task> MeetingSides::after(double seconds, std::function<void()> then) {
+std::unique_ptr<IslandClock::Task> CallSides::after(double seconds, std::function<void()> then) {
     if (hooks_.clock) return hooks_.clock->after(seconds, std::move(then));
     if (!ownClock_) ownClock_ = IslandClock::eventLoop(this);
     return ownClock_->after(seconds, std::move(then));

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -22,10 +22,10 @@ void settle(const std::shared_ptr<AudioWorker>& worker, double seconds) {
 
 }  // namespace
 
-MeetingInput::MeetingInput(std::shared_ptr<Clock> clock, MutedTest isMuted)
+CallInput::CallInput(std::shared_ptr<Clock> clock, MutedTest isMuted)
     : clock_(std::move(clock)), isMuted_(std::move(isMuted)) {}
 
-MeetingInput::~MeetingInput() {
+CallInput::~CallInput() {
     std::vector<std::shared_ptr<AudioWorker>> workers;
     {
         std::lock_guard lock(mutex_);
@@ -37,7 +37,7 @@ MeetingInput::~MeetingInput() {
     output_.finish();
 }
 
-void MeetingInput::feed(AnalyzerStream source) {
+void CallInput::feed(AnalyzerStream source) {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     auto previous = feeding_;
@@ -48,7 +48,7 @@ void MeetingInput::feed(AnalyzerStream source) {
     workers_.push_back(feeding_);
 }
 
-void MeetingInput::close() {
+void CallInput::close() {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     closed_ = true;
@@ -59,12 +59,12 @@ void MeetingInput::close() {
     }));
 }
 
-MeetingInput::Reading MeetingInput::reading() const {
+CallInput::Reading CallInput::reading() const {
     std::lock_guard lock(mutex_);
     return reading_;
 }
 
-void MeetingInput::pump(AudioWorker& self, const AnalyzerStream& source) {
+void CallInput::pump(AudioWorker& self, const AnalyzerStream& source) {
     bool first = true;
     while (!self.stopRequested()) {
         auto input = source.popFor(20ms);
@@ -90,7 +90,7 @@ void MeetingInput::pump(AudioWorker& self, const AnalyzerStream& source) {
     }
 }
 
-void MeetingInput::fillGap(const AnalyzerInput& first, Date arrived) {
+void CallInput::fillGap(const AnalyzerInput& first, Date arrived) {
     std::optional<Date> last;
     {
         std::lock_guard lock(mutex_);

@@ -34,10 +34,10 @@ private:
 // The island's view of call notes: one row or card for the flow's phase, first in every tab.
 // Nothing in the idle phase, and nothing of its own kept: every change of the source draws it
 // again, and only the countdown redraws each second.
-class MeetingNotesBanner final : public QWidget {
+class CallNotesBanner final : public QWidget {
     Q_OBJECT
 public:
-    explicit MeetingNotesBanner(NotesBannerSource& source, QWidget* parent = nullptr);
+    explicit CallNotesBanner(NotesBannerSource& source, QWidget* parent = nullptr);
     // Handed to the notes card: a press in its jot field wants the keyboard (true), losing the
     // focus lets it go (false). The island sets it.
     std::function<void(bool)> holdKeyboard;

@@ -1,17 +1,17 @@
-#include "CorvaneApp/Meetings/CallAudio/MeetingTee.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallAudioTee.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace corvane {
 
-AnalyzerInput MeetingTee::dated(const Piece& piece) const {
+AnalyzerInput CallAudioTee::dated(const Piece& piece) const {
     // The analyzer reads the start as a count on a timescale of the rate, rounded, at least 1.
     const double timescale = std::max(1.0, std::round(rate_));
     return piece.input.startingAt(static_cast<double>(piece.start) / timescale);
 }
 
-void MeetingTee::push(const AnalyzerInput& input) {
+void CallAudioTee::push(const AnalyzerInput& input) {
     std::lock_guard lock(mutex_);
     const int64_t n = input.frames;
     if (rate_ == 0) rate_ = input.format.rate > 0 ? input.format.rate : 0;
@@ -32,7 +32,7 @@ void MeetingTee::push(const AnalyzerInput& input) {
     }
 }
 
-MeetingTee::Output MeetingTee::output(std::optional<double> from) {
+CallAudioTee::Output CallAudioTee::output(std::optional<double> from) {
     AnalyzerStream stream;
     std::lock_guard lock(mutex_);
     const int64_t id = next_++;
@@ -59,7 +59,7 @@ MeetingTee::Output MeetingTee::output(std::optional<double> from) {
     return {id, stream};
 }
 
-void MeetingTee::drop(int64_t id) {
+void CallAudioTee::drop(int64_t id) {
     std::lock_guard lock(mutex_);
     if (auto it = outputs_.find(id); it != outputs_.end()) {
         it->second.finish();
@@ -68,34 +68,34 @@ void MeetingTee::drop(int64_t id) {
     dated_.erase(id);
 }
 
-double MeetingTee::oldest() const {
+double CallAudioTee::oldest() const {
     std::lock_guard lock(mutex_);
     return secondsAt(head_ < pieces_.size() ? pieces_[head_].start : frames_);
 }
 
-double MeetingTee::latest() const {
+double CallAudioTee::latest() const {
     std::lock_guard lock(mutex_);
     return secondsAt(frames_);
 }
 
-void MeetingTee::end() {
+void CallAudioTee::end() {
     std::lock_guard lock(mutex_);
     ended_ = true;
     for (auto& [id, stream] : outputs_) stream.finish();
     outputs_.clear();
 }
 
-size_t MeetingTee::pieceCount() const {
+size_t CallAudioTee::pieceCount() const {
     std::lock_guard lock(mutex_);
     return pieces_.size();
 }
 
-size_t MeetingTee::heldCount() const {
+size_t CallAudioTee::heldCount() const {
     std::lock_guard lock(mutex_);
     return pieces_.size() - head_;
 }
 
-double MeetingTee::queuedSeconds() const {
+double CallAudioTee::queuedSeconds() const {
     std::lock_guard lock(mutex_);
     size_t most = 0;
     for (const auto& [id, stream] : outputs_) most = std::max(most, stream.size());

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
 #include "Support/Wait.hpp"
@@ -68,7 +68,7 @@ public:
     std::atomic<double> seconds{0};
 };
 
-class MeetingSidesTest : public NotesControllerTest {
+class CallSidesTest : public NotesControllerTest {
 protected:
     void SetUp() override {
         NotesControllerTest::SetUp();
@@ -90,7 +90,7 @@ protected:
         };
         seam.look = [this](const OngoingCall& call, Date now) { return sides->look(call, now); };
         notes = NotesControllerTest::make({}, std::move(seam));
-        MeetingSides::Services services;
+        CallSides::Services services;
         services.devices = &devices;
         services.engine = engine;
         services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
@@ -106,7 +106,7 @@ protected:
             released.push_back(id);
             return int32_t(0);
         };
-        sides = std::make_unique<MeetingSides>(notes->sidesHooks(), std::move(services));
+        sides = std::make_unique<CallSides>(notes->sidesHooks(), std::move(services));
         // As the shell wires finishing to the sides.
         CallNotesController* model = notes.get();
         notes->links.endSides = [model](bool keeping, std::function<void(CallNotesController::SidesEnded)> done) {
@@ -157,10 +157,10 @@ protected:
     int32_t holdAnswer = 0;
     std::function<std::unique_ptr<CallVoiceListener>(double)> makeListener;
     std::unique_ptr<CallNotesController> notes;
-    std::unique_ptr<MeetingSides> sides;
+    std::unique_ptr<CallSides> sides;
 };
 
-TEST_F(MeetingSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApart) {
+TEST_F(CallSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApart) {
     startCall();
     EXPECT_TRUE(sides->hasMine());
     EXPECT_TRUE(sides->hasTheirs());
@@ -177,7 +177,7 @@ TEST_F(MeetingSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSeconds
     EXPECT_FALSE(sides->retrying());
 }
 
-TEST_F(MeetingSidesTest, ANewStartCancelsThePendingRetryAndARetryAfterTheStopDoesNothing) {
+TEST_F(CallSidesTest, ANewStartCancelsThePendingRetryAndARetryAfterTheStopDoesNothing) {
     startCall();
     const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
     CallSpeech speech;
@@ -202,7 +202,7 @@ TEST_F(MeetingSidesTest, ANewStartCancelsThePendingRetryAndARetryAfterTheStopDoe
     EXPECT_FALSE(sides->hasTheirs());
 }
 
-TEST_F(MeetingSidesTest, EchoRemovalIsOffOnlyForAStoredFalse) {
+TEST_F(CallSidesTest, EchoRemovalIsOffOnlyForAStoredFalse) {
     const struct {
         const char* name;
         std::optional<nlohmann::json> stored;
@@ -217,11 +217,11 @@ TEST_F(MeetingSidesTest, EchoRemovalIsOffOnlyForAStoredFalse) {
             defaults->set("meetings.echoRemoval", *c.stored);
         else
             defaults->remove("meetings.echoRemoval");
-        EXPECT_EQ(MeetingSides::echoRemovalOn(*defaults), c.on);
+        EXPECT_EQ(CallSides::echoRemovalOn(*defaults), c.on);
     }
 }
 
-TEST_F(MeetingSidesTest, EchoRemovalSwitchedOffIsLoggedAndASpeakersTapThatFailsToo) {
+TEST_F(CallSidesTest, EchoRemovalSwitchedOffIsLoggedAndASpeakersTapThatFailsToo) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
         lines.clear();
@@ -237,7 +237,7 @@ TEST_F(MeetingSidesTest, EchoRemovalSwitchedOffIsLoggedAndASpeakersTapThatFailsT
     }
 }
 
-TEST_F(MeetingSidesTest, TheMicrophoneRecordsTheDefaultInputAndAFailureIsLoggedAndCleared) {
+TEST_F(CallSidesTest, TheMicrophoneRecordsTheDefaultInputAndAFailureIsLoggedAndCleared) {
     startCall();
     EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic"));
     ASSERT_FALSE(mic.sources.empty());
@@ -252,7 +252,7 @@ TEST_F(MeetingSidesTest, TheMicrophoneRecordsTheDefaultInputAndAFailureIsLoggedA
     EXPECT_FALSE(sides->micStartedAt());
 }
 
-TEST_F(MeetingSidesTest, WithoutADefaultInputTheEngineGetsAnEmptyDevice) {
+TEST_F(CallSidesTest, WithoutADefaultInputTheEngineGetsAnEmptyDevice) {
     devices.currentInput.reset();
     startCall();
     EXPECT_FALSE(sides->micDevice());
@@ -260,7 +260,7 @@ TEST_F(MeetingSidesTest, WithoutADefaultInputTheEngineGetsAnEmptyDevice) {
     EXPECT_EQ(mic.sources.back(), "");
 }
 
-TEST_F(MeetingSidesTest, AChangedDefaultInputRestartsTheMicrophoneAtOnceAndAStallWithBackOff) {
+TEST_F(CallSidesTest, AChangedDefaultInputRestartsTheMicrophoneAtOnceAndAStallWithBackOff) {
     startCall();
     const int starts = mic.starts;
     devices.currentInput = "vmic2";
@@ -282,7 +282,7 @@ TEST_F(MeetingSidesTest, AChangedDefaultInputRestartsTheMicrophoneAtOnceAndAStal
     EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
 }
 
-TEST_F(MeetingSidesTest, SpeechHeardInAPauseCountsNowhere) {
+TEST_F(CallSidesTest, SpeechHeardInAPauseCountsNowhere) {
     using Flow = MeetingNotesFlow;
     startCall();
     const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
@@ -312,7 +312,7 @@ TEST_F(MeetingSidesTest, SpeechHeardInAPauseCountsNowhere) {
     EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
 }
 
-TEST_F(MeetingSidesTest, TheMuteWatchersLinesReachTheMeetingsLogFromItsOwnThread) {
+TEST_F(CallSidesTest, TheMuteWatchersLinesReachTheMeetingsLogFromItsOwnThread) {
     CallMuteWatcher::Log given;
     makeMute = [&](CallMuteWatcher::Log log) {
         given = log;
@@ -330,7 +330,7 @@ TEST_F(MeetingSidesTest, TheMuteWatchersLinesReachTheMeetingsLogFromItsOwnThread
     EXPECT_EQ(count("you: muted"), 1u);
 }
 
-TEST_F(MeetingSidesTest, HealthIsLoggedOnlyWhenAFlagChanges) {
+TEST_F(CallSidesTest, HealthIsLoggedOnlyWhenAFlagChanges) {
     startCall();
     for (int second = 0; second < 30; ++second) clock.advance(1);
     std::vector<std::string> reaching;
@@ -349,7 +349,7 @@ TEST_F(MeetingSidesTest, HealthIsLoggedOnlyWhenAFlagChanges) {
     EXPECT_TRUE(notes->startCheck()->them.has_value());
 }
 
-TEST_F(MeetingSidesTest, TheEchoAndSidesLinesComeAMinuteAfterTheStartThenEveryMinute) {
+TEST_F(CallSidesTest, TheEchoAndSidesLinesComeAMinuteAfterTheStartThenEveryMinute) {
     startCall();
     clock.advance(58);
     EXPECT_EQ(countStarting("echo: delay"), 0u);
@@ -368,7 +368,7 @@ TEST_F(MeetingSidesTest, TheEchoAndSidesLinesComeAMinuteAfterTheStartThenEveryMi
     EXPECT_EQ(countStarting("sides: "), 2u);
 }
 
-TEST_F(MeetingSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
+TEST_F(CallSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
     startCall();
     std::optional<CallNotesController::SidesStopped> stopped;
     notes->stopSides(true, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
@@ -385,7 +385,7 @@ TEST_F(MeetingSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
     EXPECT_FALSE(notes->splittingVoices());
 }
 
-TEST_F(MeetingSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtTheStop) {
+TEST_F(CallSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtTheStop) {
     startRoom();
     EXPECT_TRUE(logged("notes: in person, from the computer's microphone"));
     EXPECT_EQ(held, std::vector<std::string>{"Corvane — taking notes of a meeting"});
@@ -416,14 +416,14 @@ TEST_F(MeetingSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtT
     EXPECT_FALSE(notes->splittingVoices());
 }
 
-TEST_F(MeetingSidesTest, ARefusedHoldIsLoggedWithItsCode) {
+TEST_F(CallSidesTest, ARefusedHoldIsLoggedWithItsCode) {
     holdAnswer = 2;
     startRoom();
     EXPECT_EQ(count("awake: FAILED (2)"), 1u);
     EXPECT_FALSE(sides->awake());
 }
 
-TEST_F(MeetingSidesTest, VoicesSwitchedOffStartNoListenerAndNamingStopsARunningOne) {
+TEST_F(CallSidesTest, VoicesSwitchedOffStartNoListenerAndNamingStopsARunningOne) {
     defaults->set("meetings.voices.enabled", false);
     startRoom();
     EXPECT_EQ(countStarting("voices: "), 0u);
@@ -483,7 +483,7 @@ size_t linesHolding(const std::vector<std::string>& lines, const std::string& pa
 
 // Stopping waits for the tracks at most the track limit, counted on the controller's clock: a
 // side that never settles lets the stop go on then, with what that side had heard.
-TEST_F(MeetingSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly) {
+TEST_F(CallSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly) {
     struct Case {
         const char* name;
         bool keeping;
@@ -498,7 +498,7 @@ TEST_F(MeetingSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly)
         notes->stopSides(c.keeping, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
         QCoreApplication::processEvents();
         EXPECT_FALSE(stopped.has_value());
-        clock.advance(MeetingSides::trackLimit - 0.5);
+        clock.advance(CallSides::trackLimit - 0.5);
         QCoreApplication::processEvents();
         EXPECT_FALSE(stopped.has_value());
         clock.advance(0.5);
@@ -515,7 +515,7 @@ TEST_F(MeetingSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly)
     }
 }
 
-void MeetingSidesTest::listenerHangsUntilTheEnd(bool keeping) {
+void CallSidesTest::listenerHangsUntilTheEnd(bool keeping) {
     auto gate = std::make_shared<DiarizerGate>();
     // Whatever fails, the gate opens before the listener goes, so that its end is not waited for
     // forever.
@@ -541,7 +541,7 @@ void MeetingSidesTest::listenerHangsUntilTheEnd(bool keeping) {
     ASSERT_TRUE(waitUntil([&] { return !notes->splittingVoices(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(stopped.has_value());
-    clock.advance(MeetingSides::trackLimit - 0.5);
+    clock.advance(CallSides::trackLimit - 0.5);
     QCoreApplication::processEvents();
     EXPECT_FALSE(stopped.has_value());
     clock.advance(0.5);
@@ -556,7 +556,7 @@ void MeetingSidesTest::listenerHangsUntilTheEnd(bool keeping) {
     EXPECT_EQ(linesHolding(lines, "voices: no report"), keeping ? 1u : 0u);
 }
 
-TEST_F(MeetingSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrackLimit) {
+TEST_F(CallSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrackLimit) {
     for (const bool keeping : {true, false}) {
         SCOPED_TRACE(keeping ? "a kept call" : "a dropped call");
         listenerHangsUntilTheEnd(keeping);
@@ -566,20 +566,20 @@ TEST_F(MeetingSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrack
     }
 }
 
-TEST_F(MeetingSidesTest, KnownWordsAreTheFirstHundredTexts) {
+TEST_F(CallSidesTest, KnownWordsAreTheFirstHundredTexts) {
     nlohmann::json words = nlohmann::json::array();
     words.push_back(42);
     for (int i = 0; i < 120; ++i) words.push_back("word" + std::to_string(i));
     defaults->set("meetings.knownWords", words);
-    const auto known = MeetingSides::knownWords(*defaults);
+    const auto known = CallSides::knownWords(*defaults);
     ASSERT_EQ(known.size(), 100u);
     EXPECT_EQ(known.front(), "word0");
     EXPECT_EQ(known.back(), "word99");
     defaults->set("meetings.knownWords", "not a list");
-    EXPECT_TRUE(MeetingSides::knownWords(*defaults).empty());
+    EXPECT_TRUE(CallSides::knownWords(*defaults).empty());
 }
 
-TEST(MeetingSidesLines, PlayingNamesEachRunningStreamAndMarksTheCall) {
+TEST(CallSidesLines, PlayingNamesEachRunningStreamAndMarksTheCall) {
     auto stream = [](uint32_t index, std::optional<pid_t> pid, std::optional<std::string> appId, bool running) {
         AudioStream made;
         made.index = index;
@@ -613,15 +613,15 @@ TEST(MeetingSidesLines, PlayingNamesEachRunningStreamAndMarksTheCall) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MeetingSides::playing(c.streams, call), c.playing);
-        EXPECT_EQ(MeetingSides::isPlaying(c.streams, call), c.callPlays);
-        EXPECT_EQ(MeetingSides::othersPlaying(c.streams, call, 999), c.othersPlay);
+        EXPECT_EQ(CallSides::playing(c.streams, call), c.playing);
+        EXPECT_EQ(CallSides::isPlaying(c.streams, call), c.callPlays);
+        EXPECT_EQ(CallSides::othersPlaying(c.streams, call, 999), c.othersPlay);
     }
 }
 
-TEST(MeetingSidesLines, TheEchoLineGivesTheReportInOrder) {
+TEST(CallSidesLines, TheEchoLineGivesTheReportInOrder) {
     echo::EchoRemover::Report report;
-    EXPECT_EQ(MeetingSides::echoLine(report, std::nullopt, std::nullopt),
+    EXPECT_EQ(CallSides::echoLine(report, std::nullopt, std::nullopt),
               "echo: no delay found (clarity 0.0, 0 found, moved 0); speakers played 0s of 0s, mic quieter by 0.0 dB "
               "(filter 0.0); unmatched 0; filter wiped 0, passed 0");
     report.delayMilliseconds = 182.4;
@@ -635,16 +635,16 @@ TEST(MeetingSidesLines, TheEchoLineGivesTheReportInOrder) {
     report.unmatchedBlocks = 3;
     report.wipes = 2;
     report.passedThrough = 5;
-    EXPECT_EQ(MeetingSides::echoLine(report, std::pair<uint64_t, float>{1264, 0.5354F}, "44100 Hz, 2 ch, float32"),
+    EXPECT_EQ(CallSides::echoLine(report, std::pair<uint64_t, float>{1264, 0.5354F}, "44100 Hz, 2 ch, float32"),
               "echo: delay 182 ms (clarity 3.2, 4 found, moved 1); speakers played 42s of 60s, mic quieter by 12.3 dB "
               "(filter 9.9); unmatched 3; filter wiped 2, passed 5; tap 1264 buffers, peak 0.535; not cleaned, "
               "format 44100 Hz, 2 ch, float32");
 }
 
-TEST(MeetingSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
+TEST(CallSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
     CallVoices::Outcome outcome;
     CallVoiceListener::Report report;
-    EXPECT_EQ(MeetingSides::voicesLine(outcome, report, 0),
+    EXPECT_EQ(CallSides::voicesLine(outcome, report, 0),
               "voices: 0 people from 0 heard, 0 folded, 0 line(s) cut; audio 0s, model 0.0s (0.000x), load 0.0s, "
               "thermal 0");
     outcome = {3, 2, 1, 4, std::string("one voice"), {61.25, 20.0}};
@@ -652,18 +652,18 @@ TEST(MeetingSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
     report.computeSeconds = 3;
     report.loadSeconds = 0.25;
     report.stopped = "the diarizer failed";
-    EXPECT_EQ(MeetingSides::voicesLine(outcome, report, 2),
+    EXPECT_EQ(CallSides::voicesLine(outcome, report, 2),
               "voices: 2 people from 3 heard, 1 folded, 4 line(s) cut, talk 61.2/20.0s (one voice); audio 120s, "
               "model 3.0s (0.025x), load 0.2s, thermal 2; stopped: the diarizer failed");
 }
 
-TEST(MeetingSidesLines, MomentsReadAsSecondsAgoOrNever) {
-    EXPECT_EQ(MeetingSides::ago(std::nullopt, Date{100}), "never");
-    EXPECT_EQ(MeetingSides::ago(Date{90}, Date{100}), "10s ago");
-    EXPECT_EQ(MeetingSides::ago(Date{99.6}, Date{100}), "0s ago");
+TEST(CallSidesLines, MomentsReadAsSecondsAgoOrNever) {
+    EXPECT_EQ(CallSides::ago(std::nullopt, Date{100}), "never");
+    EXPECT_EQ(CallSides::ago(Date{90}, Date{100}), "10s ago");
+    EXPECT_EQ(CallSides::ago(Date{99.6}, Date{100}), "0s ago");
 }
 
-TEST(MeetingSidesLines, TheThermalStateIsTheHottestZoneAgainstItsTrips) {
+TEST(CallSidesLines, TheThermalStateIsTheHottestZoneAgainstItsTrips) {
     TemporaryHome home;
     auto zone = [&](const fs::path& root, int number, int temp, std::vector<std::pair<std::string, int>> trips) {
         const fs::path folder = root / ("thermal_zone" + std::to_string(number));
@@ -689,14 +689,14 @@ TEST(MeetingSidesLines, TheThermalStateIsTheHottestZoneAgainstItsTrips) {
         const fs::path root = home.root() / ("thermal" + std::to_string(folder++));
         fs::create_directories(root);
         for (size_t i = 0; i < c.temps.size(); ++i) zone(root, int(i), c.temps[i], trips);
-        EXPECT_EQ(MeetingSides::thermalState(root), c.state);
+        EXPECT_EQ(CallSides::thermalState(root), c.state);
     }
 }
 
 // A side whose stream goes away mid-sentence: the one-second watch sees no sound come for a second,
 // the words being heard become the side's line in the record and leave the live hearing, and the
 // side hears on once its sound is back; each quiet spell is settled once.
-TEST_F(MeetingSidesTest, ASideWhoseSoundStopsSettlesItsLastWordsAndHearsOnWhenItComesBack) {
+TEST_F(CallSidesTest, ASideWhoseSoundStopsSettlesItsLastWordsAndHearsOnWhenItComesBack) {
     struct Case {
         std::string name;
         bool room;

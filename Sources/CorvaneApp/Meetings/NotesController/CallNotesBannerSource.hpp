@@ -19,7 +19,7 @@ class CallNotesController;
 // The island's notes banner over the one notes controller: every reading is the controller's, every
 // press goes to it, and the offer line says where notes would be written from the local model's
 // last known availability (never a probe while drawing).
-class MeetingNotesBannerSource final : public NotesBannerSource {
+class CallNotesBannerSource final : public NotesBannerSource {
 public:
     struct Services {
         // The local model layer; none counts as a model still to be turned on.
@@ -41,7 +41,7 @@ public:
         std::function<void()> copyNotes;
     };
 
-    MeetingNotesBannerSource(CallNotesController& model, Services services);
+    CallNotesBannerSource(CallNotesController& model, Services services);
 
     // The place the offer line names: the controller's fixed one when it has one, else the online
     // service's offer and the local model's availability (off while the drill hides it).

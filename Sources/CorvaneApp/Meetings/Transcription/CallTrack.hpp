@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/Meetings/CallAudio/MeetingTee.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallAudioTee.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "Dictation/DictationTranscript.hpp"
 #include "MeetingStore/CallLanguageFollow.hpp"
@@ -24,7 +24,7 @@ namespace corvane {
 // winner's final lines become events, the words being heard go to the hearing, and the track
 // settles within a limit when the call ends. Lives on the thread that owns it (the main thread);
 // analyzer results come onto it by queued calls.
-class MeetingTrack : public QObject {
+class CallTrack : public QObject {
     Q_OBJECT
 public:
     struct Listening {
@@ -48,11 +48,11 @@ public:
     static constexpr int64_t kDecideAfter = 200;
     static constexpr int64_t kMixedDecideAfter = 600;
 
-    MeetingTrack(MeetingSpeaker speaker, CallListeners listeners, std::function<bool(const std::string&)> canRead,
-                 std::vector<std::string> vocabulary, std::function<void(const std::string&)> log,
-                 std::function<void(const Event&)> onEvent, std::shared_ptr<SpeechEngine> engine,
-                 TextLanguageReader reader, QObject* parent = nullptr);
-    ~MeetingTrack() override;
+    CallTrack(MeetingSpeaker speaker, CallListeners listeners, std::function<bool(const std::string&)> canRead,
+              std::vector<std::string> vocabulary, std::function<void(const std::string&)> log,
+              std::function<void(const Event&)> onEvent, std::shared_ptr<SpeechEngine> engine,
+              TextLanguageReader reader, QObject* parent = nullptr);
+    ~CallTrack() override;
 
     void setOnHearing(Hearing onHearing) { onHearing_ = std::move(onHearing); }
 
@@ -74,7 +74,7 @@ public:
     MeetingSpeaker speaker() const { return speaker_; }
     const std::vector<std::string>& languages() const { return languages_; }
     const std::vector<CallLanguageFollow::Timed>& words() const { return words_; }
-    MeetingTee& tee() { return *tee_; }
+    CallAudioTee& tee() { return *tee_; }
 
     // Read back by the tests.
     size_t laneCount() const { return lanes_.size(); }
@@ -163,7 +163,7 @@ private:
     std::vector<MeetingSegment> lastHeld_;
     bool shownAnything_ = false;
 
-    std::shared_ptr<MeetingTee> tee_;
+    std::shared_ptr<CallAudioTee> tee_;
     std::shared_ptr<Feeding> feeding_;
     SpeechFormat format_;
     double offset_ = 0;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/CallDiagnostics.hpp"
 #include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Foundation/Locations.hpp"
 #include "MeetingStore/MeetingLogTrim.hpp"
@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MeetingDiagnosticsTest : public test::IsolatedTest {
+class CallDiagnosticsTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         gate.open();
@@ -28,12 +28,12 @@ protected:
     fs::path log;
 };
 
-TEST_F(MeetingDiagnosticsTest, TheLogLivesInTheDataFolder) {
-    EXPECT_EQ(MeetingDiagnostics::file(), locations::applicationSupport() / "meetings.log");
+TEST_F(CallDiagnosticsTest, TheLogLivesInTheDataFolder) {
+    EXPECT_EQ(CallDiagnostics::file(), locations::applicationSupport() / "meetings.log");
 }
 
-TEST_F(MeetingDiagnosticsTest, LinesAreTimedAndTheFileIsOwnerOnly) {
-    auto writer = MeetingDiagnostics::writer(gate, log, [] { return std::time_t(1'800'000'000); });
+TEST_F(CallDiagnosticsTest, LinesAreTimedAndTheFileIsOwnerOnly) {
+    auto writer = CallDiagnostics::writer(gate, log, [] { return std::time_t(1'800'000'000); });
     writer.write("pretend outage on: online services answer 521");
     writer.write("second line");
     const std::string text = test::readFile(log);
@@ -42,22 +42,22 @@ TEST_F(MeetingDiagnosticsTest, LinesAreTimedAndTheFileIsOwnerOnly) {
     EXPECT_EQ(test::modeOf(log), 0600u);
 }
 
-TEST_F(MeetingDiagnosticsTest, NothingIsWrittenWhileTheGateIsClosed) {
+TEST_F(CallDiagnosticsTest, NothingIsWrittenWhileTheGateIsClosed) {
     gate.close();
-    auto writer = MeetingDiagnostics::writer(gate, log);
+    auto writer = CallDiagnostics::writer(gate, log);
     writer.write("not kept");
     EXPECT_FALSE(fs::exists(log));
 }
 
-TEST_F(MeetingDiagnosticsTest, AMissingFolderIsNotMade) {
+TEST_F(CallDiagnosticsTest, AMissingFolderIsNotMade) {
     const fs::path elsewhere = home.root() / "gone" / "meetings.log";
-    auto writer = MeetingDiagnostics::writer(gate, elsewhere);
+    auto writer = CallDiagnostics::writer(gate, elsewhere);
     writer.write("lost");
     EXPECT_FALSE(fs::exists(elsewhere.parent_path()));
 }
 
-TEST_F(MeetingDiagnosticsTest, TheMeetingsRuleCutsOnlyAFileOverItsCap) {
-    auto writer = MeetingDiagnostics::writer(gate, log, [] { return std::time_t(1'800'000'000); });
+TEST_F(CallDiagnosticsTest, TheMeetingsRuleCutsOnlyAFileOverItsCap) {
+    auto writer = CallDiagnostics::writer(gate, log, [] { return std::time_t(1'800'000'000); });
     const std::string line = std::string(63, 'x') + "\n";  // 64 bytes a line
     std::string exactly;
     while (exactly.size() < MeetingLogTrim::cap) exactly += line;

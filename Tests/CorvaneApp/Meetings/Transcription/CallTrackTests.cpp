@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "Foundation/BackgroundWork.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Services/Application.hpp"
@@ -27,23 +27,23 @@ AnalyzerStream sound(double seconds, bool open = false) {
 }
 
 struct Recorded {
-    std::vector<MeetingTrack::Event> events;
+    std::vector<CallTrack::Event> events;
     std::vector<std::string> log;
     std::vector<std::pair<std::vector<MeetingSegment>, std::string>> hearing;
     std::vector<size_t> hearingAtLine;  // how many hearings had come when each line came
     bool done = false;
 };
 
-class MeetingTrackTest : public ::testing::Test {
+class CallTrackTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureApplication(); }
 
-    std::unique_ptr<MeetingTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false,
-                                        TextLanguageReader reader = {}) {
-        auto made = std::make_unique<MeetingTrack>(
+    std::unique_ptr<CallTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false,
+                                     TextLanguageReader reader = {}) {
+        auto made = std::make_unique<CallTrack>(
             speaker, CallListeners::current(*engine), [](const std::string&) { return true; },
             std::vector<std::string>{}, [this](const std::string& line) { seen.log.push_back(line); },
-            [this](const MeetingTrack::Event& event) {
+            [this](const CallTrack::Event& event) {
                 if (std::holds_alternative<MeetingSegment>(event)) seen.hearingAtLine.push_back(seen.hearing.size());
                 seen.events.push_back(event);
             },
@@ -55,7 +55,7 @@ protected:
         return made;
     }
 
-    void finish(MeetingTrack& track, std::chrono::milliseconds within = 15s) {
+    void finish(CallTrack& track, std::chrono::milliseconds within = 15s) {
         track.finish(within, [this] { seen.done = true; });
         ASSERT_TRUE(test::waitUntil([&] { return seen.done; }));
     }
@@ -76,13 +76,13 @@ protected:
     Recorded seen;
 };
 
-TEST_F(MeetingTrackTest, OneListenerIsDecidedAtOnceAndLinesFollowInCallTime) {
+TEST_F(CallTrackTest, OneListenerIsDecidedAtOnceAndLinesFollowInCallTime) {
     engine->script("en_US", {{1.0, 2.0, "hello there everyone"}, {3.0, 4.0, "the plan is set"}});
     auto side = track(MeetingSpeaker::them);
     side->begin({{"en_US", Module::speech}}, {}, 12.0, sound(6));
     finish(*side);
     ASSERT_FALSE(seen.events.empty());
-    EXPECT_EQ(seen.events.front(), MeetingTrack::Event(MeetingTrack::Listening{12.0, "en_US"}));
+    EXPECT_EQ(seen.events.front(), CallTrack::Event(CallTrack::Listening{12.0, "en_US"}));
     EXPECT_EQ(texts(), (std::vector<std::string>{"Hello there everyone", "The plan is set"}));
     const auto& first = std::get<MeetingSegment>(seen.events[1]);
     EXPECT_DOUBLE_EQ(first.start, 13.0);
@@ -94,14 +94,14 @@ TEST_F(MeetingTrackTest, OneListenerIsDecidedAtOnceAndLinesFollowInCallTime) {
     for (size_t i = 1; i < side->words().size(); ++i) EXPECT_LE(*side->words()[i - 1].start, *side->words()[i].start);
 }
 
-TEST_F(MeetingTrackTest, NoListenersSendNothingAndStillFinish) {
+TEST_F(CallTrackTest, NoListenersSendNothingAndStillFinish) {
     auto side = track();
     side->begin({}, {}, 0, sound(1));
     finish(*side);
     EXPECT_TRUE(seen.events.empty());
 }
 
-TEST_F(MeetingTrackTest, TwoSpeechListenersRaceByConfidenceWithThePrimarysMargin) {
+TEST_F(CallTrackTest, TwoSpeechListenersRaceByConfidenceWithThePrimarysMargin) {
     struct Case {
         double primary;
         double other;
@@ -117,13 +117,13 @@ TEST_F(MeetingTrackTest, TwoSpeechListenersRaceByConfidenceWithThePrimarysMargin
         side->begin({{"en_US", Module::speech}, {"fr_FR", Module::speech}}, {}, 0, sound(3));
         finish(*side);
         ASSERT_FALSE(seen.events.empty());
-        EXPECT_EQ(seen.events.front(), MeetingTrack::Event(MeetingTrack::Listening{0, c.winner})) << c.winner;
+        EXPECT_EQ(seen.events.front(), CallTrack::Event(CallTrack::Listening{0, c.winner})) << c.winner;
         EXPECT_EQ(texts().size(), 1u);
         EXPECT_TRUE(logged("me language \u2192 " + c.winner + " en_US ")) << c.winner;
     }
 }
 
-TEST_F(MeetingTrackTest, AClearLeaderIsDecidedBeforeTheEnd) {
+TEST_F(CallTrackTest, AClearLeaderIsDecidedBeforeTheEnd) {
     engine->setSpeechLocales({"en_US", "fr_FR"});
     const std::string longText =
         "this is a long stretch of english speech that goes on and on about the plans for the coming quarter";
@@ -132,13 +132,13 @@ TEST_F(MeetingTrackTest, AClearLeaderIsDecidedBeforeTheEnd) {
     auto side = track();
     side->begin({{"en_US", Module::speech}, {"fr_FR", Module::speech}}, {}, 0, sound(5, true));
     ASSERT_TRUE(test::waitUntil([&] { return !seen.events.empty(); }));
-    EXPECT_EQ(seen.events.front(), MeetingTrack::Event(MeetingTrack::Listening{0, "en_US"}));
+    EXPECT_EQ(seen.events.front(), CallTrack::Event(CallTrack::Listening{0, "en_US"}));
     EXPECT_EQ(side->laneCount(), 1u);
     side->abandon([this] { seen.done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return seen.done && engine->liveAnalyzers() == 0; }));
 }
 
-TEST_F(MeetingTrackTest, WithoutHearingNoQuickListenerAndNoGuesses) {
+TEST_F(CallTrackTest, WithoutHearingNoQuickListenerAndNoGuesses) {
     engine->script("en_US", {{1.0, 2.0, "just the final words"}});
     auto side = track();
     side->begin({{"en_US", Module::speech}}, {}, 0, sound(3));
@@ -149,7 +149,7 @@ TEST_F(MeetingTrackTest, WithoutHearingNoQuickListenerAndNoGuesses) {
     for (const auto& module : analyses.front()) EXPECT_FALSE(module.volatileResults);
 }
 
-TEST_F(MeetingTrackTest, AFailedTakeIsReleasedWithItsLane) {
+TEST_F(CallTrackTest, AFailedTakeIsReleasedWithItsLane) {
     engine->script("en_US", {{1.0, 2.0, "first words"}, {5.0, 6.0, "never heard"}});
     engine->failAt("en_US", 3.0, "decoder gone");
     auto side = track();
@@ -161,7 +161,7 @@ TEST_F(MeetingTrackTest, AFailedTakeIsReleasedWithItsLane) {
     EXPECT_FALSE(logged("TIMED OUT"));
 }
 
-TEST_F(MeetingTrackTest, WordsAreHeardBeforeTheirLineAndTheHearingEmptiesOnceAfterFinishing) {
+TEST_F(CallTrackTest, WordsAreHeardBeforeTheirLineAndTheHearingEmptiesOnceAfterFinishing) {
     engine->script("en_US", {{1.0, 2.5, "words heard while spoken"}, {3.0, 4.0, "and then some more"}});
     auto side = track(MeetingSpeaker::me, true);
     side->begin({{"en_US", Module::speech}}, {}, 12.0, sound(5));
@@ -180,7 +180,7 @@ TEST_F(MeetingTrackTest, WordsAreHeardBeforeTheirLineAndTheHearingEmptiesOnceAft
     EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
 }
 
-TEST_F(MeetingTrackTest, AbandonSendsNothingAfterItAndEndsEveryAnalyzer) {
+TEST_F(CallTrackTest, AbandonSendsNothingAfterItAndEndsEveryAnalyzer) {
     engine->script("en_US", {{1.0, 2.0, "said before"}, {30.0, 31.0, "said after"}});
     auto input = sound(3, true);
     auto side = track(MeetingSpeaker::me, true);
@@ -193,7 +193,7 @@ TEST_F(MeetingTrackTest, AbandonSendsNothingAfterItAndEndsEveryAnalyzer) {
     EXPECT_EQ(seen.events.size(), before);
 }
 
-TEST_F(MeetingTrackTest, ALiveInputStillFinishesWithinTheLimit) {
+TEST_F(CallTrackTest, ALiveInputStillFinishesWithinTheLimit) {
     engine->script("en_US", {{1.0, 2.0, "still talking"}});
     auto input = sound(3, true);
     auto side = track();
@@ -205,7 +205,7 @@ TEST_F(MeetingTrackTest, ALiveInputStillFinishesWithinTheLimit) {
 
 // An engine that never says it is done: the limit ends the settling with one line, the lines
 // heard so far delivered, and every analyzer stopped; finishing again tells at once.
-TEST_F(MeetingTrackTest, AnEngineThatNeverFinishesTimesOutOnce) {
+TEST_F(CallTrackTest, AnEngineThatNeverFinishesTimesOutOnce) {
     engine->script("en_US", {{0.5, 1.5, "almost done"}});
     engine->holdFinishing();
     auto input = sound(3);
@@ -224,7 +224,7 @@ TEST_F(MeetingTrackTest, AnEngineThatNeverFinishesTimesOutOnce) {
 
 // A result the listener handed out just before the track closed reaches this thread afterwards
 // and is dropped: nothing is told once abandoning has begun.
-TEST_F(MeetingTrackTest, ResultsArrivingAfterTheTrackClosedAreIgnored) {
+TEST_F(CallTrackTest, ResultsArrivingAfterTheTrackClosedAreIgnored) {
     engine->script("en_US", {{0.2, 1.0, "too late now"}});
     auto input = sound(2, true);
     auto side = track();
@@ -251,7 +251,7 @@ TextLanguageReader frenchOrEnglish() {
     };
 }
 
-TEST_F(MeetingTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedToOrRefused) {
+TEST_F(CallTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedToOrRefused) {
     struct Case {
         std::string name;
         int frenchLines;
@@ -286,11 +286,11 @@ TEST_F(MeetingTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitche
         finish(*side);
         EXPECT_EQ(logged("me language watch: fr 3/5 lines \u2192 challenger fr_FR (speech)"), c.challenged) << c.name;
         const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
-            return std::holds_alternative<MeetingTrack::Switched>(event);
+            return std::holds_alternative<CallTrack::Switched>(event);
         });
         ASSERT_EQ(switched != seen.events.end(), c.switched) << c.name;
         if (c.switched) {
-            const auto& change = std::get<MeetingTrack::Switched>(*switched);
+            const auto& change = std::get<CallTrack::Switched>(*switched);
             EXPECT_DOUBLE_EQ(change.seam, 5.0);
             EXPECT_EQ(change.language, "fr_FR");
             ASSERT_EQ(change.lines.size(), 3u);
@@ -307,7 +307,7 @@ TEST_F(MeetingTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitche
     }
 }
 
-TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLanguageIsLeftAlone) {
+TEST_F(CallTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLanguageIsLeftAlone) {
     const std::string frenchLine = "bonjour a tous nous parlons du budget pour le prochain trimestre de cette annee";
     for (const double frenchConfidence : {0.95, 0.30}) {
         seen = {};
@@ -338,7 +338,7 @@ TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLangu
         });
         EXPECT_EQ(watched, 1) << frenchConfidence;
         const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
-            return std::holds_alternative<MeetingTrack::Switched>(event);
+            return std::holds_alternative<CallTrack::Switched>(event);
         });
         if (frenchConfidence < 0.5) {
             EXPECT_EQ(switched, seen.events.end());
@@ -348,7 +348,7 @@ TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLangu
             continue;
         }
         ASSERT_NE(switched, seen.events.end());
-        const auto& change = std::get<MeetingTrack::Switched>(*switched);
+        const auto& change = std::get<CallTrack::Switched>(*switched);
         // Compared once 300 characters (four lines) were heard from the seam, with what the
         // challenger had heard by then; the rest come as its lines.
         EXPECT_GE(change.lines.size(), 4u);
@@ -367,7 +367,7 @@ TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLangu
 
 // A track that goes while its decoder is still busy leaves the decoder's teardown to a thread of
 // its own; the program's end waits for that thread instead of tearing everything down under it.
-TEST_F(MeetingTrackTest, ADecoderStillEndingAfterItsTrackWentIsWaitedFor) {
+TEST_F(CallTrackTest, ADecoderStillEndingAfterItsTrackWentIsWaitedFor) {
     engine->script("en_US", {{1.0, 2.0, "hello there everyone"}});
     auto side = track(MeetingSpeaker::them);
     side->begin({{"en_US", Module::speech}}, {}, 0, sound(3, true));

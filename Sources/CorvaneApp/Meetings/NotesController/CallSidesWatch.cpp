@@ -3,7 +3,7 @@
 #include <fstream>
 #include <set>
 
-#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -39,13 +39,12 @@ std::string readWord(const std::filesystem::path& path) {
 
 // The microphone feeds the person's track, or in the room the other side's; the call tap feeds the
 // other side's.
-void MeetingSides::settleQuietSides(Date now) {
+void CallSides::settleQuietSides(Date now) {
     settleWhenQuiet(mine_.get(), me_ ? me_.get() : (theirs_ ? nullptr : them_.get()), mineSettledAt_, now);
     settleWhenQuiet(theirs_.get(), them_.get(), theirsSettledAt_, now);
 }
 
-void MeetingSides::settleWhenQuiet(const MeetingInput* input, MeetingTrack* track, std::optional<Date>& settledAt,
-                                   Date now) {
+void CallSides::settleWhenQuiet(const CallInput* input, CallTrack* track, std::optional<Date>& settledAt, Date now) {
     if (!input || !track) return;
     const auto last = input->reading().lastBuffer;
     // A millisecond's slack: dates near 1.7e9 s lose the last digits of a whole second.
@@ -58,7 +57,7 @@ void MeetingSides::settleWhenQuiet(const MeetingInput* input, MeetingTrack* trac
 
 // One pass, on one moment: the microphone, the echo line, the call tap, the sides line, then what
 // the banner shows. The controller's tick follows with the speech moments given back.
-CallNotesController::Spoken MeetingSides::look(const OngoingCall& call, Date now) {
+CallNotesController::Spoken CallSides::look(const OngoingCall& call, Date now) {
     keepMicrophoneGoing(now);
     if (echo_) {
         const Date since = echoLoggedAt_.value_or(now);
@@ -79,8 +78,8 @@ CallNotesController::Spoken MeetingSides::look(const OngoingCall& call, Date now
             log(sidesLine(now));
         }
     }
-    const MeetingInput::Reading yours = mine_ ? mine_->reading() : MeetingInput::Reading{};
-    const MeetingInput::Reading theirs = theirs_ ? theirs_->reading() : MeetingInput::Reading{};
+    const CallInput::Reading yours = mine_ ? mine_->reading() : CallInput::Reading{};
+    const CallInput::Reading theirs = theirs_ ? theirs_->reading() : CallInput::Reading{};
     CallNotesController::Spoken spokenNow{spoken(yours.lastSpeech), spoken(theirs.lastSpeech)};
     const bool muted = !call.isInPerson() && gate_ && mute_ && gate_->isMuted(now);
 
@@ -105,12 +104,12 @@ CallNotesController::Spoken MeetingSides::look(const OngoingCall& call, Date now
     return spokenNow;
 }
 
-std::optional<Date> MeetingSides::spoken(std::optional<Date> at) const {
+std::optional<Date> CallSides::spoken(std::optional<Date> at) const {
     if (!at || (hooks_.wasPaused && hooks_.wasPaused(*at))) return std::nullopt;
     return at;
 }
 
-void MeetingSides::keepMicrophoneGoing(Date now) {
+void CallSides::keepMicrophoneGoing(Date now) {
     if (!mine_ || !micFormat_) return;
     std::optional<std::string> device = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
     if (device && device->empty()) device.reset();
@@ -121,7 +120,7 @@ void MeetingSides::keepMicrophoneGoing(Date now) {
     startMicrophone(*mine_, *micFormat_);
 }
 
-void MeetingSides::watchCallTap(const OngoingCall& call, Date now) {
+void CallSides::watchCallTap(const OngoingCall& call, Date now) {
     if (!theirs_ || !tap_ || !callTapStartedAt_ || !theirFormat_ || !tapWatch_) return;
     const std::optional<Date> heardVoice = speakers_ ? speakers_->lastSpeech() : std::nullopt;
     const bool speaking = heardVoice && now.secondsSince(*heardVoice) < speakersSpeaking;
@@ -167,7 +166,7 @@ void MeetingSides::watchCallTap(const OngoingCall& call, Date now) {
     }
 }
 
-void MeetingSides::restartCallTap(const OngoingCall& call, Date now) {
+void CallSides::restartCallTap(const OngoingCall& call, Date now) {
     callTapStartedAt_ = now;
     const std::vector<CallAudioProcess> processes =
         services_.audioProcesses ? services_.audioProcesses(call.appId) : std::vector<CallAudioProcess>{};
@@ -178,26 +177,25 @@ void MeetingSides::restartCallTap(const OngoingCall& call, Date now) {
     }
 }
 
-std::string MeetingSides::playingNow(const std::string& appId) const {
+std::string CallSides::playingNow(const std::string& appId) const {
     const auto callApp = services_.audioProcesses ? services_.audioProcesses(appId) : std::vector<CallAudioProcess>{};
     return playing(services_.devices ? services_.devices->streams() : std::vector<AudioStream>{}, callApp);
 }
 
-bool MeetingSides::isPlaying(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp) {
+bool CallSides::isPlaying(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp) {
     return std::any_of(streams.begin(), streams.end(), [&](const AudioStream& stream) {
         return stream.runningOutput && isCallStream(stream, callApp);
     });
 }
 
-bool MeetingSides::othersPlaying(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp,
-                                 pid_t ownPid) {
+bool CallSides::othersPlaying(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp,
+                              pid_t ownPid) {
     return std::any_of(streams.begin(), streams.end(), [&](const AudioStream& stream) {
         return stream.runningOutput && !isCallStream(stream, callApp) && !(ownPid > 0 && stream.pid == ownPid);
     });
 }
 
-std::string MeetingSides::playing(const std::vector<AudioStream>& streams,
-                                  const std::vector<CallAudioProcess>& callApp) {
+std::string CallSides::playing(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp) {
     std::string named;
     for (const AudioStream& stream : streams) {
         if (!stream.runningOutput) continue;
@@ -213,14 +211,14 @@ std::string MeetingSides::playing(const std::vector<AudioStream>& streams,
     return named.empty() ? "nothing" : named;
 }
 
-std::string MeetingSides::ago(std::optional<Date> moment, Date now) {
+std::string CallSides::ago(std::optional<Date> moment, Date now) {
     if (!moment) return "never";
     return printed("%.0fs ago", now.secondsSince(*moment));
 }
 
-std::string MeetingSides::sidesLine(Date now) const {
-    const MeetingInput::Reading yours = mine_ ? mine_->reading() : MeetingInput::Reading{};
-    const MeetingInput::Reading theirs = theirs_ ? theirs_->reading() : MeetingInput::Reading{};
+std::string CallSides::sidesLine(Date now) const {
+    const CallInput::Reading yours = mine_ ? mine_->reading() : CallInput::Reading{};
+    const CallInput::Reading theirs = theirs_ ? theirs_->reading() : CallInput::Reading{};
     const bool usingSpeakers = tapWatch_ && tapWatch_->usingSpeakers;
     std::string line = "sides: yours sound " + ago(yours.lastSound, now) + ", speech " + ago(yours.lastSpeech, now);
     line += std::string("; theirs from the ") + (usingSpeakers ? "speakers" : "call tap") + " sound " +
@@ -238,9 +236,8 @@ std::string MeetingSides::sidesLine(Date now) const {
     return line;
 }
 
-std::string MeetingSides::echoLine(const echo::EchoRemover::Report& report,
-                                   std::optional<std::pair<uint64_t, float>> tap,
-                                   const std::optional<std::string>& notCleaned) {
+std::string CallSides::echoLine(const echo::EchoRemover::Report& report, std::optional<std::pair<uint64_t, float>> tap,
+                                const std::optional<std::string>& notCleaned) {
     std::string line = "echo: ";
     line += report.delayMilliseconds ? printed("delay %.0f ms", *report.delayMilliseconds) : "no delay found";
     char text[256];
@@ -261,8 +258,8 @@ std::string MeetingSides::echoLine(const echo::EchoRemover::Report& report,
     return line;
 }
 
-void MeetingSides::checkStart(const OngoingCall& call, const MeetingInput::Reading& yours,
-                              const MeetingInput::Reading& theirs, const CallChannelHealth& health, Date now) {
+void CallSides::checkStart(const OngoingCall& call, const CallInput::Reading& yours, const CallInput::Reading& theirs,
+                           const CallChannelHealth& health, Date now) {
     DefaultsStore* settings = hooks_.defaults;
     std::optional<std::string> storedText;
     if (settings)
@@ -288,7 +285,7 @@ void MeetingSides::checkStart(const OngoingCall& call, const MeetingInput::Readi
 
 // The hottest zone against its own trips: well below passive cooling 0, near it 1, cooling 2,
 // at or past the critical trip 3.
-int MeetingSides::thermalState(const std::filesystem::path& root) {
+int CallSides::thermalState(const std::filesystem::path& root) {
     std::error_code error;
     std::optional<int> hottest;
     std::optional<double> hottestTemp;
