@@ -611,6 +611,7 @@ void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
     WidgetParts::Hooks hooks;
     hooks.calls = &meetings_->callsTab();
+    hooks.network = &network_->plain();
     hooks.defaults = &defaults_;
     hooks.shared = shared_.get();
     hooks.agents = agents_->widgets();
@@ -629,6 +630,7 @@ void AppDelegate::makeWidgets() {
     dictation.notifications = &shared_->notifications();
     dictation.drillHidesModel = outage_.hidesAppleIntelligence;
     dictation.copy = &shared_->copy();
+    dictation.network = &network_->plain();
     dictation.openPermissions = [self] {
         if (self) self->openSettingsAt(SettingsPane::permissions, SettingsAnchor::permissionAccessibility);
     };

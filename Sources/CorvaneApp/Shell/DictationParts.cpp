@@ -125,7 +125,7 @@ DictationParts::DictationParts(Hooks hooks) {
     watch_ = std::make_unique<X11GlobalInputWatch>();
     speech_ = std::make_unique<SpeechEngineOnDemand>();
     // The address the person set on the Voice page; none keeps the tidy-up switched off.
-    local_ = std::make_unique<LocalModelServer>(DictationVoiceLink::storedAddress(*hooks.defaults));
+    local_ = std::make_unique<LocalModelServer>(*hooks.network, DictationVoiceLink::storedAddress(*hooks.defaults));
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
     auto syntheticKeys = hooks.syntheticKeys ? hooks.syntheticKeys : std::make_shared<XTestConnection>();
     paste_ = PasteService::over(syntheticKeys);

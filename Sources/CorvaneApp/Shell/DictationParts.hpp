@@ -5,6 +5,8 @@
 
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 
+class QNetworkAccessManager;
+
 namespace corvane {
 
 class AudioDevices;
@@ -49,6 +51,8 @@ public:
         MediaWidgetModel* media = nullptr;
         // The program's one XTest connection, for pasting and typing; none opens one of its own.
         std::shared_ptr<XTestConnection> syntheticKeys;
+        // The program's one network access, for the local model server.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit DictationParts(Hooks hooks);

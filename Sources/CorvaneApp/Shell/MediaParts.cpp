@@ -24,7 +24,7 @@ MediaParts::MediaParts(Hooks hooks) : hooks_(std::move(hooks)) {
                                               Clock::steady());
     model_ = std::make_unique<MediaWidgetModel>(*players_, *hooks_.defaults, *hooks_.clock);
     model_->start();
-    artwork_ = std::make_unique<ArtworkPictures>();
+    artwork_ = std::make_unique<ArtworkPictures>(hooks_.network);
     // The hosts the person allowed pictures from stay allowed across launches.
     if (const auto stored = hooks_.defaults->value(kArtworkHostsKey); stored && stored->is_array())
         for (const auto& host : *stored)

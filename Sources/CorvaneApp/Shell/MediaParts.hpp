@@ -5,6 +5,8 @@
 
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 
+class QNetworkAccessManager;
+
 namespace corvane {
 
 class ArtworkPictures;
@@ -30,6 +32,8 @@ public:
         std::function<bool()> reduceMotion;
         // The gate of wave.log; outlives this object.
         const OwnerLogs* ownerLogs = nullptr;
+        // The program's one network access, for the players' pictures; outlives this object.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit MediaParts(Hooks hooks);

@@ -32,8 +32,8 @@ WidgetParts::WidgetParts(Hooks hooks) {
     keyMap_ = std::make_unique<KeyMapParts>(defaults, shared.reduceMotion());
     // The two one-time layout resets, before any widget reads its place.
     WidgetArrangement::runLaunchResets(defaults);
-    media_ = std::make_unique<MediaParts>(
-        MediaParts::Hooks{&defaults, &shared.clock(), &shared.installed(), shared.reduceMotion(), &shared.ownerLogs()});
+    media_ = std::make_unique<MediaParts>(MediaParts::Hooks{&defaults, &shared.clock(), &shared.installed(),
+                                                            shared.reduceMotion(), &shared.ownerLogs(), hooks.network});
     ClipboardParts::Hooks clipboard;
     clipboard.defaults = &defaults;
     clipboard.clipboard = &shared.clipboard();

@@ -6,6 +6,8 @@
 
 #include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 
+class QNetworkAccessManager;
+
 namespace corvane {
 
 class AgentsWidgets;
@@ -43,6 +45,8 @@ public:
         std::function<IslandDropState*()> dropState;
         // The Calls tab's model (the notes controller); none lists the stored calls alone.
         CallsTabModel* calls = nullptr;
+        // The program's one network access, for the players' pictures.
+        QNetworkAccessManager* network = nullptr;
     };
 
     explicit WidgetParts(Hooks hooks);

@@ -23,7 +23,8 @@ int statusOf(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::Ht
 
 }  // namespace
 
-LocalModelServer::LocalModelServer(std::optional<std::string> address, QObject* parent) : LocalModel(parent) {
+LocalModelServer::LocalModelServer(QNetworkAccessManager& network, std::optional<std::string> address, QObject* parent)
+    : LocalModel(parent), network_(network) {
     reprobe_.setInterval(reprobeSeconds * 1000);
     connect(&reprobe_, &QTimer::timeout, this, &LocalModelServer::probe);
     setAddress(std::move(address));

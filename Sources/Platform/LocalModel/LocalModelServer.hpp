@@ -24,7 +24,8 @@ public:
     static constexpr int reprobeSeconds = 30;
 
     // `address` is the server's base ("http://127.0.0.1:8080"); none means the model is off.
-    explicit LocalModelServer(std::optional<std::string> address, QObject* parent = nullptr);
+    // Its requests go through `network`, the program's one network access, which outlives it.
+    LocalModelServer(QNetworkAccessManager& network, std::optional<std::string> address, QObject* parent = nullptr);
 
     // Whether an address names this computer: 127.0.0.0/8, ::1 or "localhost", over http or https.
     static bool isLoopback(const QUrl& address);
@@ -48,7 +49,7 @@ private:
     std::optional<QUrl> address_;
     ModelAvailability availability_ = ModelAvailability::needsOnDeviceModel();
     std::string model_;
-    QNetworkAccessManager network_;
+    QNetworkAccessManager& network_;
     QTimer reprobe_;
     int probeSerial_ = 0;
     std::vector<QPointer<QNetworkReply>> open_;

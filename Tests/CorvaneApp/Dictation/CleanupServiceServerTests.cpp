@@ -28,7 +28,7 @@ protected:
         test::ensureApplication();
         l10n::setUp("en");
         ASSERT_TRUE(stub.start(home.root(), {.command = "true", .calls = 1, .models = {"tiny-model"}})) << stub.why();
-        server.emplace(stub.baseUrl());
+        server.emplace(network, stub.baseUrl());
         ASSERT_TRUE(test::waitUntil([&] { return server->availability().isReady(); })) << server->availability().name();
         service.emplace(*server, false, [this](const std::string& line) { lines.push_back(line); });
     }
@@ -49,6 +49,7 @@ protected:
     }
 
     test::ModelApiMock stub;
+    QNetworkAccessManager network;
     std::optional<LocalModelServer> server;
     std::optional<CleanupService> service;
     std::vector<std::string> lines;
@@ -168,9 +169,10 @@ TEST_F(CleanupServiceServerTest, AnAddressChangeAsksAgain) {
 
 TEST(LocalModelAvailability, WithoutAnAddressOrElsewhereNothingIsAsked) {
     test::ensureApplication();
-    LocalModelServer none(std::nullopt);
+    QNetworkAccessManager network;
+    LocalModelServer none(network, std::nullopt);
     EXPECT_EQ(none.availability(), ModelAvailability::needsOnDeviceModel());
-    LocalModelServer elsewhere(std::string("http://192.0.2.1:8080"));
+    LocalModelServer elsewhere(network, std::string("http://192.0.2.1:8080"));
     EXPECT_EQ(elsewhere.availability(),
               ModelAvailability::unknown("the local model's address is not on this computer"));
     std::optional<LocalModel::Answer> answer;

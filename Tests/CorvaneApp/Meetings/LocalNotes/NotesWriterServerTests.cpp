@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         test::ensureApplication();
         ASSERT_TRUE(stub.start(home.root(), {.command = "true", .calls = 1, .models = {"tiny-model"}})) << stub.why();
-        server.emplace(stub.baseUrl());
+        server.emplace(network, stub.baseUrl());
         ASSERT_TRUE(test::waitUntil([&] { return server->availability().isReady(); })) << server->availability().name();
     }
 
@@ -70,6 +70,7 @@ protected:
     }
 
     test::ModelApiMock stub;
+    QNetworkAccessManager network;
     std::optional<LocalModelServer> server;
     std::atomic<bool> stop{false};
     std::vector<std::string> log;

@@ -105,7 +105,8 @@ void handBack(QPointer<ArtworkPictures> self, QString url, QImage image) {
 
 }  // namespace
 
-ArtworkPictures::ArtworkPictures(QObject* parent) : QObject(parent) {}
+ArtworkPictures::ArtworkPictures(QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), network_(network) {}
 
 ArtworkPictures::~ArtworkPictures() = default;
 

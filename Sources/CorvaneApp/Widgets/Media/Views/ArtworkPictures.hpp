@@ -53,7 +53,9 @@ public:
     // nothing was asked for, and allowing its host loads it.
     enum class Phase { loading, loaded, failed, withheld };
 
-    explicit ArtworkPictures(QObject* parent = nullptr);
+    // Pictures are fetched through `network`, which outlives this object; without one (the state
+    // gallery, tests) a network access of its own is made with the first picture.
+    explicit ArtworkPictures(QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~ArtworkPictures() override;
 
     // Starts loading `url` unless it is loading, loaded or failed already; an address that is not
