@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "Platform/Audio/ListeningConnection.hpp"
 #include "Platform/Audio/MicrophoneEngine.hpp"
@@ -26,6 +27,11 @@ public:
         Locked locked(*connection_);
         dropStream();
         if (watcher_) connection_->unwatch(*watcher_);
+        // The connection outlives the engine: a question still out would answer into freed memory.
+        for (pa_operation* operation : pending_) {
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+        }
     }
 
     void setConfigurationHandler(std::function<void()> handler) override {
@@ -154,6 +160,8 @@ private:
     void finishOperation(pa_operation* operation) {
         if (operation == nullptr) fail();
         const bool answered = waitFor([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+        // An answer that comes after the wait gave up is not wanted: the engine may be gone by then.
+        if (!answered) pa_operation_cancel(operation);
         pa_operation_unref(operation);
         if (!answered) throw MicrophoneEngineError("the sound server did not answer");
     }
@@ -178,6 +186,15 @@ private:
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
+    }
+
+    // Drops the questions the server has answered; the rest stay for the destructor to cancel.
+    void forgetAnswered() {
+        std::erase_if(pending_, [](pa_operation* operation) {
+            if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) return false;
+            pa_operation_unref(operation);
+            return true;
+        });
     }
 
     void tell() {
@@ -212,9 +229,10 @@ private:
         const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            forgetAnswered();
             if (auto* operation =
                     pa_context_get_server_info(connection_->context(), &PulseMicrophoneEngine::server, self))
-                pa_operation_unref(operation);
+                pending_.push_back(operation);
         } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE &&
                    index == self->info_.index) {
             // The input went away under the recording: the server ends its stream with it.
@@ -253,6 +271,8 @@ private:
     MicrophoneConnection connect_;
     std::shared_ptr<ListeningConnection> connection_;
     std::optional<int> watcher_;
+    // The questions asked from the listening thread, which no one waits on.
+    std::vector<pa_operation*> pending_;
     pa_stream* stream_ = nullptr;
     pa_buffer_attr attr_{};
     std::function<void()> handler_;
