@@ -112,8 +112,8 @@ TEST_F(AudioDevicesPulseTest, TheDefaultInputFollowsTheServer) {
     ASSERT_TRUE(test::waitUntil([&] { return devices->currentInputUID() == std::optional<std::string>("vmic"); }));
 }
 
-// The microphone records on the listening connection the monitors use: no client of its own.
-TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnTheListeningConnection) {
+// The microphone records on a connection of its own, which goes with the engine.
+TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnAConnectionOfItsOwn) {
     const int before = clients();
     auto microphone = devices->microphone();
     ASSERT_TRUE(microphone);
@@ -127,9 +127,11 @@ TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnTheListeningConnection) {
     microphone->start();
     EXPECT_TRUE(microphone->isRunning());
     ASSERT_TRUE(test::waitUntil([&] { return frames.load() > 0; }, 10s));
-    EXPECT_EQ(clients(), before);
+    EXPECT_EQ(clients(), before + 1);
     microphone->stop();
     EXPECT_FALSE(microphone->isRunning());
+    microphone.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return clients() == before; }, 10s));
 }
 
 TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {
