@@ -50,6 +50,7 @@ std::vector<AccessibleTree::Element> childrenOf(AtspiAccessible* accessible) {
     std::vector<AccessibleTree::Element> out;
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(accessible, &error);
+    keepOnAtspiThread(accessible);
     if (failed(error) || count <= 0) return out;
     out.reserve(static_cast<size_t>(count));
     for (gint i = 0; i < count; ++i) {
@@ -155,7 +156,9 @@ public:
         if (!element) return std::nullopt;
         settle();
         AtspiAccessible* accessible = raw(element);
+        keepOnAtspiThread(accessible);
         auto roleName = roleNameOf(accessible);
+        keepOnAtspiThread(accessible);
         if (!roleName) return std::nullopt;
         Fields out;
         out.roleName = std::move(*roleName);
@@ -167,6 +170,7 @@ public:
         failed(error);
         out.title = takeText(atspi_accessible_get_name(accessible, &error));
         failed(error);
+        keepOnAtspiThread(accessible);
         if (withChildren) out.children = childrenOf(accessible);
         return out;
     }
@@ -175,7 +179,9 @@ public:
         if (!element) return std::nullopt;
         settle();
         AtspiAccessible* accessible = raw(element);
+        keepOnAtspiThread(accessible);
         auto roleName = roleNameOf(accessible);
+        keepOnAtspiThread(accessible);
         if (!roleName) return std::nullopt;
         Fields out;
         out.roleName = std::move(*roleName);
@@ -186,6 +192,7 @@ public:
 
     std::optional<std::string> pageAddress(const Element& element) override {
         if (!element) return std::nullopt;
+        keepOnAtspiThread(raw(element));
         AtspiDocument* document = atspi_accessible_get_document_iface(raw(element));
         if (!document) return std::nullopt;
         std::optional<std::string> address;

@@ -105,6 +105,7 @@ Held walkFocused(AtspiAccessible* application) {
             if (focused || active) next = std::move(child);
         }
         if (!next) break;
+        keepOnAtspiThread(next.get());
         AtspiStateSet* states = atspi_accessible_get_state_set(next.get());
         const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
         if (states) g_object_unref(states);
@@ -128,9 +129,12 @@ dictationRoute::Probe probe(int32_t pid) {
             Held application(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
             if (!cleared(error) || !application) continue;
             const guint owner = atspi_accessible_get_process_id(application.get(), &error);
+            keepOnAtspiThread(application.get());
             if (!cleared(error) || static_cast<int32_t>(owner) != pid) continue;
             Held focused = matchFocused(application.get());
+            keepOnAtspiThread(application.get());
             if (!focused) focused = walkFocused(application.get());
+            keepOnAtspiThread(application.get());
             if (focused) {
                 result = {Focused{snapshotOf(focused.get(), FocusTarget::maximumDepth)}};
             } else {
