@@ -72,7 +72,7 @@ DictationModel::DictationModel(Parts parts, QObject* parent)
     if (!parts_.log) parts_.log = [](const std::string&) {};
     if (!parts_.currentLocale) parts_.currentLocale = icuLocale;
     if (!parts_.canType) parts_.canType = [] { return false; };
-    // The microphone comes from the audio layer, when there are devices.
+    // The microphone records on the sound server's one listening connection, when there are devices.
     if (!parts_.makeMicrophone && parts_.devices)
         parts_.makeMicrophone = [devices = parts_.devices] { return devices->microphone(); };
     if (!parts_.makeMicrophone) parts_.makeMicrophone = makePulseMicrophoneEngine;

@@ -132,8 +132,8 @@ public:
     virtual Playback playSilence(double seconds);
 };
 
-// What the desktop's sound is heard through: a stream's sound on its output's monitor and a whole
-// input on the server's listening connection and its thread, and the microphone.
+// What the desktop's sound is heard through: a stream's sound on its output's monitor, a whole
+// input, and the microphone, all on the server's listening connection and its thread.
 class AudioListening {
 public:
     virtual ~AudioListening() = default;
@@ -182,8 +182,8 @@ public:
     // thread, reads about every 20 ms; each piece goes to receiver.receiveAt.
     virtual Hearing record(const std::string& source, SampleReceiver& receiver);
 
-    // The microphone engine; each call gives an engine of its own, on a listening connection of
-    // its own.
+    // The microphone engine, recording on the listening connection's thread; each call gives an
+    // engine of its own. Servers without one give an engine on a connection of its own.
     virtual std::unique_ptr<MicrophoneEngine> microphone();
 };
 

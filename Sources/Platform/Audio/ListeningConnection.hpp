@@ -15,8 +15,8 @@
 namespace corvane {
 
 // The sound server's listening connection: its own thread runs the server's events, so a busy main
-// thread never makes a stream overflow. The streams' monitors and hearings and the recordings of
-// inputs run on one of these, each microphone engine on one of its own. Inside the audio layer only.
+// thread never makes a stream overflow. The streams' monitors and hearings, the recordings of
+// inputs and the microphone all run on one of these. Inside the audio layer only.
 class ListeningConnection {
 public:
     // Connects to the server named by the environment and waits until it is ready or refused, or

@@ -52,7 +52,8 @@ public:
 };
 
 // The engine on the PulseAudio server named by the environment (PULSE_SERVER, else the user's), on
-// a listening connection of its own; the program's own microphone comes from AudioDevices.
+// a listening connection of its own; the program's own microphone comes from AudioDevices, on the
+// one listening connection of its sound server.
 std::unique_ptr<MicrophoneEngine> makePulseMicrophoneEngine();
 
 }  // namespace corvane

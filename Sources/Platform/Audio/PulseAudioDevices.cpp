@@ -414,6 +414,10 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
     return result;
 }
 
+// The longest the microphone's start waits for a listening connection: a silent server must not
+// hold the main thread.
+constexpr std::chrono::milliseconds kMicrophoneAnswerLimit{2000};
+
 class PulseAudioDevices final : public AudioDevices {
 public:
     PulseAudioDevices() {
@@ -623,10 +627,13 @@ public:
     }
 
     std::unique_ptr<MicrophoneEngine> microphone() override {
-        // A listening connection of the engine's own, with its own thread: on the one that runs
-        // the monitors and hearings, a call on a busy two-core machine ended in a corrupted heap
-        // (a real call, one run in three), which it never did on a thread of its own.
-        return makePulseMicrophoneEngine();
+        // Asked at the engine's open(), on the main thread: the listening connection as it is
+        // then, made anew when it went away.
+        return microphoneOn([this, alive = std::weak_ptr<bool>(alive_)]() -> std::shared_ptr<ListeningConnection> {
+            const auto living = alive.lock();
+            if (!living || !*living) return std::make_shared<ListeningConnection>(kMicrophoneAnswerLimit);
+            return listening(kMicrophoneAnswerLimit);
+        });
     }
 
     Playback playSilence(double seconds) override {
@@ -646,9 +653,10 @@ private:
         std::shared_ptr<int> outstanding;
     };
 
-    // The listening connection, made anew when the server dropped it.
-    std::shared_ptr<ListeningConnection> listening() {
-        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+    // The listening connection, made anew when the server dropped it; one made now waits at most
+    // `limit` for the server when given.
+    std::shared_ptr<ListeningConnection> listening(std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>(limit);
         return monitors_;
     }
 

@@ -112,8 +112,8 @@ TEST_F(AudioDevicesPulseTest, TheDefaultInputFollowsTheServer) {
     ASSERT_TRUE(test::waitUntil([&] { return devices->currentInputUID() == std::optional<std::string>("vmic"); }));
 }
 
-// The microphone records on a connection of its own, which goes with the engine.
-TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnAConnectionOfItsOwn) {
+// The microphone records on the listening connection the monitors use: no client of its own.
+TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnTheListeningConnection) {
     const int before = clients();
     auto microphone = devices->microphone();
     ASSERT_TRUE(microphone);
@@ -127,11 +127,9 @@ TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnAConnectionOfItsOwn) {
     microphone->start();
     EXPECT_TRUE(microphone->isRunning());
     ASSERT_TRUE(test::waitUntil([&] { return frames.load() > 0; }, 10s));
-    EXPECT_EQ(clients(), before + 1);
+    EXPECT_EQ(clients(), before);
     microphone->stop();
     EXPECT_FALSE(microphone->isRunning());
-    microphone.reset();
-    EXPECT_TRUE(test::waitUntil([&] { return clients() == before; }, 10s));
 }
 
 TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {
