@@ -1,12 +1,15 @@
 // The mute watcher against a real call window: a GTK window of the tests on a private display with
 // the accessibility bus, its button clicked as a person would (XTest through xdotool).
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
@@ -20,6 +23,50 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The connection libatspi reads application `pid` through: its socket, and whether it is the
+// application's own rather than the accessibility bus. On the accessibility thread.
+struct ReadThrough {
+    int socket = -1;
+    bool own = false;
+};
+ReadThrough connectionOf(pid_t pid) {
+    ReadThrough out;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop) return out;
+    DBusConnection* bus = desktop->parent.app ? desktop->parent.app->bus : nullptr;
+    for (guint i = 0; desktop->children && i < desktop->children->len; ++i) {
+        auto* application = static_cast<AtspiAccessible*>(g_ptr_array_index(desktop->children, i));
+        if (!application || !application->parent.app || !application->parent.app->bus) continue;
+        GError* error = nullptr;
+        const guint owner = atspi_accessible_get_process_id(application, &error);
+        if (error) g_clear_error(&error);
+        if (static_cast<pid_t>(owner) != pid) continue;
+        dbus_connection_get_unix_fd(application->parent.app->bus, &out.socket);
+        out.own = application->parent.app->bus != bus;
+    }
+    g_object_unref(desktop);
+    return out;
+}
+
+// Whether the program's default main context, the one the main thread's event loop runs, watches
+// `socket`.
+bool defaultContextWatches(int socket) {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) return true;
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> polled(64);
+    gint timeout = 0;
+    gint count = g_main_context_query(context, priority, &timeout, polled.data(), gint(polled.size()));
+    if (count > gint(polled.size())) {
+        polled.resize(size_t(count));
+        count = g_main_context_query(context, priority, &timeout, polled.data(), count);
+    }
+    g_main_context_check(context, priority, polled.data(), count);
+    g_main_context_release(context);
+    return std::any_of(polled.begin(), polled.begin() + count, [&](const GPollFD& fd) { return fd.fd == socket; });
+}
 
 // The bus's tree, counting the searches made in it (each begins with the application's windows).
 class SearchCountingTree final : public AccessibleTree {
@@ -181,6 +228,30 @@ TEST_F(CallMuteDesktopTest, ClicksOnTheCallsButtonAreReadAsMutedThenUnmutedOnceE
                 *lastZero - unmutedAt.secondsSince1970);
     EXPECT_NEAR(*firstZero, mutedAt.secondsSince1970, 0.5);
     EXPECT_NEAR(*lastZero, unmutedAt.secondsSince1970, 0.5);
+}
+
+// libatspi opens a GTK application's own connection on the default main context; read there by the
+// main thread while the accessibility thread asks through it, it corrupted the heap. The searches
+// bring it onto the accessibility thread's context.
+TEST_F(CallMuteDesktopTest, TheApplicationsOwnConnectionIsReadOnTheAccessibilityThreadOnly) {
+    startApp({"Share screen"});
+    auto mute = watcher();
+    mute.start({"fakecall", "FakeCall", Date::now(), std::nullopt, false});
+    auto& thread = AccessibilityThread::shared();
+    const pid_t pid = app.pid();
+    ReadThrough through;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            through = thread.run([pid] { return connectionOf(pid); }).get();
+            return through.own;
+        },
+        15s))
+        << "the application never offered a connection of its own";
+    const int searches = tree->searches;
+    ASSERT_TRUE(test::waitUntil([&] { return tree->searches > searches; }, 15s));
+    const int socket = through.socket;
+    ASSERT_GE(socket, 0);
+    EXPECT_FALSE(thread.run([socket] { return defaultContextWatches(socket); }).get());
 }
 
 TEST_F(CallMuteDesktopTest, AWindowWithoutAMuteButtonIsToldOnce) {
