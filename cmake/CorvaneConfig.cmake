@@ -31,8 +31,10 @@ function(corvane_record_layer name folder)
 endfunction()
 
 # Where the loadable modules go, below the build folder and below the install prefix alike: the
-# program finds them from its own folder (bin/../lib/corvane).
-set(CORVANE_MODULE_FOLDER lib/corvane)
+# program finds them from its own folder (bin/../lib/corvane/modules). One folder deeper than
+# /usr/lib/corvane, since CPack gives a package with shared objects right under a folder of /usr/lib
+# ldconfig calls in maintainer scripts, and a package with scripts is kept half-removed until purged.
+set(CORVANE_MODULE_FOLDER lib/corvane/modules)
 
 # corvane_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # The one library of the calling folder: a static library whose public dependencies are DEPS.

@@ -23,7 +23,7 @@ struct CalendarStoreEntries {
     std::unique_ptr<CalendarStore> (*make)() = nullptr;
 };
 
-// The program's side: the module beside the program (`<program folder>/../lib/corvane`), opened
+// The program's side: the module beside the program (`<program folder>/../lib/corvane/modules`), opened
 // once, from any thread; nothing when it cannot be opened (logged once).
 namespace CalendarStoreModule {
 inline constexpr const char* kFileName = "corvane-calendar-store.so";

@@ -256,6 +256,12 @@ void IslandExpandedView::refresh() {
     rebuild();
 }
 
+void IslandExpandedView::refreshBattery() {
+    if (!topBar_) return;
+    topBar_->setBattery(sources_.battery ? sources_.battery() : std::nullopt,
+                        !sources_.showsBatteryPercentage || sources_.showsBatteryPercentage());
+}
+
 void IslandExpandedView::setOutOfSight(bool outOfSight) {
     if (outOfSight == outOfSight_) return;
     outOfSight_ = outOfSight;
@@ -512,8 +518,7 @@ void IslandExpandedView::rebuild() {
     inputs.onOpenSettings = sources_.onOpenSettings;
     topBar_->setFixedSize(int(std::lround(screen_.panelWidth)), int(PanelHeights::topBar(screen_.notchHeight)));
     topBar_->setReduceMotion(reduceMotion());
-    topBar_->setBattery(sources_.battery ? sources_.battery() : std::nullopt,
-                        !sources_.showsBatteryPercentage || sources_.showsBatteryPercentage());
+    refreshBattery();
     IslandWidgetProps::setReducesMotion(this, reduceMotion());
     topBar_->setSessionCount(sessions);
     topBar_->setInputs(std::move(inputs));

@@ -92,6 +92,9 @@ public:
     // Reads the registry, the sessions and the flags again; while out of sight, only notes that it
     // has to once the island opens.
     void refresh();
+    // The battery in the top bar follows its reading on every pass: the battery changes without
+    // any other change that would rebuild the content.
+    void refreshBattery();
     // Out of sight (the island compact or hidden) the content is not rebuilt on every change, only
     // once when it comes back into sight.
     void setOutOfSight(bool outOfSight);

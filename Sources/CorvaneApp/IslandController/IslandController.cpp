@@ -256,6 +256,7 @@ void IslandController::refreshContents(IslandPresentation presentation) {
     if (!content_) return;
     // Before the panel is placed, so that an opening island measures content that is current.
     if (expanded_) expanded_->setOutOfSight(presentation != IslandPresentation::expanded);
+    if (expanded_) expanded_->refreshBattery();
     const ExpandedIslandScreen measures = expandedScreen(targetScreen(), env_.appearance);
     const auto sessions = sessionTally(env_.model);
     static const ExpandedIslandScreen none{-1, -1, -1, -1, -1};

@@ -21,7 +21,7 @@ struct SpeechEngineEntries {
     std::unique_ptr<SpeechEngine> (*make)(const std::filesystem::path& modelRoot) = nullptr;
 };
 
-// The program's side: the module beside the program (`<program folder>/../lib/corvane`), opened on
+// The program's side: the module beside the program (`<program folder>/../lib/corvane/modules`), opened on
 // the first call from any thread; nothing when it cannot be opened (logged once).
 namespace SpeechEngineModule {
 inline constexpr const char* kFileName = "corvane-speech-engine.so";

@@ -13,6 +13,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
@@ -83,6 +84,17 @@ struct Crashes final : CrashReporter {
 struct Registry final : IslandRegistry {
     std::vector<IslandTab> visibleTabs() const override { return tabs; }
     std::vector<IslandTab> tabs;
+};
+
+// A battery whose reading the test sets, telling the island as the battery model does.
+struct Battery final : IslandBattery {
+    std::optional<Reading> reading() const override { return Reading{state.percentage, state.isPluggedIn, {}}; }
+    std::optional<BatteryState> gutter() const override { return state; }
+    void change(BatteryState next) {
+        state = next;
+        if (onChange) onChange();
+    }
+    BatteryState state{.percentage = 67, .minutesRemaining = 90};
 };
 
 struct Calendar final : IslandCalendar {
@@ -552,6 +564,27 @@ TEST_F(IslandControllerTest, AWidgetSwitchedOffLeavesTheOpenIslandAtOnce) {
     card->enabled = true;
     island->apply();
     EXPECT_TRUE(waitUntil(shown));
+}
+
+// A battery's change comes alone, with nothing else that would rebuild the open island's content.
+TEST_F(IslandControllerTest, TheOpenIslandsBatteryFollowsEachReading) {
+    Battery battery;
+    environment.battery = &battery;
+    makeIsland();
+    island->togglePanel();
+    settle();
+    auto* content = qobject_cast<IslandExpandedContent*>(island->panel()->expandedContent());
+    ASSERT_NE(content, nullptr);
+    const auto shown = [&]() -> std::optional<BatteryState> {
+        QCoreApplication::processEvents();
+        for (auto* bar : content->findChildren<IslandTopBar*>())
+            if (bar->battery()) return bar->battery()->state();
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown() && shown()->percentage == 67; }));
+    battery.change({.percentage = 8, .minutesRemaining = 10});
+    EXPECT_TRUE(waitUntil([&] { return shown() && shown()->percentage == 8 && shown()->minutesRemaining == 10; }));
+    island.reset();  // before the battery it holds goes
 }
 
 TEST_F(IslandControllerTest, TheOpenIslandStandsOnTheChosenSurfaceAndTheClosedOneOnBlack) {

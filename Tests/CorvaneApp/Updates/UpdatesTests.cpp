@@ -244,7 +244,9 @@ TEST_F(LaunchAtLoginTest, ExecQuotesReservedCharacters) {
         const char* path;
         const char* exec;
     } cases[] = {
-        {"/usr/bin/Corvane", "Exec=/usr/bin/Corvane\n"},
+        {"/usr/bin/Corvane", "Exec=/usr/bin/Corvane\nTryExec=/usr/bin/Corvane\n"},
+        {"/home/a b/Corvane", "TryExec=/home/a b/Corvane\n"},
+        {"/home/back\\slash/Corvane", "TryExec=/home/back\\\\slash/Corvane\n"},
         {"/home/a b/Corvane", "Exec=\"/home/a b/Corvane\"\n"},
         {"/home/$HOME/Corvane", "Exec=\"/home/\\\\$HOME/Corvane\"\n"},
         {"/home/100%/Corvane", "Exec=\"/home/100%%/Corvane\"\n"},

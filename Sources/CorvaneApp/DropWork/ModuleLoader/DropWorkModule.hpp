@@ -21,7 +21,7 @@ namespace DropWorkModule {
 using Path = std::filesystem::path;
 
 // The module's file name and where the program looks for it: beside its own folder, in
-// `<program folder>/../lib/corvane`, which holds in the build folder and under the install prefix.
+// `<program folder>/../lib/corvane/modules`, which holds in the build folder and under the install prefix.
 inline constexpr const char* kFileName = "corvane-drop-work.so";
 Path location(const Path& programFolder);
 

@@ -41,7 +41,7 @@ struct RecordingSoundEntries {
     std::optional<double> (*length)(const std::filesystem::path& file) = nullptr;
 };
 
-// The program's side: the module beside the program (`<program folder>/../lib/corvane`), opened on
+// The program's side: the module beside the program (`<program folder>/../lib/corvane/modules`), opened on
 // the first call from any thread; nothing when it cannot be opened (logged once).
 namespace RecordingSound {
 inline constexpr const char* kFileName = "corvane-recording-sound.so";

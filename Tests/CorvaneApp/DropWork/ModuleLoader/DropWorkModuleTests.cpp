@@ -35,10 +35,10 @@ TEST(DropWorkModuleLocation, LiesBesideTheProgramsFolder) {
         const char* program;
         const char* module;
     } cases[] = {
-        {"/usr/bin", "/usr/lib/corvane/corvane-drop-work.so"},
-        {"/opt/corvane/bin", "/opt/corvane/lib/corvane/corvane-drop-work.so"},
-        {"/home/a/build/bin", "/home/a/build/lib/corvane/corvane-drop-work.so"},
-        {"/home/a/build/tests", "/home/a/build/lib/corvane/corvane-drop-work.so"},
+        {"/usr/bin", "/usr/lib/corvane/modules/corvane-drop-work.so"},
+        {"/opt/corvane/bin", "/opt/corvane/lib/corvane/modules/corvane-drop-work.so"},
+        {"/home/a/build/bin", "/home/a/build/lib/corvane/modules/corvane-drop-work.so"},
+        {"/home/a/build/tests", "/home/a/build/lib/corvane/modules/corvane-drop-work.so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

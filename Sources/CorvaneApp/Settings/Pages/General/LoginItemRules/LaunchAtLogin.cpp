@@ -54,6 +54,22 @@ std::string execArgument(const std::string& argument) {
     return out;
 }
 
+// A plain string value of a desktop entry: its own escapes, no quoting.
+std::string stringValue(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string entryText(const std::filesystem::path& executable) {
@@ -62,6 +78,11 @@ std::string entryText(const std::filesystem::path& executable) {
            "Name=Corvane\n"
            "Exec=" +
            execArgument(executable.string()) +
+           "\n"
+           // Once the program is removed (or moved), the desktop skips the entry instead of
+           // failing to start it at every login.
+           "TryExec=" +
+           stringValue(executable.string()) +
            "\n"
            "Icon=corvane\n"
            "Terminal=false\n"
