@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "Foundation/Date.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/UniqueFd.hpp"
+#include "Foundation/Version.hpp"
 #include "Socket/SocketPath.hpp"
 #include "Socket/UnixSocketClient.hpp"
 #include "StatusLine/StatusLineBridge.hpp"
@@ -195,6 +197,26 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
 int main(int argc, char** argv) {
     // A reader that went away must not end us with a signal; children get the default back.
     ::signal(SIGPIPE, SIG_IGN);
+    // A person trying the tool in a terminal; agents never pass these alone.
+    if (argc == 2) {
+        const std::string_view only = argv[1];
+        if (only == "--version") {
+            std::fputs((std::string("corvane-hook ") + corvane::kVersion + "\n").c_str(), stdout);
+            return 0;
+        }
+        if (only == "--help" || only == "-h") {
+            std::fputs(
+                "corvane-hook — what the coding agents' hooks run to reach Corvane\n"
+                "\n"
+                "The agents run it on every hook event with the event's JSON on standard input:\n"
+                "  corvane-hook --source claude-code|codex --event <name>\n"
+                "and Claude Code's status line as:\n"
+                "  corvane-hook --statusline [--chain-b64 <command>]\n"
+                "corvane-setup installs these lines into the agents' settings.\n",
+                stdout);
+            return 0;
+        }
+    }
     try {
         const bool inputOpen = corvane::settleStandardStreams();
         const auto commandLine = corvane::readCommandLine(argc, argv);

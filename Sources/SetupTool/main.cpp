@@ -12,6 +12,7 @@
 
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/CommandLine.hpp"
+#include "Foundation/Version.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Integrations/ClaudeStatusLineInstaller.hpp"
 #include "Integrations/CodexHookInstaller.hpp"
@@ -25,7 +26,9 @@ constexpr std::string_view kDefaultSource = "claude-code";
 
 // "corvane-setup <command> [--agent <source>] [--hook-path <path>]". The command is the first
 // argument; anything else is ignored, as it always was.
-CommandLine readCommandLine(int argc, char** argv) { return CommandLine(argc, argv, {{}, {"--agent", "--hook-path"}}); }
+CommandLine readCommandLine(int argc, char** argv) {
+    return CommandLine(argc, argv, {{"--help", "-h", "--version"}, {"--agent", "--hook-path"}});
+}
 
 // One line on a stream, flushed at once so that what was printed stays printed whatever follows.
 void printLine(std::FILE* stream, const std::string& line) {
@@ -74,7 +77,7 @@ int initPolicy() {
     return 0;
 }
 
-void printUsage(const std::string& source) {
+void printUsage(const std::string& source, const std::string& agents, FILE* where = stdout) {
     std::string text;
     text += "corvane-setup — wire a coding agent's hooks to the island\n";
     text += "\n";
@@ -83,8 +86,11 @@ void printUsage(const std::string& source) {
     text += "  corvane-setup status      [--agent " + source + "]\n";
     text += "  corvane-setup uninstall   [--agent " + source + "]\n";
     text += "  corvane-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    text += "  corvane-setup --version\n";
+    text += "\n";
+    text += "Agents for --agent: " + agents + " (claude-code when not given)\n";
+    std::fputs(text.c_str(), where);
+    std::fflush(where);
 }
 
 int install(const CommandLine& commandLine, const AgentIntegration& integration, const HookInstaller& installer) {
@@ -145,25 +151,34 @@ int uninstall(const AgentIntegration& integration, const HookInstaller& installe
 int run(const CommandLine& commandLine) {
     auto command = commandLine.command();
     if (command == "init-policy") return initPolicy();
+    if (!command && commandLine.has("--version")) {
+        printResult(std::string("corvane-setup ") + kVersion);
+        return 0;
+    }
 
     // The agent is checked before the command, so an unknown agent fails even without one.
     const std::string source = commandLine.value("--agent").value_or(std::string(kDefaultSource));
     const AgentRegistry registry = AgentRegistry::builtIn();
     const AgentIntegration* integration = registry.integration(source);
-    if (!integration) {
-        std::string known;
-        for (const auto& each : registry.all()) {
-            if (!known.empty()) known += ", ";
-            known += each->source();
-        }
-        return fail("Unknown agent '" + source + "'. Known: " + known);
+    std::string known;
+    for (const auto& each : registry.all()) {
+        if (!known.empty()) known += ", ";
+        known += each->source();
     }
+    if (!integration) return fail("Unknown agent '" + source + "'. Known: " + known);
     auto installer = integration->installer();
 
     if (command == "install") return install(commandLine, *integration, *installer);
     if (command == "status") return status(*integration, *installer);
     if (command == "uninstall") return uninstall(*integration, *installer);
-    printUsage(source);
+    // An option the tool does not know, where the command belongs, is a mistake to be told as one
+    // (the usage on standard error, status 2), unlike asking for the usage or one of the tool's
+    // own flags given first.
+    if (!commandLine.unknownOptions().empty()) {
+        printUsage(source, known, stderr);
+        return 2;
+    }
+    printUsage(source, known);
     return 0;
 }
 

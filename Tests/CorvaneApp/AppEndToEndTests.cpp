@@ -556,5 +556,7 @@ TEST_F(AppEndToEndTest, HelpVersionAndAnUnknownOptionEndWithoutADisplay) {
             EXPECT_EQ(run.out, c.outStart);
         }
         EXPECT_FALSE(fs::exists(support() / "bridge.sock"));
+        // Nothing of the program is left in a home it only printed into.
+        EXPECT_FALSE(fs::exists(support() / "brokenpipe.log"));
     }
 }

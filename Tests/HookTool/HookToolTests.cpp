@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Foundation/Version.hpp"
 #include "Socket/SocketPath.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestBridgeListener.hpp"
@@ -73,6 +74,19 @@ TEST_F(HookToolTest, BlockingEventPrintsTheAgentsDenyReplyByteForByte) {
     EXPECT_FALSE(payload->agentPID);  // started by the test, not by an agent
     EXPECT_GE(payload->receivedAt.secondsSince1970, before.secondsSince1970 - 1);
     EXPECT_LE(payload->receivedAt.secondsSince1970, Date::now().secondsSince1970 + 1);
+}
+
+// A person trying the tool by hand gets an answer; nothing is sent to the application.
+TEST_F(HookToolTest, HelpAndVersionAnswerAPersonWithoutReachingTheApplication) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
+    auto version = runHook({"--version"}, "");
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, std::string("corvane-hook ") + kVersion + "\n");
+    auto help = runHook({"--help"}, "");
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("corvane-hook --source claude-code|codex --event <name>"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(listener.connections().empty());
 }
 
 TEST_F(HookToolTest, NonBlockingEventClosesAtOnceWithoutWaiting) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "Foundation/JsonWriter.hpp"
+#include "Foundation/Version.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -30,7 +31,10 @@ std::string usageText(const std::string& source) {
            "  corvane-setup uninstall   [--agent " +
            source +
            "]\n"
-           "  corvane-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+           "  corvane-setup init-policy   write a starter ~/.corvane/policy.yaml\n"
+           "  corvane-setup --version\n"
+           "\n"
+           "Agents for --agent: claude-code, codex (claude-code when not given)\n";
 }
 
 const std::string kTrustNotice =
@@ -350,10 +354,8 @@ TEST_F(SetupToolTest, UsageText) {
         std::string source;
     };
     const Case cases[] = {
-        {{}, "claude-code"},
-        {{"help"}, "claude-code"},
-        {{"--agent", "codex", "install"}, "codex"},
-        {{"Install"}, "claude-code"},
+        {{}, "claude-code"},          {{"help"}, "claude-code"},   {{"--agent", "codex", "install"}, "codex"},
+        {{"Install"}, "claude-code"}, {{"--help"}, "claude-code"}, {{"-h", "--agent", "codex"}, "codex"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
@@ -362,6 +364,21 @@ TEST_F(SetupToolTest, UsageText) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, usageText(c.source));
     }
+    EXPECT_FALSE(std::filesystem::exists(settings()));
+}
+
+// An option the tool does not know is a mistake, told on standard error with status 2.
+TEST_F(SetupToolTest, AnUnknownOptionIsAMistakeAndTheVersionIsPrinted) {
+    for (const char* bogus : {"--bogus", "-x"}) {
+        SCOPED_TRACE(bogus);
+        auto result = run({bogus});
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, usageText("claude-code"));
+    }
+    auto version = run({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, std::string("corvane-setup ") + kVersion + "\n");
     EXPECT_FALSE(std::filesystem::exists(settings()));
 }
 

@@ -46,7 +46,9 @@ int ProcessEntry::main(int argc, char** argv) {
     // The one gate of the diagnostic files, for the whole run.
     OwnerLogs ownerLogs;
     ownerLogs.open();
-    BrokenPipeGuard::install(BrokenPipeGuard::standardLog());
+    // What only prints and ends carries on past a closed pipe too, but writes no log into a home
+    // that may not have held anything of the program before.
+    BrokenPipeGuard::install(std::nullopt);
     if (printWhatsNewHtmlIfAsked(argc, argv)) return 0;
     AppLanguages::apply(DefaultsStore::standard());
     // The usage, the version and a refused option end the process here, before any display is
@@ -66,6 +68,7 @@ int ProcessEntry::main(int argc, char** argv) {
         case LaunchCommand::Action::run:
             break;
     }
+    BrokenPipeGuard::install(BrokenPipeGuard::standardLog());
     // A recording read from the command line needs no display: it runs before any application.
     if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
         return RecordingReplay::run(*replay, argc, argv, DefaultsStore::standard());

@@ -181,6 +181,8 @@ LaunchCommand LaunchCommand::read(const std::vector<std::string>& arguments) {
     return {};
 }
 
+// The person's switches. The developers' own (the state gallery, the frame loop, the outage drill,
+// the sample what's-new card, the local model pretended off) work as ever but are not offered here.
 std::string LaunchCommand::usage() {
     const std::pair<const char*, std::string> lines[] = {
         {"--help", l10n::tr("show this help and end")},
@@ -190,14 +192,9 @@ std::string LaunchCommand::usage() {
         {"--try-these", l10n::tr("start the first-steps list afresh")},
         {"--onboarding", l10n::tr("show first-run setup at launch")},
         {"--whats-new", l10n::tr("show what's new in this version at launch")},
-        {"--whats-new-sample", l10n::tr("show a sample what's-new card at launch")},
         {"--whats-new-html [VERSION] [--lang CODE]", l10n::tr("print a version's notes as HTML and end")},
         {"--usage-question", l10n::tr("ask about usage counts at launch")},
         {"--crash-question", l10n::tr("ask about crash reports at launch")},
-        {"--state-gallery [ID | FOLDER]", l10n::tr("show the drawn states, or save them all into a folder")},
-        {"--frame-loop [COUNT]", l10n::tr("check the island's frames for COUNT cycles (200)")},
-        {"--outage [STATUS]", l10n::tr("make the online services answer STATUS (500–599), or refuse to connect")},
-        {"--no-local-model", l10n::tr("pretend the local model is switched off")},
         {"--notes-from-recording FILE", l10n::tr("read a recording into a new call and end, without windows")},
         {"--speed N", l10n::tr("with a recording: play it N times faster than real time (6)")},
         {"--started DATE", l10n::tr("with a recording: the call's start, as 2025-03-14T09:30:00Z")},

@@ -133,8 +133,10 @@ TEST(LaunchCommandTest, HelpVersionAndUnknownOptions) {
 TEST(LaunchCommandTest, TheTexts) {
     const std::string usage = LaunchCommand::usage();
     EXPECT_TRUE(usage.starts_with("Usage: Corvane [OPTION]\u2026 [corvane:LINK]\u2026\n\nOptions:\n")) << usage;
-    for (const char* name : {"--help", "--version", "--settings", "--demo", "--state-gallery", "--frame-loop"})
+    for (const char* name : {"--help", "--version", "--settings", "--demo", "--notes-from-recording"})
         EXPECT_NE(usage.find("\n  " + std::string(name) + " "), std::string::npos) << name;
+    for (const char* name : {"--state-gallery", "--frame-loop", "--outage", "--whats-new-sample", "--no-local-model"})
+        EXPECT_EQ(usage.find(name), std::string::npos) << name;
     EXPECT_EQ(usage.back(), '\n');
     EXPECT_EQ(LaunchCommand::versionLine("v" + std::string(kVersion)), "Corvane v" + std::string(kVersion) + "\n");
     EXPECT_EQ(LaunchCommand::unknownLine("--bogus"), "Corvane: unknown option '--bogus'\n");
