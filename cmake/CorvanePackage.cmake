@@ -41,7 +41,17 @@ add_custom_command(OUTPUT ${corvane_package_docs}/changelog.gz
   COMMAND gzip -9nf -k ${corvane_package_docs}/changelog
   DEPENDS ${corvane_package_docs}/changelog
   COMMENT "Compressing the package's change log")
-add_custom_target(corvane_package_docs ALL DEPENDS ${corvane_package_docs}/changelog.gz)
+# The three programs' manual pages, compressed as Debian keeps them.
+set(corvane_manual_pages)
+foreach(page Corvane corvane-hook corvane-setup)
+  add_custom_command(OUTPUT ${corvane_package_docs}/${page}.1.gz
+    COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/Package/man/${page}.1 > ${corvane_package_docs}/${page}.1.gz
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Package/man/${page}.1
+    COMMENT "Compressing the manual page of ${page}")
+  list(APPEND corvane_manual_pages ${corvane_package_docs}/${page}.1.gz)
+endforeach()
+add_custom_target(corvane_package_docs ALL DEPENDS ${corvane_package_docs}/changelog.gz ${corvane_manual_pages})
+install(FILES ${corvane_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Package/copyright ${corvane_package_docs}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
 
