@@ -923,7 +923,11 @@ void IslandPointer::watchMainThreadStalls() {
 
 void IslandPointer::afterApply() {
     const bool visible = c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded;
-    if (catcher_) catcher_->islandShown(visible);
+    if (catcher_) {
+        const bool open = c_.applied() == IslandPresentation::expanded;
+        if (open && !catcher_->pocketing && c_.panel() && c_.panel()->window()) catcher_->island = c_.panel()->window();
+        catcher_->islandShown(visible, open);
+    }
     // A stall of a hidden island shows nobody a late frame: the watch's tick rests with it.
     if (visible)
         watchMainThreadStalls();

@@ -364,7 +364,10 @@ void DropCatcher::updateLook() {
     // shows the box it covers.
     const bool overBox =
         bare && island && islandShape && (coverage_ == Coverage::pocket || coverage_ == Coverage::overPocket);
-    view_->showBeneath((bare && coverage_ == Coverage::shareTileOnly) || overBox ? island.data() : nullptr);
+    // Over the open island the resting centre is the tab row, not black: the catcher shows it.
+    const bool overOpenIsland = coverage_ == Coverage::cutout && islandOpen_ && island;
+    view_->showBeneath((bare && coverage_ == Coverage::shareTileOnly) || overBox || overOpenIsland ? island.data()
+                                                                                                   : nullptr);
     if (overBox) {
         view_->setDrawsCentre(false);
         view_->followShape(islandShape);
@@ -381,7 +384,7 @@ void DropCatcher::updateLook() {
         return;
     }
     if (!view_->mask().isEmpty()) view_->clearMask();
-    view_->setDrawsCentre(coverage_ == Coverage::cutout && islandVisible_);
+    view_->setDrawsCentre(coverage_ == Coverage::cutout && islandVisible_ && !overOpenIsland);
 }
 
 void DropCatcher::startAbandonWatch() {
@@ -428,8 +431,9 @@ void DropCatcher::rest() {
     updateLook();
 }
 
-void DropCatcher::islandShown(bool visible) {
+void DropCatcher::islandShown(bool visible, bool open) {
     islandVisible_ = visible;
+    islandOpen_ = visible && open;
     updateLook();
     if (!onStandIn_ || !view_) return;
     if (visible) {

@@ -112,7 +112,9 @@ public:
 
     // Places the window on the catching screen (again after the screens change).
     void install();
-    void islandShown(bool visible);
+    // `open`: the island is expanded, and no longer black where the catcher rests: the catcher
+    // shows the island's window beneath it (`island`) instead of the closed island's black.
+    void islandShown(bool visible, bool open = false);
     void rest();
     void cover();
     void shrinkToNotch();
@@ -159,6 +161,7 @@ private:
     Coverage coverage_ = Coverage::cutout;
     bool onStandIn_ = true;
     bool islandVisible_ = false;
+    bool islandOpen_ = false;
     bool buttonHeld_ = false;
     QElapsedTimer lastDragMessage_;
     std::function<bool()> dragHeld_;

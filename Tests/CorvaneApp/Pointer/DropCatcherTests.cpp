@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
 #include <QUrl>
 
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
@@ -67,6 +68,33 @@ TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
     catcher.cover();
     catcher.shrinkToNotch();
     EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::shareTileOnly) << "a drag out keeps its rail";
+}
+
+// At rest the catcher stands over the island's centre: black over the closed island, the island
+// itself over the open one, whose tab row lies there on a surface that need not be black.
+TEST_F(DropCatcherTest, AtRestItShowsTheOpenIslandBeneathItAndBlackOverTheClosedOne) {
+    auto made = make();
+    DropCatcher& catcher = *made;
+    catcher.install();
+    QWidget island;
+    island.setAutoFillBackground(true);
+    QPalette palette = island.palette();
+    palette.setColor(QPalette::Window, QColor(0xd8, 0xdc, 0xe2));
+    island.setPalette(palette);
+    island.setGeometry(480, 0, 960, 400);
+    island.show();
+    catcher.island = &island;
+    ASSERT_TRUE(catcher.window());
+    const auto centre = [&] {
+        const QImage picture = catcher.window()->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    catcher.islandShown(true, false);
+    EXPECT_EQ(centre(), QColor(Qt::black)) << "over the closed island";
+    catcher.islandShown(true, true);
+    EXPECT_EQ(centre(), QColor(0xd8, 0xdc, 0xe2)) << "over the open island";
+    catcher.islandShown(true, false);
+    EXPECT_EQ(centre(), QColor(Qt::black)) << "closed again";
 }
 
 // At rest over the island the catcher lets presses and hover through to it; it takes input
