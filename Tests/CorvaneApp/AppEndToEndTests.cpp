@@ -251,8 +251,9 @@ TEST_F(AppEndToEndTest, TheWhatsNewPageEndsTheProcessBeforeTheApplicationStarts)
     ChildProcess page = launch({"--whats-new-html", "--demo"});
     ASSERT_TRUE(waitFor([&] { return page.finished(); }, 10));
     EXPECT_EQ(page.exitCode(), 0);
-    // The broken-pipe guard comes first; no lock, socket or state file is made.
-    EXPECT_TRUE(fs::exists(support() / "brokenpipe.log"));
+    // No lock, socket or state file is made, nor the broken-pipe log: a page printed and ended
+    // leaves nothing of the program in the home.
+    EXPECT_FALSE(fs::exists(support() / "brokenpipe.log"));
     EXPECT_FALSE(fs::exists(support() / "bridge-demo.sock.lock"));
     EXPECT_FALSE(fs::exists(support() / "bridge-demo.sock"));
     EXPECT_FALSE(fs::exists(state("sessions.json")));
