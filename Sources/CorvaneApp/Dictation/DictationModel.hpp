@@ -211,6 +211,7 @@ private:
     void finishListening(HoldGesture::Finish finish, HoldInterruptions interruptions, std::function<void()> done);
     void discardListening(HoldGesture::Discard discard, std::function<void()> done);
     void recoverFromStall();
+    void dropSettlingHold();
     void startFocusProbe();
     void startWatchdog();
     void tickLive();
