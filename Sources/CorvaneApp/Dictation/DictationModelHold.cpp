@@ -220,7 +220,37 @@ void DictationModel::startFocusProbe() {
         emit holdChanged();
     }
     const int serial = ++probeSerial_;
-    std::optional<int32_t> front = parts_.frontProcess();
+    if (islandHoldsKeyboard() && islandKeyboard.release) {
+        // The words are for the window the person was in before the island took the keyboard.
+        parts_.log("  the island holds the keyboard — handing it back before listening");
+        islandKeyboard.release();
+        destinationPID_.reset();
+        if (destinationName_) {
+            destinationName_.reset();
+            emit holdChanged();
+        }
+        awaitKeyboardBack(serial, 50);
+        return;
+    }
+    probeFocus(serial, parts_.frontProcess());
+}
+
+// The window manager hands the keyboard on in its own time: the destination is known once it did.
+void DictationModel::awaitKeyboardBack(int serial, int triesLeft) {
+    QPointer<DictationModel> self(this);
+    QTimer::singleShot(20, this, [self, serial, triesLeft] {
+        if (!self || serial != self->probeSerial_) return;
+        if (!self->islandHoldsKeyboard()) {
+            self->probeFocus(serial, self->parts_.frontProcess());
+        } else if (triesLeft > 1) {
+            self->awaitKeyboardBack(serial, triesLeft - 1);
+        } else {
+            self->parts_.log("  the island kept the keyboard");
+        }
+    });
+}
+
+void DictationModel::probeFocus(int serial, std::optional<int32_t> front) {
     if (front && *front == static_cast<int32_t>(QCoreApplication::applicationPid())) front.reset();
     destinationPID_ = front;
     auto name = front ? parts_.applicationName(*front) : std::nullopt;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -372,6 +373,52 @@ TEST_F(HoldFlow, NoMicrophoneAtAllIsToldAsSuch) {
     EXPECT_TRUE(logged("  capture start failed: The microphone couldn't start — no microphone is connected"));
     EXPECT_FALSE(m.isListening());
     release();
+}
+
+TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrAreCopied) {
+    struct Case {
+        const char* what;
+        bool handsBack;
+    };
+    for (const Case& c : {Case{"the keyboard goes back", true}, Case{"the island keeps it", false}}) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        display.typed.clear();
+        auto& m = make();
+        std::vector<std::string> copied;
+        m.onCopyTranscript = [&](const std::string& text) { copied.push_back(text); };
+        bool islandHolds = true;
+        front = int32_t(QCoreApplication::applicationPid());
+        m.islandKeyboard = {[&] { return islandHolds; },
+                            [&, handsBack = c.handsBack] {
+                                if (!handsBack) return;
+                                islandHolds = false;
+                                front = 4242;
+                            }};
+        press();
+        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        EXPECT_TRUE(logged("  the island holds the keyboard — handing it back before listening"));
+        if (c.handsBack) {
+            ASSERT_TRUE(test::waitUntil([&] { return m.destinationName() == std::optional<std::string>("Zenity"); }));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return logged("  the island kept the keyboard"); }));
+        }
+        clock += 2;
+        ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
+        release();
+        if (c.handsBack) {
+            ASSERT_TRUE(test::waitUntil([&] { return display.typed == "send the report today"; }, 10s));
+            EXPECT_TRUE(copied.empty());
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !copied.empty(); }, 10s)) << ::testing::PrintToString(lines);
+            EXPECT_EQ(copied.front(), "send the report today");
+            EXPECT_TRUE(display.typed.empty());
+            EXPECT_TRUE(logged("  the island has the keyboard — copying instead of typing"));
+            EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedNowhereToType});
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
+        m.islandKeyboard = {};
+    }
 }
 
 }  // namespace
