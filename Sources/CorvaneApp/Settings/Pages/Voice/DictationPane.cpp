@@ -196,6 +196,10 @@ void DictationPane::sync() {
     main_->setMinimumHeight(main_->height());
     more_->setMinimumHeight(more_->isVisible() ? more_->height() : 0);
     const VoicePageState state = services_.dictation->state();
+    // Hiding the focused control's row would hand the keyboard down the window's chain (to the
+    // window's first control, far above): the page holds it while its rows are made anew.
+    if (focused && isAncestorOf(focused) && !knownWords_->isAncestorOf(focused) && !address_->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
     clearRows(main_, {knownWords_});
     clearRows(more_, {address_});
     holdKeyMenu_ = languageMenu_ = microphoneMenu_ = secondaryMenu_ = callLanguageMenu_ = nullptr;
@@ -214,6 +218,15 @@ void DictationPane::sync() {
         if (serial == keepSerial_) keepScroll_.reset();
     });
     if (sheet_) sheet_->sync();
+    // New rows show only once the event loop runs (a layout shows what it is given then): the
+    // control that takes the keyboard back must show now.
+    for (QWidget* box : {main_, more_}) {
+        auto* rows = box->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget* widget = rows->itemAt(i)->widget();
+                widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+    }
     if (!focusedName.isEmpty())
         for (QWidget* widget : findChildren<QWidget*>())
             if (widget->accessibleName() == focusedName && (widget->focusPolicy() & Qt::TabFocus) &&

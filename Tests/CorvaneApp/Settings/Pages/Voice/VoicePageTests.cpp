@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
@@ -288,6 +289,41 @@ TEST_F(VoicePageTest, TheAddressIsStoredWhenEditingEndsAndEmptyRemovesIt) {
     emit field->editingFinished();
     ASSERT_EQ(models_.addresses.size(), 2u);
     EXPECT_EQ(models_.addresses[1], std::nullopt);
+}
+
+TEST_F(VoicePageTest, LeavingTheAddressWithTabKeepsItsRowThePlaceAndGivesTheNextControlTheKeyboard) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    shown->resize(620, 480);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    settle();
+    QLineEdit* field = shown->addressField();
+    shown->ensureWidgetVisible(field);
+    settle();
+    ASSERT_GT(shown->verticalScrollBar()->value(), 0);
+    QWidget* row = field->parentWidget();
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("http://127.0.0.1:8080"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, field);
+    ASSERT_TRUE(next && shown->isAncestorOf(next));
+    const QString nextName = next->accessibleName();
+    // Where Tab scrolled the page to show that control.
+    const int scrolled = shown->verticalScrollBar()->value();
+    ASSERT_EQ(models_.addresses.size(), 1u);
+    // The page is made again for the stored address; the keyboard and the place stay.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        return now && now != next && shown->isAncestorOf(now) && now->accessibleName() == nextName;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "none");
+    EXPECT_FALSE(nextName.isEmpty());
+    EXPECT_EQ(shown->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(shown->addressField(), field);
+    EXPECT_EQ(field->parentWidget(), row);
+    EXPECT_EQ(field->text().toStdString(), "http://127.0.0.1:8080");
 }
 
 TEST_F(VoicePageTest, RevealsOpenTheMoreOptionsForTheMicrophoneAndTheAddressOnly) {
