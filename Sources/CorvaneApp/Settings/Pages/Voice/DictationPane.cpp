@@ -608,11 +608,14 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
         addressStatus_->deleteLater();
         addressStatus_ = nullptr;
     }
-    if (auto status =
-            VoicePageRules::modelStatus(state.modelAddress, state.modelAddressIsLocal, state.modelAvailability)) {
+    const auto status =
+        VoicePageRules::modelStatus(state.modelAddress, state.modelAddressIsLocal, state.modelAvailability);
+    if (status) {
         addressStatus_ = new LookStatus(status->ok, qs(status->text), addressTrailing_);
         static_cast<QHBoxLayout*>(addressTrailing_->layout())->insertWidget(0, addressStatus_, 0, Qt::AlignVCenter);
     }
+    // The field is heard with what is said beside it.
+    addressField_->setAccessibleDescription(status ? qs(status->text) : QString());
     rows->addWidget(address_);
     address_->show();
     registerAnchor(SettingsAnchor::localModel, address_);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -324,6 +325,33 @@ TEST_F(VoicePageTest, LeavingTheAddressWithTabKeepsItsRowThePlaceAndGivesTheNext
     EXPECT_EQ(shown->addressField(), field);
     EXPECT_EQ(field->parentWidget(), row);
     EXPECT_EQ(field->text().toStdString(), "http://127.0.0.1:8080");
+}
+
+TEST_F(VoicePageTest, TheStatusBesideTheAddressIsReadAloud) {
+    struct Case {
+        ModelAvailability availability;
+        const char* address;
+        const char* said;
+    };
+    for (const Case& c : {Case{ModelAvailability::ready(), "http://127.0.0.1:8080", "Answering"},
+                          Case{ModelAvailability::unknown("refused"), "http://127.0.0.1:8080", "Not answering"},
+                          Case{ModelAvailability::unknown("x"), "http://192.0.2.1:8080", "Not on this computer"}}) {
+        SCOPED_TRACE(c.said);
+        models_.edit([&](VoicePageState& state) {
+            state.modelAddress = c.address;
+            state.modelAddressIsLocal = std::string(c.said) != "Not on this computer";
+            state.modelAvailability = c.availability;
+        });
+        auto shown = page();
+        shown->setMoreOptionsOpen(true);
+        settle();
+        ASSERT_NE(shown->addressStatus(), nullptr);
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(shown->addressStatus());
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->role(), QAccessible::StaticText);
+        EXPECT_EQ(status->text(QAccessible::Name).toStdString(), c.said);
+        EXPECT_EQ(shown->addressField()->accessibleDescription().toStdString(), c.said);
+    }
 }
 
 TEST_F(VoicePageTest, RevealsOpenTheMoreOptionsForTheMicrophoneAndTheAddressOnly) {
