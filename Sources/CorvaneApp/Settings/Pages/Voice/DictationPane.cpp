@@ -26,6 +26,7 @@
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/OnlineNotesRoute.hpp"
+#include "OnDeviceModel/LocalModelAddress.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -349,7 +350,7 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     const auto online = VoicePageRules::onlineRoute(storedBool(defaults, OnlineNotesSetting::hiddenSwitchKey, true),
                                                     services_.hasNotesService,
                                                     storedOptionalBool(defaults, OnlineNotesSetting::defaultsKey));
-    const NotesPlace place = NotesPlace::of(online, state.cleanupAvailability);
+    const NotesPlace place = VoicePageRules::notesPlace(online, state.cleanupAvailability, state.modelAddressIsLocal);
 
     auto* callNotes =
         new LookToggleRow(qs(l10n::tr("Call notes")), qs(VoicePageRules::callNotesSubtitle(place)), callNotesOn);
@@ -602,7 +603,8 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
 
     // The local model.
     rows->addWidget(new LookGroupLabel(qs(l10n::tr("Local model"))));
-    if (!addressField_->hasFocus()) addressField_->setText(qs(state.modelAddress));
+    // A refused address stays in the field to be mended; the stored one stays as it was.
+    if (!addressField_->hasFocus() && !addressRefused_) addressField_->setText(qs(state.modelAddress));
     if (addressStatus_) {
         addressStatus_->hide();
         addressStatus_->deleteLater();
@@ -615,7 +617,7 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
         static_cast<QHBoxLayout*>(addressTrailing_->layout())->insertWidget(0, addressStatus_, 0, Qt::AlignVCenter);
     }
     // The field is heard with what is said beside it.
-    addressField_->setAccessibleDescription(status ? qs(status->text) : QString());
+    if (!addressRefused_) addressField_->setAccessibleDescription(status ? qs(status->text) : QString());
     rows->addWidget(address_);
     address_->show();
     registerAnchor(SettingsAnchor::localModel, address_);
@@ -661,12 +663,33 @@ void DictationPane::buildAddressRow() {
     line->addWidget(addressField_, 0, Qt::AlignVCenter);
     connect(addressField_, &QLineEdit::editingFinished, this, [this] {
         if (!services_.dictation) return;
-        const auto stored = VoicePageRules::storedAddress(addressField_->text().toStdString());
-        if (stored.value_or(std::string()) == services_.dictation->state().modelAddress) return;
-        services_.dictation->setModelAddress(stored);
+        const auto verdict = LocalModelAddress::check(addressField_->text().toStdString());
+        if (!verdict.accepted) {
+            // Refused at once and never stored: the requests would go wherever it points.
+            showAddressRefusal(verdict.refusal.value_or(std::string()));
+            return;
+        }
+        showAddressRefusal(std::nullopt);
+        if (verdict.stored.value_or(std::string()) == services_.dictation->state().modelAddress) return;
+        services_.dictation->setModelAddress(verdict.stored);
         scheduleSync();
     });
-    address_ = titledRow(l10n::tr("Address"), std::nullopt, addressTrailing_);
+    // The row's second line says why an address was refused, and is hidden otherwise.
+    address_ = titledRow(l10n::tr("Address"), std::string(), addressTrailing_);
+    address_->subtitleLabel()->hide();
+}
+
+void DictationPane::showAddressRefusal(std::optional<std::string> refusal) {
+    addressRefused_ = refusal.has_value();
+    LookText* line = address_->subtitleLabel();
+    line->setText(refusal ? qs(*refusal) : QString());
+    line->setVisible(addressRefused_);
+    if (refusal) addressField_->setAccessibleDescription(qs(*refusal));
+}
+
+std::optional<QString> DictationPane::addressRefusal() const {
+    if (!addressRefused_) return std::nullopt;
+    return address_->subtitleLabel()->text();
 }
 
 std::vector<std::string> DictationPane::rowTitles() const {

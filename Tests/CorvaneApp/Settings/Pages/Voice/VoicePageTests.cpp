@@ -354,6 +354,40 @@ TEST_F(VoicePageTest, TheStatusBesideTheAddressIsReadAloud) {
     }
 }
 
+TEST_F(VoicePageTest, AnAddressOffThisComputerOrOfStrayTextIsRefusedAtOnceAndNotStored) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    QLineEdit* field = shown->addressField();
+    const std::string form = "Type the server's address with its port, like http://127.0.0.1:8080.";
+    struct Case {
+        std::string typed;
+        std::string why;
+    };
+    const std::vector<Case> cases{
+        {"http://", form},
+        {"http://example.com:8080", "Only a server on this computer is used: localhost or 127.0.0.1, with its port."},
+        {"http://127.0.0.1:8080/" + std::string(10 * 1024, 'x'), "That's too long for an address on this computer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 40));
+        field->setText(QString::fromStdString(c.typed));
+        emit field->editingFinished();
+        EXPECT_TRUE(models_.addresses.empty());
+        ASSERT_TRUE(shown->addressRefusal().has_value());
+        EXPECT_EQ(shown->addressRefusal()->toStdString(), c.why);
+        EXPECT_EQ(field->accessibleDescription().toStdString(), c.why);
+        // The refused text stays to be mended.
+        settle();
+        EXPECT_EQ(field->text().toStdString(), c.typed);
+    }
+    save(shown.get(), "voice-page-address-refused.png");
+    field->setText(QStringLiteral("http://localhost:11434"));
+    emit field->editingFinished();
+    ASSERT_EQ(models_.addresses.size(), 1u);
+    EXPECT_EQ(models_.addresses[0], "http://localhost:11434");
+    EXPECT_EQ(shown->addressRefusal(), std::nullopt);
+}
+
 TEST_F(VoicePageTest, RevealsOpenTheMoreOptionsForTheMicrophoneAndTheAddressOnly) {
     for (SettingsAnchor anchor : kAllSettingsAnchors) {
         SCOPED_TRACE(std::string(toString(anchor)));
