@@ -322,7 +322,7 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     tile_->show();
     const QString title = qs(MeetingFiles::title(call.record, false));
     title_->setText(title);
-    title_->setToolTip(title.toHtmlEscaped());
+    title_->setToolTip(literalToolTip(title));
     title_->setAccessibleName(title);
     const auto people = CallPeople::people(call.record);
     meta_->setItems(CallsPageRules::meta(call.record, live, Date::now(), {}), people,

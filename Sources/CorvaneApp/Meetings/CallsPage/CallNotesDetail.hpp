@@ -78,6 +78,7 @@ public:
     CallNotesTabs* tabs() const { return tabs_; }
     QString title() const;
     QString meta() const;
+    QLabel* titleLabel() const { return title_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -563,6 +565,41 @@ TEST_F(CallsPageNamingTest, TheArrowKeysGoFromCallToCallOverTheDayHeadings) {
     QTest::keyClick(list, Qt::Key_End);
     QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
+TEST_F(CallsPageNamingTest, ACallsNameIsReadAndShownAsItIsWrittenWithoutEscapes) {
+    auto record = twoVoices(Date::now().addingSeconds(-3600), 6, true);
+    const QString name = QStringLiteral("Weekly sync \u2013 Ana & Tom\u00e1s <b>");
+    record.event = MeetingEvent{name.toStdString(), record.startedAt, {}};
+    store(record);
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.detail()->header()->title() == name; }));
+    QLabel* title = view.detail()->header()->titleLabel();
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), name);
+    for (QAccessible::Text kind : {QAccessible::Description, QAccessible::Help}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_FALSE(heading->text(kind).contains(QStringLiteral("&amp;"))) << heading->text(kind).toStdString();
+        EXPECT_FALSE(heading->text(kind).contains(QStringLiteral("&lt;"))) << heading->text(kind).toStdString();
+    }
+    EXPECT_EQ(heading->text(QAccessible::Description), name);
+    // The tooltips show the name's own characters, never an escape or its markup.
+    EXPECT_TRUE(Qt::mightBeRichText(title->toolTip()));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(title->toolTip()).toPlainText(), name);
+    auto* list = view.sidebar()->list();
+    bool found = false;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QString tip = list->model()->index(row, 0).data(Qt::ToolTipRole).toString();
+        if (tip.isEmpty()) continue;
+        found = true;
+        EXPECT_TRUE(Qt::mightBeRichText(tip));
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), name);
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
