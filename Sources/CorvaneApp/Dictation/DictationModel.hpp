@@ -164,6 +164,13 @@ public:
     bool musicPauseWaiting() const { return !musicPauseTimer_.isNull(); }
 
     std::function<void(const std::string&)> onCopyTranscript;
+    // The island's hold on the keyboard: typed keys go to the window that has it, and while the
+    // island does, dictated words would land in the island. None: the island never holds it.
+    struct IslandKeyboard {
+        std::function<bool()> holds;
+        std::function<void()> release;  // back to the window in front before the island took it
+    };
+    IslandKeyboard islandKeyboard;
     std::function<void()> onChooseInput;
     std::function<void()> onChooseLanguage;
     std::function<void(bool)> onListeningChanged;
@@ -211,7 +218,11 @@ private:
     void finishListening(HoldGesture::Finish finish, HoldInterruptions interruptions, std::function<void()> done);
     void discardListening(HoldGesture::Discard discard, std::function<void()> done);
     void recoverFromStall();
+    void dropSettlingHold();
     void startFocusProbe();
+    void probeFocus(int serial, std::optional<int32_t> front);
+    void awaitKeyboardBack(int serial, int triesLeft);
+    bool islandHoldsKeyboard() const { return islandKeyboard.holds && islandKeyboard.holds(); }
     void startWatchdog();
     void tickLive();
     void stopTimers();

@@ -140,6 +140,10 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
 }
 
 DictationRoute DictationModel::settledRoute(const Delivery& delivery) {
+    if (islandHoldsKeyboard()) {
+        parts_.log("  the island has the keyboard — copying instead of typing");
+        return DictationRoute::copy;
+    }
     if (delivery.route == DictationRoute::copy || !delivery.destinationPID) return delivery.route;
     // XTest types into whatever has the keyboard: only while the hold's own application does.
     if (parts_.frontProcess() == delivery.destinationPID) return DictationRoute::type;

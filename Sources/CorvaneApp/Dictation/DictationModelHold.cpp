@@ -72,11 +72,16 @@ void DictationModel::pump(Queue& queue) {
 void DictationModel::beginHold() {
     std::optional<DictationHoldNotice> secure;  // no secure keyboard entry on this desktop
     if (isListening_) {
-        if (capture_->isRunning()) {
+        if (capture_->isRunning() && gesture_.isRecording()) {
             parts_.log("  ignoring — a hold is already running");
             return;
         }
-        if (!finishStartedAt_ || now() - *finishStartedAt_ >= stallAfter) {
+        if (capture_->isRunning()) {
+            // The last hold is over (cancelled, too short or released) and only its microphone is
+            // still waiting for a first buffer: nothing it could still hear is worth the new hold.
+            parts_.log("  last hold's microphone still settling — dropping it, this one starts now");
+            dropSettlingHold();
+        } else if (!finishStartedAt_ || now() - *finishStartedAt_ >= stallAfter) {
             parts_.log("  hold arrived on a stalled hold — resetting");
             recoverFromStall();
         } else {
@@ -169,16 +174,19 @@ void DictationModel::beginListening(std::function<void()> done) {
     updateInputs();
     const auto device = inputResolution_.device();
     const std::string uid = device ? device->uid : std::string();
-    const auto fail = [this, notBefore, done](const std::string& why) {
+    const auto fail = [this, notBefore, done](const std::string& why, bool noMicrophone) {
         parts_.log("  capture start failed: " + why);
-        setStatus(l10n::tr("The microphone couldn't start. Try again in a moment."));
+        // Waiting does not bring a microphone: that case names what is missing instead.
+        const DictationHoldNotice notice{noMicrophone ? DictationHoldNotice::Plain::noMicrophone
+                                                      : DictationHoldNotice::Plain::microphoneFailedToStart};
+        setStatus(notice.sentence());
         QPointer<DictationModel> self(this);
-        capture_->stopWhenSettled([self, notBefore, done] {
+        capture_->stopWhenSettled([self, notBefore, done, notice] {
             if (!self) return;
             self->gesture_ = HoldGesture{};
             self->setListening(false);
             self->setIndicator(false);
-            self->showNotice({DictationHoldNotice::Plain::microphoneFailedToStart}, notBefore);
+            self->showNotice(notice, notBefore);
             done();
         });
     };
@@ -186,13 +194,13 @@ void DictationModel::beginListening(std::function<void()> done) {
     try {
         stream = capture_->start(*analyzerFormat_, uid);
     } catch (const AudioCaptureFailure& failure) {
-        fail(failure.description());
+        fail(failure.description(), failure.kind() == AudioCaptureFailure::Kind::noMicrophone);
         return;
     }
     parts_.log("  engine up; starting analyzer…");
     session_->begin(*resolvedLocale_, resolvedSecondaryLocale_, vocabulary(), std::move(stream));
     if (session_->lastError() && !session_->isHearing()) {
-        fail(*session_->lastError());
+        fail(*session_->lastError(), false);
         return;
     }
     parts_.log("  analyzer up; listening");
@@ -212,7 +220,37 @@ void DictationModel::startFocusProbe() {
         emit holdChanged();
     }
     const int serial = ++probeSerial_;
-    std::optional<int32_t> front = parts_.frontProcess();
+    if (islandHoldsKeyboard() && islandKeyboard.release) {
+        // The words are for the window the person was in before the island took the keyboard.
+        parts_.log("  the island holds the keyboard — handing it back before listening");
+        islandKeyboard.release();
+        destinationPID_.reset();
+        if (destinationName_) {
+            destinationName_.reset();
+            emit holdChanged();
+        }
+        awaitKeyboardBack(serial, 50);
+        return;
+    }
+    probeFocus(serial, parts_.frontProcess());
+}
+
+// The window manager hands the keyboard on in its own time: the destination is known once it did.
+void DictationModel::awaitKeyboardBack(int serial, int triesLeft) {
+    QPointer<DictationModel> self(this);
+    QTimer::singleShot(20, this, [self, serial, triesLeft] {
+        if (!self || serial != self->probeSerial_) return;
+        if (!self->islandHoldsKeyboard()) {
+            self->probeFocus(serial, self->parts_.frontProcess());
+        } else if (triesLeft > 1) {
+            self->awaitKeyboardBack(serial, triesLeft - 1);
+        } else {
+            self->parts_.log("  the island kept the keyboard");
+        }
+    });
+}
+
+void DictationModel::probeFocus(int serial, std::optional<int32_t> front) {
     if (front && *front == static_cast<int32_t>(QCoreApplication::applicationPid())) front.reset();
     destinationPID_ = front;
     auto name = front ? parts_.applicationName(*front) : std::nullopt;
@@ -280,16 +318,18 @@ void DictationModel::setLiveText(const std::string& text) {
 void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptions seen, std::function<void()> done) {
     const int generation = holdGeneration_;
     finishStartedAt_ = now();
+    // How long the person held the key while listening: the microphone's settle wait below is
+    // not time the person gave it, so a short hold on a slow microphone stays a short hold.
+    const double listenedFor = listeningSince_ ? *finishStartedAt_ - *listeningSince_ : 0;
     stopTimers();
     QPointer<DictationModel> self(this);
-    capture_->stopWhenSettled([self, generation, finish, seen, done] {
-        if (!self) return;
+    capture_->stopWhenSettled([self, generation, finish, seen, done, listenedFor] {
+        if (!self || self->holdGeneration_ != generation) return;
         if (!self->isFinishing_) {
             self->isFinishing_ = true;
             emit self->holdChanged();
         }
         const float peak = self->capture_->peakLevel();
-        const double listenedFor = self->listeningSince_ ? self->now() - *self->listeningSince_ : 0;
         const double within = peak < quietPeak && (!self->listeningSince_ || listenedFor < 1) ? 1 : 10;
         self->session_->finish(within, [self, generation, finish, seen, done, peak, listenedFor](std::string text) {
             if (!self) return;
@@ -319,16 +359,33 @@ void DictationModel::stopShowingListening() {
 }
 
 void DictationModel::discardListening(HoldGesture::Discard discard, std::function<void()> done) {
+    const int generation = holdGeneration_;
     stopTimers();
     QPointer<DictationModel> self(this);
-    capture_->stopWhenSettled([self, discard, done] {
-        if (!self) return;
+    capture_->stopWhenSettled([self, generation, discard, done] {
+        if (!self || self->holdGeneration_ != generation) return;
         self->session_->abandon();
         self->stopShowingListening();
         self->setIndicator(false);
         if (discard == HoldGesture::Discard::cancelled) self->setStatus(std::nullopt);
         done();
     });
+}
+
+void DictationModel::dropSettlingHold() {
+    stopTimers();
+    capture_->stop();
+    ++holdGeneration_;
+    finishStartedAt_.reset();
+    // The settling step says it is done only after the microphone's next poll: nothing waits for it.
+    ++chain_.serial;
+    chain_.steps.clear();
+    chain_.running = false;
+    session_->abandon();
+    stopShowingListening();
+    setStatus(std::nullopt);
+    gesture_ = HoldGesture{};
+    setIndicator(false);
 }
 
 void DictationModel::recoverFromStall() {

@@ -25,6 +25,10 @@ void IslandController::wireInputs() {
         env_.dictation->onListeningChanged = [self](bool listening) {
             if (self) self->showDictation(listening);
         };
+        env_.dictation->holdsKeyboard = [self] { return self && self->panelHoldsKeyboard(); };
+        env_.dictation->onReleaseKeyboard = [self] {
+            if (self) self->releaseKeyboard();
+        };
         // The compact side's listening face follows the indicator; the words themselves are the
         // overlay's, which observes them on its own.
         env_.dictation->observe(this, [self] {
@@ -44,7 +48,11 @@ void IslandController::unwireInputs() {
         env_.clipboard->onNavigateAway = nullptr;
         env_.clipboard->onTakeKeyboard = nullptr;
     }
-    if (env_.dictation) env_.dictation->onListeningChanged = nullptr;
+    if (env_.dictation) {
+        env_.dictation->onListeningChanged = nullptr;
+        env_.dictation->holdsKeyboard = nullptr;
+        env_.dictation->onReleaseKeyboard = nullptr;
+    }
 }
 
 // On the open clipboard tab the key closes the island; anywhere else it opens that tab for the

@@ -127,6 +127,10 @@ struct IslandDictation {
     virtual ~IslandDictation() = default;
     // Told true when listening starts and false when it stops; the controller sets it.
     std::function<void(bool)> onListeningChanged;
+    // Whether the island holds the keyboard now, and the hand-back of it to the window that had it
+    // before; the controller sets both.
+    std::function<bool()> holdsKeyboard;
+    std::function<void()> onReleaseKeyboard;
     // Whether the listening indicator shows: the overlay follows the model while it does.
     virtual bool showsIndicator() const { return false; }
     // What the overlay, the top bar's badge and the compact side draw now.

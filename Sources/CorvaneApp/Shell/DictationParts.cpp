@@ -81,9 +81,15 @@ public:
         model.onListeningChanged = [this](bool listening) {
             if (onListeningChanged) onListeningChanged(listening);
         };
+        model.islandKeyboard = {[this] { return holdsKeyboard && holdsKeyboard(); },
+                                [this] {
+                                    if (onReleaseKeyboard) onReleaseKeyboard();
+                                }};
     }
     ~ModelOnIsland() override {
-        if (model_) model_->onListeningChanged = nullptr;
+        if (!model_) return;
+        model_->onListeningChanged = nullptr;
+        model_->islandKeyboard = {};
     }
     bool showsIndicator() const override { return model_ && model_->showsIndicator(); }
     DictationOverlayValues overlay() const override {

@@ -42,6 +42,8 @@ std::string DictationHoldNotice::sentence() const {
                         return notBundledSentence();
                     case Plain::microphoneFailedToStart:
                         return l10n::tr("The microphone couldn't start. Try again in a moment.");
+                    case Plain::noMicrophone:
+                        return l10n::tr("No microphone is connected. Connect one or choose another input.");
                     case Plain::copiedNowhereToType:
                         return l10n::tr("There was nowhere to type, so your words are on the clipboard.");
                     case Plain::copiedCantTypeYet:
@@ -72,6 +74,8 @@ std::string_view DictationHoldNotice::icon() const {
                                               return "shippingbox";
                                           case Plain::microphoneFailedToStart:
                                               return "mic.badge.xmark";
+                                          case Plain::noMicrophone:
+                                              return "mic.slash";
                                           case Plain::copiedNowhereToType:
                                               return "doc.on.clipboard";
                                           case Plain::copiedCantTypeYet:
@@ -95,6 +99,7 @@ std::optional<Fix> DictationHoldNotice::fix() const {
             case Plain::microphoneDenied:
                 return Fix::openMicrophoneSettings;
             case Plain::microphoneFailedToStart:
+            case Plain::noMicrophone:
                 return Fix::chooseInput;
             case Plain::copiedCantTypeYet:
                 return Fix::letCorvaneType;

@@ -31,6 +31,7 @@ struct DictationHoldNotice {
         microphoneDenied,
         notBundled,
         microphoneFailedToStart,
+        noMicrophone,
         copiedNowhereToType,
         copiedCantTypeYet,
         copiedAfterKeyOrClick,

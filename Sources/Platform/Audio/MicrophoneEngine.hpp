@@ -22,6 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The server has no input to record: none at all, or only the outputs' monitors.
+class MicrophoneMissing : public MicrophoneEngineError {
+public:
+    using MicrophoneEngineError::MicrophoneEngineError;
+};
+
 // One recording of one input on the sound server's listening connection: the steps a start takes,
 // in order, each throwing MicrophoneEngineError when the server refuses it. The tap runs on that
 // connection's thread with float samples, `channels` interleaved, about 4096 frames a time. The configuration

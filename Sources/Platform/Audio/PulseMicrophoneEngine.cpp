@@ -64,11 +64,11 @@ public:
         }
         // A name no input has: the default input, as the server names it now.
         readDefault();
-        if (!lookUp(defaultSource_)) throw MicrophoneEngineError("no microphone is connected");
+        if (!lookUp(defaultSource_)) throw MicrophoneMissing("no microphone is connected");
     }
 
     MicrophoneFormat hardwareFormat() override {
-        if (info_.isMonitor) throw MicrophoneEngineError("no microphone is connected");
+        if (info_.isMonitor) throw MicrophoneMissing("no microphone is connected");
         return {info_.rate, info_.channels};
     }
 

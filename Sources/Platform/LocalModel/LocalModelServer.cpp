@@ -6,6 +6,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "OnDeviceModel/LocalModelAddress.hpp"
+
 namespace corvane {
 
 namespace {
@@ -45,10 +47,12 @@ void LocalModelServer::setAddress(std::optional<std::string> address) {
     model_.clear();
     ++probeSerial_;
     if (address && !address->empty()) address_ = QUrl(QString::fromStdString(*address));
+    // A stored text that is no server's address on this computer is never asked.
+    usable_ = address_ && LocalModelAddress::usable(*address) && isLoopback(*address_);
     if (address_) {
         reprobe_.start();
         // Until the server answers, neither ready nor switched off.
-        if (isLoopback(*address_)) setAvailability(ModelAvailability::unknown("the local model has not answered yet"));
+        if (usable_) setAvailability(ModelAvailability::unknown("the local model has not answered yet"));
     } else {
         reprobe_.stop();
     }
@@ -71,7 +75,7 @@ void LocalModelServer::setAvailability(ModelAvailability availability) {
 
 void LocalModelServer::probe() {
     if (!address_) return setAvailability(ModelAvailability::needsOnDeviceModel());
-    if (!isLoopback(*address_)) return setAvailability(ModelAvailability::unknown(kNotHere));
+    if (!usable_) return setAvailability(ModelAvailability::unknown(kNotHere));
     const int serial = ++probeSerial_;
     QNetworkRequest request = requestTo(endpoint("/v1/models"));
     request.setTransferTimeout(probeSeconds * 1000);
@@ -100,7 +104,7 @@ void LocalModelServer::probe() {
 void LocalModelServer::respond(const std::string& instructions, const std::string& prompt, const Options& options,
                                Done done) {
     using Kind = Failure::Kind;
-    if (!address_ || !isLoopback(*address_)) {
+    if (!address_ || !usable_) {
         QMetaObject::invokeMethod(
             this,
             [done] {

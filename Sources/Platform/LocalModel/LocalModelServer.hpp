@@ -47,6 +47,7 @@ private:
     QUrl endpoint(const char* path) const;
 
     std::optional<QUrl> address_;
+    bool usable_ = false;
     ModelAvailability availability_ = ModelAvailability::needsOnDeviceModel();
     std::string model_;
     QNetworkAccessManager& network_;

@@ -167,6 +167,18 @@ TEST_F(CleanupServiceServerTest, AnAddressChangeAsksAgain) {
     EXPECT_EQ(probes, 2u);
 }
 
+TEST_F(CleanupServiceServerTest, AStoredAddressOfStrayTextIsNeverAsked) {
+    ASSERT_TRUE(test::waitUntil([&] { return server->availability().isReady(); }));
+    const size_t before = stub.requests().size();
+    server->setAddress(stub.baseUrl() + "/" + std::string(10 * 1024, 'a'));
+    EXPECT_EQ(server->availability(), ModelAvailability::unknown("the local model's address is not on this computer"));
+    std::optional<LocalModel::Answer> answer;
+    server->respond("i", "p", {}, [&](LocalModel::Answer a) { answer = std::move(a); });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<LocalModel::Failure>(*answer));
+    EXPECT_EQ(stub.requests().size(), before);
+}
+
 TEST(LocalModelAvailability, WithoutAnAddressOrElsewhereNothingIsAsked) {
     test::ensureApplication();
     QNetworkAccessManager network;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -62,6 +63,36 @@ private:
     std::thread thread_;
 };
 
+// A microphone that records but delivers no buffer until the test opens it, as a slow input does
+// in its first second; or one the sound server does not have at all.
+class LateMicrophone final : public MicrophoneEngine {
+public:
+    LateMicrophone(std::shared_ptr<std::atomic<bool>> open, bool missing)
+        : open_(std::move(open)), missing_(missing), tone_(0.2F) {}
+    void setConfigurationHandler(std::function<void()>) override {}
+    void open() override {}
+    void chooseSource(const std::string&) override {
+        if (missing_) throw MicrophoneMissing("no microphone is connected");
+    }
+    MicrophoneFormat hardwareFormat() override { return tone_.hardwareFormat(); }
+    MicrophoneFormat tapFormat() override { return tone_.tapFormat(); }
+    void installTap(uint32_t frames, Tap tap) override {
+        tone_.installTap(
+            frames, [open = open_, tap = std::move(tap)](const float* samples, std::size_t count, unsigned channels) {
+                if (*open) tap(samples, count, channels);
+            });
+    }
+    void removeTap() override {}
+    void start() override { tone_.start(); }
+    void stop() override { tone_.stop(); }
+    bool isRunning() const override { return tone_.isRunning(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> open_;
+    bool missing_;
+    ToneMicrophone tone_;
+};
+
 // A keyboard where every letter, digit and space has a key, recording the characters typed.
 class TypedDisplay final : public KeyDisplay {
 public:
@@ -112,6 +143,9 @@ struct HoldFlow : ::testing::Test {
     }
 
     DictationModel& make(float level = 0.2F) {
+        return make([level] { return std::make_unique<ToneMicrophone>(level); });
+    }
+    DictationModel& make(AudioCapture::MakeEngine microphone) {
         model = std::make_unique<DictationModel>(
             DictationModel::Parts{*defaults,
                                   watch,
@@ -122,7 +156,7 @@ struct HoldFlow : ::testing::Test {
                                   {},
                                   [] { return true; },
                                   [] { return std::string("en_US"); },
-                                  [level] { return std::make_unique<ToneMicrophone>(level); },
+                                  std::move(microphone),
                                   &typist,
                                   nullptr,
                                   [this] { return front; },
@@ -134,7 +168,11 @@ struct HoldFlow : ::testing::Test {
         EXPECT_TRUE(test::waitUntil([&] { return !model->readiness().blocker.has_value(); }));
         return *model;
     }
+    DictationModel& makeLate(bool missing = false) {
+        return make([this, missing] { return std::make_unique<LateMicrophone>(micOpen, missing); });
+    }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
     // Where a line first stands in the log; the log's length when it is not there.
     size_t at(const std::string& line) const {
         return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
@@ -154,6 +192,7 @@ struct HoldFlow : ::testing::Test {
     double clock = 1000;
     std::vector<std::string> lines;
     std::unique_ptr<DictationModel> model;
+    std::shared_ptr<std::atomic<bool>> micOpen = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
@@ -277,6 +316,109 @@ TEST_F(HoldFlow, TheFrontAppChangingDuringTheHoldCopiesInsteadOfTyping) {
     EXPECT_TRUE(logged("  the front app changed during the hold — copying instead of typing"));
     ASSERT_TRUE(m.holdNotice().has_value());
     EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedNowhereToType});
+}
+
+TEST_F(HoldFlow, AHoldRightAfterAShortcutStartsWhileTheCancelledMicrophoneStillSettles) {
+    auto& m = makeLate();
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    // Ctrl+A: the letter cancels the hold, whose microphone has not delivered yet and so settles.
+    watch.sendOther(GlobalInputWatch::Other::keyOrClick);
+    release();
+    press();
+    EXPECT_FALSE(logged("  ignoring — a hold is already running"));
+    EXPECT_TRUE(logged("  last hold's microphone still settling — dropping it, this one starts now"));
+    ASSERT_TRUE(test::waitUntil([&] { return count("  analyzer up; listening") == 2; }));
+    EXPECT_TRUE(m.isListening());
+    *micOpen = true;
+    clock += 2;
+    ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
+    // The dropped hold's settle wait ended meanwhile and left this hold alone.
+    EXPECT_TRUE(m.isListening());
+    release();
+    ASSERT_TRUE(test::waitUntil([&] { return display.typed == "send the report today"; }, 10s))
+        << ::testing::PrintToString(lines);
+}
+
+TEST_F(HoldFlow, ASilentHoldIsTooShortUntilTheKeyWasHeldASecond) {
+    struct Case {
+        double held;
+        SilentCapture cause;
+    };
+    for (const Case& c : {Case{0.5, SilentCapture::tooShort}, Case{3, SilentCapture::inputProducedNothing}}) {
+        SCOPED_TRACE(c.held);
+        lines.clear();
+        auto& m = makeLate();
+        press();
+        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        clock += c.held;
+        release();
+        // The second the silent microphone then takes to settle is not part of the hold.
+        clock += 1;
+        ASSERT_TRUE(test::waitUntil([&] { return m.heardNothing().has_value(); }, 10s))
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(m.heardNothing()->cause, c.cause);
+        EXPECT_TRUE(display.typed.empty());
+    }
+}
+
+TEST_F(HoldFlow, NoMicrophoneAtAllIsToldAsSuch) {
+    auto& m = makeLate(true);
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return m.holdNotice().has_value(); }, 10s)) << ::testing::PrintToString(lines);
+    EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::noMicrophone});
+    EXPECT_EQ(m.statusMessage(),
+              std::optional<std::string>("No microphone is connected. Connect one or choose another input."));
+    EXPECT_TRUE(logged("  capture start failed: The microphone couldn't start — no microphone is connected"));
+    EXPECT_FALSE(m.isListening());
+    release();
+}
+
+TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrAreCopied) {
+    struct Case {
+        const char* what;
+        bool handsBack;
+    };
+    for (const Case& c : {Case{"the keyboard goes back", true}, Case{"the island keeps it", false}}) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        display.typed.clear();
+        auto& m = make();
+        std::vector<std::string> copied;
+        m.onCopyTranscript = [&](const std::string& text) { copied.push_back(text); };
+        bool islandHolds = true;
+        front = int32_t(QCoreApplication::applicationPid());
+        m.islandKeyboard = {[&] { return islandHolds; },
+                            [&, handsBack = c.handsBack] {
+                                if (!handsBack) return;
+                                islandHolds = false;
+                                front = 4242;
+                            }};
+        press();
+        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        EXPECT_TRUE(logged("  the island holds the keyboard — handing it back before listening"));
+        if (c.handsBack) {
+            ASSERT_TRUE(test::waitUntil([&] { return m.destinationName() == std::optional<std::string>("Zenity"); }));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return logged("  the island kept the keyboard"); }));
+        }
+        clock += 2;
+        ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
+        release();
+        if (c.handsBack) {
+            ASSERT_TRUE(test::waitUntil([&] { return display.typed == "send the report today"; }, 10s));
+            EXPECT_TRUE(copied.empty());
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !copied.empty(); }, 10s)) << ::testing::PrintToString(lines);
+            EXPECT_EQ(copied.front(), "send the report today");
+            EXPECT_TRUE(display.typed.empty());
+            EXPECT_TRUE(logged("  the island has the keyboard — copying instead of typing"));
+            EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedNowhereToType});
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
+        m.islandKeyboard = {};
+    }
 }
 
 }  // namespace

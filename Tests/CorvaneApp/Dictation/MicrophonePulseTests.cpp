@@ -181,6 +181,7 @@ TEST_F(MicrophonePulseTest, AMonitorAsTheDefaultInputIsNoMicrophone) {
         FAIL() << "recorded the speakers";
     } catch (const AudioCaptureFailure& failure) {
         EXPECT_EQ(failure.description(), "The microphone couldn't start — no microphone is connected");
+        EXPECT_EQ(failure.kind(), AudioCaptureFailure::Kind::noMicrophone);
     }
     EXPECT_FALSE(capture.isRunning());
 }

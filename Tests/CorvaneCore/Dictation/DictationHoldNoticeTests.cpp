@@ -70,6 +70,12 @@ TEST_F(DictationHoldNoticeTest, EveryNotice) {
          T::problem,
          F::chooseInput,
          10},
+        {{P::noMicrophone},
+         "No microphone is connected. Connect one or choose another input.",
+         "mic.slash",
+         T::problem,
+         F::chooseInput,
+         10},
         {{P::copiedNowhereToType},
          "There was nowhere to type, so your words are on the clipboard.",
          "doc.on.clipboard",
@@ -101,7 +107,7 @@ TEST_F(DictationHoldNoticeTest, EveryNotice) {
          std::nullopt,
          4},
     };
-    EXPECT_EQ(std::size(cases), 13u);
+    EXPECT_EQ(std::size(cases), 14u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence);
         EXPECT_EQ(c.notice.sentence(), c.sentence);

@@ -31,6 +31,7 @@ std::string AudioCaptureFailure::description() const {
         case Kind::noConverter:
             return l10n::tr("Can't convert microphone audio (%@ → %@).", {detail_, second_});
         case Kind::engineFailed:
+        case Kind::noMicrophone:
             return l10n::tr("The microphone couldn't start — %@", {detail_});
         case Kind::unusableFormat:
             return l10n::tr("The microphone couldn't start — the input device offers no audio (%@).", {detail_});
@@ -146,6 +147,9 @@ AnalyzerInputStream AudioCapture::attempt(const AnalyzerFormat& format, const st
     } catch (const AudioCaptureFailure& failure) {
         abandonStart(failure.description());
         throw;
+    } catch (const MicrophoneMissing& missing) {
+        abandonStart(missing.what());
+        throw AudioCaptureFailure(AudioCaptureFailure::Kind::noMicrophone, missing.what());
     } catch (const std::exception& error) {
         abandonStart(error.what());
         throw AudioCaptureFailure(AudioCaptureFailure::Kind::engineFailed, error.what());

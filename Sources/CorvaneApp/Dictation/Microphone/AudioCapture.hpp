@@ -16,7 +16,7 @@ namespace corvane {
 // Why the microphone did not start. `description()` is what the owner shows and logs.
 class AudioCaptureFailure : public std::exception {
 public:
-    enum class Kind { noConverter, engineFailed, unusableFormat, raised };
+    enum class Kind { noConverter, engineFailed, unusableFormat, raised, noMicrophone };
 
     AudioCaptureFailure(Kind kind, std::string detail, std::string second = {});
     Kind kind() const { return kind_; }

@@ -226,7 +226,83 @@ void CallNotesMetaLine::setItems(std::vector<CallsPageRules::MetaItem> items, st
     line_ = std::move(line);
     setAccessibleName(text());
     updateGeometry();
+    updateToolTip();
     update();
+}
+
+namespace {
+
+constexpr double symbolWidth = 11 + 5;
+constexpr double itemGap = 14;
+// The people line keeps at least this much room (or its own width) before an item gives way.
+constexpr double peopleRoom = 120;
+
+}  // namespace
+
+double CallNotesMetaLine::avatarsWidth() const {
+    const size_t shown = std::min<size_t>(people_.size(), 4);
+    return shown == 0 ? 0 : double(shown) * (18 - 4) + 4 + 3 + 5;
+}
+
+CallNotesMetaLine::Fit CallNotesMetaLine::fit(double width) const {
+    const QFont font = metaFont();
+    const QFontMetricsF metrics(font);
+    std::vector<double> itemWidths;
+    double itemsWidth = 0;
+    for (const auto& item : items_) {
+        itemWidths.push_back(symbolWidth + equalDigitsWidth(font, qs(item.text)));
+        itemsWidth += itemWidths.back() + itemGap;
+    }
+    const double peopleWidth = line_ ? metrics.horizontalAdvance(qs(*line_)) : 0;
+    Fit fit;
+    size_t kept = items_.size();
+    if (line_) {
+        fit.avatars = itemsWidth + avatarsWidth() + peopleWidth <= width;
+        const double room = std::min(peopleWidth, peopleRoom);
+        // Items give way from the end, the first (the day) last of all.
+        while (kept > 1 && itemsWidth + room > width) {
+            --kept;
+            itemsWidth -= itemWidths[kept] + itemGap;
+        }
+        if (kept == 1 && itemsWidth + room > width) kept = 0;
+    }
+    double x = 0;
+    for (size_t i = 0; i < kept; ++i) {
+        const QString text = qs(items_[i].text);
+        const double left = width - x - symbolWidth;
+        if (itemWidths[i] <= width - x) {
+            fit.items.push_back(text);
+            x += itemWidths[i] + itemGap;
+            continue;
+        }
+        // Only the one item left in too narrow a line is shortened.
+        const QString shortened = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, left));
+        if (!shortened.isEmpty()) fit.items.push_back(shortened);
+        return fit;
+    }
+    if (!line_) return fit;
+    if (fit.avatars) x += avatarsWidth();
+    const QString people = metrics.elidedText(qs(*line_), Qt::ElideRight, std::max(0.0, width - x));
+    if (!people.isEmpty()) fit.people = people;
+    return fit;
+}
+
+QString CallNotesMetaLine::shownText() const {
+    const Fit shown = fit(width());
+    QStringList parts(shown.items.begin(), shown.items.end());
+    if (shown.people) parts << *shown.people;
+    return parts.join(QStringLiteral(", "));
+}
+
+void CallNotesMetaLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+// What the width leaves out is still there to read under the pointer.
+void CallNotesMetaLine::updateToolTip() {
+    const QString all = text();
+    setToolTip(shownText() == all ? QString() : literalToolTip(all));
 }
 
 QString CallNotesMetaLine::text() const {
@@ -246,17 +322,18 @@ void CallNotesMetaLine::paintEvent(QPaintEvent*) {
     const QFont font = metaFont();
     const QFontMetricsF metrics(font);
     const double baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
+    const Fit shownFit = fit(width());
     double x = 0;
-    for (const auto& item : items_) {
-        drawSymbol(painter, item.symbol, QRectF(x, (height() - 11) / 2.0, 11, 11), Theme::textTertiary());
-        x += 11 + 5;
+    for (size_t i = 0; i < shownFit.items.size(); ++i) {
+        drawSymbol(painter, items_[i].symbol, QRectF(x, (height() - 11) / 2.0, 11, 11), Theme::textTertiary());
+        x += symbolWidth;
         painter.setPen(Theme::textSecondary());
-        const QString text = qs(item.text);
+        const QString& text = shownFit.items[i];
         drawEqualDigits(painter, font, QPointF(x, baseline), text);
-        x += equalDigitsWidth(font, text) + 14;
+        x += equalDigitsWidth(font, text) + itemGap;
     }
-    if (!line_) return;
-    const size_t shown = std::min<size_t>(people_.size(), 4);
+    if (!shownFit.people) return;
+    const size_t shown = shownFit.avatars ? std::min<size_t>(people_.size(), 4) : 0;
     for (size_t i = 0; i < shown; ++i) {
         const QRectF disc(x, (height() - 18) / 2.0, 18, 18);
         const auto seat = CallPeople::seat(people_[i].name, people_);
@@ -280,8 +357,7 @@ void CallNotesMetaLine::paintEvent(QPaintEvent*) {
     if (shown > 0) x += 4 + 3 + 5;
     painter.setFont(font);
     painter.setPen(Theme::textSecondary());
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(qs(*line_), Qt::ElideRight, std::max(0.0, width() - x)));
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, *shownFit.people);
 }
 
 // MARK: header
@@ -322,7 +398,7 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     tile_->show();
     const QString title = qs(MeetingFiles::title(call.record, false));
     title_->setText(title);
-    title_->setToolTip(title.toHtmlEscaped());
+    title_->setToolTip(literalToolTip(title));
     title_->setAccessibleName(title);
     const auto people = CallPeople::people(call.record);
     meta_->setItems(CallsPageRules::meta(call.record, live, Date::now(), {}), people,

@@ -59,10 +59,27 @@ public:
     QString text() const;
     QSize sizeHint() const override;
 
+    // What fits in a width: the items kept from the first (the last one maybe shortened with an
+    // ellipsis), whether the avatars show, and the people line as drawn (shortened the same way).
+    // Nothing is ever cut without an ellipsis; the avatars go first, then the items from the end,
+    // so that the people stay readable.
+    struct Fit {
+        std::vector<QString> items;
+        bool avatars = false;
+        std::optional<QString> people;
+    };
+    Fit fit(double width) const;
+    // The words the line shows now, as `text()` gives them all.
+    QString shownText() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    double avatarsWidth() const;
+    void updateToolTip();
+
     std::vector<CallsPageRules::MetaItem> items_;
     std::vector<CallPeople::Person> people_;
     std::optional<std::string> line_;
@@ -78,6 +95,8 @@ public:
     CallNotesTabs* tabs() const { return tabs_; }
     QString title() const;
     QString meta() const;
+    QLabel* titleLabel() const { return title_; }
+    CallNotesMetaLine* metaLine() const { return meta_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -277,7 +277,7 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::ToolTipRole:
             // The title comes from the record: escaped, so it never reads as markup.
-            return row.heading ? QVariant() : QVariant(qs(row.text).toHtmlEscaped());
+            return row.heading ? QVariant() : QVariant(literalToolTip(qs(row.text)));
         case kHeadingRole:
             return row.heading;
         default:

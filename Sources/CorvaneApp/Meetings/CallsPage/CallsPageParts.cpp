@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -66,6 +68,11 @@ public:
     explicit HeadingLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Heading) {}
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+        // The tooltip a description falls back on is escaped for the eye (a title from a record
+        // may look like markup); a screen reader reads the words themselves.
+        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty() &&
+            Qt::mightBeRichText(widget()->toolTip()))
+            return QTextDocumentFragment::fromHtml(widget()->toolTip()).toPlainText();
         return QAccessibleWidget::text(kind);
     }
 };
@@ -77,6 +84,10 @@ QAccessibleInterface* headingFactory(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+QString literalToolTip(const QString& text) {
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 void markAsHeading(QLabel* label) {
     static const bool installed = [] {

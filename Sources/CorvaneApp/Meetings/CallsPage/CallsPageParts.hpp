@@ -29,6 +29,9 @@ QColor resolve(CallsTint tint, const QWidget* view);
 
 // Makes screen readers read `label` as a heading (its accessible role), not as plain text.
 void markAsHeading(QLabel* label);
+// A tooltip that shows `text` as it is: escaped inside a paragraph, so Qt takes it for rich text
+// and neither reads markup in a record's title nor shows an escape ("&amp;") for a plain "&".
+QString literalToolTip(const QString& text);
 
 // Draws the keyboard focus ring around `rect` (a 2-point ring in the running colour).
 void paintFocusRing(QPainter& painter, const QRectF& rect, double radius);

@@ -9,6 +9,8 @@
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ChipFlow.hpp"
 #include "Text/Localization.hpp"
@@ -38,7 +40,9 @@ CallNotesNameChip::CallNotesNameChip(std::string title, std::optional<std::strin
     // Checked is how a screen reader hears that a chip is chosen; a click never toggles it.
     setCheckable(true);
     setChecked(on_);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every chip and Space presses it; a click leaves the focus in the name field.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRings::drawsItsOwnRing(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     Clickable::attach(this);
@@ -101,6 +105,8 @@ void CallNotesNameChip::paintEvent(QPaintEvent*) {
     painter.setFont(chipFont());
     painter.setPen(ink);
     painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // The ring runs along the capsule's edge, inside the chip, where nothing clips it.
+    if (FocusRing::shows(this)) FocusRing::draw(painter, box.adjusted(3, 3, -3, -3), -1, this);
 }
 
 CallNotesNameChips::CallNotesNameChips(NameDraftModel* draft,

@@ -15,6 +15,7 @@
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
@@ -287,6 +288,9 @@ void LookSlider::setLabel(const QString& label) { label_->setText(label); }
 
 LookStatus::LookStatus(bool ok, const QString& text, QWidget* parent) : QWidget(parent), ok_(ok), text_(text) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The painted words are what a screen reader reads: a label, named by them.
+    AccessibleText::mark(this);
+    setAccessibleName(text_);
 }
 
 QColor LookStatus::dotColour() const { return ok_ ? Theme::on() : Theme::needs(); }

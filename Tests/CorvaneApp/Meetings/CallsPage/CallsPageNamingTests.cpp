@@ -10,9 +10,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -563,6 +566,86 @@ TEST_F(CallsPageNamingTest, TheArrowKeysGoFromCallToCallOverTheDayHeadings) {
     QTest::keyClick(list, Qt::Key_End);
     QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
+TEST_F(CallsPageNamingTest, ACallsNameIsReadAndShownAsItIsWrittenWithoutEscapes) {
+    auto record = twoVoices(Date::now().addingSeconds(-3600), 6, true);
+    const QString name = QStringLiteral("Weekly sync \u2013 Ana & Tom\u00e1s <b>");
+    record.event = MeetingEvent{name.toStdString(), record.startedAt, {}};
+    store(record);
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.detail()->header()->title() == name; }));
+    QLabel* title = view.detail()->header()->titleLabel();
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), name);
+    for (QAccessible::Text kind : {QAccessible::Description, QAccessible::Help}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_FALSE(heading->text(kind).contains(QStringLiteral("&amp;"))) << heading->text(kind).toStdString();
+        EXPECT_FALSE(heading->text(kind).contains(QStringLiteral("&lt;"))) << heading->text(kind).toStdString();
+    }
+    EXPECT_EQ(heading->text(QAccessible::Description), name);
+    // The tooltips show the name's own characters, never an escape or its markup.
+    EXPECT_TRUE(Qt::mightBeRichText(title->toolTip()));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(title->toolTip()).toPlainText(), name);
+    auto* list = view.sidebar()->list();
+    bool found = false;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QString tip = list->model()->index(row, 0).data(Qt::ToolTipRole).toString();
+        if (tip.isEmpty()) continue;
+        found = true;
+        EXPECT_TRUE(Qt::mightBeRichText(tip));
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), name);
+    }
+    EXPECT_TRUE(found);
+}
+
+// Whether `shown` is `full`, or its start followed by an ellipsis.
+bool wholeOrEllipsed(const QString& shown, const QString& full) {
+    if (shown == full) return true;
+    return shown.endsWith(QChar(0x2026)) && full.startsWith(shown.chopped(1));
+}
+
+TEST_F(CallsPageNamingTest, TheHeadersLineOfDayAndPeopleEndsInAnEllipsisAndKeepsThePeopleReadable) {
+    auto record = twoVoices(Date::now().addingSeconds(-3600), 6, true);
+    record.names = {{1, "Ana Lindqvist", false}, {2, "Tom\u00e1s Herrera", false}};
+    record.recording = MeetingRecording{"weekly-sync.m4a", 3600};
+    store(record);
+    auto library = opened();
+    for (int width : {640, 800, 940, 1400}) {
+        SCOPED_TRACE(width);
+        CallNotesView view(*library);
+        view.resize(width, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        CallNotesMetaLine* meta = view.detail()->header()->metaLine();
+        ASSERT_TRUE(test::waitUntil([&] { return !meta->text().isEmpty() && meta->width() > 0; }));
+        const CallNotesMetaLine::Fit all = meta->fit(1e6);
+        ASSERT_TRUE(all.people.has_value());
+        const CallNotesMetaLine::Fit shown = meta->fit(meta->width());
+        ASSERT_LE(shown.items.size(), all.items.size());
+        for (size_t i = 0; i < shown.items.size(); ++i)
+            EXPECT_TRUE(wholeOrEllipsed(shown.items[i], all.items[i])) << shown.items[i].toStdString();
+        ASSERT_TRUE(shown.people.has_value());
+        EXPECT_TRUE(wholeOrEllipsed(*shown.people, *all.people)) << shown.people->toStdString();
+        // The people are read, not just hinted at with an ellipsis.
+        EXPECT_GE(shown.people->size(), std::min<qsizetype>(all.people->size(), 12)) << shown.people->toStdString();
+        if (width == 1400) {
+            EXPECT_EQ(meta->shownText(), meta->text());
+            EXPECT_TRUE(meta->toolTip().isEmpty());
+        } else if (meta->shownText() != meta->text()) {
+            EXPECT_EQ(QTextDocumentFragment::fromHtml(meta->toolTip()).toPlainText(), meta->text());
+        }
+        QWidget* header = view.detail()->header();
+        QPixmap pixmap(header->size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        header->render(&pixmap);
+        EXPECT_TRUE(pixmap.save(QString::fromStdString(
+            (test::screensFolder() / ("call-header-" + std::to_string(width) + ".png")).string())));
+    }
 }
 
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {

@@ -273,6 +273,59 @@ TEST(CallNotesWhosWhoView, ManyVoicesScrollAndNoVoicesStillSave) {
     EXPECT_EQ(hooked, 0);  // an empty list over no names changes nothing
 }
 
+// Tab from `from` until the focus reaches `target`, at most `presses` times; whether it did.
+bool tabsTo(QWidget* from, QWidget* target, int presses = 12) {
+    from->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < presses && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+TEST(CallNotesNameChipsKeys, EveryChipOfTheSheetAndTheRenameBoxTakesTabAndSpace) {
+    StoredCalls stored;
+    stored.add(voicesCall(2, {{1, "Ana", false}}, true));
+    CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
+    library.setNaming(library.calls()[0].name());
+    Sheet shown(&library, library.calls()[0]);
+    CallNotesWhosWho* sheet = shown.sheet;
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->focused()->value() == std::optional<int64_t>(2); }));
+    CallNotesNameChip* you = sheet->chips(2)->youChip();
+    ASSERT_TRUE(you);
+    // A screen reader hears the chip as a control it can focus.
+    QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(you);
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->state().focusable);
+    ASSERT_TRUE(tabsTo(sheet->field(2)->textBox(), you));
+    EXPECT_TRUE(chip->state().focused);
+    QTest::keyClick(you, Qt::Key_Space);
+    EXPECT_TRUE(sheet->binding(2).isYou);
+    test::picture(&shown.page, "whos-who-chip-focus");
+    // Every chip of the sheet is a Tab stop before Cancel.
+    for (int64_t voice : {1, 2})
+        for (CallNotesNameChip* each : sheet->chips(voice)->chips()) {
+            SCOPED_TRACE(each->text().toStdString());
+            EXPECT_TRUE(tabsTo(sheet->field(1)->textBox(), each));
+        }
+
+    const MeetingRecord record = voicesCall(3, {{1, "Ana", false}});
+    auto* form = new CallVoiceRename(
+        record, 3, 236.0, [] {}, [](const std::vector<MeetingVoiceName>&) {});
+    QWidget wide;
+    wide.resize(500, 300);
+    form->setParent(&wide);
+    wide.show();
+    wide.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wide));
+    ASSERT_EQ(form->chips()->chips().size(), 1u);
+    CallNotesNameChip* same = form->chips()->chips()[0];
+    ASSERT_TRUE(tabsTo(form->field()->textBox(), same));
+    QTest::keyClick(same, Qt::Key_Space);
+    EXPECT_TRUE(same->on());
+    EXPECT_EQ(form->draft()->draft().name, "Ana");
+}
+
 TEST(CallTranscriptNameView, ThePopoverMovesBetweenLines) {
     StoredCalls stored;
     stored.add(voicesCall(2));

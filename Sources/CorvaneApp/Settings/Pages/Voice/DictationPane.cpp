@@ -26,6 +26,7 @@
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/OnlineNotesRoute.hpp"
+#include "OnDeviceModel/LocalModelAddress.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -196,6 +197,10 @@ void DictationPane::sync() {
     main_->setMinimumHeight(main_->height());
     more_->setMinimumHeight(more_->isVisible() ? more_->height() : 0);
     const VoicePageState state = services_.dictation->state();
+    // Hiding the focused control's row would hand the keyboard down the window's chain (to the
+    // window's first control, far above): the page holds it while its rows are made anew.
+    if (focused && isAncestorOf(focused) && !knownWords_->isAncestorOf(focused) && !address_->isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
     clearRows(main_, {knownWords_});
     clearRows(more_, {address_});
     holdKeyMenu_ = languageMenu_ = microphoneMenu_ = secondaryMenu_ = callLanguageMenu_ = nullptr;
@@ -214,6 +219,15 @@ void DictationPane::sync() {
         if (serial == keepSerial_) keepScroll_.reset();
     });
     if (sheet_) sheet_->sync();
+    // New rows show only once the event loop runs (a layout shows what it is given then): the
+    // control that takes the keyboard back must show now.
+    for (QWidget* box : {main_, more_}) {
+        auto* rows = box->layout();
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget* widget = rows->itemAt(i)->widget();
+                widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+    }
     if (!focusedName.isEmpty())
         for (QWidget* widget : findChildren<QWidget*>())
             if (widget->accessibleName() == focusedName && (widget->focusPolicy() & Qt::TabFocus) &&
@@ -336,7 +350,7 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     const auto online = VoicePageRules::onlineRoute(storedBool(defaults, OnlineNotesSetting::hiddenSwitchKey, true),
                                                     services_.hasNotesService,
                                                     storedOptionalBool(defaults, OnlineNotesSetting::defaultsKey));
-    const NotesPlace place = NotesPlace::of(online, state.cleanupAvailability);
+    const NotesPlace place = VoicePageRules::notesPlace(online, state.cleanupAvailability, state.modelAddressIsLocal);
 
     auto* callNotes =
         new LookToggleRow(qs(l10n::tr("Call notes")), qs(VoicePageRules::callNotesSubtitle(place)), callNotesOn);
@@ -589,17 +603,21 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
 
     // The local model.
     rows->addWidget(new LookGroupLabel(qs(l10n::tr("Local model"))));
-    if (!addressField_->hasFocus()) addressField_->setText(qs(state.modelAddress));
+    // A refused address stays in the field to be mended; the stored one stays as it was.
+    if (!addressField_->hasFocus() && !addressRefused_) addressField_->setText(qs(state.modelAddress));
     if (addressStatus_) {
         addressStatus_->hide();
         addressStatus_->deleteLater();
         addressStatus_ = nullptr;
     }
-    if (auto status =
-            VoicePageRules::modelStatus(state.modelAddress, state.modelAddressIsLocal, state.modelAvailability)) {
+    const auto status =
+        VoicePageRules::modelStatus(state.modelAddress, state.modelAddressIsLocal, state.modelAvailability);
+    if (status) {
         addressStatus_ = new LookStatus(status->ok, qs(status->text), addressTrailing_);
         static_cast<QHBoxLayout*>(addressTrailing_->layout())->insertWidget(0, addressStatus_, 0, Qt::AlignVCenter);
     }
+    // The field is heard with what is said beside it.
+    if (!addressRefused_) addressField_->setAccessibleDescription(status ? qs(status->text) : QString());
     rows->addWidget(address_);
     address_->show();
     registerAnchor(SettingsAnchor::localModel, address_);
@@ -645,12 +663,33 @@ void DictationPane::buildAddressRow() {
     line->addWidget(addressField_, 0, Qt::AlignVCenter);
     connect(addressField_, &QLineEdit::editingFinished, this, [this] {
         if (!services_.dictation) return;
-        const auto stored = VoicePageRules::storedAddress(addressField_->text().toStdString());
-        if (stored.value_or(std::string()) == services_.dictation->state().modelAddress) return;
-        services_.dictation->setModelAddress(stored);
+        const auto verdict = LocalModelAddress::check(addressField_->text().toStdString());
+        if (!verdict.accepted) {
+            // Refused at once and never stored: the requests would go wherever it points.
+            showAddressRefusal(verdict.refusal.value_or(std::string()));
+            return;
+        }
+        showAddressRefusal(std::nullopt);
+        if (verdict.stored.value_or(std::string()) == services_.dictation->state().modelAddress) return;
+        services_.dictation->setModelAddress(verdict.stored);
         scheduleSync();
     });
-    address_ = titledRow(l10n::tr("Address"), std::nullopt, addressTrailing_);
+    // The row's second line says why an address was refused, and is hidden otherwise.
+    address_ = titledRow(l10n::tr("Address"), std::string(), addressTrailing_);
+    address_->subtitleLabel()->hide();
+}
+
+void DictationPane::showAddressRefusal(std::optional<std::string> refusal) {
+    addressRefused_ = refusal.has_value();
+    LookText* line = address_->subtitleLabel();
+    line->setText(refusal ? qs(*refusal) : QString());
+    line->setVisible(addressRefused_);
+    if (refusal) addressField_->setAccessibleDescription(qs(*refusal));
+}
+
+std::optional<QString> DictationPane::addressRefusal() const {
+    if (!addressRefused_) return std::nullopt;
+    return address_->subtitleLabel()->text();
 }
 
 std::vector<std::string> DictationPane::rowTitles() const {

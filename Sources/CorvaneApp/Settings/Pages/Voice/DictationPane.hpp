@@ -80,6 +80,8 @@ public:
     LookRow* permissionsHeader() const { return permissionsHeader_; }
     QLineEdit* addressField() const { return addressField_; }
     LookStatus* addressStatus() const { return addressStatus_; }
+    // Why the address typed last was not taken; none once it was, or while none was refused.
+    std::optional<QString> addressRefusal() const;
     KnownWordsRow* knownWordsRow() const { return knownWords_; }
     CleanupInstructionsSheet* sheet() const { return sheet_; }
     const CallListeners& callListeners() const { return callListeners_; }
@@ -106,6 +108,7 @@ private:
     void buildPermissions(QVBoxLayout* rows, const VoicePageState& state);
     void buildCallRows(QVBoxLayout* rows, const VoicePageState& state);
     void buildAddressRow();
+    void showAddressRefusal(std::optional<std::string> refusal);
     void readCallListeners();
     void prepareCallModel(const std::string& identifier);
     VoiceDownloadState downloadState() const;
@@ -124,6 +127,7 @@ private:
     QLineEdit* addressField_ = nullptr;
     QWidget* addressTrailing_ = nullptr;
     LookStatus* addressStatus_ = nullptr;
+    bool addressRefused_ = false;
     LookMenu* holdKeyMenu_ = nullptr;
     LookMenu* languageMenu_ = nullptr;
     LookMenu* microphoneMenu_ = nullptr;

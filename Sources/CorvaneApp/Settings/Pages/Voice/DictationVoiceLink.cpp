@@ -4,6 +4,7 @@
 
 #include "CorvaneApp/Dictation/CleanupService.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
+#include "OnDeviceModel/LocalModelAddress.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
 
@@ -39,8 +40,10 @@ VoicePageState DictationVoiceLink::state() const {
     state.holdKeyFault = model_.holdKeyFault();
     state.statusMessage = model_.statusMessage();
     state.modelAddress = storedAddress(defaults_).value_or(std::string());
+    // What the server layer would ask: a stored text that is no address on this computer is not.
     state.modelAddressIsLocal =
-        state.modelAddress.empty() || LocalModelServer::isLoopback(QUrl(QString::fromStdString(state.modelAddress)));
+        state.modelAddress.empty() || (LocalModelAddress::usable(state.modelAddress) &&
+                                       LocalModelServer::isLoopback(QUrl(QString::fromStdString(state.modelAddress))));
     state.modelAvailability = local_.availability();
     return state;
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
@@ -288,6 +290,102 @@ TEST_F(VoicePageTest, TheAddressIsStoredWhenEditingEndsAndEmptyRemovesIt) {
     emit field->editingFinished();
     ASSERT_EQ(models_.addresses.size(), 2u);
     EXPECT_EQ(models_.addresses[1], std::nullopt);
+}
+
+TEST_F(VoicePageTest, LeavingTheAddressWithTabKeepsItsRowThePlaceAndGivesTheNextControlTheKeyboard) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    shown->resize(620, 480);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    settle();
+    QLineEdit* field = shown->addressField();
+    shown->ensureWidgetVisible(field);
+    settle();
+    ASSERT_GT(shown->verticalScrollBar()->value(), 0);
+    QWidget* row = field->parentWidget();
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("http://127.0.0.1:8080"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, field);
+    ASSERT_TRUE(next && shown->isAncestorOf(next));
+    const QString nextName = next->accessibleName();
+    // Where Tab scrolled the page to show that control.
+    const int scrolled = shown->verticalScrollBar()->value();
+    ASSERT_EQ(models_.addresses.size(), 1u);
+    // The page is made again for the stored address; the keyboard and the place stay.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        return now && now != next && shown->isAncestorOf(now) && now->accessibleName() == nextName;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "none");
+    EXPECT_FALSE(nextName.isEmpty());
+    EXPECT_EQ(shown->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(shown->addressField(), field);
+    EXPECT_EQ(field->parentWidget(), row);
+    EXPECT_EQ(field->text().toStdString(), "http://127.0.0.1:8080");
+}
+
+TEST_F(VoicePageTest, TheStatusBesideTheAddressIsReadAloud) {
+    struct Case {
+        ModelAvailability availability;
+        const char* address;
+        const char* said;
+    };
+    for (const Case& c : {Case{ModelAvailability::ready(), "http://127.0.0.1:8080", "Answering"},
+                          Case{ModelAvailability::unknown("refused"), "http://127.0.0.1:8080", "Not answering"},
+                          Case{ModelAvailability::unknown("x"), "http://192.0.2.1:8080", "Not on this computer"}}) {
+        SCOPED_TRACE(c.said);
+        models_.edit([&](VoicePageState& state) {
+            state.modelAddress = c.address;
+            state.modelAddressIsLocal = std::string(c.said) != "Not on this computer";
+            state.modelAvailability = c.availability;
+        });
+        auto shown = page();
+        shown->setMoreOptionsOpen(true);
+        settle();
+        ASSERT_NE(shown->addressStatus(), nullptr);
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(shown->addressStatus());
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->role(), QAccessible::StaticText);
+        EXPECT_EQ(status->text(QAccessible::Name).toStdString(), c.said);
+        EXPECT_EQ(shown->addressField()->accessibleDescription().toStdString(), c.said);
+    }
+}
+
+TEST_F(VoicePageTest, AnAddressOffThisComputerOrOfStrayTextIsRefusedAtOnceAndNotStored) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    QLineEdit* field = shown->addressField();
+    const std::string form = "Type the server's address with its port, like http://127.0.0.1:8080.";
+    struct Case {
+        std::string typed;
+        std::string why;
+    };
+    const std::vector<Case> cases{
+        {"http://", form},
+        {"http://example.com:8080", "Only a server on this computer is used: localhost or 127.0.0.1, with its port."},
+        {"http://127.0.0.1:8080/" + std::string(10 * 1024, 'x'), "That's too long for an address on this computer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 40));
+        field->setText(QString::fromStdString(c.typed));
+        emit field->editingFinished();
+        EXPECT_TRUE(models_.addresses.empty());
+        ASSERT_TRUE(shown->addressRefusal().has_value());
+        EXPECT_EQ(shown->addressRefusal()->toStdString(), c.why);
+        EXPECT_EQ(field->accessibleDescription().toStdString(), c.why);
+        // The refused text stays to be mended.
+        settle();
+        EXPECT_EQ(field->text().toStdString(), c.typed);
+    }
+    save(shown.get(), "voice-page-address-refused.png");
+    field->setText(QStringLiteral("http://localhost:11434"));
+    emit field->editingFinished();
+    ASSERT_EQ(models_.addresses.size(), 1u);
+    EXPECT_EQ(models_.addresses[0], "http://localhost:11434");
+    EXPECT_EQ(shown->addressRefusal(), std::nullopt);
 }
 
 TEST_F(VoicePageTest, RevealsOpenTheMoreOptionsForTheMicrophoneAndTheAddressOnly) {

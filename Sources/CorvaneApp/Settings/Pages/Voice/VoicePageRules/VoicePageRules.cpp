@@ -128,6 +128,11 @@ std::optional<std::string> storedAddress(std::string_view typed) {
     return trimmed;
 }
 
+NotesPlace notesPlace(const CallNotesOffers::Online& online, const ModelAvailability& availability,
+                      bool addressIsLocal) {
+    return NotesPlace::of(online, addressIsLocal ? availability : ModelAvailability::deviceNotEligible());
+}
+
 CallNotesOffers::Online onlineRoute(bool cloudNotesOn, bool hasService, std::optional<bool> notesOnline) {
     CallNotesOffers::Online online;
     online.exists = cloudNotesOn && hasService;

@@ -129,6 +129,11 @@ std::optional<std::string> storedAddress(std::string_view typed);
 
 // ---- Call notes ----
 
+// Where call notes are written as this page says it: a model server off this computer is never
+// asked, so notes are then no more written here than tidying is done.
+NotesPlace notesPlace(const CallNotesOffers::Online& online, const ModelAvailability& availability,
+                      bool addressIsLocal);
+
 // The online route's facts from this page: it exists only while the hidden switch is on and the
 // build names an online notes service.
 CallNotesOffers::Online onlineRoute(bool cloudNotesOn, bool hasService, std::optional<bool> notesOnline);

@@ -144,6 +144,17 @@ TEST_F(VoicePageRulesTest, TheAddressStatusSaysWhatTheLayerFound) {
     EXPECT_EQ(storedAddress("   "), std::nullopt);
 }
 
+TEST_F(VoicePageRulesTest, NotesAreNotWrittenHereByAServerOffThisComputer) {
+    const CallNotesOffers::Online offline{};
+    for (const auto& availability : {ModelAvailability::ready(), ModelAvailability::unknown("off")}) {
+        SCOPED_TRACE(std::string(availability.name()));
+        EXPECT_EQ(notesPlace(offline, availability, false).settingsLine(), "This computer keeps the transcript");
+    }
+    EXPECT_EQ(notesPlace(offline, ModelAvailability::ready(), true).settingsLine(), "Written on your computer");
+    EXPECT_EQ(notesPlace(offline, ModelAvailability::needsOnDeviceModel(), true).settingsLine(),
+              "Turn on the local model for notes; until then, the transcript only");
+}
+
 TEST_F(VoicePageRulesTest, TheOnlineRouteNeedsTheHiddenSwitchAndANamedService) {
     struct Case {
         std::string name;
