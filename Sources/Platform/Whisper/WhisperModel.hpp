@@ -60,7 +60,8 @@ struct WhisperOptions {
 // A Whisper model (tiny, base, small…) read from a folder of the hub's files: `config.json`,
 // `generation_config.json`, `model.safetensors`, and the tokenizer's `vocab.json` with
 // `added_tokens.json` or `tokenizer.json`. Reads 16 kHz mono samples in [-1, 1], at most 30 s a
-// call. Not thread-safe: one model serves one thread at a time.
+// call. Its weights are read-only once loaded: `transcribe` and `detectLanguage` may run on several
+// threads at once (both sides of a call share one model).
 class WhisperModel {
 public:
     static constexpr int kRate = 16000;
