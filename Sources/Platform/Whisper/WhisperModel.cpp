@@ -84,7 +84,17 @@ struct Norm {
 
 struct Projection {
     at::Tensor weight, bias;  // bias may be undefined
-    at::Tensor operator()(const at::Tensor& x) const { return at::linear(x, weight, bias); }
+    at::Tensor operator()(const at::Tensor& x) const {
+        // One row (a decoding step) is a matrix-vector product: a matrix product would first copy
+        // the whole weight matrix into the BLAS's packed form, every step.
+        if (x.numel() == weight.size(1)) {
+            auto sizes = x.sizes().vec();
+            sizes.back() = weight.size(0);
+            const auto row = x.reshape({weight.size(1)});
+            return (bias.defined() ? at::addmv(bias, weight, row) : at::mv(weight, row)).view(sizes);
+        }
+        return at::linear(x, weight, bias);
+    }
 };
 
 struct Attention {
@@ -131,8 +141,8 @@ at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
     return at::matmul(at::softmax(scores, -1), v);
 }
 
-// One decoding's keys and values: the self-attention's, grown a token at a time, and the
-// cross-attention's over the encoder's output, computed once.
+// One decoding's keys and values: the self-attention's, filled a token at a time into room for
+// every position, and the cross-attention's over the encoder's output, computed once.
 struct DecoderCache {
     std::vector<at::Tensor> selfKeys, selfValues, crossKeys, crossValues;
     int64_t length = 0;
@@ -191,6 +201,7 @@ struct WhisperModel::Impl {
     at::Tensor encode(std::span<const float> samples, int context) const;
     DecoderCache startCache(const at::Tensor& audio) const;
     at::Tensor decode(const std::vector<int>& tokens, DecoderCache& cache) const;
+    at::Tensor logits(const at::Tensor& state) const;
     std::vector<std::pair<std::string, double>> languagesOf(const at::Tensor& audio) const;
     int contextFor(std::size_t sampleCount, int asked) const;
 };
@@ -342,13 +353,15 @@ DecoderCache WhisperModel::Impl::startCache(const at::Tensor& audio) const {
     for (const auto& layer : decoderLayers) {
         cache.crossKeys.push_back(splitHeads(layer.cross.key(audio), config.decoderHeads));
         cache.crossValues.push_back(splitHeads(layer.cross.value(audio), config.decoderHeads));
-        cache.selfKeys.emplace_back();
-        cache.selfValues.emplace_back();
+        const int64_t headSize = config.dModel / config.decoderHeads;
+        cache.selfKeys.push_back(at::empty({1, config.decoderHeads, config.maxTargetPositions, headSize}, at::kFloat));
+        cache.selfValues.push_back(
+            at::empty({1, config.decoderHeads, config.maxTargetPositions, headSize}, at::kFloat));
     }
     return cache;
 }
 
-// The logits of every token given, after those the cache already holds.
+// The decoder's last states of every token given, after those the cache already holds.
 at::Tensor WhisperModel::Impl::decode(const std::vector<int>& tokens, DecoderCache& cache) const {
     std::vector<int64_t> ids(tokens.begin(), tokens.end());
     const auto count = static_cast<int64_t>(ids.size());
@@ -358,14 +371,10 @@ at::Tensor WhisperModel::Impl::decode(const std::vector<int>& tokens, DecoderCac
     for (std::size_t i = 0; i < decoderLayers.size(); ++i) {
         const auto& layer = decoderLayers[i];
         auto h = layer.selfNorm(x);
-        auto keys = splitHeads(layer.self.key(h), heads);
-        auto values = splitHeads(layer.self.value(h), heads);
-        if (cache.selfKeys[i].defined()) {
-            keys = at::cat({cache.selfKeys[i], keys}, 2);
-            values = at::cat({cache.selfValues[i], values}, 2);
-        }
-        cache.selfKeys[i] = keys;
-        cache.selfValues[i] = values;
+        cache.selfKeys[i].narrow(2, cache.length, count).copy_(splitHeads(layer.self.key(h), heads));
+        cache.selfValues[i].narrow(2, cache.length, count).copy_(splitHeads(layer.self.value(h), heads));
+        const auto keys = cache.selfKeys[i].narrow(2, 0, cache.length + count);
+        const auto values = cache.selfValues[i].narrow(2, 0, cache.length + count);
         x = x + layer.self.out(mergeHeads(attend(splitHeads(layer.self.query(h), heads), keys, values, true)));
         h = layer.crossNorm(x);
         x = x + layer.cross.out(mergeHeads(
@@ -373,13 +382,18 @@ at::Tensor WhisperModel::Impl::decode(const std::vector<int>& tokens, DecoderCac
         x = x + layer.down(at::gelu(layer.up(layer.feedForwardNorm(x))));
     }
     cache.length += count;
-    return at::matmul(decoderNorm(x), tokenEmbedding.t()).squeeze(0);
+    return decoderNorm(x).squeeze(0);
+}
+
+// The logits of one position, through the token embedding the decoder shares with its input.
+at::Tensor WhisperModel::Impl::logits(const at::Tensor& state) const {
+    return at::mv(tokenEmbedding, state.contiguous());
 }
 
 std::vector<std::pair<std::string, double>> WhisperModel::Impl::languagesOf(const at::Tensor& audio) const {
     if (!generation.multilingual || languageIds.empty()) return {{"en", 1.0}};
     auto cache = startCache(audio);
-    const auto logits = decode({generation.decoderStartTokenId}, cache)[0];
+    const auto logits = this->logits(decode({generation.decoderStartTokenId}, cache)[0]);
     std::vector<int64_t> ids(languageIds.begin(), languageIds.end());
     const auto chosen =
         logits.index_select(0, at::from_blob(ids.data(), {static_cast<int64_t>(ids.size())}, at::kLong));
@@ -458,16 +472,16 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
         for (int id = timestampBegin; id < vocab; ++id) suppressed[static_cast<std::size_t>(id)] = kNegativeInfinity;
 
     auto cache = m.startCache(audio);
-    auto logits = m.decode(initial, cache);
+    auto states = m.decode(initial, cache);
     {
-        const auto atStart = at::softmax(logits[startIndex], 0);
+        const auto atStart = at::softmax(m.logits(states[startIndex]), 0);
         transcript.noSpeechProbability = atStart[g.noSpeechTokenId()].item<float>();
     }
     std::vector<float> row(static_cast<std::size_t>(vocab));
     std::vector<WhisperToken> sampled;
     const int maxTokens = std::min(options.maxTokens, m.config.maxTargetPositions - static_cast<int>(initial.size()));
     for (int step = 0; step < maxTokens; ++step) {
-        const auto last = logits[logits.size(0) - 1].contiguous();
+        const auto last = m.logits(states[states.size(0) - 1]).contiguous();
         std::copy_n(last.data_ptr<float>(), vocab, row.begin());
         for (int id = 0; id < vocab; ++id)
             row[static_cast<std::size_t>(id)] += suppressed[static_cast<std::size_t>(id)];
@@ -520,7 +534,7 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
         sampled.push_back({id, m.tokenizer.bytes(id), 1.0 / total});
         if (id == endOfText) break;
         if (endsInALoop(sampled)) break;
-        logits = m.decode({id}, cache);
+        states = m.decode({id}, cache);
     }
 
     // Segments between timestamp tokens; without timestamps the whole audio is one.
