@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <string>
 #include <vector>
 
 #include "Platform/Whisper/WhisperModel.hpp"
@@ -41,7 +43,13 @@ int main(int argc, char** argv) {
         options.language = "en";
         options.audioContext = context;
         const auto start = std::chrono::steady_clock::now();
+        // WHISPER_CALLS=2 runs two calls of the model at once, as both sides of a call do.
+        const char* calls = std::getenv("WHISPER_CALLS");
+        std::future<corvane::WhisperTranscript> other;
+        if (calls && std::string(calls) == "2")
+            other = std::async(std::launch::async, [&] { return model->transcribe(joined, options); });
         const auto transcript = model->transcribe(joined, options);
+        if (other.valid()) other.get();
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("context %d: %.2f s, real-time factor %.3f, %zu segments\n  %s\n", context, spent, spent / seconds,
                     transcript.segments.size(), transcript.text().c_str());
