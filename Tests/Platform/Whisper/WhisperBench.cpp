@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
         std::printf("context %d: %.2f s, real-time factor %.3f, %zu segments\n  %s\n", context, spent, spent / seconds,
                     transcript.segments.size(), transcript.text().c_str());
     }
+    // The encoder with a single decoder step: the language detected.
+    const auto detectStart = std::chrono::steady_clock::now();
+    const auto languages = model->detectLanguage(joined);
+    const double detect = std::chrono::duration<double>(std::chrono::steady_clock::now() - detectStart).count();
+    std::printf("language %s (%.2f) in %.2f s\n", languages.front().first.c_str(), languages.front().second, detect);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

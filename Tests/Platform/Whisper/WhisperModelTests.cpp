@@ -2,12 +2,15 @@
 // against their transcription.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "Platform/Whisper/WhisperModel.hpp"
+#include "Platform/WhisperFiles/SafetensorsHeader.hpp"
 #include "Support/HubModel.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -200,6 +203,45 @@ TEST_F(WhisperModelTest, TheVocabularyLeadsToItsSpelling) {
     EXPECT_NE(prompted.text().find("amiable"), std::string::npos) << prompted.text();
     // The words the prompt ends with are still heard.
     EXPECT_LE(wordErrorRate(clip.words, test::spokenWords(prompted.text())), 0.15) << prompted.text();
+}
+
+// whisper-tiny's weights written again in half precision, as some of the hub's models are.
+void writeHalfPrecisionCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::string file = test::readFile(from);
+    const auto tensors = readSafetensorsHeader(std::as_bytes(std::span(file.data(), file.size())));
+    nlohmann::json header = nlohmann::json::object();
+    std::string data;
+    for (const auto& [name, tensor] : tensors) {
+        ASSERT_EQ(tensor.type, TensorType::float32) << name;
+        const uint64_t begin = data.size();
+        for (uint64_t at = tensor.begin; at < tensor.end; at += 4) {
+            float value = 0;
+            std::memcpy(&value, file.data() + at, 4);
+            const auto half = static_cast<_Float16>(value);
+            data.append(reinterpret_cast<const char*>(&half), 2);
+        }
+        header[name] = {{"dtype", "F16"}, {"shape", tensor.shape}, {"data_offsets", {begin, data.size()}}};
+    }
+    std::string json = header.dump();
+    json.append((8 - json.size() % 8) % 8, ' ');
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((json.size() >> (8 * i)) & 0xFF);
+    test::writeFile(to, out + json + data);
+}
+
+TEST_F(WhisperModelTest, HalfPrecisionWeightsHearTheSameWords) {
+    const auto hub = test::fetchHubModel("openai/whisper-tiny", kFiles);
+    test::TemporaryFolder folder;
+    for (const auto& name : kFiles)
+        if (name != "model.safetensors") std::filesystem::copy_file(hub.file(name), folder.path() / name);
+    writeHalfPrecisionCopy(hub.file("model.safetensors"), folder.path() / "model.safetensors");
+    const auto half = WhisperModel::load(folder.path());
+    for (const auto& clip : *clips_) {
+        const auto full = model_->transcribe(clip.samples, inEnglish());
+        const auto heard = half->transcribe(clip.samples, inEnglish());
+        EXPECT_LE(wordErrorRate(test::spokenWords(full.text()), test::spokenWords(heard.text())), 0.15)
+            << full.text() << " / " << heard.text();
+    }
 }
 
 TEST(WhisperModelLoadTest, RefusesFoldersThatHoldNoModel) {
