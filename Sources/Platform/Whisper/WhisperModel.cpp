@@ -131,6 +131,16 @@ at::Tensor mergeHeads(const at::Tensor& x) {
 // `causal` keeps each of the last queries from seeing keys after its own position.
 at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v, bool causal) {
     const double scale = 1.0 / std::sqrt(static_cast<double>(q.size(-1)));
+    // The encoder's scores over 30 s take tens of megabytes for all heads at once, which the
+    // allocator maps fresh (and the kernel zeroes) every time; a head at a time reuses its memory.
+    if (!causal && q.size(1) > 1 && q.size(-2) * k.size(-2) > (int64_t{1} << 18)) {
+        auto out = at::empty({q.size(0), q.size(1), q.size(2), v.size(3)}, q.options());
+        for (int64_t head = 0; head < q.size(1); ++head) {
+            const auto scores = at::matmul(q.select(1, head), k.select(1, head).transpose(-1, -2)).mul_(scale);
+            out.select(1, head).copy_(at::matmul(at::softmax(scores, -1), v.select(1, head)));
+        }
+        return out;
+    }
     auto scores = at::matmul(q, k.transpose(-1, -2)).mul_(scale);
     const int64_t queries = q.size(-2);
     if (causal && queries > 1) {
@@ -351,8 +361,9 @@ at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int contex
 DecoderCache WhisperModel::Impl::startCache(const at::Tensor& audio) const {
     DecoderCache cache;
     for (const auto& layer : decoderLayers) {
-        cache.crossKeys.push_back(splitHeads(layer.cross.key(audio), config.decoderHeads));
-        cache.crossValues.push_back(splitHeads(layer.cross.value(audio), config.decoderHeads));
+        // Laid out head by head once, or every step's product would copy them so.
+        cache.crossKeys.push_back(splitHeads(layer.cross.key(audio), config.decoderHeads).contiguous());
+        cache.crossValues.push_back(splitHeads(layer.cross.value(audio), config.decoderHeads).contiguous());
         const int64_t headSize = config.dModel / config.decoderHeads;
         cache.selfKeys.push_back(at::empty({1, config.decoderHeads, config.maxTargetPositions, headSize}, at::kFloat));
         cache.selfValues.push_back(
