@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include "Platform/WhisperFiles/SafetensorsHeader.hpp"
 #include "Platform/WhisperFiles/WhisperConfig.hpp"
@@ -31,6 +32,17 @@ constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
 // Each call of the model computes on its own thread: both sides of a call run at once, and on two
 // cores a second thread per call only makes them wait for each other.
 constexpr int kThreadsPerCall = 1;
+
+// Torch's OpenMP threads are counted per calling thread, so each thread that calls the model sets
+// its own count once; the setting also resizes a pool of torch's, hence the lock.
+void useThreadsPerCall() {
+    thread_local bool set = false;
+    if (set) return;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    at::set_num_threads(kThreadsPerCall);
+    set = true;
+}
 
 std::string readWhole(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -419,7 +431,7 @@ std::vector<std::pair<std::string, double>> WhisperModel::Impl::languagesOf(cons
 std::vector<std::pair<std::string, double>> WhisperModel::detectLanguage(std::span<const float> samples) const {
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
     c10::InferenceMode inference;
-    at::set_num_threads(kThreadsPerCall);
+    useThreadsPerCall();
     return impl_->languagesOf(impl_->encode(samples, impl_->contextFor(samples.size(), 0)));
 }
 
@@ -429,7 +441,7 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
     const double duration = static_cast<double>(samples.size()) / kRate;
     c10::InferenceMode inference;
-    at::set_num_threads(kThreadsPerCall);
+    useThreadsPerCall();
 
     const int context = m.contextFor(samples.size(), options.audioContext);
     const auto audio = m.encode(samples, context);
