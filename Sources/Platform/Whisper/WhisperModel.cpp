@@ -343,7 +343,8 @@ std::vector<std::string> WhisperModel::languages() const {
 bool WhisperModel::multilingual() const { return impl_->generation.multilingual; }
 
 int WhisperModel::Impl::contextFor(std::size_t sampleCount, int asked) const {
-    const int full = config.maxSourcePositions;
+    // The spectrogram holds 30 s, whatever positions the configuration claims.
+    const int full = std::min(config.maxSourcePositions, WhisperMel::kFramesPer30s / 2);
     if (asked > 0) return std::min(asked, full);
     // Two mel frames make one encoder frame. Three seconds more of the padding let the model hear
     // that the speech has ended: with less, whisper-tiny says a short clip's words over again.

@@ -130,6 +130,8 @@ TEST_F(WhisperModelTest, SilenceIsNoSpeechAndSpeechIs) {
     const std::vector<float> silence(3 * WhisperModel::kRate, 0.0f);
     const auto quiet = model_->transcribe(silence, inEnglish());
     EXPECT_GT(quiet.noSpeechProbability, 0.6);
+    // No samples at all hear as silence, not as an error.
+    EXPECT_GT(model_->transcribe({}, inEnglish()).noSpeechProbability, 0.6);
     for (const auto& clip : *clips_) {
         const auto spoken = model_->transcribe(clip.samples, inEnglish());
         EXPECT_LT(spoken.noSpeechProbability, 0.2) << clip.name;
