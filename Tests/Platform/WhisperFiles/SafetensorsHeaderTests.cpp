@@ -83,5 +83,27 @@ TEST(SafetensorsHeaderTest, RefusesHeadersThatDoNotAddUp) {
     EXPECT_THROW(readSafetensorsHeader(std::span<const std::byte>()), WhisperFileError);
 }
 
+TEST(SafetensorsHeaderTest, EveryDamagedByteIsReadOrRefusedNeverOverrun) {
+    const std::string json =
+        R"({"a":{"dtype":"F32","shape":[2,2],"data_offsets":[0,16]},"b":{"dtype":"F16","shape":[2],"data_offsets":[16,20]}})";
+    const std::string padded = json + std::string((8 - json.size() % 8) % 8, ' ');
+    const auto intact = fileOf(padded, 24);
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < 8 + padded.size(); ++at) {
+        for (const int value : {0x00, 0x22, 0x39, 0x7B, 0xFF}) {
+            auto file = intact;
+            file[at] = static_cast<std::byte>(value);
+            try {
+                // What is read must still lie inside the file.
+                for (const auto& [name, tensor] : readSafetensorsHeader(file))
+                    ASSERT_LE(tensor.end, file.size()) << name;
+            } catch (const WhisperFileError&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0u);
+}
+
 }  // namespace
 }  // namespace corvane
