@@ -1,0 +1,92 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+
+// A model's files could not be read or do not make a Whisper model.
+class WhisperError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One decoded token: its text (bytes of UTF-8, possibly a part of a character), how sure the
+// model was of it, and where the model put it in time when a timestamp token follows it.
+struct WhisperToken {
+    int id = 0;
+    std::string text;
+    double probability = 0;
+
+    bool operator==(const WhisperToken&) const = default;
+};
+
+// A stretch between two timestamp tokens (seconds from the start of the audio given).
+struct WhisperSegment {
+    double start = 0;
+    double end = 0;
+    std::string text;  // the segment's words, spaces as the model wrote them, trimmed
+    std::vector<WhisperToken> tokens;
+
+    bool operator==(const WhisperSegment&) const = default;
+};
+
+struct WhisperTranscript {
+    std::string language;  // the language decoded ("en"), given or detected
+    double noSpeechProbability = 0;
+    std::vector<WhisperSegment> segments;
+
+    std::string text() const;  // the segments' texts joined by single spaces
+};
+
+struct WhisperOptions {
+    // The spoken language ("en", "es"); none detects it (a multilingual model) or is English.
+    std::optional<std::string> language;
+    bool timestamps = true;
+    // Encoder frames to use (20 ms each, at most 1500 = 30 s): 0 sizes the context to the audio
+    // given, which keeps a short utterance cheap.
+    int audioContext = 0;
+    int maxTokens = 224;
+    // Words the speech may hold (names, terms), given to the decoder as its previous text.
+    std::vector<std::string> vocabulary;
+};
+
+// A Whisper model (tiny, base, small…) read from a folder of the hub's files: `config.json`,
+// `generation_config.json`, `model.safetensors`, and the tokenizer's `vocab.json` with
+// `added_tokens.json` or `tokenizer.json`. Reads 16 kHz mono samples in [-1, 1], at most 30 s a
+// call. Its weights are read-only once loaded: `transcribe` and `detectLanguage` may run on several
+// threads at once (both sides of a call share one model).
+class WhisperModel {
+public:
+    static constexpr int kRate = 16000;
+    static constexpr double kMaxSeconds = 30.0;
+
+    // Throws WhisperError when the folder does not hold a whole, readable model.
+    static std::unique_ptr<WhisperModel> load(const std::filesystem::path& folder);
+    ~WhisperModel();
+
+    // The languages the model knows ("en", "es", …), ascending; an English-only model knows "en".
+    std::vector<std::string> languages() const;
+    bool multilingual() const;
+
+    // The model's own language detection: languages with their probabilities, most likely first.
+    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float> samples) const;
+
+    // Greedy decoding with the model's suppressed tokens; the no-speech probability is read at the
+    // start of the transcript.
+    WhisperTranscript transcribe(std::span<const float> samples, const WhisperOptions& options = {}) const;
+
+    struct Impl;
+
+private:
+    explicit WhisperModel(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace corvane
