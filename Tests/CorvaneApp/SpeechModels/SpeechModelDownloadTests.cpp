@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <map>
 
+#include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
 #include "CorvaneApp/SpeechModels/SpeechModelDownload.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Sha256.hpp"
 #include "SpeechModels/SpeechModelCatalog.hpp"
@@ -336,6 +338,48 @@ TEST_F(SpeechModelDownloadTest, ANameThatIsNoRepositoryStartsNothing) {
         EXPECT_FALSE(download->start(name));
     }
     EXPECT_TRUE(hub->asked.empty());
+}
+
+TEST_F(SpeechModelDownloadTest, TheChoicesFollowTheDiskAndStoreWhatThePersonPicks) {
+    auto download = makeDownload();
+    auto store = DefaultsStore::inMemory();
+    LiveSpeechModelChoices choices(*download, *store);
+    auto view = [&] { return choices.view(); };
+    EXPECT_TRUE(view().installed.empty());
+    EXPECT_EQ(view().inUse, "");
+
+    // A model fetched while nothing is chosen becomes the choice.
+    run(*download);
+    ASSERT_TRUE(test::waitUntil([&] { return view().installedModel(kRepository) != nullptr; }));
+    EXPECT_EQ(store->string(SpeechModelCatalog::kModelKey), kRepository);
+    EXPECT_EQ(view().inUse, kRepository);
+    EXPECT_EQ(view().installedModel(kRepository)->languages, 1);
+
+    // A folder without a model is refused with its sentence and stores nothing.
+    const auto empty = home.root() / "empty";
+    std::filesystem::create_directories(empty);
+    choices.useFolder(empty);
+    ASSERT_TRUE(test::waitUntil([&] { return view().folderSentence.has_value(); }));
+    EXPECT_EQ(*view().folderSentence, install::sentence(SpeechModelProblem::notAModelFolder));
+    EXPECT_FALSE(store->string(SpeechModelCatalog::kFolderKey));
+
+    // A folder that holds one wins over the installed model.
+    choices.useFolder(target());
+    ASSERT_TRUE(test::waitUntil([&] { return view().inUse == target().string(); }));
+    EXPECT_EQ(store->string(SpeechModelCatalog::kFolderKey), target().string());
+    EXPECT_FALSE(view().folderSentence);
+
+    // Choosing an installed model by name lets go of the folder.
+    choices.use(kRepository);
+    EXPECT_FALSE(store->string(SpeechModelCatalog::kFolderKey));
+    ASSERT_TRUE(test::waitUntil([&] { return view().inUse == kRepository; }));
+
+    // Removing the chosen model removes the choice too.
+    choices.remove(kRepository);
+    ASSERT_TRUE(test::waitUntil([&] { return view().installed.empty(); }));
+    EXPECT_FALSE(store->string(SpeechModelCatalog::kModelKey));
+    EXPECT_FALSE(std::filesystem::exists(target()));
+    EXPECT_EQ(view().inUse, "");
 }
 
 // The real hub (through this machine's cache): the smallest offered model, fetched as the program
