@@ -9,9 +9,9 @@
 
 #include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
 #include "CorvaneApp/SpeechModels/SpeechModelDownload.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Sha256.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "SpeechModels/SpeechModelCatalog.hpp"
 #include "SpeechModels/SpeechModelInstall.hpp"
 #include "Support/Services/Application.hpp"

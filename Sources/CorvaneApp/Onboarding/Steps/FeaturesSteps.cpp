@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Onboarding/Steps/SpeechModelSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "Text/Localization.hpp"
 
@@ -289,6 +290,10 @@ void FeaturesStep::buildWindow() {
         auto* languages = new SecondLanguageRow(*dictation, plate);
         languageMenu_ = languages->menu();
         content->addWidget(languages);
+    }
+    if (services_.speechModels) {
+        auto [plate, content] = card("waveform", l10n::tr("Speech model"), nullptr);
+        content->addWidget(new SpeechModelSetupRow(*services_.speechModels, colours, 1.0, plate));
     }
     {
         auto [plate, content] = card("doc.on.clipboard", l10n::tr("Clipboard history"), nullptr);
