@@ -375,9 +375,10 @@ TEST_F(SpeechModelDownloadTest, TheChoicesFollowTheDiskAndStoreWhatThePersonPick
     ASSERT_TRUE(test::waitUntil([&] { return view().inUse == kRepository; }));
 
     // Removing the chosen model removes the choice too.
+    // (A reading of the disk made while the folder goes may show it gone before the removal ends.)
     choices.remove(kRepository);
-    ASSERT_TRUE(test::waitUntil([&] { return view().installed.empty(); }));
-    EXPECT_FALSE(store->string(SpeechModelCatalog::kModelKey));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return view().installed.empty() && !store->string(SpeechModelCatalog::kModelKey); }));
     EXPECT_FALSE(std::filesystem::exists(target()));
     EXPECT_EQ(view().inUse, "");
 }

@@ -17,9 +17,9 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-SpeechModelSetupRow::SpeechModelSetupRow(SpeechModelChoices& choices, StepPalette colours, double textScale,
+SpeechModelSetupRow::SpeechModelSetupRow(SpeechModelChoices& choices, StepPalette colours, double textScale, bool panel,
                                          QWidget* parent)
-    : QWidget(parent), choices_(choices), colours_(colours), textScale_(textScale) {
+    : QWidget(parent), choices_(choices), colours_(colours), textScale_(textScale), panel_(panel) {
     setObjectName(QStringLiteral("SpeechModelSetupRow"));
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
@@ -45,19 +45,19 @@ void SpeechModelSetupRow::sync() {
     std::string actionName;
     std::function<void()> act;
     if (ours && download.isBusy()) {
-        text = l10n::tr("Speech model %@: downloading… %lld%%",
+        text = l10n::tr("Whisper %@: downloading… %lld%%",
                         {offer->title, static_cast<long long>(download.fraction() * 100)});
         action = l10n::tr("Cancel");
         actionName = l10n::tr("Cancel the download of %@", {offer->title});
         act = [this] { choices_.cancel(); };
     } else if (view.installedModel(model)) {
-        text = l10n::tr("Speech model %@ is installed.", {offer->title});
+        text = l10n::tr("Whisper %@ is installed.", {offer->title});
     } else if (!view.inUse.empty()) {
         text = l10n::tr("A speech model is installed; Settings › %@ changes it.", {l10n::tr("Voice")});
     } else {
         text = ours && download.phase == Phase::failed
                    ? download.sentence
-                   : l10n::tr("Speech model %@, %@: %@. Without it, English is heard with PocketSphinx.",
+                   : l10n::tr("Whisper %@, %@: %@. Without it, English is heard with PocketSphinx.",
                               {offer->title, size, offer->sentence});
         action = ours && download.phase == Phase::failed ? l10n::tr("Try Again") : l10n::tr("Download");
         actionName = l10n::tr("Download %@, %@", {offer->title, size});
@@ -68,10 +68,12 @@ void SpeechModelSetupRow::sync() {
     const bool hadFocus = button_ && QApplication::focusWidget() == button_;
     clearLayout(row_);
     button_ = nullptr;
-    text_ = new StepText(qs(text), stepFont(11.5 * textScale_), colours_.secondary, StepText::Lines::wrap, this);
+    text_ = new StepText(qs(text), stepFont((panel_ ? 10 : 11.5) * textScale_),
+                         panel_ ? colours_.tertiary : colours_.secondary, StepText::Lines::wrap, this);
     row_->addWidget(text_, 1);
     if (!action.empty()) {
-        auto* chip = new QPushButton(qs(action), this);
+        QAbstractButton* chip = panel_ ? static_cast<QAbstractButton*>(new StepChip(qs(action), textScale_, this))
+                                       : new QPushButton(qs(action), this);
         chip->setAccessibleName(qs(actionName));
         chip->setEnabled(static_cast<bool>(act));
         connect(chip, &QAbstractButton::clicked, this, [act] {

@@ -9,13 +9,15 @@ class QHBoxLayout;
 
 namespace corvane {
 
-// The setup window's offer of the default speech model: its name, download size and what it
+// Setup's offer of the default speech model: its name, download size and what it
 // is good for, Download (the size shown before anything is fetched), the progress with Cancel, why
 // it failed with Try Again, and once on disk that it is installed. Follows the choices by itself.
 class SpeechModelSetupRow final : public QWidget {
     Q_OBJECT
 public:
-    SpeechModelSetupRow(SpeechModelChoices& choices, StepPalette colours, double textScale, QWidget* parent = nullptr);
+    // `panel`: the island's form, with the panel's small button; else the setup window's.
+    SpeechModelSetupRow(SpeechModelChoices& choices, StepPalette colours, double textScale, bool panel,
+                        QWidget* parent = nullptr);
 
     // The line as drawn now and the row's one button, if any.
     QString line() const;
@@ -27,6 +29,7 @@ private:
     SpeechModelChoices& choices_;
     StepPalette colours_;
     double textScale_;
+    bool panel_;
     QHBoxLayout* row_;
     StepText* text_ = nullptr;
     QAbstractButton* button_ = nullptr;

@@ -358,7 +358,7 @@ TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
     auto* row = step->findChild<SpeechModelSetupRow*>();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->line().toStdString(),
-              "Speech model Base, 294 MB: Best on this computer. Without it, English is heard with PocketSphinx.");
+              "Whisper Base, 294 MB: Best on this computer. Without it, English is heard with PocketSphinx.");
     ASSERT_NE(row->button(), nullptr);
     EXPECT_EQ(row->button()->accessibleName().toStdString(), "Download Base, 294 MB");
     EXPECT_TRUE(row->button()->focusPolicy() & Qt::TabFocus);
@@ -378,7 +378,7 @@ TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
     models.edit([](SpeechModelChoices::View& view) {
         view.download = {SpeechModelDownload::State::Phase::fetching, "openai/whisper-base", 147247033, 294494065, {}};
     });
-    EXPECT_EQ(row->line().toStdString(), "Speech model Base: downloading… 50%");
+    EXPECT_EQ(row->line().toStdString(), "Whisper Base: downloading… 50%");
     ASSERT_NE(row->button(), nullptr);
     EXPECT_EQ(row->button()->accessibleName().toStdString(), "Cancel the download of Base");
     EXPECT_EQ(QApplication::focusWidget(), row->button());
@@ -396,8 +396,16 @@ TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
         view.installed = {{"openai/whisper-base", 290000000, 99}};
         view.inUse = "openai/whisper-base";
     });
-    EXPECT_EQ(row->line().toStdString(), "Speech model Base is installed.");
+    EXPECT_EQ(row->line().toStdString(), "Whisper Base is installed.");
     EXPECT_EQ(row->button(), nullptr);
+
+    // The island's form offers it too, with the panel's button.
+    models.edit([](SpeechModelChoices::View& view) { view = {}; });
+    auto panel = shown(new FeaturesStep(SetupForm::panel, services, 1), 460);
+    auto* panelRow = panel->findChild<SpeechModelSetupRow*>();
+    ASSERT_NE(panelRow, nullptr);
+    ASSERT_NE(qobject_cast<StepChip*>(panelRow->button()), nullptr);
+    EXPECT_EQ(panelRow->button()->accessibleName().toStdString(), "Download Base, 294 MB");
 
     services.speechModels = nullptr;
     auto without = shown(new FeaturesStep(SetupForm::window, services, 1), 560);

@@ -79,10 +79,16 @@ void SpeechModelRows::sync() {
         shown_ = view;
         return;
     }
-    // The keyboard goes back to the control of the same name once the rows are made again.
+    // The keyboard goes back to the control of the same name once the rows are made again, else
+    // to the first button of the row it was in (Remove becomes Download, Cancel becomes Remove).
     QString focusedName;
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    std::optional<std::string> focusedRow;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         focusedName = focused->accessibleName();
+        for (const auto& [repository, row] : modelRows_)
+            if (row->isAncestorOf(focused)) focusedRow = repository;
+        if (folderRow_ && folderRow_->isAncestorOf(focused)) focusedRow = std::string();
+    }
     build(view);
     shown_ = view;
     // Shown at once rather than on the next turn, so that the keyboard can go back and the new
@@ -90,12 +96,23 @@ void SpeechModelRows::sync() {
     if (isVisible())
         for (int i = 0; i < rows_->count(); ++i)
             if (QWidget* row = rows_->itemAt(i)->widget()) row->show();
-    if (!focusedName.isEmpty())
-        for (QWidget* widget : findChildren<QWidget*>())
-            if (widget->accessibleName() == focusedName && (widget->focusPolicy() & Qt::TabFocus)) {
-                widget->setFocus(Qt::OtherFocusReason);
-                break;
-            }
+    if (focusedName.isEmpty()) return;
+    auto takes = [](QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
+    };
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (widget->accessibleName() == focusedName && takes(widget)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (!focusedRow) return;
+    QWidget* row = focusedRow->empty() ? folderRow_ : modelRow(*focusedRow);
+    if (!row) return;
+    for (auto* button : row->findChildren<QAbstractButton*>())
+        if (takes(button)) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 std::string SpeechModelRows::subtitleFor(const SpeechModelChoices::View& view, const std::string& repository,

@@ -162,10 +162,20 @@ TEST_F(SpeechModelRowsTest, AnInstalledModelNamesItsSizeAndLanguagesAndCanBeUsed
     QTest::keyClick(use, Qt::Key_Space);
     auto* remove = buttonNamed(shown.get(), "Remove Base");
     ASSERT_NE(remove, nullptr);
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), remove);
     QTest::keyClick(remove, Qt::Key_Space);
     EXPECT_EQ(choices.asked, (std::vector<std::string>{"use openai/whisper-tiny", "remove openai/whisper-base"}));
     // No Download for what is on disk.
     EXPECT_EQ(buttonNamed(shown.get(), "Download Tiny, 155 MB"), nullptr);
+    // Once it is gone, the keyboard stays in its row, on Download.
+    choices.edit([](SpeechModelChoices::View& view) {
+        view.installed.pop_back();
+        view.chosenModel = view.inUse = "";
+    });
+    auto* download = buttonNamed(shown.get(), "Download Base, 294 MB");
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), download);
 }
 
 TEST_F(SpeechModelRowsTest, AFolderIsChosenThroughThePickerAndARefusalIsShown) {
