@@ -1,6 +1,7 @@
 #include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/SpeechModels/SpeechModelFolder.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "SpeechModels/SpeechModelCatalog.hpp"
 #include "SpeechModels/SpeechModelInstall.hpp"
@@ -45,7 +46,7 @@ void LiveSpeechModelChoices::refresh() {
                 disk.installed.push_back(
                     {repository, SpeechModelInstall::sizeOnDisk(*target), SpeechModelInstall::languageCount(*target)});
             }
-            disk.folderWhole = folder && !SpeechModelInstall::checkChosenFolder(*folder);
+            disk.folderWhole = folder && !checkModelFolder(*folder);
             return disk;
         },
         [this](Disk disk) { setDisk(std::move(disk)); });
@@ -97,7 +98,7 @@ void LiveSpeechModelChoices::use(const std::string& repository) {
 
 void LiveSpeechModelChoices::useFolder(const std::filesystem::path& folder) {
     BlockingWork::run(
-        this, [folder] { return SpeechModelInstall::checkChosenFolder(folder); },
+        this, [folder] { return checkModelFolder(folder); },
         [this, folder](std::optional<SpeechModelFailure> failure) {
             if (failure) {
                 folderSentence_ = SpeechModelInstall::sentence(failure->problem);

@@ -14,6 +14,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "SpeechModels/SpeechModelCatalog.hpp"
 #include "SpeechModels/SpeechModelInstall.hpp"
+#include "Support/HubModel.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -363,10 +364,20 @@ TEST_F(SpeechModelDownloadTest, TheChoicesFollowTheDiskAndStoreWhatThePersonPick
     EXPECT_EQ(*view().folderSentence, install::sentence(SpeechModelProblem::notAModelFolder));
     EXPECT_FALSE(store->string(SpeechModelCatalog::kFolderKey));
 
-    // A folder that holds one wins over the installed model.
+    // A folder shaped like a model's whose files the model's readers refuse (its weights are not
+    // floating point, its tokenizer has no vocabulary) is refused too.
+    choices.stopUsingFolder();
+    ASSERT_FALSE(view().folderSentence);
     choices.useFolder(target());
-    ASSERT_TRUE(test::waitUntil([&] { return view().inUse == target().string(); }));
-    EXPECT_EQ(store->string(SpeechModelCatalog::kFolderKey), target().string());
+    ASSERT_TRUE(test::waitUntil([&] { return view().folderSentence.has_value(); }));
+    EXPECT_FALSE(store->string(SpeechModelCatalog::kFolderKey));
+
+    // A folder with a real model wins over the installed model.
+    auto real = test::fetchHubModel("openai/whisper-tiny", SpeechModelCatalog::fileNames());
+    ASSERT_TRUE(real) << real.why;
+    choices.useFolder(real.folder);
+    ASSERT_TRUE(test::waitUntil([&] { return view().inUse == real.folder.string(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(store->string(SpeechModelCatalog::kFolderKey), real.folder.string());
     EXPECT_FALSE(view().folderSentence);
 
     // Choosing an installed model by name lets go of the folder.
