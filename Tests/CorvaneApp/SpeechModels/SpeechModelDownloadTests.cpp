@@ -332,6 +332,16 @@ TEST_F(SpeechModelDownloadTest, OnlyAnHttpsHubIsUsed) {
     }
 }
 
+TEST_F(SpeechModelDownloadTest, WithoutASecureHubNothingIsFetchedAndThePageSaysWhy) {
+    // What the program is given when HF_ENDPOINT names an address that is not https.
+    SpeechModelDownload download(*access, state, QUrl());
+    EXPECT_FALSE(download.start(kRepository));
+    EXPECT_EQ(download.state().phase, Phase::failed);
+    EXPECT_EQ(download.state().sentence, install::sentence(SpeechModelProblem::insecureServer));
+    EXPECT_TRUE(hub->asked.empty());
+    EXPECT_TRUE(nothingLeft());
+}
+
 TEST_F(SpeechModelDownloadTest, ANameThatIsNoRepositoryStartsNothing) {
     auto download = makeDownload();
     for (const char* name : {"../whisper", "openai/../../x", "whisper", ""}) {
