@@ -57,14 +57,6 @@ SpeechModelDownload::SpeechModelDownload(QNetworkAccessManager& access, std::fil
       hub_(std::move(hub)),
       log_(std::move(log)) {
     if (!log_) log_ = [](const std::string&) {};
-    // A staging folder left by a download the program did not live to finish is no model.
-    BlockingWork::run(
-        nullptr,
-        [folder = SpeechModelCatalog::modelsFolder(stateFolder_)] {
-            SpeechModelInstall::removeLeftovers(folder);
-            return true;
-        },
-        [](bool) {});
 }
 
 SpeechModelDownload::~SpeechModelDownload() {
@@ -169,6 +161,9 @@ void SpeechModelDownload::listed(const std::shared_ptr<Pass>& pass) {
         this,
         [target = pass->target]() -> std::optional<SpeechModelFailure> {
             try {
+                // Staging folders a download the program did not live to finish left are no
+                // model; only one download runs, so none of them is in use.
+                SpeechModelInstall::removeLeftovers(target.parent_path());
                 SpeechModelInstall::beginStaging(target);
             } catch (const SpeechModelError& error) {
                 return error.failure();

@@ -180,6 +180,9 @@ protected:
 };
 
 TEST_F(SpeechModelDownloadTest, BringsTheModelWholeWithProgressAndItsManifest) {
+    // What a download the program did not live to finish left behind.
+    const auto leftover = SpeechModelCatalog::modelsFolder(state) / ".openai--whisper-small.download";
+    test::writeFile(leftover / "model.safetensors", "half");
     auto download = makeDownload();
     QString installed;
     QObject::connect(download.get(), &SpeechModelDownload::installed,
@@ -196,6 +199,7 @@ TEST_F(SpeechModelDownloadTest, BringsTheModelWholeWithProgressAndItsManifest) {
     EXPECT_FALSE(std::filesystem::exists(target() / "README.md"));
     EXPECT_EQ(test::modeOf(target()), 0700U);
     EXPECT_EQ(install::checkChosenFolder(target()), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
     // Progress rose through the weights, and the list came first.
     ASSERT_GE(seen.size(), 4U);
     EXPECT_EQ(seen.front().phase, Phase::listing);
