@@ -328,7 +328,9 @@ void SpeechModelDownload::endPass(const std::shared_ptr<Pass>& pass, std::option
 }
 
 void SpeechModelDownload::cancel() {
-    if (!pass_) return;
+    // Once every file is checked the folder is being put in place: that step is short and whole,
+    // and stopping it half-way is what must never happen.
+    if (!pass_ || state_.phase == State::Phase::installing) return;
     auto pass = pass_;
     pass->cancelled = true;
     log_(fmt::format("speech models: download of {} cancelled", pass->repository));

@@ -60,7 +60,7 @@ public:
 
     // Starts fetching `repository` unless a download runs; false when it cannot start.
     bool start(const std::string& repository);
-    // Stops the download under way and removes what it fetched.
+    // Stops the download under way and removes what it fetched; not once it is being put in place.
     void cancel();
     // Removes an installed model (not while it is being fetched); `done` with the failure, if any.
     void remove(const std::string& repository, std::function<void(std::optional<SpeechModelFailure>)> done = {});

@@ -302,6 +302,16 @@ TEST_F(SpeechModelDownloadTest, CancelStopsTheTransferAndLeavesNothing) {
     EXPECT_TRUE(install::isWhole(target()));
 }
 
+TEST_F(SpeechModelDownloadTest, ACancelWhileTheFolderIsPutInPlaceLeavesItWhole) {
+    auto download = makeDownload();
+    QObject::connect(download.get(), &SpeechModelDownload::stateChanged, [&] {
+        if (download->state().phase == Phase::installing) download->cancel();
+    });
+    run(*download);
+    EXPECT_EQ(download->state(), SpeechModelDownload::State{});
+    EXPECT_TRUE(install::isWhole(target()));
+}
+
 TEST_F(SpeechModelDownloadTest, RemoveTakesAnInstalledModelAway) {
     auto download = makeDownload();
     run(*download);

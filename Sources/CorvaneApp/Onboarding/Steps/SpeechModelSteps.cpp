@@ -47,9 +47,11 @@ void SpeechModelSetupRow::sync() {
     if (ours && download.isBusy()) {
         text = l10n::tr("Whisper %@: downloading… %lld%%",
                         {offer->title, static_cast<long long>(download.fraction() * 100)});
-        action = l10n::tr("Cancel");
-        actionName = l10n::tr("Cancel the download of %@", {offer->title});
-        act = [this] { choices_.cancel(); };
+        if (download.phase != Phase::installing) {
+            action = l10n::tr("Cancel");
+            actionName = l10n::tr("Cancel the download of %@", {offer->title});
+            act = [this] { choices_.cancel(); };
+        }
     } else if (view.installedModel(model)) {
         text = l10n::tr("Whisper %@ is installed.", {offer->title});
     } else if (!view.inUse.empty()) {

@@ -144,6 +144,7 @@ QWidget* SpeechModelRows::trailingFor(const SpeechModelChoices::View& view, cons
         bar_ = new RecordingProgressBar(download.fraction(), 5);
         bar_->setFixedWidth(90);
         bar_->setAccessibleName(qs(l10n::tr("Download of %@", {title})));
+        if (download.phase == Phase::installing) return buttons({bar_});
         auto* cancel = button(l10n::tr("Cancel"), l10n::tr("Cancel the download of %@", {title}), false);
         connect(cancel, &QAbstractButton::clicked, this, [this] { choices_.cancel(); });
         return buttons({bar_, cancel});

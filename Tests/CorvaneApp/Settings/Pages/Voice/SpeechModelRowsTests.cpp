@@ -128,6 +128,14 @@ TEST_F(SpeechModelRowsTest, DownloadAndCancelAnswerTheKeyboard) {
     EXPECT_EQ(QApplication::focusWidget(), cancel);
     QTest::keyClick(cancel, Qt::Key_Space);
     EXPECT_EQ(choices.asked.back(), "cancel");
+
+    // Once the files are checked and put in place there is nothing left to cancel.
+    choices.edit([](SpeechModelChoices::View& view) {
+        view.download.phase = Phase::installing;
+        view.download.done = view.download.total;
+    });
+    EXPECT_EQ(shown->modelRow("openai/whisper-tiny")->subtitle()->toStdString(), "Checking and installing…");
+    EXPECT_EQ(buttonNamed(shown.get(), "Cancel the download of Tiny"), nullptr);
 }
 
 TEST_F(SpeechModelRowsTest, AFailedDownloadSaysWhyAndOffersToTryAgain) {
