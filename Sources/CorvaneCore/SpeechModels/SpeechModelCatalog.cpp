@@ -16,10 +16,11 @@ struct OfferRow {
     const char* sentence;
 };
 
-// The bytes are the sums of the files the installer takes, as the hub lists them.
+// The bytes are the sums of the files the installer takes, as the hub lists them. The sentences
+// follow the engine's measurements: the default model is the best on this computer.
 constexpr OfferRow kOffers[] = {
-    {"openai/whisper-tiny", "Tiny", 155151741, "Fastest"},
-    {"openai/whisper-base", "Base", 294494065, "Best on this computer"},
+    {"openai/whisper-tiny", "Tiny", 155151741, "Best on this computer"},
+    {"openai/whisper-base", "Base", 294494065, "More accurate, slower"},
     {"openai/whisper-small", "Small", 971085254, "Most accurate, slower"},
 };
 

@@ -18,8 +18,9 @@ namespace SpeechModelCatalog {
 inline constexpr const char* kModelKey = "voice.speechModel";
 inline constexpr const char* kFolderKey = "voice.speechModelFolder";
 
-// The model offered first, in setup and on the Voice page.
-inline constexpr const char* kDefaultModel = "openai/whisper-base";
+// The model offered first, in setup and on the Voice page, and heard with when nothing is chosen:
+// the one whose finals keep up with both sides of a call on half a core of this computer.
+inline constexpr const char* kDefaultModel = "openai/whisper-tiny";
 
 // One model on offer: its repository, the bytes of its files as the hub lists them (shown before
 // anything is fetched), and the sentence that says what it is good for.

@@ -358,9 +358,9 @@ TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
     auto* row = step->findChild<SpeechModelSetupRow*>();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->line().toStdString(),
-              "Whisper Base, 294 MB: Best on this computer. Without it, English is heard with PocketSphinx.");
+              "Whisper Tiny, 155 MB: Best on this computer. Without it, English is heard with PocketSphinx.");
     ASSERT_NE(row->button(), nullptr);
-    EXPECT_EQ(row->button()->accessibleName().toStdString(), "Download Base, 294 MB");
+    EXPECT_EQ(row->button()->accessibleName().toStdString(), "Download Tiny, 155 MB");
     EXPECT_TRUE(row->button()->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(models.asked.empty());
     for (double ratio : {1.0, 2.0}) {
@@ -373,30 +373,30 @@ TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
     row->button()->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), row->button());
     QTest::keyClick(row->button(), Qt::Key_Space);
-    EXPECT_EQ(models.asked, std::vector<std::string>{"download openai/whisper-base"});
+    EXPECT_EQ(models.asked, std::vector<std::string>{"download openai/whisper-tiny"});
 
     models.edit([](SpeechModelChoices::View& view) {
-        view.download = {SpeechModelDownload::State::Phase::fetching, "openai/whisper-base", 147247033, 294494065, {}};
+        view.download = {SpeechModelDownload::State::Phase::fetching, "openai/whisper-tiny", 77575871, 155151741, {}};
     });
-    EXPECT_EQ(row->line().toStdString(), "Whisper Base: downloading… 50%");
+    EXPECT_EQ(row->line().toStdString(), "Whisper Tiny: downloading… 50%");
     ASSERT_NE(row->button(), nullptr);
-    EXPECT_EQ(row->button()->accessibleName().toStdString(), "Cancel the download of Base");
+    EXPECT_EQ(row->button()->accessibleName().toStdString(), "Cancel the download of Tiny");
     EXPECT_EQ(QApplication::focusWidget(), row->button());
     QTest::keyClick(row->button(), Qt::Key_Space);
     EXPECT_EQ(models.asked.back(), "cancel");
 
     models.edit([](SpeechModelChoices::View& view) {
-        view.download = {SpeechModelDownload::State::Phase::failed, "openai/whisper-base", 0, 0, "It broke off."};
+        view.download = {SpeechModelDownload::State::Phase::failed, "openai/whisper-tiny", 0, 0, "It broke off."};
     });
     EXPECT_EQ(row->line().toStdString(), "It broke off.");
     EXPECT_EQ(row->button()->text().toStdString(), "Try Again");
 
     models.edit([](SpeechModelChoices::View& view) {
         view.download = {};
-        view.installed = {{"openai/whisper-base", 290000000, 99}};
-        view.inUse = "openai/whisper-base";
+        view.installed = {{"openai/whisper-tiny", 151100000, 99}};
+        view.inUse = "openai/whisper-tiny";
     });
-    EXPECT_EQ(row->line().toStdString(), "Whisper Base is installed.");
+    EXPECT_EQ(row->line().toStdString(), "Whisper Tiny is installed.");
     EXPECT_EQ(row->button(), nullptr);
 
     // The island's form offers it too, with the panel's button.
@@ -405,7 +405,7 @@ TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
     auto* panelRow = panel->findChild<SpeechModelSetupRow*>();
     ASSERT_NE(panelRow, nullptr);
     ASSERT_NE(qobject_cast<StepChip*>(panelRow->button()), nullptr);
-    EXPECT_EQ(panelRow->button()->accessibleName().toStdString(), "Download Base, 294 MB");
+    EXPECT_EQ(panelRow->button()->accessibleName().toStdString(), "Download Tiny, 155 MB");
 
     services.speechModels = nullptr;
     auto without = shown(new FeaturesStep(SetupForm::window, services, 1), 560);

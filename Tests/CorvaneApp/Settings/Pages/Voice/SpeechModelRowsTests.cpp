@@ -90,7 +90,7 @@ TEST_F(SpeechModelRowsTest, EachOfferShowsItsSizeAndSentenceAndNothingIsFetchedU
         EXPECT_EQ(row->subtitle()->toStdString(), offer.sentence);
         EXPECT_NE(buttonNamed(shown.get(), "Download " + offer.title + ", " + size), nullptr);
     }
-    EXPECT_EQ(shown->modelRow("openai/whisper-base")->subtitle()->toStdString(), "Best on this computer");
+    EXPECT_EQ(shown->modelRow(SpeechModelCatalog::kDefaultModel)->subtitle()->toStdString(), "Best on this computer");
     EXPECT_TRUE(choices.asked.empty());
 }
 
