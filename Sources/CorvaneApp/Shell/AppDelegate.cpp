@@ -91,6 +91,8 @@
 #include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
+#include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
+#include "CorvaneApp/SpeechModels/SpeechModelDownload.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Agents/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
@@ -309,6 +311,7 @@ bool AppDelegate::start() {
     makeWidgets();
     makeIsland();
     makeWindowLayouts();
+    makeSpeechModels();
     makeSetup();
     // The voices model comes about 30 s after launch when it is incomplete and wanted.
     voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, network_->covered());
@@ -545,6 +548,17 @@ std::function<void(SettingsPageViews&)> AppDelegate::clipboardAndPermissionsPage
     };
 }
 
+// The Whisper models: fetched only when the person asks, from the hub the environment names
+// (HF_ENDPOINT, as the hub's own clients read it) when that is a secure address.
+void AppDelegate::makeSpeechModels() {
+    auto hub = SpeechModelDownload::hub(locations::environment("HF_ENDPOINT"));
+    const OwnerLogs* logs = &ownerLogs_;
+    speechModelDownload_ = std::make_unique<SpeechModelDownload>(
+        network_->covered(), locations::stateFolder(), hub.value_or(QUrl()),
+        [logs](const std::string& line) { CallDiagnostics::writer(*logs, CallDiagnostics::file()).write(line); });
+    speechModels_ = std::make_unique<LiveSpeechModelChoices>(*speechModelDownload_, defaults_);
+}
+
 // The Voice page over the dictation model, the local model's layer and the speech engine.
 std::function<void(SettingsPageViews&)> AppDelegate::voicePageView() {
     return [self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
@@ -556,6 +570,7 @@ std::function<void(SettingsPageViews&)> AppDelegate::voicePageView() {
             page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
             page.hasNotesService = VoicePageRules::namesNotesService(InstallLayout::infoValue("CVNotesServiceAddress"));
             addCallLanguageReads(page, self->dictation_->speech());
+            page.speechModels = self->speechModels_.get();
             return page;
         });
     };
@@ -740,6 +755,7 @@ void AppDelegate::makeSetup() {
     steps.isPackaged = [] { return InstallLayout::isInstalled(); };
     steps.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
     steps.language = [] { return l10n::currentLanguage(); };
+    steps.speechModels = speechModels_.get();
     hooks.stepParts = std::make_shared<const SetupStepParts>(std::move(steps), &widgets_->calendar().model(),
                                                              &widgets_->clipboard().model());
     hooks.steps = hooks.stepParts->factory();

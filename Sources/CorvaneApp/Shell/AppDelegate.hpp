@@ -22,6 +22,8 @@ class CallParts;
 class CallNotesParts;
 class CallsPageParts;
 class VoicesParts;
+class SpeechModelDownload;
+class LiveSpeechModelChoices;
 class NetworkAccess;
 class RecordingParts;
 class CorvaneCopy;
@@ -157,6 +159,7 @@ private:
     void makeIsland();
     void makeWindowLayouts();
     void makeSetup();
+    void makeSpeechModels();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -202,6 +205,8 @@ private:
     std::unique_ptr<SetupParts> setup_;
     // The speaker-voices model's digests and its download, off until a server is configured.
     std::unique_ptr<VoicesParts> voices_;
+    std::unique_ptr<SpeechModelDownload> speechModelDownload_;
+    std::unique_ptr<LiveSpeechModelChoices> speechModels_;
     // The recordings read into calls from the tray.
     std::unique_ptr<RecordingParts> recordings_;
     std::unique_ptr<StatusItem> statusItem_;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Onboarding/Steps/SpeechModelSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "Text/Localization.hpp"
 
@@ -241,6 +242,13 @@ void FeaturesStep::buildPanel() {
         row("globe", l10n::tr("Second language"), std::nullopt,
             languages.detail(on, dictation->secondLanguage(), languageName), languageMenu_);
     }
+    if (services_.speechModels) {
+        auto [plate, line, texts] = stepPanelRow(colours, "waveform", l10n::tr("Speech model"), this);
+        texts->addWidget(new StepText(q(l10n::tr("Speech model")), stepFont(12 * textScale_, QFont::Medium),
+                                      colours.primary, StepText::Lines::one, plate));
+        texts->addWidget(new SpeechModelSetupRow(*services_.speechModels, colours, textScale_, true, plate));
+        column_->addWidget(plate);
+    }
     std::optional<std::string> shortcut = services_.clipboard ? services_.clipboard->shortcut() : std::nullopt;
     row("doc.on.clipboard", l10n::tr("Clipboard"), shortcut,
         shortcut ? l10n::tr("Opens the history from anywhere") : l10n::tr("Hotkey off \u2014 the tab still works"),
@@ -289,6 +297,10 @@ void FeaturesStep::buildWindow() {
         auto* languages = new SecondLanguageRow(*dictation, plate);
         languageMenu_ = languages->menu();
         content->addWidget(languages);
+    }
+    if (services_.speechModels) {
+        auto [plate, content] = card("waveform", l10n::tr("Speech model"), nullptr);
+        content->addWidget(new SpeechModelSetupRow(*services_.speechModels, colours, 1.0, false, plate));
     }
     {
         auto [plate, content] = card("doc.on.clipboard", l10n::tr("Clipboard history"), nullptr);

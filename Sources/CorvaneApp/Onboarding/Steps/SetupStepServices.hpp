@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+class SpeechModelChoices;
+
 class AgentsWidgetModel;
 class CrashReporter;
 class DefaultsStore;
@@ -85,6 +87,8 @@ struct SetupStepServices {
     std::function<void(const std::filesystem::path&)> reveal;
     // The interface's language ("es", "en"), for the welcome rows' name column.
     std::function<std::string()> language;
+    // The Whisper models, whose default one the features step offers to download.
+    SpeechModelChoices* speechModels = nullptr;
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include "CorvaneApp/Onboarding/Steps/FinishSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/PermissionsSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/SetupStepBodies.hpp"
+#include "CorvaneApp/Onboarding/Steps/SpeechModelSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "CorvaneApp/Onboarding/Steps/WelcomeSteps.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
@@ -47,6 +49,32 @@ struct FakeUsage final : UsageCounts {
         enabled = on;
     }
     void record(const UsageEvent& event) override { events.push_back(event.name); }
+};
+
+// Speech-model choices the test sets; downloads and cancels are noted.
+class ScriptedSpeechModels final : public SpeechModelChoices {
+public:
+    View current;
+    std::vector<std::string> asked;
+    View view() const override { return current; }
+    void download(const std::string& repository) override { asked.push_back("download " + repository); }
+    void cancel() override { asked.push_back("cancel"); }
+    void remove(const std::string&) override {}
+    void use(const std::string&) override {}
+    void useFolder(const std::filesystem::path&) override {}
+    void stopUsingFolder() override {}
+    void follow(QObject* context, std::function<void()> changed) override {
+        context_ = context;
+        changed_ = std::move(changed);
+    }
+    void edit(const std::function<void(View&)>& how) {
+        how(current);
+        if (context_ && changed_) changed_();
+    }
+
+private:
+    QPointer<QObject> context_;
+    std::function<void()> changed_;
 };
 
 struct FakeCrashReporter final : CrashReporter {
@@ -319,6 +347,69 @@ TEST_F(SetupStepsTest, FeaturesRowsFollowDictationAndTheClipboardShortcut) {
     EXPECT_FALSE(without->dictationSwitch());
     EXPECT_FALSE(without->findChild<StepPlate*>(QStringLiteral("Hold to talk")));
     EXPECT_TRUE(without->findChild<StepPlate*>(QStringLiteral("Clipboard")));
+}
+
+TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {
+    ScriptedSpeechModels models;
+    services.speechModels = &models;
+    auto step = shown(new FeaturesStep(SetupForm::window, services, 1), 560);
+    step->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return step->isActiveWindow(); }));
+    auto* row = step->findChild<SpeechModelSetupRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->line().toStdString(),
+              "Whisper Tiny, 155 MB: Best on this computer. Without it, English is heard with PocketSphinx.");
+    ASSERT_NE(row->button(), nullptr);
+    EXPECT_EQ(row->button()->accessibleName().toStdString(), "Download Tiny, 155 MB");
+    EXPECT_TRUE(row->button()->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(models.asked.empty());
+    for (double ratio : {1.0, 2.0}) {
+        QPixmap pixmap(step->size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        step->render(&pixmap);
+        auto file = test::screensFolder() / (ratio > 1 ? "setup-speech-model@2x.png" : "setup-speech-model.png");
+        EXPECT_TRUE(pixmap.toImage().save(QString::fromStdString(file.string())));
+    }
+    row->button()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), row->button());
+    QTest::keyClick(row->button(), Qt::Key_Space);
+    EXPECT_EQ(models.asked, std::vector<std::string>{"download openai/whisper-tiny"});
+
+    models.edit([](SpeechModelChoices::View& view) {
+        view.download = {SpeechModelDownload::State::Phase::fetching, "openai/whisper-tiny", 77575871, 155151741, {}};
+    });
+    EXPECT_EQ(row->line().toStdString(), "Whisper Tiny: downloading… 50%");
+    ASSERT_NE(row->button(), nullptr);
+    EXPECT_EQ(row->button()->accessibleName().toStdString(), "Cancel the download of Tiny");
+    EXPECT_EQ(QApplication::focusWidget(), row->button());
+    QTest::keyClick(row->button(), Qt::Key_Space);
+    EXPECT_EQ(models.asked.back(), "cancel");
+
+    models.edit([](SpeechModelChoices::View& view) {
+        view.download = {SpeechModelDownload::State::Phase::failed, "openai/whisper-tiny", 0, 0, "It broke off."};
+    });
+    EXPECT_EQ(row->line().toStdString(), "It broke off.");
+    EXPECT_EQ(row->button()->text().toStdString(), "Try Again");
+
+    models.edit([](SpeechModelChoices::View& view) {
+        view.download = {};
+        view.installed = {{"openai/whisper-tiny", 151100000, 99}};
+        view.inUse = "openai/whisper-tiny";
+    });
+    EXPECT_EQ(row->line().toStdString(), "Whisper Tiny is installed.");
+    EXPECT_EQ(row->button(), nullptr);
+
+    // The island's form offers it too, with the panel's button.
+    models.edit([](SpeechModelChoices::View& view) { view = {}; });
+    auto panel = shown(new FeaturesStep(SetupForm::panel, services, 1), 460);
+    auto* panelRow = panel->findChild<SpeechModelSetupRow*>();
+    ASSERT_NE(panelRow, nullptr);
+    ASSERT_NE(qobject_cast<StepChip*>(panelRow->button()), nullptr);
+    EXPECT_EQ(panelRow->button()->accessibleName().toStdString(), "Download Tiny, 155 MB");
+
+    services.speechModels = nullptr;
+    auto without = shown(new FeaturesStep(SetupForm::window, services, 1), 560);
+    EXPECT_EQ(without->findChild<SpeechModelSetupRow*>(), nullptr);
 }
 
 TEST_F(SetupStepsTest, PermissionsWatchOnlyWhileShownAndRememberTheOpenedList) {

@@ -127,6 +127,10 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
     main_ = rowsBox();
     more_ = rowsBox();
     addRow(main_);
+    if (services_.speechModels) {
+        speechModels_ = new SpeechModelRows(*services_.speechModels, services_.pickModelFolder);
+        addRow(speechModels_);
+    }
     addMore(more_);
     knownWords_ = new KnownWordsRow(services_.defaults, std::move(knownWords));
     buildAddressRow();

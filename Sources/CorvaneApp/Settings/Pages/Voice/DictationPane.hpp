@@ -9,6 +9,7 @@
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/CleanupInstructionsSheet.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/SpeechModelRows.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/VoicePageRules/VoicePageRules.hpp"
 
 class QLineEdit;
@@ -58,6 +59,9 @@ public:
         std::function<void(QObject* context, std::function<void()> changed)> followVoiceDownload;
         // The language names are shown in; none: the program's language.
         std::string displayLocale;
+        // The Whisper models: none leaves their rows out.
+        SpeechModelChoices* speechModels = nullptr;
+        SpeechModelRows::PickFolder pickModelFolder;  // none: the folder dialog
     };
 
     DictationPane(Services services, bool moreOptions, std::optional<CallListeners> callListeners,
@@ -83,6 +87,7 @@ public:
     // Why the address typed last was not taken; none once it was, or while none was refused.
     std::optional<QString> addressRefusal() const;
     KnownWordsRow* knownWordsRow() const { return knownWords_; }
+    SpeechModelRows* speechModelRows() const { return speechModels_; }
     CleanupInstructionsSheet* sheet() const { return sheet_; }
     const CallListeners& callListeners() const { return callListeners_; }
     // The row titles of the main rows and of the more-options part as drawn now.
@@ -123,6 +128,7 @@ private:
     QWidget* main_;
     QWidget* more_;
     KnownWordsRow* knownWords_ = nullptr;
+    SpeechModelRows* speechModels_ = nullptr;
     LookRow* address_ = nullptr;
     QLineEdit* addressField_ = nullptr;
     QWidget* addressTrailing_ = nullptr;

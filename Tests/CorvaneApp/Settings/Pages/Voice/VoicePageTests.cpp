@@ -17,6 +17,7 @@
 #include "CorvaneApp/Settings/Pages/Voice/CleanupInstructionsSheet.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/KnownWordsRow.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/SpeechModelRows.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/VoicePageModels.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "Dictation/TranscriptCleanup.hpp"
@@ -137,8 +138,9 @@ protected:
     void TearDown() override { Theme::setTextScale(1.0); }
 
     std::unique_ptr<DictationPane> page(std::optional<std::vector<std::string>> words = std::nullopt,
-                                        SettingsModel* settings = nullptr) {
+                                        SettingsModel* settings = nullptr, SpeechModelChoices* speechModels = nullptr) {
         DictationPane::Services services;
+        services.speechModels = speechModels;
         services.dictation = &models_;
         services.defaults = store_.get();
         services.settings = settings;
@@ -154,10 +156,10 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 
-    void save(QWidget* widget, const std::string& name) {
+    void save(QWidget* widget, const std::string& name, double ratio = 2) {
         settle();
-        QPixmap pixmap(widget->size() * 2);
-        pixmap.setDevicePixelRatio(2);
+        QPixmap pixmap(widget->size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
         widget->render(&pixmap);
         ASSERT_TRUE(pixmap.save(QString::fromStdString((test::screensFolder() / name).string())));
     }
@@ -577,6 +579,30 @@ TEST_F(VoicePageTest, TheSheetClosesWithCtrlReturnOrEscapeAndReturnTypesALineBre
             EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), std::count(before.begin(), before.end(), '\n') + 1);
         }
     }
+}
+
+TEST_F(VoicePageTest, TheSpeechModelsStandOnThePageAndTheKeyboardReachesThem) {
+    SpeechModelChoices::View view;
+    view.installed = {{"openai/whisper-base", 290000000, 99}};
+    view.chosenModel = view.inUse = "openai/whisper-base";
+    view.download = {SpeechModelDownload::State::Phase::fetching, "openai/whisper-tiny", 60000000, 155151741, {}};
+    CannedSpeechModelChoices choices(view);
+    auto shown = page(std::vector<std::string>{}, nullptr, &choices);
+    ASSERT_NE(shown->speechModelRows(), nullptr);
+    EXPECT_TRUE(shown->speechModelRows()->isVisibleTo(shown.get()));
+    auto order = shown->focusOrder();
+    for (const char* name :
+         {"Cancel the download of Tiny", "Remove Base", "Download Small, 971 MB", "Use a Model Folder…"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::any_of(order.begin(), order.end(),
+                                [&](QWidget* widget) { return widget->accessibleName().toStdString() == name; }));
+    }
+    shown->resize(620, 1900);
+    auto* cancel = shown->speechModelRows()->findChildren<QAbstractButton*>().front();
+    cancel->setFocus(Qt::TabFocusReason);
+    shown->ensureWidgetVisible(shown->speechModelRows());
+    save(shown.get(), "voice-page-speech-models.png", 1);
+    save(shown.get(), "voice-page-speech-models@2x.png", 2);
 }
 
 TEST_F(VoicePageTest, PicturesAtTwoTextScales) {
