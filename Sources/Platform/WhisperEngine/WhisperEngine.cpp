@@ -217,7 +217,12 @@ public:
             bool done = false;
             {
                 std::unique_lock lock(state_->mutex);
-                state_->ready.wait(lock, [&] { return state_->stop || state_->inputDone || !state_->queue.empty(); });
+                const auto woken = [&] { return state_->stop || state_->inputDone || !state_->queue.empty(); };
+                // A guess held back for the guesses' share is made when its time comes, input or not.
+                if (held_)
+                    state_->ready.wait_until(lock, nextGuess_, woken);
+                else
+                    state_->ready.wait(lock, woken);
                 if (state_->stop) return;
                 items.swap(state_->queue);
                 done = state_->inputDone;
@@ -247,8 +252,8 @@ private:
         request.timestamps = isFinal;
         request.vocabulary = state_->context.vocabulary;
         const int frames = int((samples.size() + 319) / 320);
-        request.audioContext =
-            isFinal ? kFullContext : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
+        request.audioContext = isFinal ? std::min(kFullContext, state_->tuning.finalContext)
+                                       : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
         return model_->transcribe(samples, request);
     }
 
@@ -281,12 +286,15 @@ private:
     }
 
     void guessIfDue() {
+        held_ = false;
         if (!cutter_.open()) return;
         if (cutter_.growingStart() != guessing_) {
             guessing_ = cutter_.growingStart();
             lastGuess_ = guessing_;
         }
         if (double(cutter_.fed() - lastGuess_) < state_->tuning.guessSeconds * kRate) return;
+        held_ = std::chrono::steady_clock::now() < nextGuess_;
+        if (held_) return;
         {
             // Input that came meanwhile is cut first: a guess of older audio is worth nothing.
             std::lock_guard lock(state_->mutex);
@@ -297,6 +305,7 @@ private:
         const double start = state_->timeline(cutter_.growingStart());
         const double duration = double(samples.size()) / kRate;
         std::map<std::string, Transcription> heard;
+        const auto begun = std::chrono::steady_clock::now();
         for (auto& lane : state_->currentLanes()) {
             if (!wantsGuesses(*lane)) continue;
             const auto language = languageOf(lane->module);
@@ -311,6 +320,10 @@ private:
             if (lane->module.volatileResults) state_->sendResult(result);
             relay(lane->hub, result);
         }
+        const auto took = std::chrono::steady_clock::now() - begun;
+        const double share = std::clamp(state_->tuning.guessShare, 0.01, 1.0);
+        nextGuess_ = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(took * (1.0 / share - 1.0));
     }
 
     void tell(Lane& lane, const SpeechResult& result) {
@@ -325,6 +338,8 @@ private:
     UtteranceCutter cutter_;
     std::size_t guessing_ = std::size_t(-1);  // the start of the utterance guessed at
     std::size_t lastGuess_ = 0;
+    std::chrono::steady_clock::time_point nextGuess_;  // no guess before, for the guesses' share
+    bool held_ = false;                                // a guess is due at nextGuess_
 };
 
 void listen(std::shared_ptr<AnalyzerState> state) {

@@ -15,9 +15,15 @@ namespace corvane {
 
 // How often the Whisper engine guesses, and when it takes a transcription for no speech.
 struct WhisperEngineTuning {
-    double guessSeconds = 0.7;  // audio heard between two guesses, at least
+    double guessSeconds = 1.0;  // audio heard between two guesses, at least
+    // The share of its time an analyzer may spend on guesses: after a guess that took t, the next
+    // waits t × (1 / share − 1), so that a slow model or a busy computer guesses less often.
+    double guessShare = 0.1;
     // Encoder frames of margin beyond the audio that a guess decodes with.
     int guessContextMargin = 50;
+    // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,
+    // 0 for a context sized to the utterance, which costs a third and hears LibriVox as well.
+    int finalContext = 0;
     double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
     double unsureLogProbability = -1.0;  // …an utterance holds no words
     UtteranceCutterTuning cutting;

@@ -120,7 +120,7 @@ TEST(WhisperEngineTests, APauseEndsAnUtteranceWithItsFinalResult) {
     const auto finals = rig.calls(true);
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].request.language, "en");
-    EXPECT_EQ(finals[0].request.audioContext, 1500);
+    EXPECT_EQ(finals[0].request.audioContext, 0);
     EXPECT_EQ(finals[0].request.vocabulary, std::vector<std::string>{"Corvane"});
     EXPECT_TRUE(rig.calls(false).empty());
     EXPECT_TRUE(heard.guesses().empty());
@@ -144,7 +144,7 @@ TEST(WhisperEngineTests, GuessesComeWhileAnUtteranceGrowsAndNoCloserThanTheirPac
     const auto guesses = rig.calls(false);
     ASSERT_GE(guesses.size(), 3u);
     for (std::size_t i = 1; i < guesses.size(); ++i) {
-        EXPECT_GE(guesses[i].samples, guesses[i - 1].samples + std::size_t(0.7 * 16000));
+        EXPECT_GE(guesses[i].samples, guesses[i - 1].samples + std::size_t(1.0 * 16000));
     }
     // A guess decodes only the audio it holds, with a context sized to it.
     EXPECT_LT(guesses[0].request.audioContext, 1500);

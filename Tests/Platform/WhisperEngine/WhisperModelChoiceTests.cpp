@@ -132,24 +132,24 @@ TEST(WhisperModelChoiceTests, TheChosenFolderThenTheChosenModelThenTheDefault) {
     const std::vector<Case> cases = {
         {"nothing installed", {}, std::nullopt, std::nullopt, std::nullopt},
         {"nothing chosen, the default installed", {defaultModel}, std::nullopt, std::nullopt, installed(defaultModel)},
-        {"another model installed only", {"openai/whisper-tiny"}, std::nullopt, std::nullopt, std::nullopt},
+        {"another model installed only", {"openai/whisper-small"}, std::nullopt, std::nullopt, std::nullopt},
         {"the chosen model",
-         {"openai/whisper-tiny", defaultModel},
-         "openai/whisper-tiny",
+         {"openai/whisper-small", defaultModel},
+         "openai/whisper-small",
          std::nullopt,
-         installed("openai/whisper-tiny")},
+         installed("openai/whisper-small")},
         {"the chosen model not installed",
          {defaultModel},
          "openai/whisper-small",
          std::nullopt,
          installed(defaultModel)},
         {"a name that leads out", {defaultModel}, "../../x", std::nullopt, installed(defaultModel)},
-        {"the chosen folder wins", {"openai/whisper-tiny"}, "openai/whisper-tiny", own.string(), own},
+        {"the chosen folder wins", {"openai/whisper-small"}, "openai/whisper-small", own.string(), own},
         {"a chosen folder that is not whole",
-         {"openai/whisper-tiny"},
-         "openai/whisper-tiny",
+         {"openai/whisper-small"},
+         "openai/whisper-small",
          broken.string(),
-         installed("openai/whisper-tiny")},
+         installed("openai/whisper-small")},
         {"a relative folder", {}, std::nullopt, "my model", std::nullopt},
         {"an empty folder setting", {defaultModel}, std::nullopt, "", installed(defaultModel)},
     };
@@ -161,9 +161,10 @@ TEST(WhisperModelChoiceTests, TheChosenFolderThenTheChosenModelThenTheDefault) {
         ASSERT_EQ(found.has_value(), c.expected.has_value());
         if (!found) continue;
         EXPECT_EQ(found->folder, *c.expected);
-        EXPECT_EQ(found->name, *c.expected == own                                        ? own.string()
-                               : c.model.value_or(defaultModel) == "openai/whisper-tiny" ? "openai/whisper-tiny"
-                                                                                         : defaultModel);
+        const std::string name = *c.expected == own                                 ? own.string()
+                                 : *c.expected == installed("openai/whisper-small") ? "openai/whisper-small"
+                                                                                    : defaultModel;
+        EXPECT_EQ(found->name, name);
         EXPECT_EQ(found->languages,
                   (*c.expected == own ? std::vector<std::string>{"en"} : std::vector<std::string>{"en", "es", "haw"}));
     }

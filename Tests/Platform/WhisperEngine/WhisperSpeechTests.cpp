@@ -104,7 +104,7 @@ TEST_F(WhisperSpeech, GuessesComeWhileTheReaderSpeaksAndFinalsEndIt) {
     std::size_t guessesWhileSpoken = 0;
     for (const auto& [result, when] : told.results)
         if (!result.isFinal && when < fedAt) ++guessesWhileSpoken;
-    EXPECT_GE(guessesWhileSpoken, 2u);
+    EXPECT_GE(guessesWhileSpoken, 1u);
     ASSERT_FALSE(told.results.empty());
     EXPECT_TRUE(told.results.back().first.isFinal);
     EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heard)), 2u) << heard;
