@@ -143,6 +143,7 @@ struct AnalyzerState {
     std::shared_ptr<WhisperEngine::Shared> engine;
     WhisperEngine::Tuning tuning;
     SpeechContext context;
+    bool multilingual = false;          // the model tells the languages apart
     std::recursive_mutex handlerMutex;  // held while a handler runs; cancel takes it to fence them
     bool cancelled = false;
 
@@ -273,6 +274,7 @@ private:
         const double start = state_->timeline(utterance.start);
         const double duration = double(utterance.samples.size()) / kRate;
         std::map<std::string, Transcription> heard;  // by language: lanes of one language decode once
+        std::optional<std::string> spoken;           // the language the model hears, once asked
         for (auto& lane : state_->currentLanes()) {
             const auto language = languageOf(lane->module);
             auto found = heard.find(language);
@@ -280,9 +282,21 @@ private:
             if (state_->stopped()) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning);
+            if (!result.runs.empty() && state_->multilingual) {
+                if (!spoken) spoken = spokenLanguage(utterance.samples, language);
+                result.language = spoken;
+            }
             if (!result.runs.empty() || lane->guessed) tell(*lane, result);
         }
         lastGuess_ = cutter_.fed();
+    }
+
+    // The language the model hears in the utterance: the likeliest, when it is sure enough of it,
+    // else the module's own.
+    std::string spokenLanguage(std::span<const float> samples, const std::string& own) {
+        const auto likely = model_->detectLanguage(samples);
+        if (!likely.empty() && likely.front().second >= state_->tuning.sureOfLanguage) return likely.front().first;
+        return own;
     }
 
     void guessIfDue() {
@@ -382,6 +396,7 @@ public:
         state_->handlers = std::move(handlers);
         state_->engine = std::move(engine);
         state_->tuning = tuning;
+        state_->multilingual = languages_.size() > 1;
         state_->context = std::move(context);
     }
 

@@ -26,6 +26,8 @@ struct WhisperEngineTuning {
     int finalContext = 0;
     double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
     double unsureLogProbability = -1.0;  // …an utterance holds no words
+    // How sure a multilingual model must be of the language it hears for a final to tell it.
+    double sureOfLanguage = 0.5;
     UtteranceCutterTuning cutting;
 };
 
@@ -35,7 +37,8 @@ struct WhisperEngineTuning {
 // an utterance grows, the audio so far is decoded now and then for a guess (its volatile result);
 // only one decode runs per analyzer, so when decoding falls behind the input, guesses are left out,
 // finals never. A quick module joins the full module of its locale in the same group and passes on
-// its guesses and finals, as on PocketSphinx.
+// its guesses and finals, as on PocketSphinx. A multilingual model's finals tell the language it
+// hears spoken, so that a call can follow its speakers into another language.
 //
 // One model serves every analyzer of the engine: it is loaded when an analyzer first needs it and
 // let go when the last analyzer ends. Locales the model does not know go to `fallback`, when there

@@ -32,9 +32,9 @@ public:
         lock.unlock();
         return answer ? answer(samples, request) : counted(samples.size());
     }
-    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float>) const override {
-        return {{"en", 1.0}};
-    }
+    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float>) const override { return spoken; }
+    // What the language detection hears, most likely first.
+    std::vector<std::pair<std::string, double>> spoken = {{"en", 1.0}};
 
     static Transcription counted(std::size_t samples) {
         static const char* names[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};

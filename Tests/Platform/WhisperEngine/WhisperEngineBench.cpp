@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "LibriVox.hpp"
+#include "Platform/WhisperChoice/WhisperModelChoice.hpp"
 #include "Platform/WhisperEngine/WhisperEngine.hpp"
 #include "Platform/WhisperTranscriber/WhisperModelTranscriber.hpp"
 #include "Support/WavFile.hpp"

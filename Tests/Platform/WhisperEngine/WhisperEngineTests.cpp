@@ -362,6 +362,27 @@ TEST(WhisperEngineTests, TheModelsLanguagesAreOfferedAndTheRestGoesElsewhere) {
     EXPECT_EQ(rig.model->calls().back().request.language, "es");
 }
 
+TEST(WhisperEngineTests, AMultilingualModelsFinalsTellTheLanguageItHears) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> languages;
+        std::vector<std::pair<std::string, double>> spoken;
+        std::optional<std::string> told;
+    };
+    for (const auto& c : std::vector<Case>{{"sure of another", {"en", "fr"}, {{"fr", 0.8}, {"en", 0.2}}, "fr"},
+                                           {"unsure", {"en", "fr"}, {{"fr", 0.4}, {"en", 0.35}}, "en"},
+                                           {"English only", {"en"}, {{"fr", 0.9}}, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.languages);
+        rig.model->spoken = c.spoken;
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+        feedChunks(*analyzer, joined({hush(0.5), syllables(1), hush(1)}));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        EXPECT_EQ(heard.finals()[0].language, c.told);
+    }
+}
+
 TEST(WhisperEngineTests, ResultsTakeTheirWordsTimesAndConfidenceFromTheSegments) {
     struct Case {
         const char* name;
