@@ -29,8 +29,8 @@ namespace WhisperModelChoice {
 
 // The model used when the person chose none, and the one setup offers first. Measured on one core
 // with LibriVox readings: tiny gets 4 % of the words wrong, 11 % with pink noise 15 dB below the
-// speech, and both sides of a call cost it about half a core; base is better in noise (4 %) but
-// costs both sides of a call more than a core's two thirds, and small cannot keep up with them.
+// speech, and both sides of a call cost it 0.43 of a core; base is better in noise (4 %) but costs
+// both sides of a call 0.68 of a core, and small cannot keep up with them.
 inline constexpr const char* kDefaultModel = "openai/whisper-tiny";
 // The models offered to install.
 inline constexpr const char* kOfferedModels[] = {"openai/whisper-tiny", "openai/whisper-base", "openai/whisper-small"};
