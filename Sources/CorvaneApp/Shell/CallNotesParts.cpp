@@ -98,9 +98,12 @@ void CallNotesParts::makeNotesModel(const Hooks& hooks, std::function<void(const
                                           const std::string& identifier, const CallNotesController::UserInfo& info) {
             notifications->post(title, body, identifier, info);
         };
-    // The call's languages are looked up in Debian's PocketSphinx models; PocketSphinx itself
-    // loads when a call's speech is first heard.
-    engine_ = std::make_shared<SpeechEngineOnDemand>();
+    // The call's languages are looked up in the chosen Whisper model's files and Debian's
+    // PocketSphinx models; the engines themselves load when a call's speech is first heard.
+    engine_ = hooks.defaults ? std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
+                                                                      SpeechEngineOnDemand::Module::installed(),
+                                                                      SpeechEngineOnDemand::chosenIn(*hooks.defaults))
+                             : std::make_shared<SpeechEngineOnDemand>();
     services.speech = engine_;
     // The sides come with the sound server (connectSides); until then none starts.
     CallNotesController::Sides& seam = services.sides;

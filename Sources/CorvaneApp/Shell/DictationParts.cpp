@@ -129,7 +129,10 @@ DictationParts::DictationParts(Hooks hooks) {
     diagnostics_ = std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, dictationLogsContentAtLaunch());
     auto log = diagnostics_->sink();
     watch_ = std::make_unique<X11GlobalInputWatch>();
-    speech_ = std::make_unique<SpeechEngineOnDemand>();
+    speech_ = hooks.defaults ? std::make_unique<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
+                                                                      SpeechEngineOnDemand::Module::installed(),
+                                                                      SpeechEngineOnDemand::chosenIn(*hooks.defaults))
+                             : std::make_unique<SpeechEngineOnDemand>();
     // The address the person set on the Voice page; none keeps the tidy-up switched off.
     local_ = std::make_unique<LocalModelServer>(*hooks.network, DictationVoiceLink::storedAddress(*hooks.defaults));
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);

@@ -15,7 +15,10 @@ namespace corvane {
 RecordingParts::RecordingParts(
     DefaultsStore& defaults, const OwnerLogs& logs,
     std::function<void(RecordingReader::Services&, std::function<void(const std::string&)>)> notes)
-    : engine_(std::make_shared<SpeechEngineOnDemand>()), languages_(std::make_shared<Cld2TextLanguage>()) {
+    : engine_(std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
+                                                     SpeechEngineOnDemand::Module::installed(),
+                                                     SpeechEngineOnDemand::chosenIn(defaults))),
+      languages_(std::make_shared<Cld2TextLanguage>()) {
     const OwnerLogs* gate = &logs;
     auto log = [gate](const std::string& line) { CallDiagnostics::writer(*gate, CallDiagnostics::file()).write(line); };
     RecordingImporter::Hooks hooks;

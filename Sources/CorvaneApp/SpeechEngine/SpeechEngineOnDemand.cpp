@@ -2,36 +2,70 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
+
+#include "Foundation/Log.hpp"
+#include "Platform/WhisperEngine/WhisperEngine.hpp"
 
 namespace corvane {
 
 struct SpeechEngineOnDemand::Core {
-    Core(PocketSphinxModels models, Module module) : models(std::move(models)), module(std::move(module)) {}
+    Core(PocketSphinxModels models, Module module, Choice choice)
+        : models(std::move(models)), module(std::move(module)), choice(std::move(choice)) {}
 
     PocketSphinxModels models;
     Module module;
+    Choice choice;
 
     std::mutex mutex;
     bool tried = false;
+    const SpeechEngineEntries* entries = nullptr;
     // Shared with the analyzers it made, which may outlive the stand-in's other owners.
     std::shared_ptr<SpeechEngine> engine;
+    std::optional<WhisperModelFolder> engineModel;  // what `engine` hears with
+    // Engines heard with before another model was chosen: analyzers of theirs may still run, and an
+    // engine waits for its analyzers' threads as it goes. Without analyzers they hold no model.
+    std::vector<std::shared_ptr<SpeechEngine>> retired;
 
     bool failed() {
         std::lock_guard lock(mutex);
-        return tried && !engine;
+        return tried && !entries;
     }
     bool open() {
         std::lock_guard lock(mutex);
-        return tried && engine;
+        return tried && entries;
+    }
+
+    // The Whisper model chosen now, when the module (once opened) can hear with one.
+    std::optional<WhisperModelFolder> whisper() {
+        {
+            std::lock_guard lock(mutex);
+            if (tried && (!entries || !entries->makeWhisper)) return std::nullopt;
+        }
+        return choice ? choice() : std::nullopt;
     }
 
     std::shared_ptr<SpeechEngine> real() {
+        auto chosen = whisper();
         std::lock_guard lock(mutex);
         if (!tried) {
             tried = true;
-            const SpeechEngineEntries* entries = module.open ? module.open() : nullptr;
-            if (entries) engine = std::shared_ptr<SpeechEngine>(entries->make(models.root()));
+            entries = module.open ? module.open() : nullptr;
+            if (entries && !entries->makeWhisper) chosen.reset();
+        }
+        if (!entries) return nullptr;
+        if (!engine || chosen != engineModel) {
+            if (engine) retired.push_back(std::move(engine));
+            if (chosen) {
+                engine = std::shared_ptr<SpeechEngine>(
+                    entries->makeWhisper(chosen->folder, chosen->languages, models.root()));
+                Log::category("speech").info("hearing speech with the Whisper model " + chosen->name);
+            } else {
+                engine = std::shared_ptr<SpeechEngine>(entries->make(models.root()));
+                if (engineModel) Log::category("speech").info("hearing speech with PocketSphinx");
+            }
+            engineModel = chosen;
         }
         return engine;
     }
@@ -110,8 +144,12 @@ SpeechEngineOnDemand::Module SpeechEngineOnDemand::Module::installed() {
             [] { return SpeechEngineModule::entries(); }};
 }
 
-SpeechEngineOnDemand::SpeechEngineOnDemand(std::filesystem::path modelRoot, Module module)
-    : core_(std::make_shared<Core>(PocketSphinxModels(std::move(modelRoot)), std::move(module))) {}
+SpeechEngineOnDemand::SpeechEngineOnDemand(std::filesystem::path modelRoot, Module module, Choice choice)
+    : core_(std::make_shared<Core>(PocketSphinxModels(std::move(modelRoot)), std::move(module), std::move(choice))) {}
+
+SpeechEngineOnDemand::Choice SpeechEngineOnDemand::chosenIn(const DefaultsStore& defaults) {
+    return [store = &defaults] { return WhisperModelChoice::resolve(*store); };
+}
 
 SpeechEngineOnDemand::~SpeechEngineOnDemand() = default;
 
@@ -124,19 +162,37 @@ bool SpeechEngineOnDemand::available() const {
 bool SpeechEngineOnDemand::loaded() const { return core_->open(); }
 
 std::vector<std::string> SpeechEngineOnDemand::speechLocales() const {
-    return available() ? core_->models.speechLocales() : std::vector<std::string>{};
+    if (!available()) return {};
+    if (auto model = core_->whisper())
+        return WhisperEngine::offeredLocales(model->languages, core_->models.speechLocales());
+    return core_->models.speechLocales();
 }
 
 std::optional<std::string> SpeechEngineOnDemand::supportedLocale(const std::string& wanted,
                                                                  SpeechModule::Kind kind) const {
-    return available() ? core_->models.supportedLocale(wanted, kind) : std::nullopt;
+    if (!available()) return std::nullopt;
+    if (auto model = core_->whisper())
+        if (auto locale = WhisperEngine::modelLocale(model->languages, wanted, kind)) return locale;
+    return core_->models.supportedLocale(wanted, kind);
 }
 
 std::optional<SpeechFormat> SpeechEngineOnDemand::bestFormat(const std::vector<SpeechModule>& modules) const {
-    return available() ? core_->models.bestFormat(modules) : std::nullopt;
+    if (!available()) return std::nullopt;
+    if (auto model = core_->whisper()) {
+        const bool all = !modules.empty() && std::all_of(modules.begin(), modules.end(), [&](const SpeechModule& m) {
+            return WhisperEngine::modelLocale(model->languages, m.locale, m.kind).has_value();
+        });
+        if (all) return SpeechFormat{16000, 1};
+    }
+    return core_->models.bestFormat(modules);
 }
 
-bool SpeechEngineOnDemand::prepare(const SpeechModule& module) { return available() && core_->models.prepare(module); }
+bool SpeechEngineOnDemand::prepare(const SpeechModule& module) {
+    if (!available()) return false;
+    if (auto model = core_->whisper())
+        if (WhisperEngine::modelLocale(model->languages, module.locale, module.kind)) return true;
+    return core_->models.prepare(module);
+}
 
 std::unique_ptr<SpeechAnalyzer> SpeechEngineOnDemand::analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                                               SpeechAnalyzer::Handlers handlers) {

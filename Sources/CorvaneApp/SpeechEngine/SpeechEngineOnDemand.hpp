@@ -7,16 +7,27 @@
 #include "CorvaneApp/SpeechEngine/SpeechEngineEntries.hpp"
 #include "Platform/Speech/PocketSphinxModels.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
+#include "Platform/WhisperChoice/WhisperModelChoice.hpp"
 
 namespace corvane {
+
+class DefaultsStore;
 
 // The speech engine the program hands its parts at start: it answers what can be heard from the
 // installed model folders alone, and opens the speech engine module (and with it PocketSphinx)
 // only when speech is first heard: an analyzer's first input, end or pause. An analyzer made
 // before then waits, unopened, until then. When the module cannot be opened, speech is
 // unavailable: no locale is offered, and every analyzer's modules fail with a message that says so.
+//
+// Where a Whisper model is chosen (asked of `choice` whenever it matters, so that a model installed
+// or chosen meanwhile is heard with from the next analysis on), the model hears the languages it
+// knows and PocketSphinx the rest; without one, PocketSphinx alone.
 class SpeechEngineOnDemand final : public SpeechEngine {
 public:
+    using Choice = std::function<std::optional<WhisperModelFolder>()>;
+    // The choice the settings make (WhisperModelChoice), read when asked.
+    static Choice chosenIn(const DefaultsStore& defaults);
+
     struct Module {
         // Whether the module is there to be opened, asked without opening it.
         std::function<bool()> present;
@@ -27,7 +38,7 @@ public:
     static constexpr const char* kUnavailable = "Speech recognition is unavailable: its engine could not be loaded.";
 
     explicit SpeechEngineOnDemand(std::filesystem::path modelRoot = PocketSphinxModels::debianRoot(),
-                                  Module module = Module::installed());
+                                  Module module = Module::installed(), Choice choice = {});
     ~SpeechEngineOnDemand() override;
 
     std::vector<std::string> speechLocales() const override;

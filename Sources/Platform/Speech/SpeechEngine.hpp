@@ -43,6 +43,9 @@ struct SpeechResult {
     std::vector<SpeechRun> runs;
     double rangeStart = 0;  // the audio the result covers, seconds on the analyzer's timeline
     double rangeDuration = 0;
+    // The language the engine heard spoken ("fr"), when it tells languages apart by their sound:
+    // a final in another language than its module's says the speaker changed language.
+    std::optional<std::string> language;
 
     std::string text() const;
 };

@@ -172,5 +172,121 @@ TEST(SpeechEngineOnDemandAbsentTests, ACancelBeforeInputOpensNothing) {
     EXPECT_TRUE(heard.failures.empty());
 }
 
+// An engine that only records what it was made for and asked to hear.
+struct Made {
+    std::string kind;  // "PocketSphinx" or the Whisper model's folder
+    std::vector<std::string> languages;
+    int analyses = 0;
+    int feeds = 0;
+};
+std::vector<Made> made;
+
+class RecordingEngine final : public SpeechEngine {
+public:
+    explicit RecordingEngine(std::size_t index) : index_(index) {}
+    std::vector<std::string> speechLocales() const override { return {}; }
+    std::vector<std::string> dictationLocales() const override { return {}; }
+    std::set<std::string> installedDictationLocales() const override { return {}; }
+    std::optional<std::string> supportedLocale(const std::string&, SpeechModule::Kind) const override { return {}; }
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>&) const override { return {}; }
+    bool prepare(const SpeechModule&) override { return false; }
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext,
+                                            SpeechAnalyzer::Handlers) override {
+        ++made[index_].analyses;
+        return std::make_unique<Still>(index_, std::move(modules));
+    }
+
+private:
+    class Still final : public SpeechAnalyzer {
+    public:
+        Still(std::size_t index, std::vector<SpeechModule> modules) : index_(index), modules_(std::move(modules)) {}
+        void feed(Samples, std::optional<double>) override { ++made[index_].feeds; }
+        void setModules(std::vector<SpeechModule> modules) override { modules_ = std::move(modules); }
+        std::vector<SpeechModule> modules() const override { return modules_; }
+        void finishThroughEndOfInput() override {}
+        void endUtterance() override {}
+        void cancelAndFinishNow() override {}
+
+    private:
+        std::size_t index_;
+        std::vector<SpeechModule> modules_;
+    };
+    std::size_t index_;
+};
+
+const SpeechEngineEntries* recordingEntries(bool whisper) {
+    static SpeechEngineEntries both = [] {
+        SpeechEngineEntries out;
+        out.make = [](const std::filesystem::path&) -> std::unique_ptr<SpeechEngine> {
+            made.push_back({"PocketSphinx", {}, 0, 0});
+            return std::make_unique<RecordingEngine>(made.size() - 1);
+        };
+        out.makeWhisper = [](const std::filesystem::path& folder, const std::vector<std::string>& languages,
+                             const std::filesystem::path&) -> std::unique_ptr<SpeechEngine> {
+            made.push_back({folder.string(), languages, 0, 0});
+            return std::make_unique<RecordingEngine>(made.size() - 1);
+        };
+        return out;
+    }();
+    static SpeechEngineEntries sphinxOnly = [] {
+        SpeechEngineEntries out = both;
+        out.makeWhisper = nullptr;
+        return out;
+    }();
+    return whisper ? &both : &sphinxOnly;
+}
+
+// With a Whisper model chosen, its languages are offered beside PocketSphinx's, and the next
+// analysis after the choice changes is heard by the engine of the new choice.
+TEST(SpeechEngineOnDemandWhisperTests, TheChosenModelHearsItsLanguages) {
+    made.clear();
+    std::optional<WhisperModelFolder> chosen = WhisperModelFolder{"/models/base", "openai/whisper-base", {"en", "es"}};
+    SpeechEngineOnDemand engine(PocketSphinxModels::debianRoot(),
+                                {[] { return true; }, [] { return recordingEntries(true); }}, [&] { return chosen; });
+    EXPECT_EQ(engine.speechLocales(), (std::vector<std::string>{"en_US", "es_ES"}));
+    EXPECT_EQ(engine.supportedLocale("es_MX", SpeechModule::Kind::speech), "es_ES");
+    EXPECT_EQ(engine.supportedLocale("en_GB", SpeechModule::Kind::speech), "en_US");
+    const std::vector<SpeechModule> spanish{{"full", "es_ES", SpeechModule::Kind::speech, false, false}};
+    EXPECT_EQ(engine.bestFormat(spanish), (SpeechFormat{16000, 1}));
+    EXPECT_TRUE(engine.prepare(spanish.front()));
+
+    Heard heard;
+    auto first = engine.analyze(spanish, {}, heard.handlers());
+    EXPECT_TRUE(made.empty());
+    first->feed(silence(1600));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].kind, "/models/base");
+    EXPECT_EQ(made[0].languages, (std::vector<std::string>{"en", "es"}));
+    EXPECT_EQ(made[0].analyses, 1);
+
+    // The same choice keeps its engine; none chosen any more hears with PocketSphinx.
+    engine.analyze(englishModules(), {}, heard.handlers())->feed(silence(1600));
+    EXPECT_EQ(made.size(), 1u);
+    chosen.reset();
+    EXPECT_EQ(engine.supportedLocale("es_ES", SpeechModule::Kind::speech), std::nullopt);
+    engine.analyze(englishModules(), {}, heard.handlers())->feed(silence(1600));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].kind, "PocketSphinx");
+    // The first analysis still runs on the engine it was made by.
+    first->feed(silence(1600));
+    EXPECT_EQ(made[0].feeds, 3);
+    EXPECT_EQ(made[1].feeds, 1);
+}
+
+// A module built without the Whisper model hears with PocketSphinx whatever is chosen, and once
+// opened offers only its locales.
+TEST(SpeechEngineOnDemandWhisperTests, AModuleWithoutWhisperIgnoresTheChoice) {
+    made.clear();
+    SpeechEngineOnDemand engine(PocketSphinxModels::debianRoot(),
+                                {[] { return true; }, [] { return recordingEntries(false); }}, [] {
+                                    return WhisperModelFolder{"/models/base", "openai/whisper-base", {"en", "es"}};
+                                });
+    Heard heard;
+    engine.analyze(englishModules(), {}, heard.handlers())->feed(silence(1600));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].kind, "PocketSphinx");
+    EXPECT_EQ(engine.speechLocales(), (std::vector<std::string>{"en_US"}));
+}
+
 }  // namespace
 }  // namespace corvane

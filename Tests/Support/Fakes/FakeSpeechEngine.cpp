@@ -169,6 +169,7 @@ private:
         if (auto& last = result.runs.back().text; !last.empty() && last.back() == ' ') last.pop_back();
         result.rangeStart = said.start;
         result.rangeDuration = *result.runs.back().end - said.start;
+        if (isFinal) result.language = said.language;
         if (!isFinal) {
             if (result.text() == listener.lastGuess) return;
             listener.lastGuess = result.text();

@@ -21,6 +21,7 @@ public:
         double end = 0;
         std::string text;
         double confidence = 0.9;
+        std::optional<std::string> language = std::nullopt;  // told with the final, as an engine that hears it does
     };
 
     void setSpeechLocales(std::vector<std::string> locales) { speech_ = std::move(locales); }

@@ -145,7 +145,9 @@ std::string RecordingReplay::timeZone() {
 
 int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings) {
     QCoreApplication application(argc, argv);
-    auto engine = std::make_shared<SpeechEngineOnDemand>();
+    auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
+                                                         SpeechEngineOnDemand::Module::installed(),
+                                                         SpeechEngineOnDemand::chosenIn(settings));
     auto languages = std::make_shared<Cld2TextLanguage>();
     MeetingStore store;
     RecordingReader reader(store, request.speed, settings, say, services(engine, languages, settings, timeZone()));

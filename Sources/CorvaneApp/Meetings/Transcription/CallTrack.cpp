@@ -381,7 +381,8 @@ void CallTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& 
             if (!take->pumping) return;
             if (result.isFinal) {
                 const bool cut = take->listener.module == CallLanguageFollow::Module::dictation;
-                received(CallListening::lines(result.runs, result.rangeStart, result.rangeDuration, cut), take);
+                received(CallListening::lines(result.runs, result.rangeStart, result.rangeDuration, cut), take,
+                         result.language);
             } else {
                 take->guess = result.text();
                 showHearing();
@@ -423,7 +424,8 @@ void CallTrack::onFinished(const std::shared_ptr<Lane>& lane) {
     if (settling_) settled(true);
 }
 
-void CallTrack::received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take) {
+void CallTrack::received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take,
+                         const std::optional<std::string>& told) {
     if (closed_ || !isLive(*take)) return;
     take->guess.clear();
     for (const auto& line : heard) {
@@ -453,7 +455,7 @@ void CallTrack::received(const std::vector<CallListening::Heard>& heard, const s
             }
         }
         if (winner_) {
-            const auto read = reading(*kept);
+            const auto read = told && listeners_.codes.count(*told) ? told : reading(*kept);
             line.language = read;
             const auto segment = line.segment;
             const auto words = line.words;

@@ -108,7 +108,9 @@ private:
 
     std::vector<std::shared_ptr<Take>> liveTakes() const;
     bool isLive(const Take& take) const;
-    void received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take);
+    // `told`: the language the engine heard the lines in, which counts before what the text reads as.
+    void received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take,
+                  const std::optional<std::string>& told = std::nullopt);
     void remember(Take& take, Line line);
     void trim(Take& take);
     void send(const Event& event);

@@ -307,6 +307,42 @@ TEST_F(CallTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedTo
     }
 }
 
+// An engine that hears the language spoken tells it with each line; lines written in English
+// letters but heard as French count as French, and lines it heard in the module's language stay
+// that language whatever their text reads as.
+TEST_F(CallTrackTest, TheLanguageTheEngineHeardCountsBeforeTheText) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> told;
+        std::string text;
+        bool challenged;
+    };
+    const std::vector<Case> cases{
+        {"heard as French", "fr", "hello everyone here today", true},
+        {"heard as English", "en", "bonjour a tout le monde ici", false},
+        {"heard in a language not in play", "de", "hello everyone here today", false},
+    };
+    for (const auto& c : cases) {
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales({"en_US", "fr_FR"});
+        std::vector<test::FakeSpeechEngine::Said> english{{1.0, 2.0, "we start with the plan today", 0.9, "en"},
+                                                          {3.0, 4.0, "the numbers look good to me", 0.9, "en"}};
+        for (int i = 0; i < 3; ++i) {
+            const double at = 5.0 + 2.0 * i;
+            english.push_back({at, at + 1.0, c.text, 0.4, c.told});
+        }
+        engine->script("en_US", english);
+        engine->script("fr_FR", {});
+        auto side = track(MeetingSpeaker::me, false, frenchOrEnglish());
+        side->begin({{"en_US", Module::speech}}, {}, 0, sound(13));
+        ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); })) << c.name;
+        finish(*side);
+        EXPECT_EQ(logged("me language watch: fr 3/5 lines \u2192 challenger fr_FR (speech)"), c.challenged) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; })) << c.name;
+    }
+}
+
 TEST_F(CallTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLanguageIsLeftAlone) {
     const std::string frenchLine = "bonjour a tous nous parlons du budget pour le prochain trimestre de cette annee";
     for (const double frenchConfidence : {0.95, 0.30}) {

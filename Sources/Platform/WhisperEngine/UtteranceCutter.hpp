@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace corvane {
+
+// How an utterance cutter judges speech and pauses.
+struct UtteranceCutterTuning {
+    double pauseSeconds = 0.6;
+    double maxSeconds = 20.0;
+    double marginDb = 10.0;     // speech stands this far above the floor
+    double gateDb = -60.0;      // and above this level (dB of full scale)
+    double floorSeconds = 1.0;  // the floor is the quietest frame of this long
+    double leadSeconds = 0.25;  // kept before the first frame of speech
+    double tailSeconds = 0.3;   // kept after the last one
+    int startFrames = 3;        // frames of speech in a row that start an utterance
+};
+
+// Cuts a stream of 16 kHz mono speech into utterances by its loudness: a 20 ms frame is speech
+// when it stands clearly above the noise floor (the quietest frame of the last second or so, so
+// that the floor follows a room that gets louder or quieter) and above a level no microphone's
+// hiss reaches. An utterance starts with a few frames of speech in a row (and the moment before
+// them, so that a soft first sound is kept) and ends after a pause; one that goes on too long is
+// cut at its quietest point, and what follows the cut goes on as the next utterance.
+class UtteranceCutter {
+public:
+    static constexpr int kRate = 16000;
+    static constexpr std::size_t kFrame = kRate / 50;  // 20 ms
+
+    using Tuning = UtteranceCutterTuning;
+
+    struct Utterance {
+        std::size_t start = 0;  // the stream's sample index of its first sample
+        std::vector<float> samples;
+    };
+
+    explicit UtteranceCutter(Tuning tuning = {});
+
+    // Utterances that ended within these samples, oldest first.
+    std::vector<Utterance> feed(std::span<const int16_t> samples);
+    // Ends the open utterance now with what was fed of it.
+    std::optional<Utterance> close();
+
+    bool open() const { return open_; }
+    // The open utterance so far (empty when none is open), and where it starts in the stream.
+    std::span<const float> growing() const;
+    std::size_t growingStart() const { return start_; }
+    std::size_t fed() const { return fed_; }
+
+private:
+    void frame(std::span<const float> samples);
+    Utterance take(std::size_t from, std::size_t to);
+    void dropBefore(std::size_t sample);
+    std::size_t quietestBoundary(std::size_t from, std::size_t to) const;
+
+    Tuning tuning_;
+    std::size_t pauseFrames_, maxSamples_, floorFrames_, leadFrames_, tailFrames_;
+    std::vector<float> partial_;
+    std::vector<float> buffer_;    // the samples from `base_` on
+    std::vector<float> energies_;  // each whole frame's level in buffer_, dB
+    std::size_t base_ = 0;
+    std::size_t fed_ = 0;       // whole frames' samples taken in
+    std::deque<float> recent_;  // the last frames' levels, for the floor
+    bool open_ = false;
+    int run_ = 0;
+    std::size_t start_ = 0;
+    std::size_t lastSpeech_ = 0;  // the end of the last frame of speech
+    std::vector<Utterance> done_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,675 @@
+#include "WhisperEngine.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "Foundation/BackgroundWork.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kRate = WhisperTranscriber::kRate;
+constexpr int kFullContext = 1500;  // encoder frames of 30 s
+constexpr const char* kNoModel = "No speech model is installed for this language.";
+
+bool isSpecial(const std::string& text) {
+    return text.size() >= 4 && text.rfind("<|", 0) == 0 && text.compare(text.size() - 2, 2, "|>") == 0;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+std::size_t characters(const std::string& text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+struct Word {
+    std::string text;
+    double probabilities = 0;
+    int tokens = 0;
+};
+
+// A segment's words: from its tokens where it has them (a token that starts with a space starts a
+// word, and each token counts towards the confidence of the words it adds to), else from its text.
+std::vector<Word> wordsOf(const TranscribedSegment& segment) {
+    std::vector<Word> words;
+    bool open = false;
+    if (segment.tokens.empty()) {
+        for (char c : segment.text) {
+            if (isSpace(c)) {
+                open = false;
+            } else {
+                if (!open) words.emplace_back();
+                open = true;
+                words.back().text += c;
+            }
+        }
+        return words;
+    }
+    for (const auto& token : segment.tokens) {
+        if (isSpecial(token.text)) continue;
+        const Word* counted = nullptr;
+        for (char c : token.text) {
+            if (isSpace(c)) {
+                open = false;
+                continue;
+            }
+            if (!open) words.emplace_back();
+            open = true;
+            auto& word = words.back();
+            word.text += c;
+            if (counted != &word) {
+                word.probabilities += std::clamp(token.probability, 0.0, 1.0);
+                ++word.tokens;
+                counted = &word;
+            }
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+namespace whisperdetail {
+
+struct AnalyzerState;
+
+struct Follower {
+    std::weak_ptr<AnalyzerState> analyzer;
+    std::string module;
+};
+
+// A full module's results for the quick modules that follow it.
+struct Hub {
+    std::mutex mutex;
+    std::vector<Follower> followers;
+
+    std::vector<Follower> current() {
+        std::lock_guard lock(mutex);
+        return followers;
+    }
+    bool followed() {
+        std::lock_guard lock(mutex);
+        return !followers.empty();
+    }
+};
+
+struct Lane {
+    SpeechModule module;
+    std::shared_ptr<Hub> hub;
+    bool guessed = false;  // a guess was told for the open utterance
+    std::string lastGuess;
+};
+
+}  // namespace whisperdetail
+
+struct WhisperEngine::Shared {
+    Loader load;
+    std::mutex loading;  // one load at a time; a second analyzer waits for the first's model
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::weak_ptr<const WhisperTranscriber> model;
+    int live = 0;
+    std::map<std::pair<std::string, std::string>, std::weak_ptr<whisperdetail::Hub>> hubs;
+
+    std::shared_ptr<const WhisperTranscriber> acquire(std::string& problem) {
+        std::lock_guard load(loading);
+        {
+            std::lock_guard lock(mutex);
+            if (auto held = model.lock()) return held;
+        }
+        std::shared_ptr<const WhisperTranscriber> made;
+        try {
+            made = this->load ? this->load() : nullptr;
+        } catch (const std::exception& error) {
+            problem = error.what();
+        }
+        if (!made && problem.empty()) problem = "The speech model could not be read.";
+        std::lock_guard lock(mutex);
+        model = made;
+        return made;
+    }
+};
+
+namespace whisperdetail {
+
+struct AnalyzerState {
+    SpeechAnalyzer::Handlers handlers;
+    std::shared_ptr<WhisperEngine::Shared> engine;
+    WhisperEngine::Tuning tuning;
+    SpeechContext context;
+    bool multilingual = false;          // the model tells the languages apart
+    std::recursive_mutex handlerMutex;  // held while a handler runs; cancel takes it to fence them
+    bool cancelled = false;
+
+    std::mutex mutex;  // what follows
+    std::condition_variable ready;
+    std::deque<SpeechAnalyzer::Samples> queue;  // a null entry marks a pause
+    bool inputDone = false;
+    bool stop = false;
+    std::map<std::string, std::shared_ptr<Lane>> lanes;
+    std::map<std::string, std::shared_ptr<Hub>> followed;  // quick module → the hub it follows
+    std::vector<SpeechModule> modules;
+    std::optional<double> start;
+    bool finishing = false;
+    std::vector<std::string> failedAtStart;
+
+    template <class F>
+    void emit(F&& call) {
+        std::lock_guard lock(handlerMutex);
+        if (!cancelled) call();
+    }
+    void sendResult(const SpeechResult& result) {
+        emit([&] {
+            if (handlers.result) handlers.result(result);
+        });
+    }
+    void sendFailure(const std::string& module, const std::string& error) {
+        emit([&] {
+            if (handlers.failed) handlers.failed(module, error);
+        });
+    }
+    bool stillHas(const std::string& module) {
+        std::lock_guard lock(mutex);
+        return followed.count(module) > 0;
+    }
+    bool stopped() {
+        std::lock_guard lock(mutex);
+        return stop;
+    }
+    std::vector<std::shared_ptr<Lane>> currentLanes() {
+        std::lock_guard lock(mutex);
+        std::vector<std::shared_ptr<Lane>> out;
+        for (auto& [name, lane] : lanes) out.push_back(lane);
+        return out;
+    }
+    double timeline(std::size_t sample) {
+        std::lock_guard lock(mutex);
+        return start.value_or(0.0) + double(sample) / kRate;
+    }
+};
+
+void relay(const std::shared_ptr<Hub>& hub, SpeechResult result) {
+    if (!hub) return;
+    for (const auto& follower : hub->current()) {
+        auto analyzer = follower.analyzer.lock();
+        if (!analyzer || !analyzer->stillHas(follower.module)) continue;
+        result.module = follower.module;
+        analyzer->sendResult(result);
+    }
+}
+
+bool wantsGuesses(const Lane& lane) { return lane.module.volatileResults || (lane.hub && lane.hub->followed()); }
+
+// One analyzer's decoding, on its own thread.
+class Listening {
+public:
+    Listening(std::shared_ptr<AnalyzerState> state, std::shared_ptr<const WhisperTranscriber> model)
+        : state_(std::move(state)), model_(std::move(model)), cutter_(state_->tuning.cutting) {}
+
+    void run() {
+        for (;;) {
+            std::deque<SpeechAnalyzer::Samples> items;
+            bool done = false;
+            {
+                std::unique_lock lock(state_->mutex);
+                const auto woken = [&] { return state_->stop || state_->inputDone || !state_->queue.empty(); };
+                // A guess held back for the guesses' share is made when its time comes, input or not.
+                if (held_)
+                    state_->ready.wait_until(lock, nextGuess_, woken);
+                else
+                    state_->ready.wait(lock, woken);
+                if (state_->stop) return;
+                items.swap(state_->queue);
+                done = state_->inputDone;
+            }
+            for (const auto& item : items) {
+                if (item) {
+                    for (auto& utterance : cutter_.feed(*item)) final(utterance);
+                } else {
+                    ended(cutter_.close());
+                }
+                if (state_->stopped()) return;
+            }
+            if (done) {
+                ended(cutter_.close());
+                return;
+            }
+            guessIfDue();
+        }
+    }
+
+private:
+    std::string languageOf(const SpeechModule& module) const { return speechlocale::language(module.locale); }
+
+    Transcription decode(std::span<const float> samples, const std::string& language, bool isFinal) {
+        TranscriptionRequest request;
+        request.language = language;
+        request.timestamps = isFinal;
+        request.vocabulary = state_->context.vocabulary;
+        const int frames = int((samples.size() + 319) / 320);
+        request.audioContext = isFinal ? std::min(kFullContext, state_->tuning.finalContext)
+                                       : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
+        return model_->transcribe(samples, request);
+    }
+
+    void ended(std::optional<UtteranceCutter::Utterance> utterance) {
+        if (utterance) return final(*utterance);
+        // No utterance was open: a lane that told a guess of one ends it without words.
+        for (auto& lane : state_->currentLanes()) {
+            if (!lane->guessed) continue;
+            SpeechResult empty;
+            empty.module = lane->module.name;
+            empty.isFinal = true;
+            tell(*lane, empty);
+        }
+    }
+
+    void final(const UtteranceCutter::Utterance& utterance) {
+        const double start = state_->timeline(utterance.start);
+        const double duration = double(utterance.samples.size()) / kRate;
+        std::map<std::string, Transcription> heard;  // by language: lanes of one language decode once
+        std::optional<std::string> spoken;           // the language the model hears, once asked
+        for (auto& lane : state_->currentLanes()) {
+            const auto language = languageOf(lane->module);
+            auto found = heard.find(language);
+            if (found == heard.end()) found = heard.emplace(language, decode(utterance.samples, language, true)).first;
+            if (state_->stopped()) return;
+            auto result =
+                WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning);
+            if (!result.runs.empty() && state_->multilingual) {
+                if (!spoken) spoken = spokenLanguage(utterance.samples, language);
+                result.language = spoken;
+            }
+            if (!result.runs.empty() || lane->guessed) tell(*lane, result);
+        }
+        lastGuess_ = cutter_.fed();
+    }
+
+    // The language the model hears in the utterance: the likeliest, when it is sure enough of it,
+    // else the module's own.
+    std::string spokenLanguage(std::span<const float> samples, const std::string& own) {
+        const auto likely = model_->detectLanguage(samples);
+        if (!likely.empty() && likely.front().second >= state_->tuning.sureOfLanguage) return likely.front().first;
+        return own;
+    }
+
+    void guessIfDue() {
+        held_ = false;
+        if (!cutter_.open()) return;
+        if (cutter_.growingStart() != guessing_) {
+            guessing_ = cutter_.growingStart();
+            lastGuess_ = guessing_;
+        }
+        if (double(cutter_.fed() - lastGuess_) < state_->tuning.guessSeconds * kRate) return;
+        held_ = std::chrono::steady_clock::now() < nextGuess_;
+        if (held_) return;
+        {
+            // Input that came meanwhile is cut first: a guess of older audio is worth nothing.
+            std::lock_guard lock(state_->mutex);
+            if (!state_->queue.empty()) return;
+        }
+        lastGuess_ = cutter_.fed();
+        const auto samples = cutter_.growing();
+        const double start = state_->timeline(cutter_.growingStart());
+        const double duration = double(samples.size()) / kRate;
+        std::map<std::string, Transcription> heard;
+        const auto begun = std::chrono::steady_clock::now();
+        for (auto& lane : state_->currentLanes()) {
+            if (!wantsGuesses(*lane)) continue;
+            const auto language = languageOf(lane->module);
+            auto found = heard.find(language);
+            if (found == heard.end()) found = heard.emplace(language, decode(samples, language, false)).first;
+            if (state_->stopped()) return;
+            auto result =
+                WhisperEngine::resultOf(lane->module.name, false, found->second, start, duration, state_->tuning);
+            if (result.text() == lane->lastGuess) continue;
+            lane->lastGuess = result.text();
+            lane->guessed = true;
+            if (lane->module.volatileResults) state_->sendResult(result);
+            relay(lane->hub, result);
+        }
+        const auto took = std::chrono::steady_clock::now() - begun;
+        const double share = std::clamp(state_->tuning.guessShare, 0.01, 1.0);
+        nextGuess_ = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(took * (1.0 / share - 1.0));
+    }
+
+    void tell(Lane& lane, const SpeechResult& result) {
+        lane.guessed = false;
+        lane.lastGuess.clear();
+        state_->sendResult(result);
+        relay(lane.hub, result);
+    }
+
+    std::shared_ptr<AnalyzerState> state_;
+    std::shared_ptr<const WhisperTranscriber> model_;
+    UtteranceCutter cutter_;
+    std::size_t guessing_ = std::size_t(-1);  // the start of the utterance guessed at
+    std::size_t lastGuess_ = 0;
+    std::chrono::steady_clock::time_point nextGuess_;  // no guess before, for the guesses' share
+    bool held_ = false;                                // a guess is due at nextGuess_
+};
+
+void listen(std::shared_ptr<AnalyzerState> state) {
+    std::string problem;
+    auto model = state->engine->acquire(problem);
+    if (model) {
+        Listening(state, model).run();
+        model.reset();
+    } else {
+        std::vector<std::string> names;
+        {
+            std::lock_guard lock(state->mutex);
+            for (const auto& module : state->modules) names.push_back(module.name);
+        }
+        for (const auto& name : names) state->sendFailure(name, problem);
+        std::unique_lock lock(state->mutex);
+        state->ready.wait(lock, [&] { return state->stop || state->inputDone; });
+    }
+    bool finish = false;
+    {
+        std::lock_guard lock(state->mutex);
+        finish = !state->stop;
+    }
+    if (finish)
+        state->emit([&] {
+            if (state->handlers.finished) state->handlers.finished();
+        });
+    {
+        std::lock_guard lock(state->engine->mutex);
+        --state->engine->live;
+    }
+    state->engine->changed.notify_all();
+}
+
+class WhisperAnalyzer final : public SpeechAnalyzer {
+public:
+    WhisperAnalyzer(std::shared_ptr<WhisperEngine::Shared> engine, WhisperEngine::Tuning tuning,
+                    std::vector<std::string> languages, SpeechContext context, Handlers handlers)
+        : languages_(std::move(languages)), state_(std::make_shared<AnalyzerState>()) {
+        state_->handlers = std::move(handlers);
+        state_->engine = std::move(engine);
+        state_->tuning = tuning;
+        state_->multilingual = languages_.size() > 1;
+        state_->context = std::move(context);
+    }
+
+    ~WhisperAnalyzer() override { cancelAndFinishNow(); }
+
+    void begin() {
+        {
+            std::lock_guard lock(state_->engine->mutex);
+            ++state_->engine->live;
+        }
+        BackgroundWork::start([state = state_] { listen(state); });
+    }
+
+    void feed(Samples samples, std::optional<double> start) override {
+        if (!samples) return;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            if (!state_->start) state_->start = start.value_or(0.0);
+            state_->queue.push_back(std::move(samples));
+        }
+        state_->ready.notify_one();
+    }
+
+    void setModules(std::vector<SpeechModule> modules) override {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            const auto kept = [&](const std::string& name) {
+                return std::any_of(modules.begin(), modules.end(), [&](auto& m) { return m.name == name; });
+            };
+            std::erase_if(state_->lanes, [&](auto& entry) { return !kept(entry.first); });
+            std::erase_if(state_->followed, [&](auto& entry) { return !kept(entry.first); });
+            for (const auto& module : modules)
+                if (!state_->lanes.count(module.name) && !state_->followed.count(module.name)) startLocked(module);
+            state_->modules = std::move(modules);
+        }
+        reportFailedStarts();
+    }
+
+    std::vector<SpeechModule> modules() const override {
+        std::lock_guard lock(state_->mutex);
+        return state_->modules;
+    }
+
+    void finishThroughEndOfInput() override {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            state_->finishing = true;
+            state_->inputDone = true;
+            state_->followed.clear();
+        }
+        state_->ready.notify_one();
+    }
+
+    void endUtterance() override {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            state_->queue.push_back(nullptr);
+        }
+        state_->ready.notify_one();
+    }
+
+    void cancelAndFinishNow() override {
+        {
+            std::lock_guard fence(state_->handlerMutex);
+            state_->cancelled = true;
+        }
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->finishing = true;
+            state_->stop = true;
+            state_->queue.clear();
+            state_->followed.clear();
+        }
+        state_->ready.notify_one();
+    }
+
+private:
+    // With the state's mutex held.
+    void startLocked(const SpeechModule& module) {
+        const auto language = speechlocale::language(module.locale);
+        if (module.kind != SpeechModule::Kind::speech ||
+            std::find(languages_.begin(), languages_.end(), language) == languages_.end()) {
+            state_->failedAtStart.push_back(module.name);
+            return;
+        }
+        auto& engine = *state_->engine;
+        if (module.fastResults && !state_->context.group.empty()) {
+            std::lock_guard lock(engine.mutex);
+            if (auto hub = engine.hubs[{state_->context.group, module.locale}].lock()) {
+                std::lock_guard hubLock(hub->mutex);
+                hub->followers.push_back({state_, module.name});
+                state_->followed[module.name] = hub;
+                return;
+            }
+        }
+        auto lane = std::make_shared<Lane>();
+        lane->module = module;
+        if (!module.fastResults && !state_->context.group.empty()) {
+            lane->hub = std::make_shared<Hub>();
+            std::lock_guard lock(engine.mutex);
+            engine.hubs[{state_->context.group, module.locale}] = lane->hub;
+        }
+        state_->lanes[module.name] = lane;
+    }
+
+    void reportFailedStarts() {
+        std::vector<std::string> failed;
+        {
+            std::lock_guard lock(state_->mutex);
+            failed.swap(state_->failedAtStart);
+        }
+        for (const auto& name : failed) state_->sendFailure(name, kNoModel);
+    }
+
+    std::vector<std::string> languages_;
+    std::shared_ptr<AnalyzerState> state_;
+};
+
+}  // namespace whisperdetail
+
+WhisperEngine::WhisperEngine(Loader load, std::vector<std::string> languages, std::unique_ptr<SpeechEngine> fallback,
+                             Tuning tuning)
+    : languages_(std::move(languages)),
+      fallback_(std::move(fallback)),
+      tuning_(tuning),
+      shared_(std::make_shared<Shared>()) {
+    shared_->load = std::move(load);
+    std::sort(languages_.begin(), languages_.end());
+}
+
+WhisperEngine::~WhisperEngine() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return shared_->live == 0; });
+}
+
+namespace {
+
+bool knows(const std::vector<std::string>& languages, const std::string& locale) {
+    return std::find(languages.begin(), languages.end(), speechlocale::language(locale)) != languages.end();
+}
+
+}  // namespace
+
+bool WhisperEngine::covers(const std::string& locale) const { return knows(languages_, locale); }
+
+std::vector<std::string> WhisperEngine::offeredLocales(const std::vector<std::string>& languages,
+                                                       const std::vector<std::string>& others) {
+    std::vector<std::string> locales;
+    for (const auto& language : languages) locales.push_back(localeOf(language));
+    for (const auto& locale : others)
+        if (!knows(languages, locale)) locales.push_back(locale);
+    std::sort(locales.begin(), locales.end());
+    locales.erase(std::unique(locales.begin(), locales.end()), locales.end());
+    return locales;
+}
+
+std::optional<std::string> WhisperEngine::modelLocale(const std::vector<std::string>& languages,
+                                                      const std::string& wanted, SpeechModule::Kind kind) {
+    // The model hears a language whatever its region: the one locale offered for it.
+    if (kind == SpeechModule::Kind::speech && knows(languages, wanted)) return localeOf(speechlocale::language(wanted));
+    return std::nullopt;
+}
+
+std::vector<std::string> WhisperEngine::speechLocales() const {
+    return offeredLocales(languages_, fallback_ ? fallback_->speechLocales() : std::vector<std::string>{});
+}
+
+std::optional<std::string> WhisperEngine::supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const {
+    if (auto locale = modelLocale(languages_, wanted, kind)) return locale;
+    return fallback_ ? fallback_->supportedLocale(wanted, kind) : std::nullopt;
+}
+
+std::optional<SpeechFormat> WhisperEngine::bestFormat(const std::vector<SpeechModule>& modules) const {
+    const bool all = std::all_of(modules.begin(), modules.end(), [&](const SpeechModule& module) {
+        return module.kind == SpeechModule::Kind::speech && covers(module.locale);
+    });
+    if (all && !languages_.empty()) return SpeechFormat{kRate, 1};
+    return fallback_ ? fallback_->bestFormat(modules) : std::nullopt;
+}
+
+bool WhisperEngine::prepare(const SpeechModule& module) {
+    if (module.kind == SpeechModule::Kind::speech && covers(module.locale)) return true;
+    return fallback_ && fallback_->prepare(module);
+}
+
+std::unique_ptr<SpeechAnalyzer> WhisperEngine::analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                                       SpeechAnalyzer::Handlers handlers) {
+    const bool all =
+        std::all_of(modules.begin(), modules.end(), [&](const SpeechModule& module) { return covers(module.locale); });
+    if (!all && fallback_) return fallback_->analyze(std::move(modules), std::move(context), std::move(handlers));
+    auto analyzer = std::make_unique<whisperdetail::WhisperAnalyzer>(shared_, tuning_, languages_, std::move(context),
+                                                                     std::move(handlers));
+    analyzer->setModules(std::move(modules));
+    analyzer->begin();
+    return analyzer;
+}
+
+bool WhisperEngine::modelLoaded() const {
+    std::lock_guard lock(shared_->mutex);
+    return !shared_->model.expired();
+}
+
+int WhisperEngine::liveAnalyzers() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->live;
+}
+
+std::string WhisperEngine::localeOf(const std::string& language) {
+    // The region each language is most often spoken in, for the languages a region is usual for.
+    static const std::map<std::string, std::string> regions = {
+        {"ar", "EG"}, {"bg", "BG"}, {"ca", "ES"}, {"cs", "CZ"}, {"da", "DK"}, {"de", "DE"}, {"el", "GR"}, {"en", "US"},
+        {"es", "ES"}, {"et", "EE"}, {"fa", "IR"}, {"fi", "FI"}, {"fr", "FR"}, {"he", "IL"}, {"hi", "IN"}, {"hr", "HR"},
+        {"hu", "HU"}, {"id", "ID"}, {"it", "IT"}, {"ja", "JP"}, {"ko", "KR"}, {"lt", "LT"}, {"lv", "LV"}, {"ms", "MY"},
+        {"nl", "NL"}, {"no", "NO"}, {"pl", "PL"}, {"pt", "BR"}, {"ro", "RO"}, {"ru", "RU"}, {"sk", "SK"}, {"sl", "SI"},
+        {"sr", "RS"}, {"sv", "SE"}, {"th", "TH"}, {"tr", "TR"}, {"uk", "UA"}, {"vi", "VN"}, {"zh", "CN"}};
+    const auto found = regions.find(language);
+    return found == regions.end() ? language : language + "_" + found->second;
+}
+
+SpeechResult WhisperEngine::resultOf(const std::string& module, bool isFinal, const Transcription& transcription,
+                                     double start, double duration, const Tuning& tuning) {
+    SpeechResult result;
+    result.module = module;
+    result.isFinal = isFinal;
+    result.rangeStart = start;
+    result.rangeDuration = duration;
+
+    double logProbability = 0;
+    int tokens = 0;
+    for (const auto& segment : transcription.segments)
+        for (const auto& token : segment.tokens)
+            if (!isSpecial(token.text)) {
+                logProbability += std::log(std::max(token.probability, 1e-9));
+                ++tokens;
+            }
+    if (transcription.noSpeechProbability > tuning.noSpeechProbability &&
+        (tokens == 0 || logProbability / tokens < tuning.unsureLogProbability))
+        return result;
+
+    for (const auto& segment : transcription.segments) {
+        const auto words = wordsOf(segment);
+        if (words.empty()) continue;
+        // A segment without times of its own stands for the whole utterance.
+        double from = std::clamp(segment.start, 0.0, duration);
+        double to = std::clamp(segment.end, 0.0, duration);
+        if (to <= from) {
+            from = 0;
+            to = duration;
+        }
+        std::size_t length = 0;
+        for (const auto& word : words) length += characters(word.text);
+        double at = from;
+        for (const auto& word : words) {
+            const double span = (to - from) * double(characters(word.text)) / double(std::max<std::size_t>(1, length));
+            SpeechRun run;
+            run.text = word.text;
+            if (word.tokens > 0) run.confidence = word.probabilities / word.tokens;
+            run.start = start + at;
+            run.end = start + at + span;
+            at += span;
+            result.runs.push_back(std::move(run));
+        }
+    }
+    for (std::size_t i = 0; i + 1 < result.runs.size(); ++i) result.runs[i].text += ' ';
+    if (!result.runs.empty()) {
+        result.rangeStart = *result.runs.front().start;
+        result.rangeDuration = *result.runs.back().end - result.rangeStart;
+    }
+    return result;
+}
+
+}  // namespace corvane

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Foundation/Locations.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/WhisperChoice/WhisperModelChoice.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/HubModel.hpp"
+#include "Support/SpokenWords.hpp"
+#include "Support/TestEnvironment.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application reads a LibriVox clip with the tiny Whisper model installed as the installer
+// leaves one: the hub's files in the state folder's models, with their manifest, and chosen.
+TEST(WhisperRecordingTest, ARecordingIsHeardWithTheInstalledModel) {
+    const std::vector<std::string> files = {"config.json",   "generation_config.json", "model.safetensors",
+                                            "vocab.json",    "added_tokens.json",      "merges.txt",
+                                            "tokenizer.json"};
+    const auto hub = test::fetchHubModel("openai/whisper-tiny", files);
+    ASSERT_TRUE(hub) << hub.why;
+    test::TemporaryHome home;
+    const auto folder = WhisperModelChoice::installedFolder(locations::stateFolder(), "openai/whisper-tiny");
+    fs::create_directories(folder);
+    nlohmann::json listed = nlohmann::json::object();
+    for (const auto& name : files) {
+        fs::copy_file(hub.file(name), folder / name);
+        listed[name] = fs::file_size(folder / name);
+    }
+    std::ofstream(folder / WhisperModelChoice::kManifest) << nlohmann::json{{"files", listed}}.dump();
+    {
+        DefaultsStore defaults(DefaultsStore::standardFile());
+        defaults.set(WhisperModelChoice::kModelKey, "openai/whisper-tiny");
+    }
+    const fs::path clip = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
+    fs::copy_file(clip, home.root() / "reading.wav");
+
+    test::ChildOptions options;
+    options.folder = home.root();
+    auto run = test::ChildProcess::run(
+        test::buildBin() / "Corvane",
+        {"--notes-from-recording", "reading.wav", "--speed", "4", "--started", "2025-03-14T09:30:00Z"}, options,
+        std::chrono::seconds(180));
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const auto meetings = home.root() / "Corvane" / "Meetings";
+    ASSERT_TRUE(fs::exists(meetings)) << run.out;
+    const auto record = test::readFile((*fs::directory_iterator(meetings)).path() / "meeting.json");
+    // Nearly every word said is in the transcript, "than he was" among them (which PocketSphinx
+    // hears as "many watts").
+    const auto heard = test::spokenWords(record);
+    const auto said = test::spokenWords(
+        "had he married a more amiable woman he might have been made still more "
+        "respectable than he was");
+    EXPECT_GE(test::commonInOrder(said, heard), said.size() - 2) << record;
+    EXPECT_NE(record.find("respectable than he was"), std::string::npos) << record;
+}
+
+}  // namespace
+}  // namespace corvane
