@@ -216,7 +216,9 @@ TEST_F(CallsPageViewsTest, AVeryLongCallWithOverlongNamesOpensWithItsToolsAndSho
     for (auto* tool : view.detail()->header()->tools())
         canName = canName || tool->tool().kind == CallsPageRules::ToolKind::namePeople;
     EXPECT_TRUE(canName);
+    picture(view, "calls-page-long-names-notes");
     library->setTab(Tab::transcript);
+    picture(view, "calls-page-long-names-transcript");
     const auto& turns = view.detail()->transcript()->rows().rows();
     ASSERT_FALSE(turns.empty());
     size_t named = 0;
