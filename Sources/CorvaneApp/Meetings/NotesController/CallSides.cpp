@@ -246,7 +246,9 @@ void CallSides::startMicrophone(CallInput& into, const AnalyzerFormat& format) {
     };
     auto capture = std::make_shared<AudioCapture>(services_.makeMicrophone, std::move(mainThreadLog), 1.0, loop);
     const std::string device = micDevice_.value_or("");
-    auto work = [capture, format, device]() -> MicStarted {
+    // The start holds the capture only through `done`, which is let go on the main thread: the
+    // capture never ends on the pool.
+    auto work = [capture = capture.get(), format, device]() -> MicStarted {
         try {
             // The capture tries once more on a fresh engine by itself, saying so in its log.
             return MicStarted{capture->start(format, device), std::nullopt};
