@@ -21,7 +21,7 @@ namespace corvane::CallsLibraryRules {
 // A keystroke searches every call again, so a title, line or jot is searched in its first
 // `longestSearchedLine` bytes and the notes page in its first `longestSearchedPage` bytes: a call
 // with a line of megabytes costs no more than one of a sane length.
-inline constexpr size_t longestSearchedLine = 4096;
+inline constexpr size_t longestSearchedLine = 64 * 1024;
 inline constexpr size_t longestSearchedPage = 256 * 1024;
 bool matches(std::string_view search, const MeetingRecord& record, const std::optional<std::string>& page);
 
