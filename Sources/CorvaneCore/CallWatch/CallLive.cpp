@@ -5,7 +5,10 @@
 #include <unicode/unistr.h>
 
 #include <array>
+#include <deque>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "MeetingStore/CallsCard.hpp"
 #include "MeetingStore/MeetingEcho.hpp"
@@ -181,27 +184,35 @@ bool CallLive::continues(const Hearing& hearing, const std::vector<MeetingTimeli
 CallLive::Headings CallLive::headed(const std::vector<MeetingTimeline::Entry>& entries,
                                     const std::vector<Hearing>& hearing, const MeetingRecord& record) {
     Headings flags;
-    std::optional<std::string> current;
+    // A line's label follows from its side and voice alone: each is made once, and a block of one
+    // voice compares no text, however long a given name is.
+    std::map<std::pair<MeetingSpeaker, std::optional<int64_t>>, std::string> spokenLabels;
+    std::deque<std::string> hearingLabels;
+    const std::string* current = nullptr;
     double blockTime = 0;
     auto step = [&](const std::string& label, double time) {
-        const bool heading = !current || *current != label || time - blockTime > regroup;
+        const bool heading = !current || (current != &label && *current != label) || time - blockTime > regroup;
         if (heading) {
-            current = label;
+            current = &label;
             blockTime = time;
         }
         return heading;
     };
     for (const auto& entry : entries) {
         if (const auto* speech = std::get_if<MeetingTimeline::Entry::Speech>(&entry.value)) {
-            flags.entries.push_back(step(record.label(speech->turn), speech->turn.start));
+            const auto key = std::make_pair(speech->turn.speaker, speech->turn.person);
+            auto found = spokenLabels.find(key);
+            if (found == spokenLabels.end()) found = spokenLabels.emplace(key, record.label(speech->turn)).first;
+            flags.entries.push_back(step(found->second, speech->turn.start));
         } else {
             flags.entries.push_back(true);
-            current.reset();
+            current = nullptr;
             blockTime = 0;
         }
     }
     for (const auto& row : hearing)
-        flags.hearing.push_back(step(record.label(row.speaker), row.since.secondsSince(record.startedAt)));
+        flags.hearing.push_back(
+            step(hearingLabels.emplace_back(record.label(row.speaker)), row.since.secondsSince(record.startedAt)));
     return flags;
 }
 

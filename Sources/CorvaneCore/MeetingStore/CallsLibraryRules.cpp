@@ -9,14 +9,25 @@
 #include "Text/Localization.hpp"
 
 namespace corvane::CallsLibraryRules {
+namespace {
+
+// The first `limit` bytes of a UTF-8 text, never ending inside a character.
+std::string head(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
+}  // namespace
 
 bool matches(std::string_view search, const MeetingRecord& record, const std::optional<std::string>& page) {
     std::vector<std::string> texts;
     texts.reserve(2 + record.segments.size() + record.jots.size());
-    texts.push_back(MeetingFiles::title(record, false));
-    texts.push_back(page.value_or(std::string()));
-    for (const auto& segment : record.segments) texts.push_back(segment.text);
-    for (const auto& jot : record.jots) texts.push_back(jot.text);
+    texts.push_back(head(MeetingFiles::title(record, false), longestSearchedLine));
+    texts.push_back(head(page.value_or(std::string()), longestSearchedPage));
+    for (const auto& segment : record.segments) texts.push_back(head(segment.text, longestSearchedLine));
+    for (const auto& jot : record.jots) texts.push_back(head(jot.text, longestSearchedLine));
     return CallsCard::matches(search, texts);
 }
 

@@ -18,6 +18,11 @@ namespace corvane::CallsLibraryRules {
 
 // Every word of `search` (split at white space) occurs in the call's shown title, its notes page,
 // one of its spoken lines or one of its jots, ignoring case and diacritics; no words match all.
+// A keystroke searches every call again, so a title, line or jot is searched in its first
+// `longestSearchedLine` bytes and the notes page in its first `longestSearchedPage` bytes: a call
+// with a line of megabytes costs no more than one of a sane length.
+inline constexpr size_t longestSearchedLine = 64 * 1024;
+inline constexpr size_t longestSearchedPage = 256 * 1024;
 bool matches(std::string_view search, const MeetingRecord& record, const std::optional<std::string>& page);
 
 // An ended call with at least one numbered voice.

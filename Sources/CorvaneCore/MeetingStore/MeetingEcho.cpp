@@ -1,5 +1,7 @@
 #include "MeetingStore/MeetingEcho.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include "Text/Text.hpp"
@@ -7,42 +9,72 @@
 namespace corvane::MeetingEcho {
 namespace {
 
-std::vector<const MeetingSegment*> near(const std::vector<const MeetingSegment*>& others, const MeetingSegment& line,
-                                        double within) {
-    std::vector<const MeetingSegment*> result;
-    for (const auto* other : others)
-        if (other->end + within >= line.start && other->start - within <= line.end) result.push_back(other);
-    return result;
-}
+// One line of the other side with its words split once.
+struct Heard {
+    const MeetingSegment* line;
+    std::vector<std::string> words;
+};
 
-bool isEchoOf(const MeetingSegment& line, const std::vector<const MeetingSegment*>& others) {
-    auto own = words(line.text);
-    if (own.empty()) return false;
-    if (own.size() < shortLine) {
-        for (const auto* other : near(others, line, window)) {
-            auto theirs = words(other->text);
-            if (own.size() == 1) {
-                if (theirs == own) return true;
-                continue;
-            }
-            auto m = theirs.size();
-            if (m < 2) continue;
-            for (size_t j = 0; j + 1 < m; ++j) {
-                if (theirs[j] != own[0] || theirs[j + 1] != own[1]) continue;
-                double at =
-                    other->start + (other->end - other->start) * static_cast<double>(j) / static_cast<double>(m);
-                if (at >= line.start - window && at <= line.start + window) return true;
-            }
+// The other side's lines sorted by start, with the latest end of each prefix, so that the lines
+// near a moment are found without walking the whole call: a call of many lines stays linear.
+class HeardIndex {
+public:
+    explicit HeardIndex(std::vector<Heard> heard) : heard_(std::move(heard)) {
+        std::stable_sort(heard_.begin(), heard_.end(),
+                         [](const Heard& a, const Heard& b) { return a.line->start < b.line->start; });
+        latestEnd_.reserve(heard_.size());
+        double latest = -std::numeric_limits<double>::infinity();
+        for (const auto& entry : heard_) {
+            latest = std::max(latest, entry.line->end);
+            latestEnd_.push_back(latest);
+        }
+    }
+
+    // Every line with end + within >= line.start and start - within <= line.end.
+    template <typename Visit>
+    bool anyNear(const MeetingSegment& line, double within, Visit&& visit) const {
+        auto past = std::upper_bound(heard_.begin(), heard_.end(), line.end + within,
+                                     [](double at, const Heard& entry) { return at < entry.line->start; });
+        for (auto i = static_cast<size_t>(past - heard_.begin()); i > 0; --i) {
+            if (latestEnd_[i - 1] + within < line.start) break;
+            const auto& entry = heard_[i - 1];
+            if (entry.line->end + within >= line.start && visit(entry)) return true;
         }
         return false;
     }
-    auto close = near(others, line, sameMoment);
-    if (close.empty()) return false;
-    std::unordered_set<Pair> pairs;
-    for (const auto* other : close) {
-        auto theirs = words(other->text);
-        for (size_t i = 0; i + 1 < theirs.size(); ++i) pairs.insert(Pair{theirs[i], theirs[i + 1]});
+
+private:
+    std::vector<Heard> heard_;
+    std::vector<double> latestEnd_;
+};
+
+bool isEchoOf(const MeetingSegment& line, const HeardIndex& others) {
+    auto own = words(line.text);
+    if (own.empty()) return false;
+    if (own.size() < shortLine) {
+        return others.anyNear(line, window, [&](const Heard& other) {
+            const auto& theirs = other.words;
+            if (own.size() == 1) return theirs == own;
+            auto m = theirs.size();
+            if (m < 2) return false;
+            for (size_t j = 0; j + 1 < m; ++j) {
+                if (theirs[j] != own[0] || theirs[j + 1] != own[1]) continue;
+                double at = other.line->start +
+                            (other.line->end - other.line->start) * static_cast<double>(j) / static_cast<double>(m);
+                if (at >= line.start - window && at <= line.start + window) return true;
+            }
+            return false;
+        });
     }
+    std::unordered_set<Pair> pairs;
+    bool close = false;
+    others.anyNear(line, sameMoment, [&](const Heard& other) {
+        close = true;
+        const auto& theirs = other.words;
+        for (size_t i = 0; i + 1 < theirs.size(); ++i) pairs.insert(Pair{theirs[i], theirs[i + 1]});
+        return false;
+    });
+    if (!close) return false;
     size_t found = 0;
     for (size_t i = 0; i + 1 < own.size(); ++i)
         if (pairs.count(Pair{own[i], own[i + 1]})) ++found;
@@ -54,17 +86,20 @@ bool isEchoOf(const MeetingSegment& line, const std::vector<const MeetingSegment
 std::vector<std::string> words(std::string_view text) { return text::foldedWords(text); }
 
 bool isEcho(const MeetingSegment& line, const std::vector<MeetingSegment>& others) {
-    std::vector<const MeetingSegment*> pointers;
-    for (const auto& other : others) pointers.push_back(&other);
-    return isEchoOf(line, pointers);
+    std::vector<Heard> heard;
+    heard.reserve(others.size());
+    for (const auto& other : others) heard.push_back({&other, words(other.text)});
+    return isEchoOf(line, HeardIndex(std::move(heard)));
 }
 
 std::vector<MeetingSegment> removingEchoes(const std::vector<MeetingSegment>& segments) {
-    std::vector<const MeetingSegment*> them;
+    std::vector<Heard> heard;
     for (const auto& segment : segments)
-        if (segment.speaker == MeetingSpeaker::them) them.push_back(&segment);
-    if (them.empty()) return segments;
+        if (segment.speaker == MeetingSpeaker::them) heard.push_back({&segment, words(segment.text)});
+    if (heard.empty()) return segments;
+    const HeardIndex them(std::move(heard));
     std::vector<MeetingSegment> result;
+    result.reserve(segments.size());
     for (const auto& segment : segments)
         if (segment.speaker == MeetingSpeaker::them || !isEchoOf(segment, them)) result.push_back(segment);
     return result;

@@ -155,12 +155,33 @@ std::string header(Date startedAt, std::optional<Date> endedAt, std::string_view
 
 std::optional<std::string> eventTitle(const std::optional<MeetingEvent>& event) {
     if (!event) return std::nullopt;
+    // Every line break is a character of its own, so the breaks are found in the bytes: a title of
+    // megabytes is not split into characters first.
+    const std::string_view title = event->title;
     std::string line;
-    for (const auto& character : text::characters(event->title)) {
-        bool lineBreak = character == "\n" || character == "\r" || character == "\r\n" || character == "\u0085" ||
-                         character == "\u2028" || character == "\u2029";
-        line += lineBreak ? std::string(" ") : character;
+    line.reserve(title.size());
+    size_t from = 0;
+    while (from < title.size()) {
+        const size_t at = title.find_first_of("\r\n\xC2\xE2", from);
+        if (at == std::string_view::npos) break;
+        size_t breakLength = 0;
+        if (title.compare(at, 2, "\r\n") == 0 || title.compare(at, 2, "\u0085") == 0) {
+            breakLength = 2;
+        } else if (title[at] == '\n' || title[at] == '\r') {
+            breakLength = 1;
+        } else if (title.compare(at, 3, "\u2028") == 0 || title.compare(at, 3, "\u2029") == 0) {
+            breakLength = 3;
+        }
+        line.append(title, from, at - from);
+        if (breakLength > 0) {
+            line += ' ';
+            from = at + breakLength;
+        } else {
+            line += title[at];
+            from = at + 1;
+        }
     }
+    line.append(title, std::min(from, title.size()));
     auto trimmed = text::trimmed(line);
     if (trimmed.empty()) return std::nullopt;
     return trimmed;

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace corvane::text {
@@ -229,6 +230,24 @@ std::vector<std::string_view> lines(std::string_view text) {
 }
 
 std::vector<std::string> foldedWords(std::string_view text) {
+    // Plain ASCII folds to its lower case, and its only letters and digits are [A-Za-z0-9]: the
+    // same words without the round trip through ICU, which a long transcript pays at every line.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::vector<std::string> words;
+        std::string current;
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                current += static_cast<char>(c - 'A' + 'a');
+            } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+                current += c;
+            } else if (!current.empty()) {
+                words.push_back(std::move(current));
+                current.clear();
+            }
+        }
+        if (!current.empty()) words.push_back(std::move(current));
+        return words;
+    }
     const std::string fold = folded(text);
     icu::UnicodeString bare = icu::UnicodeString::fromUTF8(icu::StringPiece(fold.data(), int32_t(fold.size())));
     std::vector<std::string> words;

@@ -595,9 +595,9 @@ public:
 
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override {
         if (!inputs_.contains(streamIndex)) return nullptr;
-        listening();
-        if (!monitors_->usable()) return nullptr;
-        auto monitor = std::make_unique<StreamMonitor>(monitors_, std::move(state));
+        const auto connection = listening();
+        if (!connection->usable()) return nullptr;
+        auto monitor = std::make_unique<StreamMonitor>(connection, std::move(state));
         if (!monitor->start(streamIndex)) return nullptr;
         return monitor;
     }
@@ -606,9 +606,9 @@ public:
         Hearing hearing;
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = PA_ERR_CONNECTIONREFUSED;
-        listening();
-        if (!monitors_->usable()) return hearing;
-        auto listening = std::make_unique<StreamHearing>(monitors_, receiver);
+        const auto connection = listening();
+        if (!connection->usable()) return hearing;
+        auto listening = std::make_unique<StreamHearing>(connection, receiver);
         hearing = listening->start(streamIndex);
         if (hearing.failedStep.empty()) hearing.handle = std::move(listening);
         return hearing;
@@ -618,17 +618,17 @@ public:
         Hearing hearing;
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = PA_ERR_CONNECTIONREFUSED;
-        listening();
-        if (!monitors_->usable()) return hearing;
-        auto recording = std::make_unique<SourceRecording>(monitors_, receiver);
+        const auto connection = listening();
+        if (!connection->usable()) return hearing;
+        auto recording = std::make_unique<SourceRecording>(connection, receiver);
         hearing = recording->start(source);
         if (hearing.failedStep.empty()) hearing.handle = std::move(recording);
         return hearing;
     }
 
     std::unique_ptr<MicrophoneEngine> microphone() override {
-        // Asked at the engine's open(), on the main thread: the listening connection as it is
-        // then, made anew when it went away.
+        // Asked at the engine's open(), which may run on a worker thread: the listening connection
+        // as it is then, made anew when it went away.
         return microphoneOn([this, alive = std::weak_ptr<bool>(alive_)]() -> std::shared_ptr<ListeningConnection> {
             const auto living = alive.lock();
             if (!living || !*living) return std::make_shared<ListeningConnection>(kMicrophoneAnswerLimit);
@@ -655,7 +655,9 @@ private:
 
     // The listening connection, made anew when the server dropped it; one made now waits at most
     // `limit` for the server when given.
+    // The microphone's start asks for it from the pool, the rest from the main thread.
     std::shared_ptr<ListeningConnection> listening(std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+        std::lock_guard guard(monitorsMutex_);
         if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>(limit);
         return monitors_;
     }
@@ -1019,6 +1021,7 @@ private:
     Listeners streamListeners_;
     Listeners recordingListeners_;
     ListenerId nextListener_ = 0;
+    std::mutex monitorsMutex_;
     std::shared_ptr<ListeningConnection> monitors_;
 };
 

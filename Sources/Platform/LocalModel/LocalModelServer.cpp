@@ -1,8 +1,10 @@
 #include "Platform/LocalModel/LocalModelServer.hpp"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -136,6 +138,13 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
     std::erase_if(open_, [](const QPointer<QNetworkReply>& open) { return open.isNull(); });
     open_.emplace_back(reply);
     auto timedOut = std::make_shared<bool>(false);
+    auto tooLong = std::make_shared<bool>(false);
+    // An answer past the limit is cut off as it comes: its bytes are neither kept nor read.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLong](qint64 received, qint64 total) {
+        if (*tooLong || (received <= answerLimit && total <= answerLimit)) return;
+        *tooLong = true;
+        reply->abort();
+    });
     if (options.timeLimit) {
         auto* limit = new QTimer(reply);
         limit->setSingleShot(true);
@@ -147,9 +156,10 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
         });
         limit->start(static_cast<int>(*options.timeLimit * 1000));
     }
-    connect(reply, &QNetworkReply::finished, this, [reply, timedOut, done] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut, tooLong, done] {
         reply->deleteLater();
         if (*timedOut) return done(Failure{Kind::timedOut, "the local model did not answer in time"});
+        if (*tooLong) return done(Failure{Kind::refused, "the local model's answer is too long"});
         if (reply->property("corvaneStopped").toBool())
             return done(Failure{Kind::stopped, "the request was called off"});
         const int status = statusOf(reply);
@@ -159,7 +169,18 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
                 return done(Failure{Kind::loading, reply->errorString().toStdString()});
             return done(Failure{Kind::unreachable, reply->errorString().toStdString()});
         }
-        done(answerOf(status, reply->readAll().toStdString()));
+        // The answer is read on the pool, and what it means comes back to this thread.
+        QPointer<LocalModelServer> self(this);
+        QThreadPool::globalInstance()->start([self, status, body = reply->readAll(), done]() mutable {
+            auto answer = std::make_shared<Answer>(answerOf(status, body.toStdString()));
+            body.clear();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, answer, done] {
+                    if (self) done(std::move(*answer));
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

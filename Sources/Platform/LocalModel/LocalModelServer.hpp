@@ -22,6 +22,8 @@ class LocalModelServer final : public LocalModel {
 public:
     static constexpr int probeSeconds = 2;
     static constexpr int reprobeSeconds = 30;
+    // The most of an answer that is read, in bytes; a longer one fails as too long.
+    static constexpr qint64 answerLimit = 4 * 1024 * 1024;
 
     // `address` is the server's base ("http://127.0.0.1:8080"); none means the model is off.
     // Its requests go through `network`, the program's one network access, which outlives it.

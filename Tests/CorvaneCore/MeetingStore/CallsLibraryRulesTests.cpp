@@ -52,6 +52,36 @@ TEST(CallsLibraryRules, SearchFindsEveryWordInSomeTextOfTheCall) {
     }
 }
 
+TEST(CallsLibraryRules, SearchReadsOnlyTheStartOfAnOverlongText) {
+    // A title and a line of a megabyte each: words within the searched start are found, words
+    // past it are not, and a character cut at the limit is never read half.
+    const std::string filler(CallsLibraryRules::longestSearchedLine - 8, 'x');
+    auto record = rulesCall();
+    record.event = MeetingEvent{"early " + filler + " late" + std::string(1 << 20, 'y'), kMorning, {}};
+    record.segments = {MeetingSegment(MeetingSpeaker::them, 1, 3,
+                                      "opening " + std::string(CallsLibraryRules::longestSearchedLine - 9, 'z') +
+                                          "\u00e9t\u00e9 closing" + std::string(1 << 20, 'w'))};
+    const std::optional<std::string> page =
+        "## Notes\n" + std::string(CallsLibraryRules::longestSearchedPage, 'n') + " hidden";
+    struct Case {
+        std::string search;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"early", true},
+        {"late", false},
+        {"opening", true},
+        {"closing", false},
+        {"notes", true},
+        {"hidden", false},
+        {"early opening notes", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(CallsLibraryRules::matches(c.search, record, page), c.found);
+    }
+}
+
 TEST(CallsLibraryRules, OnlyAnEndedCallWithNumberedVoicesCanBeNamed) {
     struct Case {
         bool ended;

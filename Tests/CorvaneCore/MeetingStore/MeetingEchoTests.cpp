@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,58 @@ TEST(MeetingEcho, RemovingKeepsTheOrderAndEveryLineOfTheOtherSide) {
     const std::vector<MeetingSegment> onlyMe{said(S::me, 1, 2, "yeah"), said(S::me, 2, 3, "yeah")};
     EXPECT_EQ(MeetingEcho::removingEchoes(onlyMe), onlyMe);
     EXPECT_TRUE(MeetingEcho::removingEchoes({}).empty());
+}
+
+TEST(MeetingEcho, LinesOfTheOtherSideOutOfOrderAreStillFoundNearTheirMoment) {
+    // The other side's lines need not come in time order, and one long line may span many others.
+    const std::vector<MeetingSegment> transcript{
+        said(S::them, 40, 41, "much later words"),     said(S::them, 0, 100, "the whole meeting long monologue"),
+        said(S::them, 5, 6, "first we look at sales"), said(S::me, 40.2, 40.8, "later words"),
+        said(S::me, 5.1, 6, "first we look at sales"), said(S::me, 70, 71, "whole meeting"),
+        said(S::me, 20, 21, "first we look at sales"),
+    };
+    const auto kept = MeetingEcho::removingEchoes(transcript);
+    // The echoes at 40 s and 5 s go; the line at 20 s repeats words said 15 s earlier and stays. "whole
+    // meeting" is said at 70 s, far from where those words fall in the long line, and stays too.
+    EXPECT_EQ(kept,
+              (std::vector<MeetingSegment>{transcript[0], transcript[1], transcript[2], transcript[5], transcript[6]}));
+    for (size_t i = 3; i < transcript.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool removed = std::find(kept.begin(), kept.end(), transcript[i]) == kept.end();
+        const std::vector<MeetingSegment> others(transcript.begin(), transcript.begin() + 3);
+        EXPECT_EQ(removed, MeetingEcho::isEcho(transcript[i], others));
+    }
+}
+
+TEST(MeetingEcho, AVeryLongCallIsFilteredLineByLine) {
+    // Tens of thousands of lines, every tenth line of the person an echo of the line before it.
+    std::vector<MeetingSegment> transcript;
+    size_t echoes = 0;
+    constexpr size_t lines = 60000;
+    for (size_t i = 0; i < lines; ++i) {
+        const double at = static_cast<double>(i) * 2.0;
+        const std::string text = "line number " + std::to_string(i) + " of the long call";
+        if (i % 2 == 0) {
+            transcript.push_back(said(S::them, at, at + 1.5, text));
+        } else if (i % 10 == 1) {
+            transcript.push_back(said(S::me, at - 1.9, at - 0.5, "line number " + std::to_string(i - 1) + " of the"));
+            ++echoes;
+        } else {
+            transcript.push_back(said(S::me, at, at + 1.5, "my own answer " + std::to_string(i)));
+        }
+    }
+    const auto kept = MeetingEcho::removingEchoes(transcript);
+    ASSERT_EQ(kept.size(), lines - echoes);
+    size_t j = 0;
+    for (const auto& line : transcript) {
+        if (j < kept.size() && kept[j] == line) {
+            ++j;
+        } else {
+            EXPECT_EQ(line.speaker, S::me);
+            EXPECT_EQ(line.text.rfind("line number ", 0), 0u) << line.text;
+        }
+    }
+    EXPECT_EQ(j, kept.size());
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ TEST(MeetingFiles, TitlesOfRecords) {
         {"line breaks in the event title",
          record(event("Plan\n## Agenda\r\n- [ ] item\u2028end"), std::nullopt, std::nullopt),
          "Plan ## Agenda - [ ] item end", true},
+        {"every kind of line break, each one space",
+         record(event("a\rb\r\nc\u0085d\u2029e\n\nf\u00e9\u2028"), std::nullopt, std::nullopt), "a b c d e  f\u00e9",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

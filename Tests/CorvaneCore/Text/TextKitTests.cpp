@@ -36,6 +36,33 @@ TEST(TextKitFold, WordsComeFromTheOneFold) {
               (std::vector<std::string>{"can", "t", "stop", "cafe", "strasse"}));
 }
 
+// Plain ASCII takes a shorter way to its words; a text with one character beyond ASCII takes the
+// whole fold. Both give the same words.
+TEST(TextKitFold, PlainAsciiGivesTheWordsOfTheWholeFold) {
+    const std::vector<std::string> texts = {
+        "",
+        "   ",
+        "Hello",
+        "HELLO world",
+        "Line 12 of a long call, said by THEM.",
+        "a-b_c.d/e\\f",
+        "tabs\tand\nbreaks",
+        "x1y2 Z3",
+        "!!!",
+        "~`@#$%^&*()[]{}|;:'\",<>?",
+        std::string("nul\0inside", 11),
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        // The marker word sends the text through ICU; its own word is dropped again.
+        auto whole = text::foldedWords(text + " \u00e9");
+        ASSERT_FALSE(whole.empty());
+        EXPECT_EQ(whole.back(), "e");
+        whole.pop_back();
+        EXPECT_EQ(text::foldedWords(text), whole);
+    }
+}
+
 TEST(TextKitCanonical, ComposedAndDecomposedFormsAreEqual) {
     EXPECT_EQ(text::nfc("Jose\u0301"), "Jos\u00E9");
     EXPECT_TRUE(text::canonicallyEqual("Jose\u0301", "Jos\u00E9"));

@@ -396,7 +396,7 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     delete tile_;
     tile_ = new CallAppTile(CallGlyph::kind(call.record), 40, this);
     tile_->show();
-    const QString title = qs(MeetingFiles::title(call.record, false));
+    const QString title = qs(CallsPageRules::shownName(MeetingFiles::title(call.record, false)));
     title_->setText(title);
     title_->setToolTip(literalToolTip(title));
     title_->setAccessibleName(title);
@@ -410,13 +410,16 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
         lengthTick_.stop();
     }
     tabs_->setTab(library_.tab());
+    // The tools depend on the record's voices, which walk the whole transcript: worked out once per
+    // call shown, not again for each form the header tries.
+    toolList_ = CallsPageRules::tools(call_.record, live_, library_.live().has_value());
     buildTools(form_);
     placeTools();
 }
 
 double CallNotesHeader::formWidth(CallsPageRules::ToolForm form) const {
     double width = 0;
-    const auto list = CallsPageRules::tools(call_.record, live_, library_.live().has_value());
+    const auto& list = toolList_;
     for (size_t i = 0; i < list.size(); ++i) {
         CallNotesTool probe(list[i], CallsPageRules::toolIsCompact(list[i].kind, form.compact, form.nameCompact),
                             false);
@@ -427,7 +430,7 @@ double CallNotesHeader::formWidth(CallsPageRules::ToolForm form) const {
 
 void CallNotesHeader::buildTools(CallsPageRules::ToolForm form) {
     form_ = form;
-    const auto list = CallsPageRules::tools(call_.record, live_, library_.live().has_value());
+    const auto& list = toolList_;
     // The same tools in another form keep their buttons: a resize that changes the form then
     // neither drops the keyboard focus from a tool nor makes the header's parts anew.
     bool same = list.size() == tools_.size();

@@ -118,6 +118,7 @@ private:
     CallNotesTabs* tabs_;
     QLabel* liveChip_;
     QWidget* toolRow_;
+    std::vector<CallsPageRules::Tool> toolList_;
     std::vector<CallNotesTool*> tools_;
     CallsPageRules::ToolForm form_;
     QTimer lengthTick_;

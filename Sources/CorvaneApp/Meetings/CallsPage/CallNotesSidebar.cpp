@@ -16,6 +16,7 @@
 #include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
@@ -539,7 +540,7 @@ void CallNotesSidebar::rebuild() {
         rows.push_back(std::move(heading));
         for (const auto& call : day.calls) {
             CallListRow row;
-            row.text = MeetingFiles::title(call.record, false);
+            row.text = CallsPageRules::shownName(MeetingFiles::title(call.record, false));
             row.subline = CallsPageRules::subline(call.record, {});
             row.folder = call.name();
             row.kind = CallGlyph::kind(call.record);

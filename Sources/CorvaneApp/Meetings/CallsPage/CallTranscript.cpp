@@ -11,11 +11,13 @@
 #include <QStyledItemDelegate>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <map>
 #include <utility>
 
 #include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/QuietScrollBar.hpp"
@@ -411,10 +413,27 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
     const auto heads = CallLive::headed(entries, shownHearing, record);
     const bool nameable = CallNotesLibrary::canName(record);
     const auto nameOf = [&](const std::string& label, TranscriptRow& row) {
-        row.name = MeetingRecord::shownLabel(label);
+        const std::string name = CallsPageRules::shownName(label);
+        row.name = MeetingRecord::shownLabel(name);
         row.place = CallPeople::seat(label, people);
         row.seat = seatColour(row.place);
-        row.initial = initialOf(label);
+        row.initial = initialOf(name);
+    };
+    // A turn's name follows from its side and voice alone: each is worked out once, not again at
+    // every turn of a long call.
+    std::map<std::pair<MeetingSpeaker, std::optional<int64_t>>, TranscriptRow> named;
+    const auto nameOfTurn = [&](const MeetingSegment& turn, TranscriptRow& row) {
+        const auto key = std::make_pair(turn.speaker, turn.person);
+        auto found = named.find(key);
+        if (found == named.end()) {
+            TranscriptRow names;
+            nameOf(record.label(turn), names);
+            found = named.emplace(key, std::move(names)).first;
+        }
+        row.name = found->second.name;
+        row.place = found->second.place;
+        row.seat = found->second.seat;
+        row.initial = found->second.initial;
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         TranscriptRow row;
@@ -422,7 +441,7 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
         const auto& entry = entries[i];
         if (const auto* speech = std::get_if<MeetingTimeline::Entry::Speech>(&entry.value)) {
             row.kind = heads.entries.at(i) ? Kind::turn : Kind::continued;
-            nameOf(record.label(speech->turn), row);
+            nameOfTurn(speech->turn, row);
             const bool justNow = newest == i && CallsPageRules::justNow(record, speech->turn, now);
             row.time = CallsPageRules::turnTime(record, speech->turn, justNow, calendar);
             row.text = speech->turn.text;

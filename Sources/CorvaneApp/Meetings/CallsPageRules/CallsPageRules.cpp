@@ -9,6 +9,7 @@
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
 #include "Text/Localization.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 
@@ -152,6 +153,19 @@ size_t toolForm(const double (&widths)[3], double room) {
     for (size_t form = 0; form < 3; ++form)
         if (widths[form] <= room) return form;
     return 2;
+}
+
+std::string shownName(std::string_view text) {
+    // Every character takes at least one byte: a short text needs no counting.
+    if (text.size() <= longestShownName) return std::string(text);
+    // Only a window at the start is counted: with more than the limit's characters in it, the
+    // characters kept all lie whole inside it.
+    size_t window = std::min(text.size(), longestShownName * 32);
+    while (window < text.size() && window > 0 && (static_cast<unsigned char>(text[window]) & 0xC0) == 0x80) --window;
+    const std::string_view start = text.substr(0, window);
+    if (window == text.size() || text::length(start) > longestShownName)
+        return text::truncated(start, longestShownName);
+    return text::prefix(start, longestShownName - 1) + "\u2026";
 }
 
 bool justNow(const MeetingRecord& record, const MeetingSegment& segment, Date now) {

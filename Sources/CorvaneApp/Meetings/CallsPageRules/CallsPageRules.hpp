@@ -143,6 +143,12 @@ inline constexpr ToolForm toolForms[3] = {{false, false}, {true, false}, {true, 
 size_t toolForm(const double (&widths)[3], double room);
 
 // The newest line of a live call reads "just now" until 15 s after it ended.
+// A call's title or a voice's name as a row, the header or the transcript lays it out: its first
+// `longestShownName` characters, cut with "…". Qt lays out and hands the accessibility tree the
+// whole of a label's text, so a name of megabytes would stop the page for seconds.
+inline constexpr size_t longestShownName = 300;
+std::string shownName(std::string_view text);
+
 inline constexpr double justNowFor = 15;
 bool justNow(const MeetingRecord& record, const MeetingSegment& segment, Date now);
 // The time label of a spoken turn: its start, with " · just now" when asked.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -46,7 +48,7 @@ CallSides::~CallSides() {
     themRetry_.reset();
     voicesLooking_.reset();
     if (voices_) voices_->cancel();
-    if (mic_) mic_->stop();
+    stopMicrophone();
     if (tap_) tap_->stop();
     if (speakers_) speakers_->stop();
     if (mine_) mine_->close();
@@ -185,26 +187,106 @@ void CallSides::call(const OngoingCall& call, const CallSpeech& speech, double o
     });
 }
 
+namespace {
+
+// What a start of the microphone came back with.
+struct MicStarted {
+    std::optional<AnalyzerInputStream> stream;
+    std::optional<AudioCaptureFailure> failure;
+};
+
+// Calls of the capture's loop that come while its start runs on the pool wait on the main thread
+// until the start is back: until then the capture belongs to the start alone.
+struct HeldCalls {
+    bool starting = true;
+    std::vector<std::function<void()>> held;
+    void release() {
+        starting = false;
+        auto calls = std::move(held);
+        held.clear();
+        for (auto& call : calls) call();
+    }
+};
+
+}  // namespace
+
 void CallSides::startMicrophone(CallInput& into, const AnalyzerFormat& format) {
+    // A start still waiting for the sound server is not joined by another; one that a stop made
+    // stale is followed by a new start once it is back.
+    if (micStarting_) {
+        micWanted_ = micStartingRun_ != micRun_;
+        return;
+    }
     micDevice_ = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
     if (micDevice_ && micDevice_->empty()) micDevice_.reset();
-    if (!mic_) {
-        mic_ = std::make_unique<AudioCapture>(
-            services_.makeMicrophone,
-            [log = hooks_.log](const std::string& line) {
-                if (log) log("mic: " + line);
+    stopMicrophone();
+    const uint64_t run = micRun_;
+    micStartingRun_ = run;
+    QPointer<CallSides> self(this);
+    auto held = std::make_shared<HeldCalls>();
+    AudioCapture::Loop loop = AudioCapture::Loop::qt();
+    loop.post = [held, post = loop.post](std::function<void()> work) {
+        post([held, work = std::move(work)]() mutable {
+            if (held->starting)
+                held->held.push_back(std::move(work));
+            else
+                work();
+        });
+    };
+    // The capture's lines come from the pool too: they reach the log on the main thread.
+    auto mainThreadLog = [self, log = hooks_.log](const std::string& line) {
+        if (!log) return;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) return log("mic: " + line);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, log, line] {
+                if (self) log("mic: " + line);
             },
-            1.0);
+            Qt::QueuedConnection);
+    };
+    auto capture = std::make_shared<AudioCapture>(services_.makeMicrophone, std::move(mainThreadLog), 1.0, loop);
+    const std::string device = micDevice_.value_or("");
+    // The start holds the capture only through `done`, which is let go on the main thread: the
+    // capture never ends on the pool.
+    auto work = [capture = capture.get(), format, device]() -> MicStarted {
+        try {
+            // The capture tries once more on a fresh engine by itself, saying so in its log.
+            return MicStarted{capture->start(format, device), std::nullopt};
+        } catch (const AudioCaptureFailure& failure) {
+            return MicStarted{std::nullopt, failure};
+        }
+    };
+    CallInput* target = &into;
+    auto done = [self, capture, held, run, target](MicStarted started) {
+        held->release();
+        if (!self) return capture->stop();
+        self->micStarting_ = false;
+        if (run != self->micRun_ || self->mine_.get() != target) {
+            capture->stop();
+            const bool wanted = std::exchange(self->micWanted_, false);
+            if (wanted && self->mine_ && self->micFormat_) self->startMicrophone(*self->mine_, *self->micFormat_);
+            return;
+        }
+        self->mic_ = capture;
+        if (started.stream) {
+            target->feed(std::move(*started.stream));
+            self->micStartedAt_ = self->now();
+        } else {
+            self->micStartedAt_.reset();
+            self->log("mic FAILED: " + started.failure->description());
+        }
+    };
+    micStarting_ = true;
+    if (services_.microphoneStartsInPlace) {
+        done(work());
+        return;
     }
-    mic_->stop();
-    try {
-        // The capture tries once more on a fresh engine by itself, saying so in its log.
-        into.feed(mic_->start(format, micDevice_.value_or("")));
-        micStartedAt_ = now();
-    } catch (const AudioCaptureFailure& failure) {
-        micStartedAt_.reset();
-        log("mic FAILED: " + failure.description());
-    }
+    BlockingWork::run(nullptr, std::move(work), std::move(done));
+}
+
+void CallSides::stopMicrophone() {
+    ++micRun_;
+    if (mic_) mic_->stop();
 }
 
 void CallSides::startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt) {
@@ -355,7 +437,7 @@ std::shared_ptr<CallSides::Stopping> CallSides::letGo(bool keeping,
         awake_.reset();
         log("awake: released");
     }
-    if (mic_) mic_->stop();
+    stopMicrophone();
     if (tap_) tap_->stop();
     if (speakers_) speakers_->endOtherSide();
     if (stopping->mine) stopping->mine->close();

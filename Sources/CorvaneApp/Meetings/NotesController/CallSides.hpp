@@ -97,6 +97,10 @@ public:
         pid_t ownPid = 0;
         // Tells the languages of the tracks' texts.
         TextLanguageReader reader;
+        // The microphone's start waits for the sound server, so it runs on the shared pool and its
+        // outcome comes back to the main thread; a scripted engine that never waits may start in
+        // place instead.
+        bool microphoneStartsInPlace = false;
     };
 
     static constexpr double retryEvery = 3;
@@ -133,6 +137,8 @@ public:
 
     // The four starters.
     void startMicrophone(CallInput& into, const AnalyzerFormat& format);
+    void stopMicrophone();
+    bool microphoneStarting() const { return micStarting_; }
     void startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt);
     SpeakerEcho* startEchoRemoval();
     void holdAwake();
@@ -216,8 +222,14 @@ private:
     Hooks hooks_;
     Services services_;
 
-    // Kept for the life of the object.
-    std::unique_ptr<AudioCapture> mic_;
+    // Kept for the life of the object; each start of the microphone makes a fresh capture.
+    std::shared_ptr<AudioCapture> mic_;
+    // Counts the microphone's starts and stops: a start that comes back after a newer start or a
+    // stop is let go.
+    uint64_t micRun_ = 0;
+    uint64_t micStartingRun_ = 0;
+    bool micStarting_ = false;
+    bool micWanted_ = false;
     std::unique_ptr<CallAudioTap> tap_;
     std::unique_ptr<SpeakersTap> speakers_;
     std::unique_ptr<CallMuteWatcher> mute_;

@@ -110,7 +110,8 @@ std::optional<Date> CallSides::spoken(std::optional<Date> at) const {
 }
 
 void CallSides::keepMicrophoneGoing(Date now) {
-    if (!mine_ || !micFormat_) return;
+    // A start still waiting for the sound server is let be: the look comes again once it is back.
+    if (!mine_ || !micFormat_ || micStarting_) return;
     std::optional<std::string> device = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
     if (device && device->empty()) device.reset();
     const bool changed = device != micDevice_;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <cmath>
+#include <filesystem>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
@@ -12,6 +13,7 @@
 namespace corvane {
 
 using Phase = MeetingNotesFlow::Phase;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,6 +62,15 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
     };
+    // The transcript is on disk before the notes are asked for: a model that is slow or never
+    // answers leaves the call readable all the while.
+    try {
+        std::error_code missing;
+        if (!onDisk(keeper_.store, record, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
+            keeper_.store.saveTranscript(record, folder, writing_.timeZone);
+    } catch (const std::exception& error) {
+        log(std::string("summary: transcript not saved: ") + error.what());
+    }
     auto written = [self, job, record, folder, announce, call, started, store = keeper_.store, rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
         if (job->cancelled) return;

@@ -1,4 +1,6 @@
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -62,8 +64,20 @@ const RecordingSoundEntries* RecordingSound::entries() {
 bool RecordingSound::tried() { return triedOnce; }
 
 std::optional<double> RecordingSound::length(const std::filesystem::path& file) {
+    if (!isRegularFile(file)) return std::nullopt;
     const RecordingSoundEntries* table = entries();
     return table ? table->length(file) : std::nullopt;
+}
+
+bool RecordingSound::isRegularFile(const std::filesystem::path& file) {
+    // Opened without blocking, since a FIFO's open waits for a writer; the kind is then read from
+    // what was opened, not from the name.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 }  // namespace corvane

@@ -48,8 +48,11 @@ inline constexpr const char* kFileName = "corvane-recording-sound.so";
 const RecordingSoundEntries* entries();
 // Whether the module has been opened (or tried), without opening it.
 bool tried();
-// The length a file declares; nothing without the module.
+// The length a file declares; nothing without the module, or for what is not a regular file.
 std::optional<double> length(const std::filesystem::path& file);
+// Whether `file` is a regular file, looked at without waiting: a FIFO, a device or a socket is
+// refused before the decoder's open, which would wait for a writer or read forever.
+bool isRegularFile(const std::filesystem::path& file);
 }  // namespace RecordingSound
 
 }  // namespace corvane

@@ -18,6 +18,7 @@ RecordingFile::RecordingFile() : media_(std::make_unique<Media>()) {}
 RecordingFile::~RecordingFile() = default;
 
 std::unique_ptr<RecordingFile> RecordingFile::open(const std::filesystem::path& path) {
+    if (!RecordingSound::isRegularFile(path)) return nullptr;
     const RecordingSoundEntries* entries = RecordingSound::entries();
     if (!entries) return nullptr;
     std::unique_ptr<RecordingFile> file(new RecordingFile());

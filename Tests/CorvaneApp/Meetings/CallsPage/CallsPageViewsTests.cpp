@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -30,12 +31,14 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/MeetingStore.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 namespace {
@@ -177,6 +180,60 @@ TEST_F(CallsPageViewsTest, ThePageListsCallsByDayBesideTheChosenCall) {
         picture(view, "calls-page-transcript-" + std::to_string(int(scale * 10)));
         library->setTab(Tab::notes);
     }
+}
+
+// A call of tens of thousands of lines, with a title and a voice's name of a megabyte each: the page
+// finds its voices, and lays out and searches only the start of each overlong text.
+TEST_F(CallsPageViewsTest, AVeryLongCallWithOverlongNamesOpensWithItsToolsAndShortNames) {
+    auto record = richCall(Date::now().addingSeconds(-3 * 3600));
+    record.event = MeetingEvent{"Quarterly " + std::string(1 << 20, 'q'), record.startedAt, {}};
+    record.segments.clear();
+    for (int i = 0; i < 30000; ++i) {
+        const double at = i * 2.0;
+        if (i % 3 == 2)
+            record.segments.push_back(
+                MeetingSegment(MeetingSpeaker::me, at, at + 1.5, "My answer " + std::to_string(i)));
+        else
+            record.segments.push_back(
+                MeetingSegment(MeetingSpeaker::them, at, at + 1.5, "Line " + std::to_string(i) + " of it.", i % 2 + 1));
+    }
+    const auto folder = save(record);
+    // Only the record carries the name: the transcript file would repeat it at every turn.
+    record.names = {MeetingVoiceName{1, "Ana " + std::string(1 << 20, 'a'), false}};
+    std::ofstream(folder / MeetingStore::recordName, std::ios::trunc) << record.encoded();
+    auto library = loaded();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    const auto& rows = view.sidebar()->list()->rows().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(text::length(rows[1].text), CallsPageRules::longestShownName);
+    EXPECT_TRUE(rows[1].text.starts_with("Quarterly qqq"));
+    const QString title = view.detail()->header()->title();
+    EXPECT_EQ(title.size(), qsizetype(CallsPageRules::longestShownName));
+    EXPECT_TRUE(title.endsWith(QChar(0x2026)));
+    bool canName = false;
+    for (auto* tool : view.detail()->header()->tools())
+        canName = canName || tool->tool().kind == CallsPageRules::ToolKind::namePeople;
+    EXPECT_TRUE(canName);
+    picture(view, "calls-page-long-names-notes");
+    library->setTab(Tab::transcript);
+    picture(view, "calls-page-long-names-transcript");
+    const auto& turns = view.detail()->transcript()->rows().rows();
+    ASSERT_FALSE(turns.empty());
+    size_t named = 0;
+    for (const auto& turn : turns)
+        if (turn.name.starts_with("Ana ")) {
+            ++named;
+            EXPECT_EQ(text::length(turn.name), CallsPageRules::longestShownName);
+        }
+    EXPECT_GT(named, 0u);
+    library->setSearch("quarterly");
+    EXPECT_EQ(library->shown().size(), 1u);
+    library->setSearch("answer 29999");
+    EXPECT_EQ(library->shown().size(), 1u);
+    library->setSearch("answer 30000");
+    EXPECT_TRUE(library->shown().empty());
 }
 
 TEST_F(CallsPageViewsTest, TabGoesFromTheHeaderIntoTheNotesRowsEachNamedAndRingedByTheKeyboard) {

@@ -276,5 +276,47 @@ TEST(CallsPageRulesTable, HeardSoFarShowsTheLastSixLinesWithTheirTimes) {
     EXPECT_EQ(elapsed[0].time, MeetingFiles::clock(10));
 }
 
+TEST(CallsPageRules, ANameIsShownInItsFirstCharactersAtMost) {
+    const size_t most = CallsPageRules::longestShownName;
+    const std::string accented = "e\u0301";  // one character of three bytes
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"short", "Ana", "Ana"},
+        {"exactly the limit", std::string(most, 'a'), std::string(most, 'a')},
+        {"one more", std::string(most + 1, 'a'), std::string(most - 1, 'a') + "\u2026"},
+        {"a megabyte", std::string(1 << 20, 'b'), std::string(most - 1, 'b') + "\u2026"},
+        {"many bytes, few characters",
+         [&] {
+             std::string text;
+             for (size_t i = 0; i < most; ++i) text += accented;
+             return text;
+         }(),
+         [&] {
+             std::string text;
+             for (size_t i = 0; i < most; ++i) text += accented;
+             return text;
+         }()},
+        {"long in characters of many bytes",
+         [&] {
+             std::string text;
+             for (size_t i = 0; i < 100000; ++i) text += accented;
+             return text;
+         }(),
+         [&] {
+             std::string text;
+             for (size_t i = 0; i + 1 < most; ++i) text += accented;
+             return text + "\u2026";
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CallsPageRules::shownName(c.text), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -186,6 +186,35 @@ TEST_F(NotesWriterServerTest, LoadingModelLeavesTheCallUnwritten) {
               log.end());
 }
 
+// An answer is read only up to the limit: one past it fails as too long without being kept, one
+// within it comes back whole.
+TEST_F(NotesWriterServerTest, AnAnswerPastTheLimitFailsAsTooLongAndOneWithinItArrivesWhole) {
+    struct Case {
+        size_t length;
+        bool arrives;
+    };
+    const std::vector<Case> cases = {
+        {size_t(LocalModelServer::answerLimit) * 12, false},
+        {size_t(LocalModelServer::answerLimit) / 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        stub.setChatAnswer(std::string(c.length, 'x'));
+        std::optional<LocalModel::Answer> got;
+        server->respond("Be brief.", "Say a lot.", {}, [&](LocalModel::Answer answer) { got = std::move(answer); });
+        ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }, 60s));
+        if (c.arrives) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(*got));
+            EXPECT_EQ(std::get<std::string>(*got).size(), c.length);
+        } else {
+            const auto* failure = std::get_if<LocalModel::Failure>(&*got);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->kind, LocalModel::Failure::Kind::refused);
+            EXPECT_EQ(failure->description, "the local model's answer is too long");
+        }
+    }
+}
+
 TEST(LocalModelAnswers, ServerStatusesAndReplies) {
     using Kind = LocalModel::Failure::Kind;
     struct Case {

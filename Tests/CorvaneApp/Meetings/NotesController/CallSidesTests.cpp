@@ -1,9 +1,12 @@
 // The audio sides of a call under the notes controller, on a hand clock, a sound server that
 // hears nothing, a scripted microphone engine and a scripted keep-awake hold: the starters, their
 // retries and failures, the one-second watch's microphone rules, stopping, voices, and the lines.
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
@@ -24,13 +27,27 @@ struct MicScript {
     int stops = 0;
     int failStarts = 0;  // starts left to refuse
     MicrophoneEngine::Tap tap;
+    // A sound server that does not answer: open() waits until released.
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool silent = false;
+    int opens = 0;
+    void release() {
+        std::lock_guard lock(mutex);
+        silent = false;
+        answered.notify_all();
+    }
 };
 
 class ScriptedMicrophone final : public MicrophoneEngine {
 public:
     explicit ScriptedMicrophone(MicScript& script) : script_(script) {}
     void setConfigurationHandler(std::function<void()>) override {}
-    void open() override {}
+    void open() override {
+        std::unique_lock lock(script_.mutex);
+        ++script_.opens;
+        script_.answered.wait(lock, [&] { return !script_.silent; });
+    }
     void chooseSource(const std::string& source) override { script_.sources.push_back(source); }
     MicrophoneFormat hardwareFormat() override { return {16000, 1}; }
     MicrophoneFormat tapFormat() override { return {16000, 1}; }
@@ -76,8 +93,12 @@ protected:
     }
 
     void TearDown() override {
+        mic.release();
         sides.reset();
         notes.reset();
+        // A start on the pool is over before the script it reads goes.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
 
     void make() {
@@ -94,6 +115,7 @@ protected:
         services.devices = &devices;
         services.engine = engine;
         services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
+        services.microphoneStartsInPlace = microphoneStartsInPlace;
         services.audioClock = audioClock;
         services.makeListener = makeListener;
         services.makeMute = makeMute;
@@ -149,6 +171,7 @@ protected:
     }
     size_t count(const std::string& with) const { return countStarting(with); }
 
+    bool microphoneStartsInPlace = true;
     FakeAudioDevices devices;
     std::shared_ptr<DatedClock> audioClock = std::make_shared<DatedClock>();
     MicScript mic;
@@ -250,6 +273,47 @@ TEST_F(CallSidesTest, TheMicrophoneRecordsTheDefaultInputAndAFailureIsLoggedAndC
     sides->startMicrophone(*sides->mine(), AnalyzerFormat{});
     EXPECT_EQ(countStarting("mic FAILED: "), 1u);
     EXPECT_FALSE(sides->micStartedAt());
+}
+
+TEST_F(CallSidesTest, AMicrophoneWaitingForTheSoundServerHoldsNeitherTheStartNorTheWatch) {
+    microphoneStartsInPlace = false;
+    mic.silent = true;
+    startCall();  // back while the microphone's start waits
+    EXPECT_TRUE(sides->microphoneStarting());
+    EXPECT_FALSE(sides->micStartedAt());
+    // The one-second watch goes on, and neither a changed input nor the silence piles up starts.
+    devices.currentInput = "vmic2";
+    for (int second = 0; second < 5; ++second) clock.advance(1);
+    EXPECT_TRUE(sides->microphoneStarting());
+    EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 0u);
+    {
+        std::lock_guard lock(mic.mutex);
+        EXPECT_EQ(mic.opens, 1);
+    }
+    mic.release();
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphoneStarting(); }));
+    EXPECT_TRUE(sides->micStartedAt());
+    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic"));
+    // Once back, the watch sees the changed input and starts again on it.
+    clock.advance(1);
+    EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphoneStarting() && mic.sources.back() == "vmic2"; }));
+    EXPECT_TRUE(sides->micStartedAt());
+    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic2"));
+}
+
+TEST_F(CallSidesTest, AStopWhileTheMicrophoneStillStartsLetsThatStartGo) {
+    microphoneStartsInPlace = false;
+    mic.silent = true;
+    startCall();
+    ASSERT_TRUE(sides->microphoneStarting());
+    notes->pressHandButton();  // stop the notes
+    ASSERT_TRUE(waitUntil([&] { return !sides->hasMine(); }));
+    mic.release();
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphoneStarting(); }));
+    EXPECT_FALSE(sides->micStartedAt());
+    // The start that came back was stopped again.
+    EXPECT_TRUE(waitUntil([&] { return mic.stops == mic.starts; }));
 }
 
 TEST_F(CallSidesTest, WithoutADefaultInputTheEngineGetsAnEmptyDevice) {

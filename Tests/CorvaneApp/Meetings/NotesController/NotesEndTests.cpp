@@ -10,6 +10,7 @@
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "NotesControllerTestBase.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane::test {
@@ -199,6 +200,37 @@ TEST_F(NotesEndTest, ACallThatCameBackKeepsItsFolderAndAnOldFolderIsRemovedRegar
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(notes->folder());
     EXPECT_FALSE(notes->record());
+}
+
+// Whatever the notes' writer does, the call's transcript is on disk while its answer is awaited.
+TEST_F(NotesEndTest, TheTranscriptIsSavedBeforeTheNotesAreAskedFor) {
+    for (const bool recordStored : {false, true}) {
+        SCOPED_TRACE(recordStored);
+        pages.clear();
+        auto notes = controller();
+        const MeetingStore store(root);
+        MeetingRecord record;
+        record.appId = "us.zoom.xos";
+        record.appName = "Zoom";
+        record.startedAt = Date{start};
+        record.endedAt = Date{start + 600};
+        record.segments = {MeetingSegment(MeetingSpeaker::them, 4, 9, "The draft goes out on Friday.")};
+        const fs::path folder = store.makeFolder(record, "UTC");
+        // A stored record without its transcript next to it is written out all the same.
+        if (recordStored) {
+            store.saveTranscript(record, folder, "UTC");
+            fs::remove(folder / MeetingStore::transcriptName);
+        }
+        notes->writeNotes(record, folder, false);
+        ASSERT_EQ(pages.size(), 1u);  // the page is still being written
+        const auto transcript = test::readFile(folder / MeetingStore::transcriptName);
+        EXPECT_NE(transcript.find("The draft goes out on Friday."), std::string::npos);
+        ASSERT_TRUE(store.loadRecord(folder));
+        EXPECT_EQ(store.loadRecord(folder)->segments, record.segments);
+        EXPECT_FALSE(store.notesPage(folder));
+        pages[0](writtenWith(1));
+        EXPECT_TRUE(store.notesPage(folder));
+    }
 }
 
 TEST_F(NotesEndTest, TheSecondJobForAFolderIsTheOneThatSaves) {

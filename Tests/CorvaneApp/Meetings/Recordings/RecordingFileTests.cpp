@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <numeric>
 
+#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
 #include "Foundation/UniqueFd.hpp"
 #include "Support/ChildProcess.hpp"
@@ -111,6 +113,34 @@ TEST_F(RecordingFileTest, WhatOnlyLooksLikeARecordingOpensNothing) {
     int accepted = ::accept(listener.get(), nullptr, nullptr);
     EXPECT_LT(accepted, 0) << "the playlist's address was asked";
     if (accepted >= 0) ::close(accepted);
+}
+
+// What is not a regular file is refused at once: a FIFO would hold the open until a writer came,
+// a device would be read forever. A link to a recording still opens.
+TEST_F(RecordingFileTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor) {
+    const auto fifo = home.root() / "held.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto linkToFifo = home.root() / "link-to-held.wav";
+    std::filesystem::create_symlink(fifo, linkToFifo);
+    const auto folder = home.root() / "folder.wav";
+    std::filesystem::create_directory(folder);
+    const auto tone = stereoTone("tone.wav");
+    const auto linkToTone = home.root() / "link-to-tone.wav";
+    std::filesystem::create_symlink(tone, linkToTone);
+    struct Case {
+        std::filesystem::path path;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {fifo, false}, {linkToFifo, false}, {folder, false}, {"/dev/zero", false}, {home.root() / "missing.wav", false},
+        {tone, true},  {linkToTone, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(RecordingSound::isRegularFile(c.path), c.opens);
+        EXPECT_EQ(RecordingFile::open(c.path) != nullptr, c.opens);
+        EXPECT_EQ(RecordingSound::length(c.path).has_value(), c.opens);
+    }
 }
 
 }  // namespace
