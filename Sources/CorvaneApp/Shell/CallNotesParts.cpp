@@ -24,6 +24,7 @@
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Shell/DictationParts.hpp"
 #include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
@@ -32,6 +33,7 @@
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
@@ -194,6 +196,11 @@ void CallNotesParts::giveNotesWriting(const Hooks& hooks) {
         page.canRead = CallNotesWriter::canRead;
         page.reader = languages_->reader();
         page.timeZone = "";
+        DefaultsStore* defaults = defaults_;
+        page.modelAddress = [defaults]() -> std::optional<std::string> {
+            if (!defaults) return std::nullopt;
+            return defaults->string(DictationParts::localModelAddressKey);
+        };
         // The online notes service first; what it keeps here goes on to the local model.
         if (cloudNotes_) {
             OnlineNotesService* online = &cloudNotes_->service();

@@ -415,6 +415,9 @@ public:
     void jot(const std::string& text);
     bool mark();
     void copyNotes();
+    // The notes-ready card's "Try again" of notes that could not be written: the saved call's
+    // notes are asked for once more and announced as the first time.
+    void retryNotes();
     void saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder);
     void checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder);
     // `takeKeyboard`: asked for from the keyboard, the window takes it once it shows.

@@ -13,6 +13,7 @@
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "MeetingStore/RecordingImport.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -160,6 +161,17 @@ void CallNotesController::copyNotes() {
     if (!page) return;
     if (writing_.copy) writing_.copy(*page);
     log("copy: notes");
+}
+
+void CallNotesController::retryNotes() {
+    const auto* ready = flow_.phase().as<Phase::Ready>();
+    if (!ready || readyOutcome_ != CallNotesPanel::Ready::notWritten) return;
+    const std::filesystem::path folder = folderNamed(ready->folder);
+    const auto record = keeper_.store.loadRecord(folder);
+    if (!record) return;
+    log("summary: trying again");
+    setReadyWaiting(l10n::tr("Writing the notes again\u2026"));
+    writeNotes(*record, folder, true);
 }
 
 void CallNotesController::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
