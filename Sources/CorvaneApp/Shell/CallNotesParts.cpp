@@ -258,8 +258,8 @@ void CallNotesParts::giveReaderNotes(RecordingReader::Services& services,
     DefaultsStore* defaults = defaults_;
     services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
         const auto given = [done](WrittenNotes written) {
-            done(
-                RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer)});
+            done(RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer),
+                                          std::move(written.notWritten)});
         };
         if (notes && notes->writing().notesPage) return notes->writing().notesPage(record, log, given);
         NotesPageWriting::notesPage(record, log, NotesPageWriting::Services{}, given);

@@ -39,8 +39,8 @@ void ReplayNotesParts::give(RecordingReader::Services& services, RecordingReader
     page.modelAddress = [address = address_] { return address; };
     services.notesPage = [page, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
         NotesPageWriting::notesPage(record, log, page, [done](WrittenNotes written) {
-            done(
-                RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer)});
+            done(RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer),
+                                          std::move(written.notWritten)});
         });
     };
 }

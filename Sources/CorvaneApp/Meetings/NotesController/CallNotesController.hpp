@@ -424,8 +424,9 @@ public:
     void openLiveWindow(bool takeKeyboard = false);
     LiveTranscriptWindowController* liveWindow() const { return liveWindow_.get(); }
     LiveTranscriptActions liveActions();
+    // `notWritten`: the local model was asked and gave no notes; the glance says so.
     void recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                        const std::filesystem::path& folder);
+                        const std::filesystem::path& folder, bool notWritten = false);
 
     // The end of a call, its notes job and the removal of a dropped call.
     void finishCall(bool keeping, Done done);

@@ -73,8 +73,8 @@ void CallNotesController::setImporter(RecordingImporter* importer) {
     if (!importer) return;
     QPointer<CallNotesController> self(this);
     importer->onSaved = [self](const std::filesystem::path& folder, const MeetingRecord& record,
-                               const std::optional<MeetingNotes>& notes) {
-        if (self) self->recordingSaved(record, notes, folder);
+                               const std::optional<MeetingNotes>& notes, const std::optional<std::string>& notWritten) {
+        if (self) self->recordingSaved(record, notes, folder, notWritten.has_value());
     };
     connect(importer, &RecordingImporter::readingChanged, this, [self] {
         if (!self) return;
@@ -270,7 +270,7 @@ void CallNotesController::nameLiveCall(const std::vector<MeetingVoiceName>& name
 
 // A recording read into a call glances in the island for eight seconds, unless a call is busy.
 void CallNotesController::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                                         const std::filesystem::path& folder) {
+                                         const std::filesystem::path& folder, bool notWritten) {
     // The new call shows in the Calls page and the recent calls whatever the island shows.
     refreshViews();
     if (!switchedOn() || !flow_.phase().is<Phase::Idle>()) return;
@@ -278,7 +278,9 @@ void CallNotesController::recordingSaved(const MeetingRecord& record, const std:
     const std::optional<MeetingNotesWriter> writer = stored ? stored->notesWriter : std::nullopt;
     const auto ready = CallNotesPanel::ready(record, notes, writer);
     CallNotesGlance shown{CallNotesGlance::Later{}};
-    if (ready == CallNotesPanel::Ready::notes)
+    if (notWritten)
+        shown = CallNotesGlance{CallNotesGlance::NotWritten{}};
+    else if (ready == CallNotesPanel::Ready::notes)
         shown = CallNotesGlance{CallNotesGlance::Ready{notes ? int64_t(notes->todos.size()) : 0}};
     else if (ready == CallNotesPanel::Ready::tooLittleSaid)
         shown = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};

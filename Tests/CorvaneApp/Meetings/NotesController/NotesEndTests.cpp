@@ -577,6 +577,12 @@ TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {
     clock.advance(3);
     EXPECT_FALSE(notes->glance());
     EXPECT_FALSE(notes->glanceAt());
+    // Notes the model was asked for and did not write are never glanced as ready.
+    notes->recordingSaved(record, std::nullopt, folder, true);
+    ASSERT_TRUE(notes->glance());
+    EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::NotWritten{}});
+    clock.advance(8.5);
+    EXPECT_FALSE(notes->glance());
     // Switched off, or busy with a call: no glance.
     defaults->set("meetings.enabled", false);
     notes->recordingSaved(record, ready, folder);
