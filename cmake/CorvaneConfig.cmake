@@ -82,7 +82,7 @@ endfunction()
 # window manager still applies their last state, lose their place on a machine that the other
 # tests keep busy.
 function(corvane_add_gtest name)
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests)
   corvane_record_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -104,8 +104,14 @@ function(corvane_add_gtest name)
   if(T_SERIAL)
     set(serial TRUE)
   endif()
+  # FIXTURES names the CTest fixtures (services started once for them) the tests need.
+  set(fixtures "")
+  if(T_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial})
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial}
+      ${fixtures})
 endfunction()
 
 # Test code is compiled without optimisation: it compiles a third faster than at -O2 (a quarter

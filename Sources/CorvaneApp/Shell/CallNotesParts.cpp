@@ -24,6 +24,7 @@
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Shell/DictationParts.hpp"
 #include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
@@ -32,6 +33,7 @@
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
@@ -197,6 +199,11 @@ void CallNotesParts::giveNotesWriting(const Hooks& hooks) {
         page.canRead = CallNotesWriter::canRead;
         page.reader = languages_->reader();
         page.timeZone = "";
+        DefaultsStore* defaults = defaults_;
+        page.modelAddress = [defaults]() -> std::optional<std::string> {
+            if (!defaults) return std::nullopt;
+            return defaults->string(DictationParts::localModelAddressKey);
+        };
         // The online notes service first; what it keeps here goes on to the local model.
         if (cloudNotes_) {
             OnlineNotesService* online = &cloudNotes_->service();
@@ -254,8 +261,8 @@ void CallNotesParts::giveReaderNotes(RecordingReader::Services& services,
     DefaultsStore* defaults = defaults_;
     services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
         const auto given = [done](WrittenNotes written) {
-            done(
-                RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer)});
+            done(RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer),
+                                          std::move(written.notWritten)});
         };
         if (notes && notes->writing().notesPage) return notes->writing().notesPage(record, log, given);
         NotesPageWriting::notesPage(record, log, NotesPageWriting::Services{}, given);

@@ -22,6 +22,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
+#include "CorvaneApp/Shell/ReplayNotesParts.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/BackgroundWork.hpp"
 #include "Foundation/Log.hpp"
@@ -71,7 +72,12 @@ int ProcessEntry::main(int argc, char** argv) {
     BrokenPipeGuard::install(BrokenPipeGuard::standardLog());
     // A recording read from the command line needs no display: it runs before any application.
     if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
-        return RecordingReplay::run(*replay, argc, argv, DefaultsStore::standard());
+        return RecordingReplay::run(*replay, argc, argv, DefaultsStore::standard(),
+                                    [](RecordingReader::Services& services, RecordingReader::Log log) {
+                                        auto notes = std::make_shared<ReplayNotesParts>(DefaultsStore::standard());
+                                        notes->give(services, std::move(log));
+                                        return std::shared_ptr<void>(notes);
+                                    });
     return runApplication(argc, argv, ownerLogs);
 }
 

@@ -28,6 +28,11 @@ std::string CallNotesPanel::roomHeadsUp() {
 std::string CallNotesPanel::stoppedBySleep() { return tr("Stopped when the computer went to sleep."); }
 std::string CallNotesPanel::tooLittleSaid() { return CallNotesGlance::tooLittleSaidText(); }
 std::string CallNotesPanel::notesLater() { return CallNotesGlance::laterText(); }
+std::string CallNotesPanel::notWritten() { return CallNotesGlance::notWrittenText(); }
+
+CallNotesPanel::Notice CallNotesPanel::notWrittenNotice(const std::string& sentence) {
+    return Notice{tr("Call notes not written"), sentence};
+}
 std::string CallNotesPanel::marked() { return tr("Marked the last %lld seconds", {markedSeconds}); }
 
 std::optional<std::string> CallNotesPanel::jotted(int64_t count) {

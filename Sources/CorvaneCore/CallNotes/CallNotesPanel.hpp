@@ -21,7 +21,8 @@ namespace corvane {
 struct CallNotesPanel {
     CallNotesPanel() = delete;
 
-    enum class Ready { notes, tooLittleSaid, later };
+    // `notWritten`: the call is saved, but the notes writer did not answer or gave nothing usable.
+    enum class Ready { notes, tooLittleSaid, later, notWritten };
 
     struct Notice {
         std::string title;
@@ -58,6 +59,9 @@ struct CallNotesPanel {
     static std::string roomHeadsUp();
     static std::string stoppedBySleep();
     static std::string tooLittleSaid();
+    static std::string notWritten();
+    // The notice of a call whose notes could not be written: the sentence saying why is its body.
+    static Notice notWrittenNotice(const std::string& sentence);
     static std::string notesLater();
     static std::string marked();
     static std::optional<std::string> jotted(int64_t count);

@@ -62,6 +62,8 @@ CallLive::Stage CallLive::stage(const MeetingRecord& record, bool paused, const 
             return {Stage::TooLittleSaid{}};
         case CallNotesPanel::Ready::later:
             return {Stage::Later{}};
+        case CallNotesPanel::Ready::notWritten:
+            return {Stage::Failed{CallNotesPanel::notWritten()}};
     }
     return {Stage::Writing{}};
 }

@@ -150,6 +150,7 @@ std::optional<std::string> CompactSlot::accessibilityLabel() const {
                         },
                         [](const CallNotesGlance::TooLittleSaid&) { return CallNotesGlance::tooLittleSaidText(); },
                         [](const CallNotesGlance::Later&) { return CallNotesGlance::laterText(); },
+                        [](const CallNotesGlance::NotWritten&) { return CallNotesGlance::notWrittenText(); },
                     },
                     notes.glance.value);
             },

@@ -6,6 +6,7 @@ namespace corvane {
 
 std::string CallNotesGlance::tooLittleSaidText() { return l10n::tr("Not enough was said for notes"); }
 std::string CallNotesGlance::laterText() { return l10n::tr("Call saved, notes later"); }
+std::string CallNotesGlance::notWrittenText() { return l10n::tr("Notes not written"); }
 
 std::string_view toString(IslandTab tab) {
     switch (tab) {

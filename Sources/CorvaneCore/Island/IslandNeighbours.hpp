@@ -29,13 +29,17 @@ struct CallNotesGlance {
     struct Later {
         bool operator==(const Later&) const = default;
     };
-    std::variant<Ready, Writing, TooLittleSaid, Later> value;
+    struct NotWritten {
+        bool operator==(const NotWritten&) const = default;
+    };
+    std::variant<Ready, Writing, TooLittleSaid, Later, NotWritten> value;
 
     bool operator==(const CallNotesGlance&) const = default;
     bool isWriting() const { return std::holds_alternative<Writing>(value); }
     // The glance's words for the two endings without notes, which the notes panel says too.
     static std::string tooLittleSaidText();
     static std::string laterText();
+    static std::string notWrittenText();
 };
 
 enum class DropWorkGlance { working, done };

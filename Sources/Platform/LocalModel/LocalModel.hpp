@@ -62,6 +62,8 @@ public:
                          Done done) = 0;
     // Calls off every request still open; each one's `done` runs with a `stopped` failure.
     virtual void stopAll() {}
+    // Asks the server at once whether it is there; the answer comes as availabilityChanged.
+    virtual void refresh() {}
 
 signals:
     void availabilityChanged();

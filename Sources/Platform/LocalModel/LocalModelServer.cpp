@@ -117,10 +117,12 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
     }
     std::string userPrompt = prompt;
     if (options.schema) userPrompt += "\n\nAnswer as JSON of this schema: " + options.schema->dump();
-    nlohmann::json body = {
+    // Ordered as written: a guided answer fills the schema's properties in its order, so the
+    // order the prompt gives (the words before their sources) must reach the server unchanged.
+    nlohmann::ordered_json body = {
         {"model", model_},
-        {"messages", nlohmann::json::array({{{"role", "system"}, {"content", instructions}},
-                                            {{"role", "user"}, {"content", userPrompt}}})},
+        {"messages", nlohmann::ordered_json::array({{{"role", "system"}, {"content", instructions}},
+                                                    {{"role", "user"}, {"content", userPrompt}}})},
         {"temperature", options.temperature},
         {"top_k", options.topK},
         {"max_tokens", options.maxTokens},
@@ -128,11 +130,10 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
     };
     if (options.seed) body["seed"] = *options.seed;
     if (options.schema)
-        body["response_format"] = {{"type", "json_schema"},
-                                   {"json_schema",
-                                    {{"name", options.schemaName.value_or("answer")},
-                                     {"strict", true},
-                                     {"schema", nlohmann::json::parse(options.schema->dump())}}}};
+        body["response_format"] = {
+            {"type", "json_schema"},
+            {"json_schema",
+             {{"name", options.schemaName.value_or("answer")}, {"strict", true}, {"schema", *options.schema}}}};
     QNetworkReply* reply =
         network_.post(requestTo(endpoint("/v1/chat/completions")), QByteArray::fromStdString(body.dump()));
     std::erase_if(open_, [](const QPointer<QNetworkReply>& open) { return open.isNull(); });

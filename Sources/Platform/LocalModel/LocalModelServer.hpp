@@ -40,6 +40,7 @@ public:
     void respond(const std::string& instructions, const std::string& prompt, const Options& options,
                  Done done) override;
     void stopAll() override;
+    void refresh() override { probe(); }
 
     // The server's answer read into the text or the failure it means.
     static Answer answerOf(int status, const std::string& body);

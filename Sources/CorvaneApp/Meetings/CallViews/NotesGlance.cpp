@@ -46,6 +46,8 @@ CallNotesGlanceView::Row CallNotesGlanceView::row(const CallNotesGlance& glance)
                 return {"pencil.line", false, Theme::assistant(), qs(l10n::tr("Writing notes…"))};
             } else if constexpr (std::is_same_v<G, CallNotesGlance::TooLittleSaid>) {
                 return {"text.badge.xmark", false, Theme::textTertiary(), qs(CallNotesPanel::tooLittleSaid())};
+            } else if constexpr (std::is_same_v<G, CallNotesGlance::NotWritten>) {
+                return {"exclamationmark.triangle", false, Theme::textTertiary(), qs(CallNotesPanel::notWritten())};
             } else {
                 return {"clock", false, Theme::textTertiary(), qs(l10n::tr("Notes later"))};
             }

@@ -168,7 +168,7 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
         log("summary: " + std::to_string(unwritten.size()) + (unwritten.size() == 1 ? " stretch" : " stretches") +
             " unwritten (" + summarizer::stretches(unwritten) + ")");
     const std::string reason = reading.lastError ? describe(*reading.lastError) : "the model gave no answer.";
-    if (reading.answered < 1) return {Outcome::Unavailable{reason}};
+    if (reading.answered < 1) return {Outcome::Unavailable{reason, !reading.heard}};
 
     if (withSecondLook) secondLook(reading.ledger, log, context);
     auto notes = wrapUp(reading.ledger, language, log, context);
@@ -189,6 +189,7 @@ MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, con
     const auto prompt = CallNotesPrompts::facts(piece, part, parts, language, reading.ledger.people(), jots);
     const auto reply = context.model->respond(summarizer::guidedRequest<CallPartFacts>(
         CallNotesPrompts::factsInstructions(), prompt, retried ? retryOptions() : partOptions()));
+    if (std::holds_alternative<std::string>(reply)) reading.heard = true;
     auto answer = summarizer::guided<CallPartFacts>(reply);
     if (const auto* facts = std::get_if<CallPartFacts>(&answer)) {
         if (retried) log("summary: part " + name + " retry ok");
@@ -238,6 +239,7 @@ MeetingLedger::Tally CallNotesSummarizer::plainText(const TranscriptChunk& piece
                                                     const Context& context) {
     const auto reply =
         context.model->respond(summarizer::request(CallNotesPlainText::instructions(), prompt, plainTextOptions()));
+    if (!std::holds_alternative<ModelError>(reply)) reading.heard = true;
     if (const auto* error = std::get_if<ModelError>(&reply)) {
         reading.lastError = *error;
         log("summary: part " + name + " plain-text fallback failed (" + kind(*error) + "), left unwritten");

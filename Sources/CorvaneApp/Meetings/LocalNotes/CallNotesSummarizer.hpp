@@ -30,6 +30,8 @@ struct CallNotesSummarizer {
         };
         struct Unavailable {
             std::string reason;
+            // No call to the model got an answer back: it is not there, or too slow.
+            bool unanswered = false;
         };
         struct NoModel {
             ModelAvailability availability;
@@ -43,6 +45,8 @@ struct CallNotesSummarizer {
         CallNotesCoverage coverage;
         int64_t answered = 0;
         std::optional<ModelError> lastError;
+        // Whether any call to the model came back with text, usable or not.
+        bool heard = false;
     };
 
     // What a run is given besides the call: the model, whether it can be used, the outage drill,

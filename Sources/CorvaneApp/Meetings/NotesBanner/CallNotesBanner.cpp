@@ -154,6 +154,11 @@ NotesReady::NotesReady(NotesBannerSource& source, const std::string& title, QWid
     heading->setMinimumWidth(40);
     header->addWidget(heading, 1);
     header->addSpacing(6);
+    if (rows.header.offersTryAgain) {
+        tryAgain_ = new NotesPill(
+            qs(l10n::tr("Try again")), true, false, [this] { source_.retryNotes(); }, this);
+        header->addWidget(tryAgain_);
+    }
     header->addWidget(new NotesPill(
         qs(l10n::tr("Open notes")), rows.header.openNotesProminent, false, [this] { source_.showNotes(); }, this));
     if (rows.header.offersCopy) {
@@ -232,11 +237,19 @@ void CallNotesBanner::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+CallNotesBanner::ReadyReadings CallNotesBanner::readyReadings() const {
+    return {source_.readyOutcome(), source_.readyNotes(), source_.readyWaiting()};
+}
+
 void CallNotesBanner::rebuild() {
     const MeetingNotesFlow::Phase phase = source_.phase();
-    // The same phase keeps its row, so a press is never rebuilt under the pointer.
-    if (phase == shown_ && content_) return;
+    // The same phase keeps its row, so a press is never rebuilt under the pointer; the ready card
+    // is made again when what it shows changed, since the notes are set after the phase turned.
+    const bool ready = phase.is<MeetingNotesFlow::Phase::Ready>();
+    const ReadyReadings readings = ready ? readyReadings() : ReadyReadings{};
+    if (phase == shown_ && content_ && (!ready || readings == shownReady_)) return;
     shown_ = phase;
+    shownReady_ = readings;
     // The old content goes once the event loop is back: the press that changed the phase is
     // usually still running in one of its buttons.
     if (content_) {

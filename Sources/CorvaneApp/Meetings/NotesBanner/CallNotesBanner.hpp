@@ -21,12 +21,14 @@ class NotesReady final : public QWidget {
 public:
     NotesReady(NotesBannerSource& source, const std::string& title, QWidget* parent = nullptr);
     NotesPill* copyPill() const { return copy_; }
+    NotesPill* tryAgainPill() const { return tryAgain_; }
     bool showsCopied() const { return copied_; }
 
 private:
     void copy();
     NotesBannerSource& source_;
     NotesPill* copy_ = nullptr;
+    NotesPill* tryAgain_ = nullptr;
     QTimer copiedEnds_;
     bool copied_ = false;
 };
@@ -59,8 +61,18 @@ private:
     QWidget* writing(const OngoingCall& call);
     QWidget* failed(const std::string& message);
 
+    // What the notes-ready card was made from: the notes come after the phase turns ready.
+    struct ReadyReadings {
+        CallNotesPanel::Ready outcome = CallNotesPanel::Ready::notes;
+        std::optional<MeetingNotes> notes;
+        std::optional<std::string> waiting;
+        bool operator==(const ReadyReadings&) const = default;
+    };
+    ReadyReadings readyReadings() const;
+
     NotesBannerSource& source_;
     MeetingNotesFlow::Phase shown_;
+    ReadyReadings shownReady_;
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
     QLabel* countdown_ = nullptr;

@@ -58,6 +58,8 @@ struct NotesBannerSource {
     virtual void skipCountdown() = 0;
     virtual void showNotes() = 0;
     virtual void copyNotes() = 0;
+    // Asks once more for notes that could not be written.
+    virtual void retryNotes() {}
 
     // Calls `changed` on the main thread after any change of what is read here, for as long as
     // `context` lives.

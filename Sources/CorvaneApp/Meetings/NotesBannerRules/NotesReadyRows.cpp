@@ -22,6 +22,11 @@ NotesReadyRows NotesReadyRows::make(const Reading& reading, const CallsCard::Cal
             rows.header = {"clock", Tone::tertiary, false, {}, true, shown};
             heading = CallNotesPanel::notesLater();
             break;
+        case CallNotesPanel::Ready::notWritten:
+            rows.header = {"exclamationmark.triangle", Tone::tertiary, false, {}, false, false};
+            rows.header.offersTryAgain = true;
+            heading = CallNotesPanel::notWritten();
+            break;
     }
     rows.header.text = heading + " \u00b7 " + reading.title;
     if (reading.endedBySleep) rows.sleepLine = CallNotesPanel::stoppedBySleep();

@@ -23,6 +23,8 @@ struct NotesReadyRows {
         std::string text;          // the heading, " · ", the call's title
         bool openNotesProminent = true;
         bool offersCopy = false;
+        // Notes that could not be written can be asked for again.
+        bool offersTryAgain = false;
         bool operator==(const Header&) const = default;
     };
 

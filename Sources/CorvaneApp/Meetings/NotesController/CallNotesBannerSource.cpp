@@ -105,6 +105,10 @@ void CallNotesBannerSource::copyNotes() {
     if (services_.copyNotes) services_.copyNotes();
 }
 
+void CallNotesBannerSource::retryNotes() {
+    if (model_) model_->retryNotes();
+}
+
 // Every observable the banner reads, each with its own signal; the connections end with `context`.
 void CallNotesBannerSource::observe(QObject* context, std::function<void()> changed) {
     if (!context || !changed) return;

@@ -73,6 +73,7 @@ public:
     void skipCountdown() override;
     void showNotes() override;
     void copyNotes() override;
+    void retryNotes() override;
 
     void observe(QObject* context, std::function<void()> changed) override;
 

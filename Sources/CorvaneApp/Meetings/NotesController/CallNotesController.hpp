@@ -415,14 +415,18 @@ public:
     void jot(const std::string& text);
     bool mark();
     void copyNotes();
+    // The notes-ready card's "Try again" of notes that could not be written: the saved call's
+    // notes are asked for once more and announced as the first time.
+    void retryNotes();
     void saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder);
     void checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder);
     // `takeKeyboard`: asked for from the keyboard, the window takes it once it shows.
     void openLiveWindow(bool takeKeyboard = false);
     LiveTranscriptWindowController* liveWindow() const { return liveWindow_.get(); }
     LiveTranscriptActions liveActions();
+    // `notWritten`: the local model was asked and gave no notes; the glance says so.
     void recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                        const std::filesystem::path& folder);
+                        const std::filesystem::path& folder, bool notWritten = false);
 
     // The end of a call, its notes job and the removal of a dropped call.
     void finishCall(bool keeping, Done done);

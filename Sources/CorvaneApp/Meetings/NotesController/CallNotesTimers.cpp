@@ -106,6 +106,9 @@ void CallNotesController::followGlance() {
             case CallNotesPanel::Ready::later:
                 next = CallNotesGlance{CallNotesGlance::Later{}};
                 break;
+            case CallNotesPanel::Ready::notWritten:
+                next = CallNotesGlance{CallNotesGlance::NotWritten{}};
+                break;
         }
     } else if (flow_.phase().is<Phase::Writing>()) {
         next = CallNotesGlance{CallNotesGlance::Writing{}};

@@ -42,6 +42,7 @@ UsageEvent::NotesWritten CallNotesController::notesWritten(CallNotesPanel::Ready
         case CallNotesPanel::Ready::later:
             return UsageEvent::NotesWritten::later;
         case CallNotesPanel::Ready::tooLittleSaid:
+        case CallNotesPanel::Ready::notWritten:
             break;
     }
     return UsageEvent::NotesWritten::none;
@@ -138,7 +139,8 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     if (announce) {
         const int64_t todos = written.notes ? int64_t(written.notes->todos.size()) : 0;
         keeper_.savedTodos = todos;
-        setReadyOutcome(CallNotesPanel::ready(record, written.notes, written.writer));
+        setReadyOutcome(written.notWritten ? CallNotesPanel::Ready::notWritten
+                                           : CallNotesPanel::ready(record, written.notes, written.writer));
         if (writing_.count) {
             const double length = std::max(0.0, record.endedAt.value_or(now()).secondsSince(record.startedAt));
             writing_.count(UsageEvent::callEnded(int64_t(std::round(length / 60)),
@@ -147,14 +149,21 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
         keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
         const std::string name = nameOf(folder);
         if (call) send({MeetingNotesFlow::Event::Saved{name, *call}});
-        if (services_.notify)
-            if (const auto notice = CallNotesPanel::readyNotice(record, readyOutcome_, todos, services_.calendar))
+        if (services_.notify) {
+            auto notice = CallNotesPanel::readyNotice(record, readyOutcome_, todos, services_.calendar);
+            // Notes that could not be written are never announced as ready: the notice says why.
+            if (written.notWritten) notice = CallNotesPanel::notWrittenNotice(*written.notWritten);
+            if (notice)
                 services_.notify(notice->title, notice->body, "meetings.notesReady." + name,
                                  UserInfo{{"corvane.call", name}});
+        }
         if (const auto* ready = flow_.phase().as<Phase::Ready>(); ready && ready->folder == name) {
             setReadyNotes(written.notes);
             const bool waits = written.writer && written.writer->noNotesYet;
-            setReadyWaiting(waits ? MeetingFiles::waitingLine(written.writer) : std::nullopt);
+            if (written.notWritten)
+                setReadyWaiting(written.notWritten);
+            else
+                setReadyWaiting(waits ? MeetingFiles::waitingLine(written.writer) : std::nullopt);
         }
     }
     refreshViews();

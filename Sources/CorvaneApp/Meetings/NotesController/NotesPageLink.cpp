@@ -13,6 +13,7 @@
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "MeetingStore/RecordingImport.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -72,8 +73,8 @@ void CallNotesController::setImporter(RecordingImporter* importer) {
     if (!importer) return;
     QPointer<CallNotesController> self(this);
     importer->onSaved = [self](const std::filesystem::path& folder, const MeetingRecord& record,
-                               const std::optional<MeetingNotes>& notes) {
-        if (self) self->recordingSaved(record, notes, folder);
+                               const std::optional<MeetingNotes>& notes, const std::optional<std::string>& notWritten) {
+        if (self) self->recordingSaved(record, notes, folder, notWritten.has_value());
     };
     connect(importer, &RecordingImporter::readingChanged, this, [self] {
         if (!self) return;
@@ -160,6 +161,17 @@ void CallNotesController::copyNotes() {
     if (!page) return;
     if (writing_.copy) writing_.copy(*page);
     log("copy: notes");
+}
+
+void CallNotesController::retryNotes() {
+    const auto* ready = flow_.phase().as<Phase::Ready>();
+    if (!ready || readyOutcome_ != CallNotesPanel::Ready::notWritten) return;
+    const std::filesystem::path folder = folderNamed(ready->folder);
+    const auto record = keeper_.store.loadRecord(folder);
+    if (!record) return;
+    log("summary: trying again");
+    setReadyWaiting(l10n::tr("Writing the notes again\u2026"));
+    writeNotes(*record, folder, true);
 }
 
 void CallNotesController::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
@@ -258,7 +270,7 @@ void CallNotesController::nameLiveCall(const std::vector<MeetingVoiceName>& name
 
 // A recording read into a call glances in the island for eight seconds, unless a call is busy.
 void CallNotesController::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                                         const std::filesystem::path& folder) {
+                                         const std::filesystem::path& folder, bool notWritten) {
     // The new call shows in the Calls page and the recent calls whatever the island shows.
     refreshViews();
     if (!switchedOn() || !flow_.phase().is<Phase::Idle>()) return;
@@ -266,7 +278,9 @@ void CallNotesController::recordingSaved(const MeetingRecord& record, const std:
     const std::optional<MeetingNotesWriter> writer = stored ? stored->notesWriter : std::nullopt;
     const auto ready = CallNotesPanel::ready(record, notes, writer);
     CallNotesGlance shown{CallNotesGlance::Later{}};
-    if (ready == CallNotesPanel::Ready::notes)
+    if (notWritten)
+        shown = CallNotesGlance{CallNotesGlance::NotWritten{}};
+    else if (ready == CallNotesPanel::Ready::notes)
         shown = CallNotesGlance{CallNotesGlance::Ready{notes ? int64_t(notes->todos.size()) : 0}};
     else if (ready == CallNotesPanel::Ready::tooLittleSaid)
         shown = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};

@@ -50,25 +50,42 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
                    done = std::move(done)](CallNotesSummarizer::Outcome outcome) mutable {
         WrittenNotes written;
         written.writer = routed.writer;
+        const auto address = services.modelAddress ? services.modelAddress() : std::nullopt;
         if (const auto* notes = std::get_if<CallNotesSummarizer::Outcome::Notes>(&outcome.value)) {
             written.page =
                 pageOf(record, notes->notes, std::nullopt, source->line, written.writer, std::nullopt, services);
             if (!notes->notes.isEmpty()) written.notes = notes->notes;
         } else if (const auto* unavailable = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&outcome.value)) {
             log("summary: none \u2014 " + unavailable->reason);
-            written.page =
-                pageOf(record, std::nullopt, unavailable->reason, std::nullopt, written.writer, std::nullopt, services);
+            // A set model that was asked and gave no notes is said so, with its address.
+            std::string reason = unavailable->reason;
+            if (address && !address->empty() && reason != "Notes were stopped.") {
+                written.notWritten = NotesPageWriting::notWrittenSentence(*address, !unavailable->unanswered);
+                reason = NotesPageWriting::notWrittenReason(*address, !unavailable->unanswered);
+            }
+            written.page = pageOf(record, std::nullopt, reason, std::nullopt, written.writer, std::nullopt, services);
         } else {
             const auto& availability = std::get<CallNotesSummarizer::Outcome::NoModel>(outcome.value).availability;
+            const std::optional<MeetingNotesWriter> waiting =
+                written.writer ? OnlineNotesRedo::withoutNotes(routed.missed, nowOf(services)) : std::nullopt;
+            // A model set at an address that has not answered is not a model switched off; notes
+            // that wait for the online service are written then.
+            if (!waiting && address && !address->empty() &&
+                std::holds_alternative<ModelAvailability::Unknown>(availability.value)) {
+                written.notWritten = NotesPageWriting::notWrittenSentence(*address, false);
+                log("summary: none \u2014 " + *written.notWritten);
+                written.page = pageOf(record, std::nullopt, NotesPageWriting::notWrittenReason(*address, false),
+                                      std::nullopt, written.writer, std::nullopt, services);
+                return done(std::move(written));
+            }
             const std::string sentence =
                 availability.message(NotesPageWriting::feature).value_or(l10n::tr(NotesPageWriting::fallbackSentence));
             log("summary: none \u2014 " + sentence);
             // Without any writer record the online route was never in play: nothing waits for it.
-            if (written.writer)
-                if (auto waiting = OnlineNotesRedo::withoutNotes(routed.missed, nowOf(services))) {
-                    written.writer = waiting;
-                    log(NotesPageWriting::waitingLog(*waiting));
-                }
+            if (waiting) {
+                written.writer = waiting;
+                log(NotesPageWriting::waitingLog(*waiting));
+            }
             written.page = pageOf(record, std::nullopt, sentence, std::nullopt, written.writer, availability, services);
         }
         done(std::move(written));
@@ -81,6 +98,15 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
 }
 
 }  // namespace
+
+std::string NotesPageWriting::notWrittenReason(const std::string& address, bool answered) {
+    if (answered) return l10n::tr("the local model at %@ gave no usable notes.", {address});
+    return l10n::tr("the local model at %@ did not answer.", {address});
+}
+
+std::string NotesPageWriting::notWrittenSentence(const std::string& address, bool answered) {
+    return l10n::tr("Notes could not be written: %@", {notWrittenReason(address, answered)});
+}
 
 NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now) {
     if (std::holds_alternative<Online::Failed>(answer.value))

@@ -27,6 +27,9 @@ struct WrittenNotes {
     std::string page;
     std::optional<MeetingNotes> notes;
     std::optional<MeetingNotesWriter> writer;
+    // When the local model was asked and did not answer, or answered nothing usable: the sentence
+    // that says so, for the island, the notice and the page.
+    std::optional<std::string> notWritten = std::nullopt;
     bool operator==(const WrittenNotes&) const = default;
 };
 
@@ -70,12 +73,20 @@ struct NotesPageWriting {
         TextLanguageReader reader;
         std::string timeZone = "UTC";
         std::function<Date()> now;
+        // The local model's address as the person set it, for the sentence of notes not written.
+        std::function<std::optional<std::string>()> modelAddress;
     };
 
     static constexpr std::string_view feature = "call notes";
     static constexpr std::string_view fallbackSentence = "The local model isn't available.";
     static constexpr size_t earlierCalls = 50;
     static constexpr std::string_view separator = " + ";
+
+    // "the local model at … did not answer." when it gave nothing back, "… gave no usable notes."
+    // when what it gave was no notes: the page's reason. The sentence for the island and the notice
+    // puts "Notes could not be written: " before it.
+    static std::string notWrittenReason(const std::string& address, bool answered);
+    static std::string notWrittenSentence(const std::string& address, bool answered);
 
     // The whole page of `record`; `done` runs once, on the main thread. Never fails: every failure
     // ends in a page that says why.

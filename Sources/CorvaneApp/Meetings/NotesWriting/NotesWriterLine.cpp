@@ -9,7 +9,7 @@
 namespace corvane {
 
 NotesWriterLine::NotesWriterLine(LocalNotesWriter& writer, LocalModel* model, QObject* parent)
-    : QObject(parent), writer_(writer) {
+    : QObject(parent), writer_(writer), model_(model) {
     if (!model || !std::holds_alternative<ModelAvailability::Unknown>(model->availability().value)) return;
     waitingForModel_ = true;
     const auto answered = [this] {
@@ -28,8 +28,28 @@ void NotesWriterLine::notes(const MeetingRecord& record, bool withSecondLook, Lo
     next();
 }
 
+bool NotesWriterLine::refreshFirst() {
+    if (refreshed_ || !model_ || !std::holds_alternative<ModelAvailability::Unknown>(model_->availability().value))
+        return false;
+    waitingForModel_ = true;
+    auto answered = std::make_shared<QMetaObject::Connection>();
+    const auto goOn = [this, answered] {
+        QObject::disconnect(*answered);
+        if (!waitingForModel_) return;
+        waitingForModel_ = false;
+        refreshed_ = true;
+        next();
+    };
+    *answered = connect(model_, &LocalModel::availabilityChanged, this, goOn);
+    QTimer::singleShot(refreshWait * 1000, this, goOn);
+    model_->refresh();
+    return true;
+}
+
 void NotesWriterLine::next() {
     if (running_ || waitingForModel_ || waiting_.empty()) return;
+    if (refreshFirst()) return;
+    refreshed_ = false;
     Run run = std::move(waiting_.front());
     waiting_.pop_front();
     running_ = true;

@@ -25,6 +25,9 @@ public:
     using Done = std::function<void(CallNotesSummarizer::Outcome)>;
 
     static constexpr int firstAnswerWait = 15;
+    // A model that has not answered lately (a server stopped, started again since) is asked once
+    // more before a run, for at most this many seconds: a second try after it came back finds it.
+    static constexpr int refreshWait = 3;
 
     // `model` is the one the writer asks; none waits for nothing.
     explicit NotesWriterLine(LocalNotesWriter& writer, LocalModel* model = nullptr, QObject* parent = nullptr);
@@ -42,8 +45,12 @@ private:
         Done done;
     };
     void next();
+    // Asks a model whose last probe found nothing again, and goes on once it answered.
+    bool refreshFirst();
 
     LocalNotesWriter& writer_;
+    LocalModel* model_ = nullptr;
+    bool refreshed_ = false;
     std::deque<Run> waiting_;
     bool running_ = false;
     bool waitingForModel_ = false;

@@ -161,7 +161,7 @@ void RecordingImporter::finished(RecordingReader::Outcome outcome) {
     reader_.reset();
     letGo();
     if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome))
-        if (onSaved) onSaved(saved->folder, saved->record, saved->notes);
+        if (onSaved) onSaved(saved->folder, saved->record, saved->notes, saved->notWritten);
     setReading(std::nullopt);
     if (onEnded) onEnded();
     if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) hooks_.tell(failed->sentence);

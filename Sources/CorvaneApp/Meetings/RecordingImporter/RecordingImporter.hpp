@@ -48,7 +48,10 @@ public:
     bool holdsAwake() const { return awake_.has_value(); }
 
     std::function<void(const std::filesystem::path&)> onFolder;
-    std::function<void(const std::filesystem::path&, const MeetingRecord&, const std::optional<MeetingNotes>&)> onSaved;
+    // The last is why the local model wrote no notes, when it was asked and gave none.
+    std::function<void(const std::filesystem::path&, const MeetingRecord&, const std::optional<MeetingNotes>&,
+                       const std::optional<std::string>&)>
+        onSaved;
     std::function<void()> onEnded;
 
     void choose();

@@ -429,7 +429,8 @@ void RecordingReader::written(Written notes) {
     run.reading.reset();
     std::error_code ignored;
     std::filesystem::remove(folder / RecordingReadingLock::fileName, ignored);
-    end(Saved{folder, run.record, std::move(notes.notes)});
+    if (notes.notWritten) log_(*notes.notWritten);
+    end(Saved{folder, run.record, std::move(notes.notes), std::move(notes.notWritten)});
 }
 
 }  // namespace corvane

@@ -40,6 +40,8 @@ public:
         std::filesystem::path folder;
         MeetingRecord record;
         std::optional<MeetingNotes> notes;
+        // Why the local model wrote none, when it was asked and gave nothing usable.
+        std::optional<std::string> notWritten = std::nullopt;
     };
     struct Failed {
         std::string sentence;  // for the person, already translated
@@ -59,6 +61,7 @@ public:
         std::string page;
         std::optional<MeetingNotes> notes;
         std::optional<MeetingNotesWriter> writer;
+        std::optional<std::string> notWritten = std::nullopt;
     };
 
     // The transcription of the other side as the reader drives it.

@@ -143,14 +143,16 @@ std::string RecordingReplay::timeZone() {
     return text.empty() ? "UTC" : text;
 }
 
-int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings) {
+int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes) {
     QCoreApplication application(argc, argv);
     auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
                                                          SpeechEngineOnDemand::Module::installed(),
                                                          SpeechEngineOnDemand::chosenIn(settings));
     auto languages = std::make_shared<Cld2TextLanguage>();
     MeetingStore store;
-    RecordingReader reader(store, request.speed, settings, say, services(engine, languages, settings, timeZone()));
+    auto given = services(engine, languages, settings, timeZone());
+    const std::shared_ptr<void> writer = notes ? notes(given, say) : nullptr;
+    RecordingReader reader(store, request.speed, settings, say, std::move(given));
     RecordingReplay::Printer printer;
     reader.onProgress = [&printer](const RecordingImport::Progress& progress) {
         for (const auto& line : printer.lines(progress)) say(line);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +32,14 @@ struct RecordingReplay {
     // The number a speed argument gives: the whole argument as a number, else nothing.
     static std::optional<double> number(const std::string& text);
 
+    // Gives the reader its notes writer once the application exists; what it answers is kept for
+    // as long as the reading runs.
+    using NotesWriting = std::function<std::shared_ptr<void>(RecordingReader::Services&, RecordingReader::Log)>;
+
     // Reads the recording with a core application of its own (no instance lock, socket or display)
-    // and answers the exit status. `settings` is the store the speech setup reads.
-    static int run(const Request& request, int argc, char** argv, DefaultsStore& settings);
+    // and answers the exit status. `settings` is the store the speech setup reads; without
+    // `notes` the page says what was heard.
+    static int run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes = {});
 
     // The speech setup without the notes controller: the call language of the settings
     // (dictation.locale, en_US when absent) when the engine has its model.

@@ -32,7 +32,8 @@ public:
     CallNotesPanel::Ready outcome = CallNotesPanel::Ready::notes;
     std::optional<MeetingNotes> notes;
     std::vector<Event> sent;
-    int skips = 0, shows = 0, copies = 0;
+    int skips = 0, shows = 0, copies = 0, retries = 0;
+    std::optional<std::string> waiting;
     std::optional<Date> first;
     bool paused = false;
     std::optional<CallStartCheck> check;
@@ -53,7 +54,7 @@ public:
     std::string offerLine() const override { return "Notes are written on this computer."; }
     CallNotesPanel::Ready readyOutcome() const override { return outcome; }
     std::optional<MeetingNotes> readyNotes() const override { return notes; }
-    std::optional<std::string> readyWaiting() const override { return std::nullopt; }
+    std::optional<std::string> readyWaiting() const override { return waiting; }
     std::optional<Date> recordStartedAt() const override { return std::nullopt; }
     Date now() const override { return clock; }
     std::optional<Date> firstStarted() const override { return first; }
@@ -79,6 +80,7 @@ public:
     void skipCountdown() override { ++skips; }
     void showNotes() override { ++shows; }
     void copyNotes() override { ++copies; }
+    void retryNotes() override { ++retries; }
     void observe(QObject* context, std::function<void()> changed) override {
         observers.emplace_back(context, std::move(changed));
     }
@@ -223,6 +225,60 @@ TEST_F(Banner, TheReadyCardCopiesAndConfirmsForItsTime) {
     auto* open = static_cast<NotesPill*>(button(card, QStringLiteral("Open notes")));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->look(), NotesPill::Look::plain);
+}
+
+// The flow turns ready before the notes are set on the controller: the card then shows them.
+TEST_F(Banner, TheReadyCardShowsNotesThatCameAfterThePhase) {
+    notes.set({Phase::Ready{"/tmp/call", kCall}});
+    auto* card = banner->content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->copyPill(), nullptr);
+    std::vector<MeetingNotes::Item> todos(1);
+    todos[0].text = "Send the trial numbers";
+    notes.notes = MeetingNotes("The launch moves to Thursday.", todos, {}, {}, {}, {}, std::nullopt, {}, {});
+    notes.tell();
+    test::PictureHost::layOut(banner, 560);
+    card = banner->content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->copyPill(), nullptr);
+    EXPECT_TRUE(shows(card, QStringLiteral("The launch moves to Thursday.")));
+    EXPECT_TRUE(shows(card, QStringLiteral("Send the trial numbers")));
+    // Nothing new read keeps the card under the pointer.
+    notes.tell();
+    EXPECT_EQ(banner->content()->findChild<NotesReady*>(), card);
+}
+
+// Notes the model did not write: the card says so with the reason, offers "Try again" and nothing to
+// copy, and shows the notes once the second try wrote them.
+TEST_F(Banner, NotesNotWrittenSayWhyAndCanBeAskedForAgain) {
+    notes.outcome = CallNotesPanel::Ready::notWritten;
+    notes.waiting = "Notes could not be written: the local model at http://127.0.0.1:8080 did not answer.";
+    notes.set({Phase::Ready{"/tmp/call", kCall}});
+    test::PictureHost::layOut(banner, 560);
+    auto* card = banner->content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(shows(card, QString::fromUtf8("Notes not written · Jitsi call")));
+    EXPECT_TRUE(shows(card, QString::fromStdString(*notes.waiting)));
+    EXPECT_FALSE(shows(card, QString::fromUtf8("Notes ready · Jitsi call")));
+    EXPECT_EQ(card->copyPill(), nullptr);
+    ASSERT_NE(card->tryAgainPill(), nullptr);
+    EXPECT_EQ(card->tryAgainPill()->look(), NotesPill::Look::prominent);
+    test::picture(banner, "notes-banner-not-written");
+    card->tryAgainPill()->setFocus();
+    QTest::keyClick(card->tryAgainPill(), Qt::Key_Space);
+    EXPECT_EQ(notes.retries, 1);
+
+    std::vector<MeetingNotes::Item> todos(1);
+    todos[0].text = "Send the trial numbers";
+    notes.outcome = CallNotesPanel::Ready::notes;
+    notes.waiting.reset();
+    notes.notes = MeetingNotes("The launch moves to Thursday.", todos, {}, {}, {}, {}, std::nullopt, {}, {});
+    notes.tell();
+    card = banner->content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->tryAgainPill(), nullptr);
+    EXPECT_TRUE(shows(card, QString::fromUtf8("Notes ready · Jitsi call")));
+    EXPECT_TRUE(shows(card, QStringLiteral("Send the trial numbers")));
 }
 
 // No page of the desktop's settings or of Corvane's own grants what is refused here, so a refused

@@ -195,6 +195,10 @@ TEST(NotesReadyRowsTest, TheHeaderTellsTheOutcome) {
         {CallNotesPanel::Ready::later,
          std::nullopt,
          {"clock", Tone::tertiary, false, "Call saved, notes later · Standup", true, false}},
+        // Notes that could not be written are never "ready": the card offers to try again.
+        {CallNotesPanel::Ready::notWritten,
+         std::nullopt,
+         {"exclamationmark.triangle", Tone::tertiary, false, "Notes not written · Standup", false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header.text);

@@ -1,11 +1,15 @@
 // The end of a call: finishing kept and dropped calls, the removal of a dropped one, the notes job,
 // the Calls page's hooks, the small call actions, the live window's actions and the glance of a
 // recording read into a call.
+#include <QLabel>
 #include <QSignalSpy>
 #include <fstream>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesTabModel.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
@@ -286,6 +290,52 @@ TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
     EXPECT_EQ(plannedLooks, 0);
 }
 
+// Notes the model did not write are never "ready": the card and the notice say why, and "Try again"
+// writes them, after which the island's card over this controller shows the notes it got.
+TEST_F(NotesEndTest, NotesNotWrittenAreSaidSoAndTryAgainWritesThem) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    const fs::path folder = *notes->folder();
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    const std::string why = "Notes could not be written: the local model at http://127.0.0.1:9 did not answer.";
+    WrittenNotes failed{"# Weekly sync\n\nNo summary this time.\n", std::nullopt, std::nullopt, why};
+    pages[0](failed);
+    EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notWritten);
+    EXPECT_EQ(notes->readyWaiting(), why);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "Call notes not written");
+    EXPECT_EQ(notices[0].body, why);
+    ASSERT_TRUE(notes->glance());
+    EXPECT_TRUE(std::holds_alternative<CallNotesGlance::NotWritten>(notes->glance()->value));
+    EXPECT_TRUE(fs::exists(folder / "Transcript.md"));
+
+    CallNotesBannerSource source(*notes, {});
+    CallNotesBanner banner(source);
+    auto* card = banner.content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->tryAgainPill(), nullptr);
+    card->tryAgainPill()->click();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 2; }));
+    EXPECT_EQ(asked[1].segments.size(), 1u);
+    pages[1](writtenWith(2));
+    EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, "Call notes ready");
+    card = banner.content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->tryAgainPill(), nullptr);
+    EXPECT_NE(card->copyPill(), nullptr);
+    bool summary = false, todo = false;
+    for (auto* label : card->findChildren<QLabel*>()) {
+        summary = summary || label->text() == QStringLiteral("We agreed on the plan.");
+        todo = todo || label->text() == QStringLiteral("Send the draft 1");
+    }
+    EXPECT_TRUE(summary);
+    EXPECT_TRUE(todo);
+}
+
 TEST_F(NotesEndTest, NamingTheCallJustEndedKeepsTheTitleTheNotesGaveIt) {
     auto notes = controller();
     recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 30, "We agreed to send the draft on Friday.", 1)});
@@ -559,6 +609,12 @@ TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {
     clock.advance(3);
     EXPECT_FALSE(notes->glance());
     EXPECT_FALSE(notes->glanceAt());
+    // Notes the model was asked for and did not write are never glanced as ready.
+    notes->recordingSaved(record, std::nullopt, folder, true);
+    ASSERT_TRUE(notes->glance());
+    EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::NotWritten{}});
+    clock.advance(8.5);
+    EXPECT_FALSE(notes->glance());
     // Switched off, or busy with a call: no glance.
     defaults->set("meetings.enabled", false);
     notes->recordingSaved(record, ready, folder);

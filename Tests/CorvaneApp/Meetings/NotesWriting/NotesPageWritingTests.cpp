@@ -42,7 +42,7 @@ struct Run {
 };
 
 Run run(std::optional<Online> online, std::optional<Outcome> outcome, MeetingRecord record = call(),
-        std::function<bool(const std::string&)> canRead = {}) {
+        std::function<bool(const std::string&)> canRead = {}, std::optional<std::string> address = {}) {
     auto result = std::make_shared<Run>();
     NotesPageWriting::Services services;
     if (online)
@@ -57,6 +57,7 @@ Run run(std::optional<Online> online, std::optional<Outcome> outcome, MeetingRec
         };
     services.canRead = std::move(canRead);
     services.now = [] { return Date{at}; };
+    if (address) services.modelAddress = [address] { return address; };
     bool done = false;
     NotesPageWriting::notesPage(
         record, [result](const std::string& line) { result->lines.push_back(line); }, services,
@@ -160,6 +161,51 @@ TEST(NotesPageRoute, TheLocalModelsOutcomesEachEndInAPage) {
         if (rows[i].noNotesYet == MeetingNotesWriter::NoNotesYet::failed) {
             EXPECT_EQ(result.written.writer->notBefore, Date{at + 3600});
         }
+    }
+}
+
+// A model set at an address that gave no notes is named with its address, and the notes count as
+// not written; a model switched off, notes that wait for the online service and a stopped run do not.
+TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
+    const std::string address = "http://127.0.0.1:8080";
+    const std::string silent = "the local model at " + address + " did not answer.";
+    const std::string useless = "the local model at " + address + " gave no usable notes.";
+    struct Row {
+        std::optional<Online> online;
+        Outcome outcome;
+        std::optional<std::string> address;
+        std::optional<std::string> notWritten;  // the reason after "Notes could not be written: "
+    };
+    const std::vector<Row> rows = {
+        {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::unknown("Connection refused")}}, address, silent},
+        {std::nullopt, Outcome{Outcome::Unavailable{"the model couldn't write them.", true}}, address, silent},
+        {std::nullopt, Outcome{Outcome::Unavailable{"the model couldn't write them.", false}}, address, useless},
+        {std::nullopt, Outcome{Outcome::Unavailable{"nothing in the call stood out to the model."}}, address, useless},
+        {std::nullopt, Outcome{Outcome::Unavailable{"Notes were stopped."}}, address, std::nullopt},
+        {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::unknown("Connection refused")}}, std::nullopt,
+         std::nullopt},
+        {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::needsOnDeviceModel()}}, address, std::nullopt},
+        {Online{Online::Mac{Reason::offline}}, Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}}, address,
+         std::nullopt},
+        {std::nullopt, Outcome{Outcome::Notes{notesWith("We agreed.")}}, address, std::nullopt},
+    };
+    // Enough said for notes: the page tells why there are none.
+    MeetingRecord said = call();
+    for (int i = 0; i < 12; ++i)
+        said.segments.emplace_back(MeetingSpeaker::them, 30.0 + 10 * i, 38.0 + 10 * i,
+                                   "The tiles come on Monday and the plumber fits the sink after that.");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto result = run(rows[i].online, rows[i].outcome, said, {}, rows[i].address);
+        if (!rows[i].notWritten) {
+            EXPECT_FALSE(result.written.notWritten) << *result.written.notWritten;
+            continue;
+        }
+        ASSERT_TRUE(result.written.notWritten);
+        EXPECT_EQ(*result.written.notWritten, "Notes could not be written: " + *rows[i].notWritten);
+        EXPECT_NE(result.written.page.find("No summary this time: " + *rows[i].notWritten), std::string::npos)
+            << result.written.page;
+        EXPECT_FALSE(result.written.notes);
     }
 }
 

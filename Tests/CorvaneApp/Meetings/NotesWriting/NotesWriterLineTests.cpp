@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
@@ -53,6 +55,33 @@ TEST(NotesWriterLine, AModelThatAnsweredAlreadyIsNotWaitedFor) {
     bool ended = false;
     line.notes(spoken("only"), true, {}, [&](CallNotesSummarizer::Outcome) { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
+}
+
+// A server that stopped answering since the launch is asked again before a run: the run waits for
+// that answer (a server started again), not for the next probe half a minute on.
+TEST(NotesWriterLine, AModelThatStoppedAnsweringIsAskedAgainBeforeARun) {
+    ensureApplication();
+    FakeLocalModel model;
+    model.setAvailability(ModelAvailability::modelNotReady());
+    LocalNotesWriter writer(model, [] { return false; }, {});
+    NotesWriterLine line(writer, &model);
+    model.setAvailability(ModelAvailability::unknown("Connection refused"));
+    std::optional<CallNotesSummarizer::Outcome> ended;
+    // Enough said for the model to be asked at all.
+    MeetingRecord record = spoken("again");
+    for (int i = 0; i < 12; ++i)
+        record.segments.emplace_back(MeetingSpeaker::them, 30.0 + 10 * i, 38.0 + 10 * i,
+                                     "The tiles come on Monday and the plumber fits the sink after that.");
+    line.notes(record, true, {}, [&](CallNotesSummarizer::Outcome outcome) { ended = std::move(outcome); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(line.waitsForTheModel());
+    EXPECT_FALSE(ended);
+    model.setAvailability(ModelAvailability::modelNotReady());
+    ASSERT_TRUE(waitUntil([&] { return ended.has_value(); }));
+    // What the run found is the model's answer, not the failed probe before it.
+    const auto* noModel = std::get_if<CallNotesSummarizer::Outcome::NoModel>(&ended->value);
+    ASSERT_NE(noModel, nullptr);
+    EXPECT_EQ(noModel->availability, ModelAvailability::modelNotReady());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ protected:
     void wire(RecordingImporter& importer) {
         importer.onFolder = [this](const std::filesystem::path&) { events.push_back("folder"); };
         importer.onSaved = [this, &importer](const std::filesystem::path&, const MeetingRecord&,
-                                             const std::optional<MeetingNotes>&) {
+                                             const std::optional<MeetingNotes>&, const std::optional<std::string>&) {
             events.push_back(importer.isBusy() ? "saved while reading" : "saved");
         };
         importer.onEnded = [this, &importer] { events.push_back(importer.isBusy() ? "ended while reading" : "ended"); };
