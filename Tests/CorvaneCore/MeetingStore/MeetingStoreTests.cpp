@@ -398,3 +398,59 @@ TEST_F(MeetingStoreTest, WordAnswers) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(MeetingStoreOwnFiles, OnlyTheNamesThisProgramWritesAreItsOwn) {
+    struct Case {
+        std::string_view name;
+        bool own;
+    } cases[] = {
+        {"meeting.json", true},
+        {"Transcript.md", true},
+        {"Notes.md", true},
+        {".Notes as written.md", true},
+        {".reading", true},
+        {"Notes (earlier version).md", true},
+        {"Notes (earlier version) 12.md", true},
+        {".meeting.json.tmp-a8Zq01", true},
+        {".Notes.md.tmp-x", true},
+        {"my notes.txt", false},
+        {"Notes (earlier version) two.md", false},
+        {"Notes (earlier version) .md", false},
+        {"notes.md", false},
+        {".tmp-", false},
+        {".my notes.txt.tmp-1", false},
+        {"meeting.json.bak", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeetingStore::isOwnFileName(c.name), c.own) << c.name;
+}
+
+TEST_F(MeetingStoreTest, AFolderWithAnythingOfThePersonsIsNotOnlyOurs) {
+    auto folder = store.makeFolder(call(), kZone);
+    store.saveTranscript(call(), folder, kZone);
+    EXPECT_TRUE(store.holdsOnlyOwnFiles(folder));
+    fs::create_directories(folder / "Slides");
+    EXPECT_FALSE(store.holdsOnlyOwnFiles(folder));
+    fs::remove(folder / "Slides");
+    fs::create_symlink(home.root() / "elsewhere", folder / "Notes.md");
+    EXPECT_FALSE(store.holdsOnlyOwnFiles(folder)) << "a link in an own file's place";
+    fs::remove(folder / "Notes.md");
+    EXPECT_FALSE(store.holdsOnlyOwnFiles(home.root() / "missing"));
+}
+
+TEST_F(MeetingStoreTest, ALinkInTheRootIsNeverAnUnfinishedCall) {
+    MeetingStore elsewhere{home.root() / "Elsewhere"};
+    auto open = call("Open");
+    open.endedAt.reset();
+    auto target = elsewhere.makeFolder(open, kZone);
+    elsewhere.saveTranscript(open, target, kZone);
+    fs::create_directories(store.root);
+    fs::create_directory_symlink(target, store.root / "Linked");
+    EXPECT_EQ(store.calls().size(), 1U);
+    EXPECT_TRUE(store.unfinishedFolders().empty());
+}
+
+}  // namespace
+}  // namespace corvane

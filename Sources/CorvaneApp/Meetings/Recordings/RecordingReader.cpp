@@ -127,6 +127,26 @@ RecordingReader::Outcome RecordingReader::removed() {
     return Stopped{};
 }
 
+// Takes the lock of a fresh folder: a launch meanwhile leaves it alone.
+void RecordingReader::lock(const std::filesystem::path& folder) {
+    run_->reading.reset(
+        ::open((folder / RecordingReadingLock::fileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (run_->reading) ::flock(run_->reading.get(), LOCK_EX | LOCK_NB);
+}
+
+// The call folder may have been renamed or deleted while the sound was read: what was heard is
+// still the person's, so it goes into a fresh folder rather than being lost with the old one.
+void RecordingReader::keepFolder() {
+    Run& run = *run_;
+    std::error_code error;
+    if (std::filesystem::is_directory(*run.folder, error)) return;
+    run.reading.reset();
+    run.folder = store_.makeFolder(run.record, services_.timeZone);
+    lock(*run.folder);
+    log_("recording: the call folder went away while read, the lines go into a new one");
+    onFolder(*run.folder, run.record);
+}
+
 void RecordingReader::read(const std::filesystem::path& file, std::optional<Date> startedAt,
                            std::function<void(Outcome)> done) {
     run_ = std::make_unique<Run>();
@@ -194,9 +214,7 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
     try {
         run.folder = store_.makeFolder(run.record, services_.timeZone);
         // Held from here to the end: a launch meanwhile leaves this half-read folder alone.
-        run.reading.reset(::open((*run.folder / RecordingReadingLock::fileName).c_str(),
-                                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (run.reading) ::flock(run.reading.get(), LOCK_EX | LOCK_NB);
+        lock(*run.folder);
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
         log_(std::string("recording: folder FAILED: ") + error.what());
@@ -381,6 +399,7 @@ void RecordingReader::respelled() {
         return;
     }
     try {
+        keepFolder();
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
         log_(std::string("recording: transcript save FAILED: ") + error.what());

@@ -133,6 +133,8 @@ private:
     void respelled();
     void written(Written written);
     Outcome removed();
+    void lock(const std::filesystem::path& folder);
+    void keepFolder();
     void report();
 
     MeetingStore store_;

@@ -353,6 +353,40 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
     }
 }
 
+// The person renames or deletes the call folder while the recording is read into it: the lines
+// heard so far are still saved, in a fresh folder.
+TEST_F(RecordingReaderTest, LinesHeardOutliveTheirFolderGoingAway) {
+    auto file = tone("talk.wav", 3);
+    for (bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed" : "deleted");
+        folders.clear();
+        log.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry);
+        onRespell = [&](MeetingRecord&) {
+            if (renamed)
+                std::filesystem::rename(folders.back(), root / "Renamed by hand");
+            else
+                std::filesystem::remove_all(folders.back());
+        };
+        auto r = reader();
+        auto outcome = read(*r, file);
+        auto* saved = std::get_if<Reader::Saved>(&outcome);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_TRUE(logged("recording: the call folder went away while read, the lines go into a new one"));
+        EXPECT_FALSE(logged("recording: transcript save FAILED: "));
+        ASSERT_EQ(folders.size(), 2U);
+        EXPECT_EQ(folders.back(), saved->folder);
+        auto stored = MeetingStore(root).loadRecord(saved->folder);
+        ASSERT_TRUE(stored);
+        EXPECT_GE(stored->segments.size(), 3U) << "every second heard";
+        EXPECT_EQ(stored->segments, saved->record.segments);
+        EXPECT_TRUE(stored->endedAt);
+        EXPECT_TRUE(std::filesystem::exists(saved->folder / "Transcript.md"));
+        EXPECT_FALSE(std::filesystem::exists(saved->folder / ".reading"));
+        EXPECT_EQ(folderCount(), renamed ? 2U : 1U);
+    }
+}
+
 TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
     auto file = tone("talk.wav", 3);
     seen->behind = 40;
