@@ -141,8 +141,14 @@ std::string folderName(Date startedAt, std::string_view name, std::string_view c
     return result;
 }
 
+long long wholeNumber(double value) {
+    constexpr double kLargest = 9.0e15;
+    if (std::isnan(value)) return 0;
+    return static_cast<long long>(std::clamp(value, -kLargest, kLargest));
+}
+
 long long minutes(Date start, Date end) {
-    long long rounded = static_cast<long long>(std::round(end.secondsSince(start) / 60.0));
+    long long rounded = wholeNumber(std::round(end.secondsSince(start) / 60.0));
     return rounded < 1 ? 1 : rounded;
 }
 

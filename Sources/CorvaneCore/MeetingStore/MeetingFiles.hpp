@@ -63,6 +63,9 @@ std::string folderName(Date startedAt, std::string_view name, std::string_view c
 // The date line under a page's title: "2026-03-04 09:30–10:12 · 42 min", or "… · in progress".
 std::string header(Date startedAt, std::optional<Date> endedAt, std::string_view timeZone);
 
+// A count from a double of any size: past the range of a 64-bit integer a cast is undefined, so
+// a value beyond ±9e15 (infinity included) gives that bound, and NaN gives 0. No call comes near.
+long long wholeNumber(double value);
 // Whole minutes between two dates, halves away from zero, at least 1.
 long long minutes(Date start, Date end);
 

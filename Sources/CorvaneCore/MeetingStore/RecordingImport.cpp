@@ -14,7 +14,7 @@ namespace corvane::RecordingImport {
 
 namespace {
 
-long long roundedMinutes(double seconds) { return static_cast<long long>(std::round(seconds / 60.0)); }
+long long roundedMinutes(double seconds) { return MeetingFiles::wholeNumber(std::round(seconds / 60.0)); }
 
 bool onlyLettersAndDigitsWithALetter(std::string_view text) {
     bool letter = false;
@@ -121,7 +121,7 @@ std::string Progress::doing() const {
 std::string Progress::heardWords() const {
     if (seconds < 120) return l10n::tr("%@ of %@", {MeetingFiles::clock(heard), MeetingFiles::clock(seconds)});
     long long m = std::max(1LL, roundedMinutes(seconds));
-    long long h = std::min(m, static_cast<long long>(std::trunc(heard / 60)));
+    long long h = std::min(m, MeetingFiles::wholeNumber(std::trunc(heard / 60)));
     return l10n::tr("%lld of %lld min", {h, m});
 }
 

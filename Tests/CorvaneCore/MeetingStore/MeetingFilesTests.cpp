@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <string>
 
 #include "MeetingStore/MeetingFiles.hpp"
@@ -38,6 +39,24 @@ TEST(MeetingFiles, StampsAndDateLines) {
     EXPECT_EQ(MeetingFiles::header(kStart, kStart.addingSeconds(90), "Europe/Madrid"),
               "2026-03-04 09:30\u201309:31 \u00b7 2 min");
     EXPECT_EQ(MeetingFiles::header(kStart, std::nullopt, "Europe/Madrid"), "2026-03-04 09:30 \u00b7 in progress");
+}
+
+TEST(MeetingFiles, CountsOfAnySizeStayInRange) {
+    struct Case {
+        double value;
+        long long whole;
+    } cases[] = {
+        {0, 0},
+        {41.9, 41},
+        {-3.5, -3},
+        {5e20, 9'000'000'000'000'000},
+        {-5e20, -9'000'000'000'000'000},
+        {std::numeric_limits<double>::infinity(), 9'000'000'000'000'000},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeetingFiles::wholeNumber(c.value), c.whole) << c.value;
+    EXPECT_EQ(MeetingFiles::minutes(kStart, kStart.addingSeconds(6e21)), 9'000'000'000'000'000);
+    EXPECT_EQ(MeetingFiles::minutes(kStart, kStart.addingSeconds(-6e21)), 1);
 }
 
 TEST(MeetingFiles, SafeNames) {

@@ -133,6 +133,10 @@ TEST(RecordingImport, DoingAndHeardWords) {
     auto over = Progress::make(Stage::listening, "a", 620, 620, true, 6);
     over.heard = 1000;  // never more minutes heard than the recording has
     EXPECT_EQ(over.heardWords(), "10 of 10 min");
+    // A length past any integer (a file's header can say anything) is shown at the bound.
+    auto huge = Progress::make(Stage::listening, "a", 1e21, 0, true, 6);
+    huge.heard = 1e300;
+    EXPECT_EQ(huge.heardWords(), "9000000000000000 of 9000000000000000 min");
     EXPECT_EQ(Progress::make(Stage::opening, "a", 1, 0, true, 6).doing(), "Reading the recording");
     EXPECT_EQ(Progress::make(Stage::voices, "a", 1, 0, true, 6).doing(), "Telling the voices apart");
     EXPECT_EQ(Progress::make(Stage::voices, "a", 1, 0, false, 6).doing(), "Reading the recording");
