@@ -91,7 +91,7 @@ TEST(OnlineNotesReply, LogNamesAndWhatNeverLeft) {
 OnlineNotesConditions allMet() {
     OnlineNotesConditions conditions;
     conditions.hiddenSwitch = true;
-    conditions.setting = std::nullopt;
+    conditions.setting = true;
     conditions.hasToken = true;
     conditions.hasServer = true;
     conditions.online = true;
@@ -108,7 +108,8 @@ TEST(OnlineNotesRouteDecision, TheFirstFailingConditionIsTheReason) {
     };
     const std::vector<Case> cases{
         {"all met", [](OnlineNotesConditions&) {}, std::nullopt},
-        {"setting absent counts as on", [](OnlineNotesConditions& c) { c.setting = std::nullopt; }, std::nullopt},
+        {"a choice never made counts as off", [](OnlineNotesConditions& c) { c.setting = std::nullopt; },
+         Reason::settingOff},
         {"setting on", [](OnlineNotesConditions& c) { c.setting = true; }, std::nullopt},
         {"hidden switch off over everything",
          [](OnlineNotesConditions& c) {
@@ -158,7 +159,7 @@ TEST(OnlineNotesRouteDecision, LogNamesAndTheSetting) {
                                                             {Reason::tooLong, "too long to send"},
                                                             {Reason::offline, "offline"}};
     for (const auto& [reason, name] : names) EXPECT_EQ(OnlineNotesRoute::logName(reason), name);
-    EXPECT_TRUE(OnlineNotesSetting::isOn(std::nullopt));
+    EXPECT_FALSE(OnlineNotesSetting::isOn(std::nullopt));
     EXPECT_TRUE(OnlineNotesSetting::isOn(true));
     EXPECT_FALSE(OnlineNotesSetting::isOn(false));
     EXPECT_EQ(OnlineNotesSetting::title, "Write notes online");
