@@ -212,6 +212,7 @@ void DictationModel::startFocusProbe() {
         emit holdChanged();
     }
     const int serial = ++probeSerial_;
+    intoPassword_ = false;
     std::optional<int32_t> front = parts_.frontProcess();
     if (front && *front == static_cast<int32_t>(QCoreApplication::applicationPid())) front.reset();
     destinationPID_ = front;
@@ -228,6 +229,8 @@ void DictationModel::startFocusProbe() {
     parts_.focus->current(front, [self, serial](dictationRoute::Probe probe) {
         if (!self || serial != self->probeSerial_) return;
         const auto route = dictationRoute::decide(probe);
+        const auto* focused = std::get_if<dictationRoute::Focused>(&probe.value);
+        self->intoPassword_ = focused && FocusTarget::isPasswordField(focused->snapshot);
         if (route != self->route_) {
             self->route_ = route;
             emit self->holdChanged();
@@ -300,7 +303,7 @@ void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptio
             self->listeningSince_.reset();
             self->stopShowingListening();
             self->deliver({std::move(text), peak, listenedFor, finish, seen, self->route_, self->destinationName_,
-                           self->destinationPID_});
+                           self->destinationPID_, self->intoPassword_});
             self->finishStartedAt_.reset();
             done();
         });

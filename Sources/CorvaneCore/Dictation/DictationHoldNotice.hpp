@@ -34,6 +34,7 @@ struct DictationHoldNotice {
         copiedNowhereToType,
         copiedCantTypeYet,
         copiedAfterKeyOrClick,
+        copiedPasswordField,
         reachedLimit,
         tidyingFailed,
     };
