@@ -194,4 +194,14 @@ std::string unreadable(std::string_view fileName) {
     return l10n::tr("Corvane can't read “%@” as sound. Try one saved as M4A, MP3 or WAV.", {std::string(fileName)});
 }
 
+std::string readInPart(std::string_view fileName, double read, double seconds) {
+    return l10n::tr("Only %@ of the %@ of “%@” could be read, so the notes cover only that part.",
+                    {length(read), length(seconds), std::string(fileName)});
+}
+
+bool endedEarly(double read, double seconds) {
+    if (!(read >= 0) || !(seconds > 0)) return false;
+    return seconds - read > std::max(1.0, seconds * 0.01);
+}
+
 }  // namespace corvane::RecordingImport

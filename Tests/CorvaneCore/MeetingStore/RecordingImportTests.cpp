@@ -143,6 +143,17 @@ TEST(RecordingImport, DoingAndHeardWords) {
     EXPECT_EQ(Progress::make(Stage::notes, "a", 1, 0, false, 6).doing(), "Writing the notes");
 }
 
+TEST(RecordingImport, ARecordingEndsEarlyOnlyBeyondItsLastChunk) {
+    struct Case {
+        double read, seconds;
+        bool early;
+    } cases[] = {{113, 113, false},   {112.5, 113, false}, {23, 113, true}, {0, 113, true},
+                 {3590, 3600, false}, {3500, 3600, true},  {0, 0, false},   {5, std::nan(""), false}};
+    for (const auto& c : cases) EXPECT_EQ(RecordingImport::endedEarly(c.read, c.seconds), c.early) << c.read;
+    EXPECT_EQ(RecordingImport::readInPart("standup.m4a", 23, 113),
+              "Only 0:23 of the 1:53 of \u201cstandup.m4a\u201d could be read, so the notes cover only that part.");
+}
+
 TEST(RecordingImport, Steps) {
     using Step = RecordingImport::Step;
     auto listening = Progress::make(Stage::listening, "a.m4a", 90, 30, false, 6);

@@ -40,6 +40,8 @@ public:
         std::filesystem::path folder;
         MeetingRecord record;
         std::optional<MeetingNotes> notes;
+        // The sentence for the person when the file ended before its length: what was lost.
+        std::optional<std::string> readInPart;
     };
     struct Failed {
         std::string sentence;  // for the person, already translated

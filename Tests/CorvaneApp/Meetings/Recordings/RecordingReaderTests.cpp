@@ -338,6 +338,12 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
         EXPECT_EQ(failed->sentence, "Corvane couldn't save the notes in your Meetings folder.");
         EXPECT_TRUE(logged("recording: transcript save FAILED: "));
         EXPECT_EQ(folderCount(), 0U);
+        // The line names the folder from the home folder on, never by the home folder's own path.
+        for (const auto& line : log) {
+            if (!line.starts_with("recording: transcript save FAILED: ")) continue;
+            EXPECT_NE(line.find("~/Meetings/"), std::string::npos) << line;
+            EXPECT_EQ(line.find(home.root().string()), std::string::npos) << line;
+        }
     }
     {
         SCOPED_TRACE("notes");
@@ -385,6 +391,32 @@ TEST_F(RecordingReaderTest, LinesHeardOutliveTheirFolderGoingAway) {
         EXPECT_FALSE(std::filesystem::exists(saved->folder / ".reading"));
         EXPECT_EQ(folderCount(), renamed ? 2U : 1U);
     }
+}
+
+// The file is cut while it is read: the call is saved as long as what was heard, and the person
+// is told how much of the recording that is.
+TEST_F(RecordingReaderTest, ARecordingCutWhileReadIsSavedAsThePartHeard) {
+    auto file = tone("long.wav", 30);
+    auto r = reader(4);
+    std::optional<Reader::Outcome> outcome;
+    const Date start{1714644900};
+    r->read(file, start, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return seen->buffers >= 2; }));
+    std::filesystem::resize_file(file, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30)));
+    auto* saved = std::get_if<Reader::Saved>(&*outcome);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->readInPart);
+    const double heard = saved->record.recording->seconds;
+    EXPECT_LT(heard, 15);
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(*saved->readInPart, RecordingImport::readInPart("long.wav", heard, 30));
+    ASSERT_TRUE(saved->record.endedAt);
+    EXPECT_NEAR(saved->record.endedAt->secondsSince1970 - start.secondsSince1970, heard, 0.01);
+    auto stored = MeetingStore(root).loadRecord(saved->folder);
+    ASSERT_TRUE(stored && stored->recording);
+    EXPECT_EQ(stored->recording->seconds, heard);
+    EXPECT_TRUE(logged("recording: the sound ended at "));
 }
 
 TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
