@@ -145,6 +145,21 @@ std::vector<MeetingStore::Call> MeetingStore::calls() const {
     return calls;
 }
 
+std::vector<fs::path> MeetingStore::unreadableFolders() const {
+    std::vector<fs::path> folders;
+    if (preview) return folders;
+    for (const auto& folder : visibleEntries(root)) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(folder / recordName, error))) continue;
+        if (!loadRecord(folder)) folders.push_back(folder);
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    return folders;
+}
+
 void MeetingStore::remove(const fs::path& given) const {
     // "…/Meetings/09.30 – Weekly review/" names the folder itself.
     const fs::path folder = given.has_filename() ? given : given.parent_path();

@@ -64,6 +64,10 @@ struct MeetingStore {
     void saveTopic(const std::optional<std::string>& title, const std::filesystem::path& folder,
                    std::string_view timeZone) const;
     std::vector<Call> calls() const;
+    // Call folders whose meeting.json is there but cannot be read (cut short, too deeply nested,
+    // not a record), by name: a call the list would otherwise leave out without a word. Only
+    // real folders of the root, never a hidden one or a link.
+    std::vector<std::filesystem::path> unreadableFolders() const;
     // Deletes one call folder directly under the root with everything in it. Anything else (the
     // root, a folder deeper down or elsewhere, a hidden folder, a symbolic link wherever it points)
     // is refused with EACCES; a missing folder gives its errno. Throws FileError only.

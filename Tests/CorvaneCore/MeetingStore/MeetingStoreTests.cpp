@@ -452,5 +452,26 @@ TEST_F(MeetingStoreTest, ALinkInTheRootIsNeverAnUnfinishedCall) {
     EXPECT_TRUE(store.unfinishedFolders().empty());
 }
 
+// A record cut in half or nested beyond reason is a call the list names as unreadable, never one
+// that silently goes missing; a folder with no record, a hidden one or a link is none.
+TEST_F(MeetingStoreTest, RecordsThatCannotBeReadAreNamedByTheirFolder) {
+    auto good = store.makeFolder(call(), kZone);
+    store.saveTranscript(call(), good, kZone);
+    const auto whole = test::readFile(good / "meeting.json");
+    fs::create_directories(store.root / "Cut");
+    test::writeFile(store.root / "Cut" / "meeting.json", whole.substr(0, whole.size() / 2));
+    fs::create_directories(store.root / "Deep");
+    test::writeFile(store.root / "Deep" / "meeting.json", std::string(100000, '[') + std::string(100000, ']'));
+    fs::create_directories(store.root / "No record");
+    fs::create_directories(store.root / ".Hidden");
+    test::writeFile(store.root / ".Hidden" / "meeting.json", "{");
+    fs::create_directories(home.root() / "Elsewhere");
+    test::writeFile(home.root() / "Elsewhere" / "meeting.json", "{");
+    fs::create_directory_symlink(home.root() / "Elsewhere", store.root / "Linked");
+    EXPECT_EQ(store.unreadableFolders(), (std::vector<fs::path>{store.root / "Cut", store.root / "Deep"}));
+    EXPECT_EQ(store.calls().size(), 1u);
+    EXPECT_TRUE(MeetingStore::previewing().unreadableFolders().empty());
+}
+
 }  // namespace
 }  // namespace corvane
