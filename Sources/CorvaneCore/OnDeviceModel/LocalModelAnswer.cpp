@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Foundation/JsonWriter.hpp"
+
 namespace corvane {
 
 LocalModelAnswer localModelAnswer(int status, std::string_view body) {
@@ -16,7 +18,9 @@ LocalModelAnswer localModelAnswer(int status, std::string_view body) {
     if (status == 429) return Failure{Kind::rateLimited, "the local model is busy"};
     if (status == 503) return Failure{Kind::loading, "the local model is still loading"};
     if (status != 200) return Failure{Kind::refused, "the local model answered " + std::to_string(status)};
-    const auto answer = nlohmann::json::parse(body, nullptr, false);
+    // Read with the depth limit of all outside JSON: a value nested deeper is no answer.
+    const auto parsed = parseJson(body);
+    const nlohmann::json answer = parsed ? *parsed : nlohmann::json();
     const nlohmann::json* message = nullptr;
     std::string finish;
     if (answer.is_object() && answer.contains("choices") && answer["choices"].is_array() &&

@@ -70,6 +70,11 @@ TEST(OnlineNotesReply, StatusAndBodyMakeOneKind) {
         {"server error", 500, "", {Reply::Unavailable{}}},
         {"unavailable", 503, "", {Reply::Unavailable{}}},
         {"a redirect", 307, "", {Reply::Unavailable{}}},
+        // Notes are written out again: nested beyond reason they are no notes, never a deep recursion.
+        {"notes nested a hundred thousand deep",
+         200,
+         R"({"notes":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         {Reply::Unavailable{}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
