@@ -244,6 +244,8 @@ private:
         DictationRoute route = DictationRoute::type;
         std::optional<std::string> destinationName;
         std::optional<int32_t> destinationPID;
+        // The focus at the hold's start was a password field.
+        bool intoPassword = false;
     };
     void deliver(Delivery delivery);
     void runDelivery(const Delivery& delivery, std::function<void()> done);
@@ -282,6 +284,7 @@ private:
     DictationRoute route_ = DictationRoute::type;
     std::optional<std::string> destinationName_;
     std::optional<int32_t> destinationPID_;
+    bool intoPassword_ = false;
     int probeSerial_ = 0;
     bool isListening_ = false;
     bool isFinishing_ = false;

@@ -78,6 +78,14 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
         if (onCopyTranscript) onCopyTranscript(text);
         setStatus(status);
     };
+    // Spoken words are no way to fill in a password, and they must not land there unasked: the
+    // person is told, and the words wait on the clipboard (out of every history) instead.
+    if (delivery.intoPassword) {
+        copy(DictationHoldNotice::Plain::copiedPasswordField, "the focus is a password field",
+             l10n::tr("That's a password field — copied to your clipboard instead."));
+        done();
+        return;
+    }
     if (afterKey) {
         copy(DictationHoldNotice::Plain::copiedAfterKeyOrClick, "a key or click came while talking",
              l10n::tr("You pressed a key or clicked while talking — copied to your clipboard."));

@@ -220,6 +220,7 @@ void DictationModel::startFocusProbe() {
         emit holdChanged();
     }
     const int serial = ++probeSerial_;
+    intoPassword_ = false;
     if (islandHoldsKeyboard() && islandKeyboard.release) {
         // The words are for the window the person was in before the island took the keyboard.
         parts_.log("  the island holds the keyboard — handing it back before listening");
@@ -266,6 +267,8 @@ void DictationModel::probeFocus(int serial, std::optional<int32_t> front) {
     parts_.focus->current(front, [self, serial](dictationRoute::Probe probe) {
         if (!self || serial != self->probeSerial_) return;
         const auto route = dictationRoute::decide(probe);
+        const auto* focused = std::get_if<dictationRoute::Focused>(&probe.value);
+        self->intoPassword_ = focused && FocusTarget::isPasswordField(focused->snapshot);
         if (route != self->route_) {
             self->route_ = route;
             emit self->holdChanged();
@@ -340,7 +343,7 @@ void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptio
             self->listeningSince_.reset();
             self->stopShowingListening();
             self->deliver({std::move(text), peak, listenedFor, finish, seen, self->route_, self->destinationName_,
-                           self->destinationPID_});
+                           self->destinationPID_, self->intoPassword_});
             self->finishStartedAt_.reset();
             done();
         });

@@ -177,8 +177,10 @@ DictationParts::DictationParts(Hooks hooks) {
         },
         {}});
     CorvaneCopy* copy = hooks.copy;
+    // Dictated words left on the clipboard are the person's speech, perhaps a password: the copy
+    // is marked so that no history keeps them.
     model_->onCopyTranscript = [copy](const std::string& text) {
-        if (copy) copy->put(text);
+        if (copy) copy->putConcealed(text);
     };
     model_->onOpenPermissions = hooks.openPermissions;
     model_->onChooseInput = hooks.openInput;

@@ -1,6 +1,8 @@
 #include "CorvaneApp/Shell/OnlineNotesParts.hpp"
 
 #include <QDBusConnection>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
@@ -14,6 +16,7 @@
 #include "Platform/Network/NetworkControls.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -41,12 +44,35 @@ OnlineNotesParts::OnlineNotesParts(Hooks hooks)
         return OnlineNotesService::Access{*address_, *token_};
     };
     service_->refreshAccess = [this](std::function<void()> then) { lookUpCredential(std::move(then)); };
+    service_->askChoice = [](std::function<void(bool)> answer) { askWhereNotesGo(std::move(answer)); };
     if (hooks.sleep)
         QObject::connect(hooks.sleep, &SleepWatch::wokeUp, service_.get(),
                          [service = service_.get()] { service->wokeUp(); });
 }
 
 OnlineNotesParts::~OnlineNotesParts() = default;
+
+// A call's words leave the computer only when the person says so: the question comes the first
+// time a call's notes could go, and staying here is the default button (Enter, Escape).
+void OnlineNotesParts::askWhereNotesGo(std::function<void(bool)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(l10n::tr("Write notes online?")),
+                                QString::fromStdString(l10n::tr(
+                                    "To write this call's notes online, Corvane sends its transcript to the notes "
+                                    "service. Otherwise the notes are written on this computer. You can change this "
+                                    "later with Write notes online in Settings › Voice.")),
+                                QMessageBox::NoButton);
+    auto* online = box->addButton(QString::fromStdString(l10n::tr("Write Online")), QMessageBox::AcceptRole);
+    auto* here = box->addButton(QString::fromStdString(l10n::tr("Keep on This Computer")), QMessageBox::RejectRole);
+    online->setAccessibleName(online->text());
+    here->setAccessibleName(here->text());
+    box->setDefaultButton(here);
+    box->setEscapeButton(here);
+    box->setAccessibleName(box->windowTitle());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, online, answer = std::move(answer)] { answer(box->clickedButton() == online); });
+    box->open();
+}
 
 void OnlineNotesParts::lookUpCredential(std::function<void()> then) {
     // Without a server in this build the keyring is never asked.

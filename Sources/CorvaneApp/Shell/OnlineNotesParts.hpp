@@ -39,6 +39,8 @@ public:
     OnlineNotesService& service() { return *service_; }
     // Looks the credential up once, then starts the path watch and plans the first look.
     void start();
+    // The question put once whether call notes may be written online; `answer` gets true for online.
+    static void askWhereNotesGo(std::function<void(bool)> answer);
 
 private:
     // The keyring may sit on a prompt nobody answers: after this long the work goes on with the

@@ -51,6 +51,9 @@ std::string DictationHoldNotice::sentence() const {
                     case Plain::copiedAfterKeyOrClick:
                         return l10n::tr(
                             "You pressed a key or clicked while talking, so your words are on the clipboard.");
+                    case Plain::copiedPasswordField:
+                        return l10n::tr(
+                            "That's a password field, so your words are on the clipboard, kept out of the history.");
                     case Plain::reachedLimit:
                         return l10n::tr("Dictation stops at two minutes. Everything before that was typed.");
                     case Plain::tidyingFailed:
@@ -82,6 +85,8 @@ std::string_view DictationHoldNotice::icon() const {
                                               return "keyboard";
                                           case Plain::copiedAfterKeyOrClick:
                                               return "doc.on.clipboard";
+                                          case Plain::copiedPasswordField:
+                                              return "lock";
                                           case Plain::reachedLimit:
                                               return "timer";
                                           case Plain::tidyingFailed:

@@ -35,6 +35,7 @@ struct DictationHoldNotice {
         copiedNowhereToType,
         copiedCantTypeYet,
         copiedAfterKeyOrClick,
+        copiedPasswordField,
         reachedLimit,
         tidyingFailed,
     };

@@ -5,6 +5,14 @@
 
 namespace corvane {
 
+bool FocusTarget::isPasswordField(const Snapshot& snapshot, int depth) {
+    if (snapshot.role == secureRole) return true;
+    if (depth <= 0) return false;
+    for (const auto& child : snapshot.children)
+        if (child.isFocused && isPasswordField(child, depth - 1)) return true;
+    return false;
+}
+
 bool FocusTarget::isEditableRole(std::string_view role) {
     static constexpr std::array<std::string_view, 5> roles{"entry", "text", "password text", "combo box", "terminal"};
     return std::find(roles.begin(), roles.end(), role) != roles.end();

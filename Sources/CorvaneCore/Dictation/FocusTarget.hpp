@@ -31,6 +31,8 @@ struct FocusTarget {
     // The password field: text goes there even when nothing else is known about it.
     static constexpr std::string_view secureRole = "password text";
     static bool isEditable(const Snapshot& snapshot);
+    // Whether the focus is a password field: the element itself or one of its focused children.
+    static bool isPasswordField(const Snapshot& snapshot, int depth = maximumDepth);
     static bool containsEditableTarget(const Snapshot& snapshot, int depth = maximumDepth);
 };
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "CardMarkup/AgentText.hpp"
 #include "MeetingStore/CallLanguageFollow.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
 #include "MeetingStore/MeetingTimeline.hpp"
@@ -141,8 +142,14 @@ std::string folderName(Date startedAt, std::string_view name, std::string_view c
     return result;
 }
 
+long long wholeNumber(double value) {
+    constexpr double kLargest = 9.0e15;
+    if (std::isnan(value)) return 0;
+    return static_cast<long long>(std::clamp(value, -kLargest, kLargest));
+}
+
 long long minutes(Date start, Date end) {
-    long long rounded = static_cast<long long>(std::round(end.secondsSince(start) / 60.0));
+    long long rounded = wholeNumber(std::round(end.secondsSince(start) / 60.0));
     return rounded < 1 ? 1 : rounded;
 }
 
@@ -187,8 +194,10 @@ std::optional<std::string> eventTitle(const std::optional<MeetingEvent>& event) 
     return trimmed;
 }
 
-std::string title(const std::optional<MeetingEvent>& event, std::string_view callName, bool inPerson,
-                  const std::optional<std::string>& topic, bool inFile) {
+namespace {
+
+std::string titleText(const std::optional<MeetingEvent>& event, std::string_view callName, bool inPerson,
+                      const std::optional<std::string>& topic, bool inFile) {
     if (auto name = eventTitle(event)) return *name;
     if (topic) return *topic;
     auto text = [&](std::string_view english, const std::vector<l10n::Arg>& args) {
@@ -203,10 +212,42 @@ std::string title(const std::optional<MeetingEvent>& event, std::string_view cal
     return inPerson ? text("Meeting in person", {}) : text("Call in %@", {std::string(callName)});
 }
 
+// A title comes from someone else's invitation or a file's name: on screen its controls show as
+// escapes and its length is bounded; in a file its control characters go.
+std::string titleAs(std::string text, bool inFile) { return inFile ? fileLine(text) : shownLine(text); }
+
+}  // namespace
+
+std::string shownLine(std::string_view text) { return shownAgentText(text, kShownLineLimit); }
+
+std::string fileLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\t') {
+            line += ' ';
+        } else if (byte < 0x20 || byte == 0x7F) {
+            continue;
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            ++i;  // a C1 control, two bytes in UTF-8
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
+std::string title(const std::optional<MeetingEvent>& event, std::string_view callName, bool inPerson,
+                  const std::optional<std::string>& topic, bool inFile) {
+    return titleAs(titleText(event, callName, inPerson, topic, inFile), inFile);
+}
+
 std::string title(const MeetingRecord& record, bool inFile) {
     if (eventTitle(record.event))
         return title(record.event, record.callName(), record.isInPerson(), record.topic, inFile);
-    if (record.recording) return RecordingImport::title(record.recording->fileName);
+    if (record.recording) return titleAs(RecordingImport::title(record.recording->fileName), inFile);
     return title(record.event, record.callName(), record.isInPerson(), record.topic, inFile);
 }
 

@@ -63,6 +63,18 @@ std::string folderName(Date startedAt, std::string_view name, std::string_view c
 // The date line under a page's title: "2026-03-04 09:30–10:12 · 42 min", or "… · in progress".
 std::string header(Date startedAt, std::optional<Date> endedAt, std::string_view timeZone);
 
+// The most user-perceived characters of a title, a speaker's name or a topic that a view shows.
+inline constexpr size_t kShownLineLimit = 300;
+// A line of someone else's words (an invitation's title, a file's name, a name given to a voice,
+// a topic) as a view shows it: its controls and bidirectional overrides visible as escapes, as
+// agent text shows them, and cut to kShownLineLimit characters.
+std::string shownLine(std::string_view text);
+// The same line as a file heading holds it: tab as a space, other C0 and C1 controls and DEL
+// left out.
+std::string fileLine(std::string_view text);
+// A count from a double of any size: past the range of a 64-bit integer a cast is undefined, so
+// a value beyond ±9e15 (infinity included) gives that bound, and NaN gives 0. No call comes near.
+long long wholeNumber(double value);
 // Whole minutes between two dates, halves away from zero, at least 1.
 long long minutes(Date start, Date end);
 

@@ -7,6 +7,7 @@
 #include "Foundation/EnumNames.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "MeetingStore/MeetingEcho.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingNotesTitle.hpp"
 #include "MeetingStore/RecordingImport.hpp"
 #include "Text/Localization.hpp"
@@ -495,7 +496,9 @@ std::string MeetingRecord::shownLabel(std::string_view stored) {
                 (rest[i] >= '0' && rest[i] <= '9') || (i == 0 && (rest[i] == '-' || rest[i] == '+') && rest.size() > 1);
         if (whole) return l10n::tr("Person %lld", {static_cast<long long>(std::stoll(std::string(rest)))});
     }
-    return std::string(stored);
+    // A name given to a voice may come from someone else's invitation: shown with its controls
+    // visible, as a title is.
+    return MeetingFiles::shownLine(stored);
 }
 
 }  // namespace corvane

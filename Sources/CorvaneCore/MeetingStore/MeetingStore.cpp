@@ -10,6 +10,7 @@
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingNotesTitle.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
+#include "MeetingStore/RecordingReadingLock.hpp"
 #include "Shelf/WorkspaceLayout.hpp"
 
 namespace corvane {
@@ -144,6 +145,21 @@ std::vector<MeetingStore::Call> MeetingStore::calls() const {
     return calls;
 }
 
+std::vector<fs::path> MeetingStore::unreadableFolders() const {
+    std::vector<fs::path> folders;
+    if (preview) return folders;
+    for (const auto& folder : visibleEntries(root)) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(folder / recordName, error))) continue;
+        if (!loadRecord(folder)) folders.push_back(folder);
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    return folders;
+}
+
 void MeetingStore::remove(const fs::path& given) const {
     // "…/Meetings/09.30 – Weekly review/" names the folder itself.
     const fs::path folder = given.has_filename() ? given : given.parent_path();
@@ -170,12 +186,46 @@ void MeetingStore::remove(const fs::path& given) const {
 std::vector<fs::path> MeetingStore::unfinishedFolders() const {
     std::vector<fs::path> folders;
     for (const auto& [folder, record] : readCalls()) {
+        // What finishing writes would go through a link into the folder it points at, wherever
+        // that is: only a real folder of the root is finished.
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
         std::error_code error;
         if (!record.endedAt || !fs::is_regular_file(folder / notesName, error)) folders.push_back(folder);
     }
     std::sort(folders.begin(), folders.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
     return folders;
+}
+
+bool MeetingStore::isOwnFileName(std::string_view name) {
+    // A file being replaced atomically is ".<name>.tmp-<random>" for a while.
+    if (name.starts_with(".") && name.find(".tmp-") != std::string_view::npos) {
+        const auto cut = name.find(".tmp-", 1);
+        if (cut != std::string_view::npos && cut > 1) name = name.substr(1, cut - 1);
+    }
+    if (name == recordName || name == transcriptName || name == notesName || name == notesAsWrittenName ||
+        name == RecordingReadingLock::fileName)
+        return true;
+    // "Notes (earlier version).md", then "Notes (earlier version) 2.md" and on.
+    constexpr std::string_view earlier = "Notes (earlier version)";
+    if (!name.starts_with(earlier) || !name.ends_with(".md")) return false;
+    auto number = name.substr(earlier.size(), name.size() - earlier.size() - 3);
+    if (number.empty()) return true;
+    if (number.size() < 2 || number.front() != ' ') return false;
+    return std::all_of(number.begin() + 1, number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool MeetingStore::holdsOnlyOwnFiles(const fs::path& folder) const {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return false;
+    for (fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) return false;
+        const auto status = it->symlink_status(error);
+        if (error || !fs::is_regular_file(status) || !isOwnFileName(it->path().filename().string())) return false;
+    }
+    return !error;
 }
 
 // MARK: notes pages

@@ -64,11 +64,22 @@ struct MeetingStore {
     void saveTopic(const std::optional<std::string>& title, const std::filesystem::path& folder,
                    std::string_view timeZone) const;
     std::vector<Call> calls() const;
+    // Call folders whose meeting.json is there but cannot be read (cut short, too deeply nested,
+    // not a record), by name: a call the list would otherwise leave out without a word. Only
+    // real folders of the root, never a hidden one or a link.
+    std::vector<std::filesystem::path> unreadableFolders() const;
     // Deletes one call folder directly under the root with everything in it. Anything else (the
     // root, a folder deeper down or elsewhere, a hidden folder, a symbolic link wherever it points)
     // is refused with EACCES; a missing folder gives its errno. Throws FileError only.
     void remove(const std::filesystem::path& folder) const;
+    // Call folders with a record but no end or no notes page, by name; a link in the root is
+    // never one, whatever it points at.
     std::vector<std::filesystem::path> unfinishedFolders() const;
+    // Whether everything in the folder is a plain file this program writes there (the record, the
+    // transcript, the notes pages and their earlier versions, the reading lock): a folder holding
+    // anything else holds something of the person's.
+    bool holdsOnlyOwnFiles(const std::filesystem::path& folder) const;
+    static bool isOwnFileName(std::string_view name);
 
     // Notes pages.
     void saveNotes(std::string_view page, const std::filesystem::path& folder, const MeetingNotesRules& rules) const;

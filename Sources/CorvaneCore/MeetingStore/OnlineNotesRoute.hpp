@@ -11,7 +11,7 @@ namespace corvane {
 // before it would send.
 struct OnlineNotesConditions {
     bool hiddenSwitch = true;     // "meetings.cloudNotes.enabled": absent or not a Boolean is on
-    std::optional<bool> setting;  // "meetings.cloudNotes.online": absent counts as on
+    std::optional<bool> setting;  // "meetings.cloudNotes.online": absent (never chosen) counts as off
     bool hasToken = false;        // the service's address and the person's credential are both there
     bool hasServer = false;       // this build names an online notes server
     bool online = true;           // the network path is usable; true before the watch reports
@@ -61,8 +61,9 @@ struct OnlineNotesSetting {
     // The setting's name, shown as it is in every language.
     static constexpr std::string_view title = "Write notes online";
 
-    // A choice never made counts as on.
-    static bool isOn(std::optional<bool> stored) { return stored.value_or(true); }
+    // A call's words leave this computer only by the person's own choice: one never made counts
+    // as off.
+    static bool isOn(std::optional<bool> stored) { return stored.value_or(false); }
 };
 
 }  // namespace corvane

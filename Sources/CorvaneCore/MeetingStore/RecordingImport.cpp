@@ -14,7 +14,7 @@ namespace corvane::RecordingImport {
 
 namespace {
 
-long long roundedMinutes(double seconds) { return static_cast<long long>(std::round(seconds / 60.0)); }
+long long roundedMinutes(double seconds) { return MeetingFiles::wholeNumber(std::round(seconds / 60.0)); }
 
 bool onlyLettersAndDigitsWithALetter(std::string_view text) {
     bool letter = false;
@@ -121,7 +121,7 @@ std::string Progress::doing() const {
 std::string Progress::heardWords() const {
     if (seconds < 120) return l10n::tr("%@ of %@", {MeetingFiles::clock(heard), MeetingFiles::clock(seconds)});
     long long m = std::max(1LL, roundedMinutes(seconds));
-    long long h = std::min(m, static_cast<long long>(std::trunc(heard / 60)));
+    long long h = std::min(m, MeetingFiles::wholeNumber(std::trunc(heard / 60)));
     return l10n::tr("%lld of %lld min", {h, m});
 }
 
@@ -192,6 +192,16 @@ std::string length(double seconds) {
 
 std::string unreadable(std::string_view fileName) {
     return l10n::tr("Corvane can't read “%@” as sound. Try one saved as M4A, MP3 or WAV.", {std::string(fileName)});
+}
+
+std::string readInPart(std::string_view fileName, double read, double seconds) {
+    return l10n::tr("Only %@ of the %@ of “%@” could be read, so the notes cover only that part.",
+                    {length(read), length(seconds), std::string(fileName)});
+}
+
+bool endedEarly(double read, double seconds) {
+    if (!(read >= 0) || !(seconds > 0)) return false;
+    return seconds - read > std::max(1.0, seconds * 0.01);
 }
 
 }  // namespace corvane::RecordingImport

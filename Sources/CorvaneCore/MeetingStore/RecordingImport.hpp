@@ -67,5 +67,11 @@ Date startedAt(std::optional<Date> recorded, std::optional<Date> modified, doubl
 std::string length(double seconds);
 
 std::string unreadable(std::string_view fileName);
+// The sentence of a recording that ended early, as a file cut or changed while it was read: how
+// much was read of how much.
+std::string readInPart(std::string_view fileName, double read, double seconds);
+// Whether sound read up to `read` seconds falls short of a length of `seconds`: by more than the
+// last chunk or a rounding of the length could account for.
+bool endedEarly(double read, double seconds);
 
 }  // namespace corvane::RecordingImport

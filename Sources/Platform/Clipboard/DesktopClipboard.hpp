@@ -18,6 +18,9 @@ struct ClipboardContents {
     std::optional<std::string> rtf{};            // RTF bytes, as text/rtf
     std::optional<std::string> png{};            // picture bytes, as image/png
     std::vector<std::filesystem::path> files{};  // local files, as a URL list and as copied files
+    // Marked as a password manager marks a secret ("x-kde-passwordManagerHint" = "secret"), so that
+    // clipboard histories, this program's included, keep no copy.
+    bool concealed = false;
 };
 
 // What the clipboard held at one read, as the history keeps it.

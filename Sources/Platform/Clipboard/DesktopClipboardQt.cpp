@@ -189,6 +189,7 @@ public:
         if (contents.html) mime->setData(QStringLiteral("text/html"), bytes(*contents.html));
         if (contents.rtf) mime->setData(QStringLiteral("text/rtf"), bytes(*contents.rtf));
         if (contents.png) mime->setData(QStringLiteral("image/png"), bytes(*contents.png));
+        if (contents.concealed) mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
         if (!contents.files.empty()) {
             QList<QUrl> urls;
             QByteArray copied("copy");

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "OnDeviceModel/LocalModelAnswer.hpp"
 #include "OnDeviceModel/ModelAvailability.hpp"
 
 namespace corvane {
@@ -31,26 +32,8 @@ public:
         std::optional<nlohmann::ordered_json> schema;
         bool operator==(const Options&) const = default;
     };
-    struct Failure {
-        enum class Kind {
-            timedOut,
-            unreachable,
-            refused,
-            // What the server's answer says went wrong.
-            contextExceeded,
-            rateLimited,
-            loading,
-            declined,
-            contentFilter,
-            // The request was called off here.
-            stopped,
-        };
-        Kind kind = Kind::refused;
-        // Plain words for the diagnostics log.
-        std::string description;
-        bool operator==(const Failure&) const = default;
-    };
-    using Answer = std::variant<std::string, Failure>;
+    using Failure = LocalModelFailure;
+    using Answer = LocalModelAnswer;
     using Done = std::function<void(Answer)>;
 
     using QObject::QObject;

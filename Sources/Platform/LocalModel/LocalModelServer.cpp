@@ -196,33 +196,7 @@ void LocalModelServer::stopAll() {
 }
 
 LocalModel::Answer LocalModelServer::answerOf(int status, const std::string& body) {
-    using Kind = Failure::Kind;
-    const auto answer = nlohmann::json::parse(body, nullptr, false);
-    if (status == 400) {
-        const auto text = answer.dump();
-        // llama.cpp and Ollama both name the context when a prompt does not fit it.
-        if (text.find("context") != std::string::npos || text.find("n_ctx") != std::string::npos)
-            return Failure{Kind::contextExceeded, "the prompt does not fit the local model's context"};
-    }
-    if (status == 429) return Failure{Kind::rateLimited, "the local model is busy"};
-    if (status == 503) return Failure{Kind::loading, "the local model is still loading"};
-    if (status != 200) return Failure{Kind::refused, "the local model answered " + std::to_string(status)};
-    const nlohmann::json* message = nullptr;
-    std::string finish;
-    if (answer.is_object() && answer.contains("choices") && answer["choices"].is_array() &&
-        !answer["choices"].empty()) {
-        const auto& first = answer["choices"][0];
-        if (first.is_object() && first.contains("message") && first["message"].is_object()) message = &first["message"];
-        if (first.is_object() && first.contains("finish_reason") && first["finish_reason"].is_string())
-            finish = first["finish_reason"].get<std::string>();
-    }
-    if (finish == "content_filter") return Failure{Kind::contentFilter, "the local model's filter stopped the answer"};
-    if (message && message->contains("refusal") && (*message)["refusal"].is_string() &&
-        !(*message)["refusal"].get<std::string>().empty())
-        return Failure{Kind::declined, "the local model declined"};
-    if (!message || !message->contains("content") || !(*message)["content"].is_string())
-        return Failure{Kind::refused, "the local model's answer holds no text"};
-    return (*message)["content"].get<std::string>();
+    return localModelAnswer(status, body);
 }
 
 }  // namespace corvane

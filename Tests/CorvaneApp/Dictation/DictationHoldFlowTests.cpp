@@ -7,6 +7,7 @@
 
 #include "CorvaneApp/Dictation/CleanupService.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
+#include "Platform/Accessibility/FocusProbe.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/SyntheticKeys/TypeService.hpp"
 #include "Support/Fakes/FakeGlobalInputWatch.hpp"
@@ -133,6 +134,18 @@ public:
     }
 };
 
+// The accessibility bus as a test sets it: every look finds the one focused element.
+class AnsweringFocus final : public FocusProbe {
+public:
+    explicit AnsweringFocus(FocusTarget::Snapshot focused) : focused_(std::move(focused)) {}
+    void current(std::optional<int32_t>, std::function<void(dictationRoute::Probe)> done) override {
+        done({dictationRoute::Focused{focused_}});
+    }
+
+private:
+    FocusTarget::Snapshot focused_;
+};
+
 struct HoldFlow : ::testing::Test {
     void SetUp() override {
         test::ensureApplication();
@@ -158,7 +171,7 @@ struct HoldFlow : ::testing::Test {
                                   [] { return std::string("en_US"); },
                                   std::move(microphone),
                                   &typist,
-                                  nullptr,
+                                  focus,
                                   [this] { return front; },
                                   {},
                                   [](int32_t) -> std::optional<std::string> { return std::string("Zenity"); },
@@ -189,6 +202,7 @@ struct HoldFlow : ::testing::Test {
     TypeService typist{display, [](int ms, std::function<void()> run) { QTimer::singleShot(ms, std::move(run)); }};
     HandPlayer player;
     std::optional<int32_t> front = 4242;
+    FocusProbe* focus = nullptr;
     double clock = 1000;
     std::vector<std::string> lines;
     std::unique_ptr<DictationModel> model;
@@ -383,6 +397,26 @@ TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrA
     for (const Case& c : {Case{"the keyboard goes back", true}, Case{"the island keeps it", false}}) {
         SCOPED_TRACE(c.what);
         lines.clear();
+
+// Words are never typed into a password field: the person is told, and the words wait on the
+// clipboard instead (marked there, by the program's copy, so that no history keeps them).
+TEST_F(HoldFlow, WordsSpokenIntoAPasswordFieldAreNotTypedButSaidAndCopied) {
+    struct Case {
+        const char* name;
+        FocusTarget::Snapshot focused;
+        bool password;
+    };
+    FocusTarget::Snapshot inside{"panel", true, std::nullopt, false, false, true, {}};
+    inside.children = {FocusTarget::Snapshot{"password text", true, true, true, true, true, {}}};
+    const std::vector<Case> cases = {
+        {"the password field itself", FocusTarget::Snapshot{"password text", true, true, true, true, true, {}}, true},
+        {"a focused password field inside", inside, true},
+        {"an ordinary entry", FocusTarget::Snapshot{"entry", true, true, true, true, true, {}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnsweringFocus answering(c.focused);
+        focus = &answering;
         display.typed.clear();
         auto& m = make();
         std::vector<std::string> copied;
@@ -418,6 +452,27 @@ TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrA
         }
         ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
         m.islandKeyboard = {};
+
+        press();
+        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        clock += 2;
+        ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
+        release();
+        if (c.password) {
+            ASSERT_TRUE(test::waitUntil([&] { return !copied.empty(); }, 10s)) << ::testing::PrintToString(lines);
+            EXPECT_EQ(copied.front(), "send the report today");
+            EXPECT_TRUE(display.typed.empty());
+            ASSERT_TRUE(m.holdNotice().has_value());
+            EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedPasswordField});
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !display.typed.empty(); }, 10s))
+                << ::testing::PrintToString(lines);
+            EXPECT_TRUE(copied.empty());
+        }
+        model.reset();
+        lines.clear();
+        focus = nullptr;
     }
 }
 

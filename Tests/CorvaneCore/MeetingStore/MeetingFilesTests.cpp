@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <string>
 
 #include "MeetingStore/MeetingFiles.hpp"
@@ -38,6 +39,24 @@ TEST(MeetingFiles, StampsAndDateLines) {
     EXPECT_EQ(MeetingFiles::header(kStart, kStart.addingSeconds(90), "Europe/Madrid"),
               "2026-03-04 09:30\u201309:31 \u00b7 2 min");
     EXPECT_EQ(MeetingFiles::header(kStart, std::nullopt, "Europe/Madrid"), "2026-03-04 09:30 \u00b7 in progress");
+}
+
+TEST(MeetingFiles, CountsOfAnySizeStayInRange) {
+    struct Case {
+        double value;
+        long long whole;
+    } cases[] = {
+        {0, 0},
+        {41.9, 41},
+        {-3.5, -3},
+        {5e20, 9'000'000'000'000'000},
+        {-5e20, -9'000'000'000'000'000},
+        {std::numeric_limits<double>::infinity(), 9'000'000'000'000'000},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeetingFiles::wholeNumber(c.value), c.whole) << c.value;
+    EXPECT_EQ(MeetingFiles::minutes(kStart, kStart.addingSeconds(6e21)), 9'000'000'000'000'000);
+    EXPECT_EQ(MeetingFiles::minutes(kStart, kStart.addingSeconds(-6e21)), 1);
 }
 
 TEST(MeetingFiles, SafeNames) {
@@ -141,6 +160,44 @@ TEST(MeetingFiles, TitlesOfRecords) {
         EXPECT_EQ(MeetingFiles::title(c.record, true), c.title);
         EXPECT_EQ(MeetingFiles::titleIsAName(c.record), c.isAName);
     }
+}
+
+// Titles come from other people's invitations and from file names: a view shows their controls
+// and direction overrides as escapes, never acting on the text around them, and a file heading
+// holds no control character.
+TEST(MeetingFiles, HostileTitlesShowTheirControlsAndFilesDropThem) {
+    const std::string hostile = "Title \u202etxt.exe\u202c \u2066evil\u2069 \u200f\a\x1b[31m";
+    struct Case {
+        const char* name;
+        MeetingRecord record;
+        std::string shown;
+        std::string inFile;
+    } cases[] = {
+        {"event title", record(event(hostile), std::nullopt, std::nullopt),
+         "Title \u27e8U+202E\u27e9txt.exe\u27e8U+202C\u27e9 \u27e8U+2066\u27e9evil\u27e8U+2069\u27e9 "
+         "\u200f\u27e8U+0007\u27e9\u27e8U+001B\u27e9[31m",
+         "Title \u202etxt.exe\u202c \u2066evil\u2069 \u200f[31m"},
+        {"recording's file name",
+         record(std::nullopt, std::nullopt,
+                MeetingRecording{"/rec/a\u202eb\x01\x02"
+                                 "c.m4a",
+                                 9}),
+         "a\u27e8U+202E\u27e9b\u27e8U+0001\u27e9\u27e8U+0002\u27e9c", "a\u202ebc"},
+        {"topic", record(std::nullopt, "Budget\tnext\x7f\u0085", std::nullopt),
+         "Budget\tnext\u27e8U+007F\u27e9\u27e8U+0085\u27e9", "Budget next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingFiles::title(c.record, false), c.shown);
+        EXPECT_EQ(MeetingFiles::title(c.record, true), c.inFile);
+    }
+    const auto transcript = MeetingFiles::transcript(record(event(hostile), std::nullopt, std::nullopt), "UTC");
+    EXPECT_EQ(transcript.rfind("# Title ", 0), 0u);
+    EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
+    EXPECT_EQ(transcript.find('\a'), std::string::npos);
+    // A title of a megabyte is cut for the views.
+    const auto huge = MeetingFiles::title(record(event(std::string(1 << 20, 'x')), std::nullopt, std::nullopt), false);
+    EXPECT_EQ(text::length(huge), MeetingFiles::kShownLineLimit);
 }
 
 TEST(MeetingFiles, FolderNamesOfRecords) {

@@ -466,9 +466,14 @@ TEST(MeetingRecordVoices, CallNameBySite) {
 TEST(MeetingRecordVoices, ShownLabels) {
     l10n::setUp("en");
     const std::pair<std::string, std::string> english[] = {
-        {"You", "You"},         {"Person 12", "Person 12"},
-        {"Person ", "Person "}, {"Person abc", "Person abc"},
-        {"Ana", "Ana"},         {"you", "you"},
+        {"You", "You"},
+        {"Person 12", "Person 12"},
+        {"Person ", "Person "},
+        {"Person abc", "Person abc"},
+        {"Ana", "Ana"},
+        {"you", "you"},
+        // A name from an invitation shows its direction overrides and controls as escapes.
+        {"Ana \u202eanA\x1b[2J", "Ana \u27e8U+202E\u27e9anA\u27e8U+001B\u27e9[2J"},
     };
     for (const auto& [stored, shown] : english) EXPECT_EQ(MeetingRecord::shownLabel(stored), shown);
     l10n::setUp("es");

@@ -398,3 +398,80 @@ TEST_F(MeetingStoreTest, WordAnswers) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(MeetingStoreOwnFiles, OnlyTheNamesThisProgramWritesAreItsOwn) {
+    struct Case {
+        std::string_view name;
+        bool own;
+    } cases[] = {
+        {"meeting.json", true},
+        {"Transcript.md", true},
+        {"Notes.md", true},
+        {".Notes as written.md", true},
+        {".reading", true},
+        {"Notes (earlier version).md", true},
+        {"Notes (earlier version) 12.md", true},
+        {".meeting.json.tmp-a8Zq01", true},
+        {".Notes.md.tmp-x", true},
+        {"my notes.txt", false},
+        {"Notes (earlier version) two.md", false},
+        {"Notes (earlier version) .md", false},
+        {"notes.md", false},
+        {".tmp-", false},
+        {".my notes.txt.tmp-1", false},
+        {"meeting.json.bak", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeetingStore::isOwnFileName(c.name), c.own) << c.name;
+}
+
+TEST_F(MeetingStoreTest, AFolderWithAnythingOfThePersonsIsNotOnlyOurs) {
+    auto folder = store.makeFolder(call(), kZone);
+    store.saveTranscript(call(), folder, kZone);
+    EXPECT_TRUE(store.holdsOnlyOwnFiles(folder));
+    fs::create_directories(folder / "Slides");
+    EXPECT_FALSE(store.holdsOnlyOwnFiles(folder));
+    fs::remove(folder / "Slides");
+    fs::create_symlink(home.root() / "elsewhere", folder / "Notes.md");
+    EXPECT_FALSE(store.holdsOnlyOwnFiles(folder)) << "a link in an own file's place";
+    fs::remove(folder / "Notes.md");
+    EXPECT_FALSE(store.holdsOnlyOwnFiles(home.root() / "missing"));
+}
+
+TEST_F(MeetingStoreTest, ALinkInTheRootIsNeverAnUnfinishedCall) {
+    MeetingStore elsewhere{home.root() / "Elsewhere"};
+    auto open = call("Open");
+    open.endedAt.reset();
+    auto target = elsewhere.makeFolder(open, kZone);
+    elsewhere.saveTranscript(open, target, kZone);
+    fs::create_directories(store.root);
+    fs::create_directory_symlink(target, store.root / "Linked");
+    EXPECT_EQ(store.calls().size(), 1U);
+    EXPECT_TRUE(store.unfinishedFolders().empty());
+}
+
+// A record cut in half or nested beyond reason is a call the list names as unreadable, never one
+// that silently goes missing; a folder with no record, a hidden one or a link is none.
+TEST_F(MeetingStoreTest, RecordsThatCannotBeReadAreNamedByTheirFolder) {
+    auto good = store.makeFolder(call(), kZone);
+    store.saveTranscript(call(), good, kZone);
+    const auto whole = test::readFile(good / "meeting.json");
+    fs::create_directories(store.root / "Cut");
+    test::writeFile(store.root / "Cut" / "meeting.json", whole.substr(0, whole.size() / 2));
+    fs::create_directories(store.root / "Deep");
+    test::writeFile(store.root / "Deep" / "meeting.json", std::string(100000, '[') + std::string(100000, ']'));
+    fs::create_directories(store.root / "No record");
+    fs::create_directories(store.root / ".Hidden");
+    test::writeFile(store.root / ".Hidden" / "meeting.json", "{");
+    fs::create_directories(home.root() / "Elsewhere");
+    test::writeFile(home.root() / "Elsewhere" / "meeting.json", "{");
+    fs::create_directory_symlink(home.root() / "Elsewhere", store.root / "Linked");
+    EXPECT_EQ(store.unreadableFolders(), (std::vector<fs::path>{store.root / "Cut", store.root / "Deep"}));
+    EXPECT_EQ(store.calls().size(), 1u);
+    EXPECT_TRUE(MeetingStore::previewing().unreadableFolders().empty());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -70,6 +70,11 @@ TEST(OnlineNotesReply, StatusAndBodyMakeOneKind) {
         {"server error", 500, "", {Reply::Unavailable{}}},
         {"unavailable", 503, "", {Reply::Unavailable{}}},
         {"a redirect", 307, "", {Reply::Unavailable{}}},
+        // Notes are written out again: nested beyond reason they are no notes, never a deep recursion.
+        {"notes nested a hundred thousand deep",
+         200,
+         R"({"notes":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         {Reply::Unavailable{}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +96,7 @@ TEST(OnlineNotesReply, LogNamesAndWhatNeverLeft) {
 OnlineNotesConditions allMet() {
     OnlineNotesConditions conditions;
     conditions.hiddenSwitch = true;
-    conditions.setting = std::nullopt;
+    conditions.setting = true;
     conditions.hasToken = true;
     conditions.hasServer = true;
     conditions.online = true;
@@ -108,7 +113,8 @@ TEST(OnlineNotesRouteDecision, TheFirstFailingConditionIsTheReason) {
     };
     const std::vector<Case> cases{
         {"all met", [](OnlineNotesConditions&) {}, std::nullopt},
-        {"setting absent counts as on", [](OnlineNotesConditions& c) { c.setting = std::nullopt; }, std::nullopt},
+        {"a choice never made counts as off", [](OnlineNotesConditions& c) { c.setting = std::nullopt; },
+         Reason::settingOff},
         {"setting on", [](OnlineNotesConditions& c) { c.setting = true; }, std::nullopt},
         {"hidden switch off over everything",
          [](OnlineNotesConditions& c) {
@@ -158,7 +164,7 @@ TEST(OnlineNotesRouteDecision, LogNamesAndTheSetting) {
                                                             {Reason::tooLong, "too long to send"},
                                                             {Reason::offline, "offline"}};
     for (const auto& [reason, name] : names) EXPECT_EQ(OnlineNotesRoute::logName(reason), name);
-    EXPECT_TRUE(OnlineNotesSetting::isOn(std::nullopt));
+    EXPECT_FALSE(OnlineNotesSetting::isOn(std::nullopt));
     EXPECT_TRUE(OnlineNotesSetting::isOn(true));
     EXPECT_FALSE(OnlineNotesSetting::isOn(false));
     EXPECT_EQ(OnlineNotesSetting::title, "Write notes online");

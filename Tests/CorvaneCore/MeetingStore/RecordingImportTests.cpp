@@ -133,10 +133,25 @@ TEST(RecordingImport, DoingAndHeardWords) {
     auto over = Progress::make(Stage::listening, "a", 620, 620, true, 6);
     over.heard = 1000;  // never more minutes heard than the recording has
     EXPECT_EQ(over.heardWords(), "10 of 10 min");
+    // A length past any integer (a file's header can say anything) is shown at the bound.
+    auto huge = Progress::make(Stage::listening, "a", 1e21, 0, true, 6);
+    huge.heard = 1e300;
+    EXPECT_EQ(huge.heardWords(), "9000000000000000 of 9000000000000000 min");
     EXPECT_EQ(Progress::make(Stage::opening, "a", 1, 0, true, 6).doing(), "Reading the recording");
     EXPECT_EQ(Progress::make(Stage::voices, "a", 1, 0, true, 6).doing(), "Telling the voices apart");
     EXPECT_EQ(Progress::make(Stage::voices, "a", 1, 0, false, 6).doing(), "Reading the recording");
     EXPECT_EQ(Progress::make(Stage::notes, "a", 1, 0, false, 6).doing(), "Writing the notes");
+}
+
+TEST(RecordingImport, ARecordingEndsEarlyOnlyBeyondItsLastChunk) {
+    struct Case {
+        double read, seconds;
+        bool early;
+    } cases[] = {{113, 113, false},   {112.5, 113, false}, {23, 113, true}, {0, 113, true},
+                 {3590, 3600, false}, {3500, 3600, true},  {0, 0, false},   {5, std::nan(""), false}};
+    for (const auto& c : cases) EXPECT_EQ(RecordingImport::endedEarly(c.read, c.seconds), c.early) << c.read;
+    EXPECT_EQ(RecordingImport::readInPart("standup.m4a", 23, 113),
+              "Only 0:23 of the 1:53 of \u201cstandup.m4a\u201d could be read, so the notes cover only that part.");
 }
 
 TEST(RecordingImport, Steps) {

@@ -49,6 +49,10 @@ public:
             offer_.types.push_back("image/png");
             offer_.data["image/png"] = *contents.png;
         }
+        if (contents.concealed) {
+            offer_.types.push_back("x-kde-passwordManagerHint");
+            offer_.data["x-kde-passwordManagerHint"] = "secret";
+        }
         if (!contents.files.empty()) {
             offer_.types.push_back("text/uri-list");
             offer_.types.push_back("x-special/gnome-copied-files");

@@ -182,7 +182,8 @@ void CallNotesLibrary::reload(const std::optional<std::string>& selecting, std::
     }
     const uint64_t generation = ++generation_;
     latest_->store(generation);
-    using Listing = std::optional<std::vector<Call>>;
+    using Found = std::pair<std::vector<Call>, std::vector<std::string>>;
+    using Listing = std::optional<Found>;
     BlockingWork::run(
         this,
         [store = store_, latest = latest_, generation, readPage = services_.readPage]() -> Listing {
@@ -193,12 +194,18 @@ void CallNotesLibrary::reload(const std::optional<std::string>& selecting, std::
                 auto page = readPage ? readPage(store, folder) : store.notesPage(folder);
                 calls.push_back(Call{folder, std::move(record), std::move(page)});
             }
-            return calls;
+            std::vector<std::string> unreadable;
+            for (const auto& folder : store.unreadableFolders()) unreadable.push_back(folder.filename().string());
+            return Found{std::move(calls), std::move(unreadable)};
         },
-        [this, generation](Listing calls) {
+        [this, generation](Listing found) {
             ++finished_;
-            if (generation != generation_ || !calls) return;
-            published(std::move(*calls));
+            if (generation != generation_ || !found) return;
+            // One notice for the list, whichever of its two parts changed.
+            const bool onlyUnreadable = unreadable_ != found->second && found->first == calls_;
+            unreadable_ = std::move(found->second);
+            published(std::move(found->first));
+            if (onlyUnreadable) emit callsChanged();
         });
 }
 
@@ -389,6 +396,11 @@ fs::path CallNotesLibrary::revealed(const Call& call) const {
     const auto file = call.folder / (tab_ == Tab::transcript ? MeetingStore::transcriptName : MeetingStore::notesName);
     std::error_code error;
     return fs::exists(file, error) ? file : call.folder;
+}
+
+void CallNotesLibrary::revealFolder(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
+    if (services_.reveal) services_.reveal(store_.root / name);
 }
 
 void CallNotesLibrary::reveal(const Call& call) {

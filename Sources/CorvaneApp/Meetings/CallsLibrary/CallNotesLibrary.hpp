@@ -162,6 +162,10 @@ public:
 
     // Observed fields.
     const std::vector<Call>& calls() const { return calls_; }
+    // The folder names of calls whose record cannot be read, as the last load found them.
+    const std::vector<std::string>& unreadable() const { return unreadable_; }
+    // Shows a call folder by its name in the file manager, a call whose record cannot be read too.
+    void revealFolder(const std::string& name);
     bool loaded() const { return loaded_; }
     const std::optional<std::string>& selection() const { return selection_; }
     Tab tab() const { return tab_; }
@@ -278,6 +282,7 @@ private:
     MeetingStore store_;
     Services services_;
     std::vector<Call> calls_;
+    std::vector<std::string> unreadable_;
     bool loaded_ = false;
     std::optional<std::string> selection_;
     Tab tab_ = Tab::notes;

@@ -387,7 +387,7 @@ CallNotesHeader::CallNotesHeader(CallNotesLibrary& library, std::function<bool()
     setMinimumHeight(12 + 40 + 18 + tabs_->height() + 4);
 }
 
-QString CallNotesHeader::title() const { return title_->text(); }
+QString CallNotesHeader::title() const { return fullTitle_; }
 QString CallNotesHeader::meta() const { return meta_->text(); }
 
 void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
@@ -397,6 +397,7 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     tile_ = new CallAppTile(CallGlyph::kind(call.record), 40, this);
     tile_->show();
     const QString title = qs(CallsPageRules::shownName(MeetingFiles::title(call.record, false)));
+    fullTitle_ = title;
     title_->setText(title);
     title_->setToolTip(literalToolTip(title));
     title_->setAccessibleName(title);
@@ -493,6 +494,8 @@ void CallNotesHeader::placeTools() {
     const int block = titleHeight + 4 + metaHeight;
     const int blockTop = top + (40 - block) / 2;
     title_->setGeometry(textLeft, blockTop, width() - textLeft, titleHeight);
+    // One line, however long the invitation's title: cut to the room there is, whole in the tip.
+    title_->setText(title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, std::max(0, width() - textLeft)));
     meta_->setGeometry(textLeft, blockTop + titleHeight + 4, width() - textLeft, metaHeight);
     const int tabTop = top + std::max(40, block) + 18;
     tabs_->move(0, tabTop);

@@ -114,6 +114,7 @@ private:
     bool live_ = false;
     QWidget* tile_ = nullptr;
     QLabel* title_;
+    QString fullTitle_;  // the title whole; the label shows it on one line, cut to its width
     CallNotesMetaLine* meta_;
     CallNotesTabs* tabs_;
     QLabel* liveChip_;

@@ -500,11 +500,19 @@ CallNotesSidebar::CallNotesSidebar(CallNotesLibrary& library, std::function<bool
     connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const auto& rows = list_->rows().rows();
         if (!index.isValid() || rows[size_t(index.row())].heading) return;
+        if (rows[size_t(index.row())].unreadable) return library_.revealFolder(rows[size_t(index.row())].folder);
         library_.setSelection(rows[size_t(index.row())].folder);
+    });
+    // Return on an unreadable call opens its folder, as a click does.
+    connect(list_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const auto& rows = list_->rows().rows();
+        if (index.isValid() && size_t(index.row()) < rows.size() && rows[size_t(index.row())].unreadable)
+            library_.revealFolder(rows[size_t(index.row())].folder);
     });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         const auto& rows = list_->rows().rows();
         if (!index.isValid() || size_t(index.row()) >= rows.size() || rows[size_t(index.row())].heading) return;
+        if (rows[size_t(index.row())].unreadable) return;
         library_.setSelection(rows[size_t(index.row())].folder);
     });
     connect(takeNotes_, &QAbstractButton::clicked, this, [this] {
@@ -548,6 +556,22 @@ void CallNotesSidebar::rebuild() {
             row.live = library_.isLive(call);
             if (library_.isRead(call) && reading) row.reading = reading->progress.fraction();
             row.todos = CallsCard::openTodos(call.page);
+            rows.push_back(std::move(row));
+        }
+    }
+    // A call whose record cannot be read is not left out without a word: it is listed last, and
+    // choosing it opens its folder, where the person can see what is left of it.
+    if (!library_.unreadable().empty() && library_.search().find_first_not_of(" \t") == std::string::npos) {
+        CallListRow heading;
+        heading.heading = true;
+        heading.text = l10n::tr("Can't be read");
+        rows.push_back(std::move(heading));
+        for (const auto& name : library_.unreadable()) {
+            CallListRow row;
+            row.text = MeetingFiles::shownLine(name);
+            row.subline = l10n::tr("Can't be read · Open folder");
+            row.folder = name;
+            row.unreadable = true;
             rows.push_back(std::move(row));
         }
     }

@@ -29,6 +29,8 @@ struct CallListRow {
     bool live = false;
     std::optional<double> reading;  // the fraction read while this call is being read
     int64_t todos = 0;
+    // A call folder whose record cannot be read: choosing it opens the folder.
+    bool unreadable = false;
 };
 
 class CallListModel final : public QAbstractListModel {

@@ -5,7 +5,7 @@
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
-#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "CallNotes/CallNotesRecords.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 

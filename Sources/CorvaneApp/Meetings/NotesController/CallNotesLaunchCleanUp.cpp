@@ -73,9 +73,9 @@ void CallNotesLaunchCleanUp::lookAtSwitch() {
 }
 
 // Calls an earlier run left without notes: a short call dropped then is removed, a recording read
-// only in part is removed, and every other one gets an end, a saved transcript and its notes. A
-// recording that a reader of another process (a replay from the command line) is reading still is
-// not unfinished: it is left to that reader.
+// only in part is removed when its folder holds nothing but this program's files, and every other one gets an end, a
+// saved transcript and its notes. A recording that a reader of another process (a replay from the command line) is
+// reading still is not unfinished: it is left to that reader.
 void CallNotesLaunchCleanUp::cleanUpAtLaunch() {
     std::vector<std::filesystem::path> folders;
     for (auto& folder : store_.unfinishedFolders()) {
@@ -95,6 +95,11 @@ void CallNotesLaunchCleanUp::cleanUpAtLaunch() {
             continue;
         }
         if (record->recording && !record->endedAt) {
+            // A file the person put beside what the reader wrote is theirs: such a folder stays.
+            if (!store_.holdsOnlyOwnFiles(folder)) {
+                log("launch: a recording read only in part, kept for the other files in its folder");
+                continue;
+            }
             try {
                 store_.remove(folder);
                 log("launch: a recording read only in part, removed");

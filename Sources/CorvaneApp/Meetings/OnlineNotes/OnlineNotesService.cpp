@@ -129,6 +129,18 @@ std::string OnlineNotesService::prompt(const MeetingRecord& record) const {
 }
 
 OnlineNotesRoute OnlineNotesService::route(const MeetingRecord& record, const std::string& prompt) const {
+    return OnlineNotesRoute::decide(conditions(record, prompt));
+}
+
+// Only the person's choice, never made, keeps the notes here: everything else would let them go.
+bool OnlineNotesService::waitsForChoice(const MeetingRecord& record, const std::string& prompt) const {
+    auto given = conditions(record, prompt);
+    if (given.setting) return false;
+    given.setting = true;
+    return OnlineNotesRoute::decide(given).isOnline();
+}
+
+OnlineNotesConditions OnlineNotesService::conditions(const MeetingRecord& record, const std::string& prompt) const {
     OnlineNotesConditions conditions;
     conditions.hiddenSwitch = isOn();
     conditions.setting = setting(services_.defaults);
@@ -137,14 +149,38 @@ OnlineNotesRoute OnlineNotesService::route(const MeetingRecord& record, const st
     conditions.online = isOnline_.value_or(true);
     conditions.words = NumberedTranscript(record).wordCount();
     conditions.promptSize = OnlineNotes::size(prompt);
-    return OnlineNotesRoute::decide(conditions);
+    return conditions;
+}
+
+// The question is put once: the answer is stored as the setting, so it is never asked again,
+// and every write that came meanwhile waits for the same answer.
+void OnlineNotesService::choose(std::function<void()> then) {
+    choiceWaiting_.push_back(std::move(then));
+    if (choiceWaiting_.size() > 1) return;
+    QPointer<OnlineNotesService> self(this);
+    askChoice([self](bool online) {
+        if (!self) return;
+        if (self->services_.defaults) self->services_.defaults->set(OnlineNotesSetting::defaultsKey, online);
+        self->logPass(online ? "notes online: chosen by the person" : "notes online: kept on this computer by choice");
+        auto waiting = std::move(self->choiceWaiting_);
+        self->choiceWaiting_.clear();
+        for (auto& then : waiting) then();
+    });
 }
 
 void OnlineNotesService::write(const MeetingRecord& record, Log log, std::function<void(Attempt)> done) {
     if (!isOn()) return done(Attempt{Attempt::Mac{OnlineNotesRoute::Reason::hiddenSwitchOff}});
     QPointer<OnlineNotesService> self(this);
     refreshed([self, record, log = std::move(log), done = std::move(done)]() mutable {
+        if (!self) return;
         const auto text = self->prompt(record);
+        if (self->askChoice && self->services_.defaults && self->waitsForChoice(record, text)) {
+            self->choose([self, record, log, done]() mutable {
+                // The answer is stored now: this write goes the chosen way without asking again.
+                if (self) self->write(record, log, std::move(done));
+            });
+            return;
+        }
         const auto chosen = self->route(record, text);
         const auto pair = chosen.isOnline() && self->access ? self->access() : std::nullopt;
         if (chosen.isOnline() && pair) {

@@ -121,6 +121,10 @@ public:
     // Told after a call's notes were written again online and saved: the folder, the notes, and
     // whether the call had no notes of its own before.
     std::function<void(const std::filesystem::path&, const MeetingNotes&, bool)> onRedone;
+    // Puts the question whether a call's notes may be written online, the first time one would
+    // go while the person has never chosen; its argument takes the answer, true for online. None
+    // leaves a choice never made as it counts: off.
+    std::function<void(std::function<void(bool)>)> askChoice;
     // Follows the network path: its argument is called with each reading (satisfied or not).
     std::function<void(std::function<void(bool)>)> watchPath;
 
@@ -153,6 +157,9 @@ private:
     struct Pass;
 
     OnlineNotesRoute route(const MeetingRecord& record, const std::string& prompt) const;
+    OnlineNotesConditions conditions(const MeetingRecord& record, const std::string& prompt) const;
+    bool waitsForChoice(const MeetingRecord& record, const std::string& prompt) const;
+    void choose(std::function<void()> then);
     std::string prompt(const MeetingRecord& record) const;
     void refreshed(std::function<void()> then);
     void ask(const MeetingRecord& record, const std::string& prompt, const Access& access, Log log,
@@ -172,6 +179,7 @@ private:
     Date now() const;
 
     Services services_;
+    std::vector<std::function<void()>> choiceWaiting_;
     std::unique_ptr<IslandClock> ownClock_;
     MeetingStore store_;
     std::optional<bool> isOnline_;

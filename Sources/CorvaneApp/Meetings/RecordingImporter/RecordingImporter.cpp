@@ -165,6 +165,8 @@ void RecordingImporter::finished(RecordingReader::Outcome outcome) {
     setReading(std::nullopt);
     if (onEnded) onEnded();
     if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) hooks_.tell(failed->sentence);
+    if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome); saved && saved->readInPart)
+        hooks_.tell(*saved->readInPart);
 }
 
 void RecordingImporter::stop() {

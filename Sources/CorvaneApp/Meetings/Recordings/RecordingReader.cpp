@@ -13,6 +13,7 @@
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
+#include "Foundation/Locations.hpp"
 #include "Foundation/UniqueFd.hpp"
 #include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -25,6 +26,20 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 double since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+// A failure's detail as the log and the command line print it: the home folder is "~", so that a
+// line pasted into a report does not carry the person's account name and folders.
+std::string failure(const std::exception& error) {
+    std::string text = error.what();
+    const std::string home = locations::home().string();
+    if (home.size() <= 1) return text;
+    for (size_t at = text.find(home); at != std::string::npos; at = text.find(home, at + 1)) {
+        const size_t end = at + home.size();
+        if (end < text.size() && text[end] != '/') continue;
+        text.replace(at, home.size(), "~");
+    }
+    return text;
+}
 
 std::string couldNotSave() { return l10n::tr("Corvane couldn't save the notes in your Meetings folder."); }
 
@@ -70,6 +85,7 @@ struct RecordingReader::Run {
     Steady::time_point playStart;
     Steady::time_point lastReport;
     bool convertFailed = false;
+    std::optional<double> endedAt;  // where the sound ended before its stated length
     Steady::time_point notesStart;
 };
 
@@ -122,9 +138,29 @@ RecordingReader::Outcome RecordingReader::removed() {
         store_.remove(*run_->folder);
         log_("recording: stopped, folder removed");
     } catch (const std::exception& error) {
-        log_(std::string("recording: stopped, remove FAILED: ") + error.what());
+        log_(std::string("recording: stopped, remove FAILED: ") + failure(error));
     }
     return Stopped{};
+}
+
+// Takes the lock of a fresh folder: a launch meanwhile leaves it alone.
+void RecordingReader::lock(const std::filesystem::path& folder) {
+    run_->reading.reset(
+        ::open((folder / RecordingReadingLock::fileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (run_->reading) ::flock(run_->reading.get(), LOCK_EX | LOCK_NB);
+}
+
+// The call folder may have been renamed or deleted while the sound was read: what was heard is
+// still the person's, so it goes into a fresh folder rather than being lost with the old one.
+void RecordingReader::keepFolder() {
+    Run& run = *run_;
+    std::error_code error;
+    if (std::filesystem::is_directory(*run.folder, error)) return;
+    run.reading.reset();
+    run.folder = store_.makeFolder(run.record, services_.timeZone);
+    lock(*run.folder);
+    log_("recording: the call folder went away while read, the lines go into a new one");
+    onFolder(*run.folder, run.record);
 }
 
 void RecordingReader::read(const std::filesystem::path& file, std::optional<Date> startedAt,
@@ -194,12 +230,10 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
     try {
         run.folder = store_.makeFolder(run.record, services_.timeZone);
         // Held from here to the end: a launch meanwhile leaves this half-read folder alone.
-        run.reading.reset(::open((*run.folder / RecordingReadingLock::fileName).c_str(),
-                                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (run.reading) ::flock(run.reading.get(), LOCK_EX | LOCK_NB);
+        lock(*run.folder);
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(std::string("recording: folder FAILED: ") + error.what());
+        log_(std::string("recording: folder FAILED: ") + failure(error));
         end(Failed{couldNotSave()});
         return;
     }
@@ -321,6 +355,12 @@ void RecordingReader::played() {
         return;
     }
     log_(fmt::format("recording: played {:.0f} s of sound", seconds));
+    // A file cut or changed while it is read ends early: the call is as long as what was heard.
+    if (RecordingImport::endedEarly(seconds, run.seconds)) {
+        log_(fmt::format("recording: the sound ended at {:.0f} s of {:.0f} s", seconds, run.seconds));
+        run.endedAt = seconds;
+        if (run.record.recording) run.record.recording->seconds = seconds;
+    }
     run.progress.stage = RecordingImport::Stage::voices;
     report();
     QPointer<RecordingReader> self(this);
@@ -331,7 +371,7 @@ void RecordingReader::played() {
 
 void RecordingReader::tracked() {
     Run& run = *run_;
-    run.record.endedAt = run.start.addingSeconds(run.seconds);
+    run.record.endedAt = run.start.addingSeconds(run.endedAt.value_or(run.seconds));
     if (auto languages = run.track->languages(); !languages.empty()) run.record.languages = languages;
     if (!run.listener) {
         numbered();
@@ -381,9 +421,10 @@ void RecordingReader::respelled() {
         return;
     }
     try {
+        keepFolder();
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(std::string("recording: transcript save FAILED: ") + error.what());
+        log_(std::string("recording: transcript save FAILED: ") + failure(error));
         removed();
         end(Failed{couldNotSave()});
         return;
@@ -413,7 +454,7 @@ void RecordingReader::written(Written notes) {
         services_.saveNotes(notes.page, *run.folder);
         if (notes.writer) store_.saveNotesWriter(notes.writer, *run.folder);
     } catch (const std::exception& error) {
-        log_(std::string("recording: notes save FAILED: ") + error.what());
+        log_(std::string("recording: notes save FAILED: ") + failure(error));
         end(Failed{couldNotSave()});
         return;
     }
@@ -421,7 +462,7 @@ void RecordingReader::written(Written notes) {
     try {
         store_.saveTopic(notes.notes ? notes.notes->title() : std::nullopt, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(std::string("recording: title not saved: ") + error.what());
+        log_(std::string("recording: title not saved: ") + failure(error));
     }
     log_(fmt::format("recording: notes saved in {:.0f} s", since(run.notesStart)));
     std::filesystem::path folder = *run.folder;
@@ -430,7 +471,9 @@ void RecordingReader::written(Written notes) {
     std::error_code ignored;
     std::filesystem::remove(folder / RecordingReadingLock::fileName, ignored);
     if (notes.notWritten) log_(*notes.notWritten);
-    end(Saved{folder, run.record, std::move(notes.notes), std::move(notes.notWritten)});
+    std::optional<std::string> inPart;
+    if (run.endedAt) inPart = RecordingImport::readInPart(run.name, *run.endedAt, run.seconds);
+    end(Saved{folder, run.record, std::move(notes.notes), std::move(notes.notWritten), std::move(inPart)});
 }
 
 }  // namespace corvane

@@ -42,6 +42,8 @@ public:
         std::optional<MeetingNotes> notes;
         // Why the local model wrote none, when it was asked and gave nothing usable.
         std::optional<std::string> notWritten = std::nullopt;
+        // The sentence for the person when the file ended before its length: what was lost.
+        std::optional<std::string> readInPart = std::nullopt;
     };
     struct Failed {
         std::string sentence;  // for the person, already translated
@@ -136,6 +138,8 @@ private:
     void respelled();
     void written(Written written);
     Outcome removed();
+    void lock(const std::filesystem::path& folder);
+    void keepFolder();
     void report();
 
     MeetingStore store_;

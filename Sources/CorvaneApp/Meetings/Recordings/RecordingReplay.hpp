@@ -18,7 +18,8 @@ class DefaultsStore;
 
 // One recording read into a new call from the command line, without any window, display or bus:
 // "--notes-from-recording FILE [--speed N] [--started ISO-DATE]". Every step and diagnostic line is
-// printed with the time of day in front; the status is 0 when the call and its notes were saved.
+// printed with the time of day in front; the status is 0 when the call and its notes were saved,
+// of the whole recording.
 struct RecordingReplay {
     struct Request {
         std::filesystem::path file;

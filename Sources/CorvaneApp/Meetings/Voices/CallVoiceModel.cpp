@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "CallWatch/VoiceModelDigests.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Sha256.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -37,12 +38,6 @@ std::optional<std::array<std::string, 6>>& published() {
     return digests;
 }
 
-bool isHex(std::string_view text) {
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
 }  // namespace
 
 std::filesystem::path CallVoiceModel::folder() { return locations::applicationSupport() / "Models" / "voices"; }
@@ -58,28 +53,7 @@ std::vector<CallVoiceModel::File> CallVoiceModel::files(const std::optional<std:
 }
 
 std::optional<std::array<std::string, 6>> CallVoiceModel::parseDigests(std::string_view text) {
-    std::array<std::string, 6> digests;
-    size_t count = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        char c = text[at];
-        if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < text.size() && text[end] != ',' && text[end] != ';' &&
-               !std::isspace(static_cast<unsigned char>(text[end])))
-            ++end;
-        std::string_view word = text.substr(at, end - at);
-        if (count == digests.size() || word.size() != 64 || !isHex(word)) return std::nullopt;
-        std::string lower(word);
-        for (char& d : lower) d = static_cast<char>(std::tolower(static_cast<unsigned char>(d)));
-        digests[count++] = std::move(lower);
-        at = end;
-    }
-    if (count != digests.size()) return std::nullopt;
-    return digests;
+    return VoiceModelDigests::parse(text);
 }
 
 void CallVoiceModel::publishDigests(std::optional<std::array<std::string, 6>> digests) {

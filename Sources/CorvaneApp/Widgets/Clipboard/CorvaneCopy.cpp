@@ -40,4 +40,10 @@ void CorvaneCopy::put(const std::string& text, const std::optional<Formatted>& f
     clipboard_.write(contents(text, formatted));
 }
 
+void CorvaneCopy::putConcealed(const std::string& text) {
+    auto concealed = contents(text, std::nullopt);
+    concealed.concealed = true;
+    clipboard_.write(concealed);
+}
+
 }  // namespace corvane

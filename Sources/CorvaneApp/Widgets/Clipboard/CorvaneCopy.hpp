@@ -27,6 +27,9 @@ public:
 
     // Copies `text`, with its HTML and RTF when `formatted` is given.
     void put(const std::string& text, const std::optional<Formatted>& formatted = std::nullopt);
+    // Copies `text` marked as a password manager marks a secret: no clipboard history keeps it,
+    // this program's own included.
+    void putConcealed(const std::string& text);
 
     // What a copy puts on the clipboard: the plain text, then the HTML and the RTF when given.
     static ClipboardContents contents(const std::string& text, const std::optional<Formatted>& formatted);

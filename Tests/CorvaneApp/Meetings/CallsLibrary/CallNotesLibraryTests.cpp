@@ -140,6 +140,7 @@ TEST_F(CallNotesLibraryTest, ALoadListsTheKeptCallsNewestFirstWithTheirPages) {
     EXPECT_EQ(lib->calls()[0].page, std::nullopt);
     EXPECT_EQ(lib->calls()[1].name(), older.filename().string());
     EXPECT_EQ(lib->calls()[1].page, "# Older\n");
+    EXPECT_EQ(lib->unreadable(), std::vector<std::string>{"broken"});
     EXPECT_TRUE(lib->loaded());
     EXPECT_EQ(calls.count(), 1);
     EXPECT_EQ(loaded.count(), 1);
@@ -149,6 +150,13 @@ TEST_F(CallNotesLibraryTest, ALoadListsTheKeptCallsNewestFirstWithTheirPages) {
     settle(*lib);
     EXPECT_EQ(calls.count(), 1);
     EXPECT_EQ(loaded.count(), 1);
+
+    // A record mended from outside leaves the unreadable part of the list, with one notice.
+    fs::remove_all(root / "broken");
+    lib->reload();
+    settle(*lib);
+    EXPECT_TRUE(lib->unreadable().empty());
+    EXPECT_EQ(calls.count(), 2);
 }
 
 TEST_F(CallNotesLibraryTest, AnOvertakenLoadStopsAndPublishesNothing) {

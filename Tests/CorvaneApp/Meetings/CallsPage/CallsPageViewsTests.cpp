@@ -236,6 +236,43 @@ TEST_F(CallsPageViewsTest, AVeryLongCallWithOverlongNamesOpensWithItsToolsAndSho
     EXPECT_TRUE(library->shown().empty());
 }
 
+// A call whose record was cut in half is listed as one that can't be read, last; choosing it, by a
+// click or by Return, opens its folder and selects nothing.
+TEST_F(CallsPageViewsTest, ACallThatCannotBeReadIsListedAndOpensItsFolder) {
+    const auto good = save(richCall(Date::now().addingSeconds(-3600)));
+    const auto cut = root / "2026-03-04 09.30 \u2013 Cut";
+    fs::create_directories(cut);
+    const auto whole = test::readFile(good / "meeting.json");
+    test::writeFile(cut / "meeting.json", whole.substr(0, whole.size() / 2));
+    std::vector<fs::path> revealed;
+    CallNotesLibrary::Services services;
+    services.rules = std::make_shared<PageRules>();
+    services.reveal = [&](const fs::path& folder) { revealed.push_back(folder); };
+    CallNotesLibrary library(MeetingStore(root), services);
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
+    CallNotesView view(library);
+    view.resize(940, 620);
+    view.show();
+    auto* list = view.sidebar()->list();
+    const auto& rows = list->rows().rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(rows[2].heading);
+    EXPECT_EQ(rows[2].text, "Can't be read");
+    EXPECT_TRUE(rows[3].unreadable);
+    EXPECT_EQ(rows[3].folder, cut.filename().string());
+    EXPECT_EQ(list->rows().data(list->rows().index(3), Qt::AccessibleTextRole).toString().toStdString(),
+              cut.filename().string() + ", Can't be read \u00b7 Open folder");
+    const auto before = library.selected();
+    ASSERT_TRUE(before);
+    emit list->clicked(list->rows().index(3));
+    emit list->activated(list->rows().index(3));
+    EXPECT_EQ(revealed, (std::vector<fs::path>{cut, cut}));
+    ASSERT_TRUE(library.selected());
+    EXPECT_EQ(library.selected()->name(), before->name());
+    picture(view, "calls-page-unreadable");
+}
+
 TEST_F(CallsPageViewsTest, TabGoesFromTheHeaderIntoTheNotesRowsEachNamedAndRingedByTheKeyboard) {
     save(richCall(Date::now().addingSeconds(-3600)),
          std::string("# Budget review\n\n## To-dos\n\n- [ ] Send the travel numbers · 0:05\n- [ ] Book the room · "

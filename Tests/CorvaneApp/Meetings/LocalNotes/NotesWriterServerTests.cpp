@@ -6,7 +6,7 @@
 
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
-#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "CallNotes/CallNotesRecords.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"

@@ -79,21 +79,27 @@ TEST_F(NotesLaunchTest, UnfinishedCallsAreRemovedOrFinishedOnTheWordOfTheirRecor
     const auto lureFolder = save(lure, outside);
     fs::create_directory_symlink(lureFolder, root / "Linked call");
 
+    // And one whose record is unfinished: finishing it would write into the folder it points at.
+    auto unfinishedLure = call(start - 900, "Unfinished lure");
+    const auto unfinishedLureFolder = save(unfinishedLure, outside);
+    fs::create_directory_symlink(unfinishedLureFolder, root / "Linked open call");
+    const auto lureRecord = readFile(unfinishedLureFolder / "meeting.json");
+
     auto notes = make(counting());
     notes->start();
 
-    EXPECT_EQ(count("launch: 6 unfinished call(s) to finish"), 1u);
+    EXPECT_EQ(count("launch: 5 unfinished call(s) to finish"), 1u);
     EXPECT_FALSE(fs::exists(droppedFolder));
     EXPECT_FALSE(fs::exists(partReadFolder));
     EXPECT_TRUE(logged("launch: a recording read only in part, removed"));
     EXPECT_EQ(count("notes: short call removed"), 1u);
-    // The link is refused; what it points at stays whole.
-    ASSERT_EQ(
-        std::count_if(lines.begin(), lines.end(),
-                      [](const std::string& line) { return line.starts_with("notes: short call remove FAILED: "); }),
-        1);
+    // The links are passed over; what they point at stays whole and unwritten.
+    EXPECT_FALSE(logged("notes: short call remove FAILED: "));
     EXPECT_TRUE(fs::exists(lureFolder / "meeting.json"));
     EXPECT_TRUE(fs::exists(lureFolder / "Transcript.md"));
+    EXPECT_EQ(readFile(unfinishedLureFolder / "meeting.json"), lureRecord);
+    EXPECT_FALSE(fs::exists(unfinishedLureFolder / "Notes.md"));
+    EXPECT_FALSE(fs::exists(unfinishedLureFolder / ".Notes as written.md"));
 
     const MeetingStore store(root);
     const auto cutOffNow = store.loadRecord(cutOffFolder);
@@ -112,6 +118,36 @@ TEST_F(NotesLaunchTest, UnfinishedCallsAreRemovedOrFinishedOnTheWordOfTheirRecor
         written.push_back(s.record.appName);
     }
     EXPECT_EQ(written, (std::vector<std::string>{"Cut off", "Nothing said", "Ended"}));
+}
+
+// A recording read only in part whose folder holds a file of the person's is kept whole; the
+// program's own files beside it (an earlier notes page, a stale lock) do not keep one.
+TEST_F(NotesLaunchTest, APartReadRecordingIsRemovedOnlyWhenEverythingInItIsOurs) {
+    auto withNotes = call(start - 900, "With my notes");
+    withNotes.recording = MeetingRecording{"standup.m4a", 600};
+    const auto withNotesFolder = save(withNotes);
+    writeFile(withNotesFolder / "my notes.txt", "keep me\n");
+
+    auto withFolder = call(start - 800, "With a folder");
+    withFolder.recording = MeetingRecording{"standup.m4a", 600};
+    const auto withFolderFolder = save(withFolder);
+    fs::create_directories(withFolderFolder / "Slides");
+
+    auto ours = call(start - 700, "Only ours");
+    ours.recording = MeetingRecording{"standup.m4a", 600};
+    const auto oursFolder = save(ours);
+    writeFile(oursFolder / RecordingReadingLock::fileName, "");
+    writeFile(oursFolder / "Notes (earlier version) 2.md", "# Notes\n");
+
+    auto notes = make(counting());
+    notes->start();
+    EXPECT_EQ(count("launch: a recording read only in part, kept for the other files in its folder"), 2u);
+    EXPECT_EQ(count("launch: a recording read only in part, removed"), 1u);
+    EXPECT_EQ(readFile(withNotesFolder / "my notes.txt"), "keep me\n");
+    EXPECT_TRUE(fs::exists(withNotesFolder / "meeting.json"));
+    EXPECT_TRUE(fs::is_directory(withFolderFolder / "Slides"));
+    EXPECT_FALSE(fs::exists(oursFolder));
+    EXPECT_TRUE(summarised.empty());
 }
 
 // A replay from the command line reads its recording while Corvane starts: its folder is left to

@@ -209,7 +209,7 @@ TEST_F(OnlineNotesRedoTest, TheRouteStopsOrLeavesThePass) {
     lines.clear();
     passOver(*service);
     EXPECT_TRUE(logged("notes online: writing again stopped, switched off in Settings"));
-    defaults->remove(OnlineNotesSetting::defaultsKey);
+    defaults->set(OnlineNotesSetting::defaultsKey, true);
 
     auto shortCall = call(start - 300);
     shortCall.segments = {MeetingSegment(MeetingSpeaker::me, 0, 5, "Hi there")};

@@ -33,6 +33,8 @@ protected:
         root = home.root() / "Meetings";
         std::filesystem::create_directories(root);
         defaults = std::make_unique<DefaultsStore>(home.root() / "config" / "defaults.json");
+        // The person has chosen to have notes written online; the tests of that choice undo it.
+        defaults->set(OnlineNotesSetting::defaultsKey, true);
     }
 
     std::unique_ptr<OnlineNotesService> make() {

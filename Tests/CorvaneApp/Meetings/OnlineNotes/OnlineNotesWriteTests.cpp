@@ -65,7 +65,7 @@ TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         defaults->remove(OnlineNotesSetting::hiddenSwitchKey);
-        defaults->remove(OnlineNotesSetting::defaultsKey);
+        defaults->set(OnlineNotesSetting::defaultsKey, true);
         access = OnlineNotesService::Access{"https://notes.test/v1", "tok-123"};
         server = true;
         lines.clear();
@@ -139,6 +139,66 @@ TEST_F(OnlineNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
             EXPECT_EQ(got, (Attempt{Attempt::Failed{}}));
             EXPECT_FALSE(service->isRedoing());
         }
+    }
+}
+
+// Until the person chooses, a call's words stay here: with no one to ask nothing goes, and the
+// question is put once, its answer kept as the setting; writes meanwhile wait for that answer.
+TEST_F(OnlineNotesWriteTest, NothingGoesOnlineBeforeThePersonChooses) {
+    defaults->remove(OnlineNotesSetting::defaultsKey);
+    {
+        SCOPED_TRACE("nobody to ask");
+        auto service = make();
+        EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Mac{Reason::settingOff}}));
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_FALSE(service->offering().settingOn);
+        EXPECT_FALSE(OnlineNotesService::setting(defaults.get()));
+    }
+    struct Case {
+        bool online;
+        std::string line;
+    } cases[] = {{false, "notes online: kept on this computer by choice"},
+                 {true, "notes online: chosen by the person"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.online ? "chooses online" : "keeps them here");
+        defaults->remove(OnlineNotesSetting::defaultsKey);
+        lines.clear();
+        prompts.clear();
+        replies = {notesReply(), notesReply()};
+        auto service = make();
+        std::vector<std::function<void(bool)>> questions;
+        service->askChoice = [&](std::function<void(bool)> answer) { questions.push_back(std::move(answer)); };
+        std::vector<Attempt> got;
+        for (int i = 0; i < 2; ++i)
+            service->write(call(start + i), {}, [&](Attempt attempt) { got.push_back(std::move(attempt)); });
+        // Asked once for both (no credential lookup stands between); nothing goes while it stands.
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_TRUE(got.empty());
+        questions.front()(c.online);
+        ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+        EXPECT_EQ(OnlineNotesService::setting(defaults.get()), c.online);
+        EXPECT_TRUE(logged(c.line));
+        EXPECT_EQ(prompts.size(), c.online ? 2u : 0u);
+        for (const auto& attempt : got)
+            if (c.online)
+                EXPECT_TRUE(std::holds_alternative<Attempt::Written>(attempt.value));
+            else
+                EXPECT_EQ(attempt, (Attempt{Attempt::Mac{Reason::settingOff}}));
+        // Never asked again.
+        got.clear();
+        write(*service, call(start + 5));
+        EXPECT_EQ(questions.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("not asked where it could not go anyway");
+        defaults->remove(OnlineNotesSetting::defaultsKey);
+        access.reset();
+        auto service = make();
+        bool asked = false;
+        service->askChoice = [&](std::function<void(bool)>) { asked = true; };
+        EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Mac{Reason::settingOff}}));
+        EXPECT_FALSE(asked);
     }
 }
 

@@ -338,6 +338,12 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
         EXPECT_EQ(failed->sentence, "Corvane couldn't save the notes in your Meetings folder.");
         EXPECT_TRUE(logged("recording: transcript save FAILED: "));
         EXPECT_EQ(folderCount(), 0U);
+        // The line names the folder from the home folder on, never by the home folder's own path.
+        for (const auto& line : log) {
+            if (!line.starts_with("recording: transcript save FAILED: ")) continue;
+            EXPECT_NE(line.find("~/Meetings/"), std::string::npos) << line;
+            EXPECT_EQ(line.find(home.root().string()), std::string::npos) << line;
+        }
     }
     {
         SCOPED_TRACE("notes");
@@ -351,6 +357,66 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
         EXPECT_TRUE(std::filesystem::exists(folders.back() / "meeting.json"));
         EXPECT_TRUE(std::filesystem::exists(folders.back() / "Transcript.md"));
     }
+}
+
+// The person renames or deletes the call folder while the recording is read into it: the lines
+// heard so far are still saved, in a fresh folder.
+TEST_F(RecordingReaderTest, LinesHeardOutliveTheirFolderGoingAway) {
+    auto file = tone("talk.wav", 3);
+    for (bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed" : "deleted");
+        folders.clear();
+        log.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry);
+        onRespell = [&](MeetingRecord&) {
+            if (renamed)
+                std::filesystem::rename(folders.back(), root / "Renamed by hand");
+            else
+                std::filesystem::remove_all(folders.back());
+        };
+        auto r = reader();
+        auto outcome = read(*r, file);
+        auto* saved = std::get_if<Reader::Saved>(&outcome);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_TRUE(logged("recording: the call folder went away while read, the lines go into a new one"));
+        EXPECT_FALSE(logged("recording: transcript save FAILED: "));
+        ASSERT_EQ(folders.size(), 2U);
+        EXPECT_EQ(folders.back(), saved->folder);
+        auto stored = MeetingStore(root).loadRecord(saved->folder);
+        ASSERT_TRUE(stored);
+        EXPECT_GE(stored->segments.size(), 3U) << "every second heard";
+        EXPECT_EQ(stored->segments, saved->record.segments);
+        EXPECT_TRUE(stored->endedAt);
+        EXPECT_TRUE(std::filesystem::exists(saved->folder / "Transcript.md"));
+        EXPECT_FALSE(std::filesystem::exists(saved->folder / ".reading"));
+        EXPECT_EQ(folderCount(), renamed ? 2U : 1U);
+    }
+}
+
+// The file is cut while it is read: the call is saved as long as what was heard, and the person
+// is told how much of the recording that is.
+TEST_F(RecordingReaderTest, ARecordingCutWhileReadIsSavedAsThePartHeard) {
+    auto file = tone("long.wav", 30);
+    auto r = reader(4);
+    std::optional<Reader::Outcome> outcome;
+    const Date start{1714644900};
+    r->read(file, start, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return seen->buffers >= 2; }));
+    std::filesystem::resize_file(file, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30)));
+    auto* saved = std::get_if<Reader::Saved>(&*outcome);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->readInPart);
+    const double heard = saved->record.recording->seconds;
+    EXPECT_LT(heard, 15);
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(*saved->readInPart, RecordingImport::readInPart("long.wav", heard, 30));
+    ASSERT_TRUE(saved->record.endedAt);
+    EXPECT_NEAR(saved->record.endedAt->secondsSince1970 - start.secondsSince1970, heard, 0.01);
+    auto stored = MeetingStore(root).loadRecord(saved->folder);
+    ASSERT_TRUE(stored && stored->recording);
+    EXPECT_EQ(stored->recording->seconds, heard);
+    EXPECT_TRUE(logged("recording: the sound ended at "));
 }
 
 TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {

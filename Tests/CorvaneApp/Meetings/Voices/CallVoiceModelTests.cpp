@@ -35,35 +35,12 @@ TEST_F(CallVoiceModelTest, TheSixFilesComeInTableOrderWithTheirSizes) {
     EXPECT_EQ(total / 1000000, 102);
 }
 
-TEST_F(CallVoiceModelTest, DigestsAreReadAsSixHexWordsOrNotAtAll) {
+TEST_F(CallVoiceModelTest, TheInstalledDigestsAreReadByTheCoreReader) {
     std::string six;
-    for (int i = 0; i < 6; ++i) six += (i ? "," : "") + kAbc;
-    struct Case {
-        std::string text;
-        bool taken;
-    } cases[] = {
-        {six, true},
-        {kAbc + " " + kAbc + "\n" + kAbc + ";" + kAbc + ", " + kAbc + "\t" + kEmpty, true},
-        {std::string(six).replace(0, 1, "B"), true},
-        {kAbc + "," + kAbc, false},
-        {six + "," + kAbc, false},
-        {std::string(six).replace(3, 1, "g"), false},
-        {six.substr(1), false},
-        {"", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto digests = CallVoiceModel::parseDigests(c.text);
-        EXPECT_EQ(digests.has_value(), c.taken);
-        if (digests)
-            for (const auto& digest : *digests) {
-                EXPECT_EQ(digest.size(), 64U);
-                EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
-            }
-    }
-    auto upper = CallVoiceModel::parseDigests(std::string(six).replace(0, 2, "BA"));
-    ASSERT_TRUE(upper);
-    EXPECT_EQ((*upper)[0], kAbc);
+    for (int i = 0; i < 6; ++i) six += (i ? "," : "") + kEmpty;
+    ASSERT_TRUE(CallVoiceModel::parseDigests(six));
+    EXPECT_EQ((*CallVoiceModel::parseDigests(six))[5], kEmpty);
+    EXPECT_FALSE(CallVoiceModel::parseDigests(kEmpty));
 }
 
 TEST_F(CallVoiceModelTest, TheSwitchIsOnUnlessABooleanSaysOff) {

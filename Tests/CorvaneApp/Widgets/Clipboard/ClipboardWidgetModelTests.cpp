@@ -509,6 +509,27 @@ TEST_F(ClipboardModelTest, OwnCopiesAreRecordedOnceAsCorvaneBeforeAndAfterTheMod
     EXPECT_EQ(clipboard.writes.back().text, "after the history went");
 }
 
+// Dictated words left on the clipboard carry the password managers' marker: the history, which
+// reads the clipboard as any other, keeps nothing of them, and nothing reaches clipboard.json.
+TEST_F(ClipboardModelTest, AConcealedOwnCopyIsOnTheClipboardButNeverInTheHistory) {
+    std::shared_ptr<ClipboardWidgetModel> model = make();
+    CorvaneCopy copy(clipboard);
+    copy.setHistory(model);
+    copy.put("kept");
+    clock.advance(2);
+    ASSERT_EQ(model->history().items.size(), 1u);
+    copy.putConcealed("my secret words");
+    EXPECT_EQ(clipboard.writes.back().text, "my secret words");
+    EXPECT_TRUE(clipboard.writes.back().concealed);
+    clock.advance(2);
+    ASSERT_EQ(model->history().items.size(), 1u);
+    EXPECT_EQ(model->history().items.front().text(), "kept");
+    model->persistNow();
+    const auto file = test::readFile(home.root() / "state" / "clipboard.json");
+    EXPECT_NE(file.find("kept"), std::string::npos) << "the history was written";
+    EXPECT_EQ(file.find("my secret words"), std::string::npos);
+}
+
 TEST_F(ClipboardModelTest, QuittingWithinTheSecondStillWritesTheCopy) {
     auto model = make();
     copied(textOffer("just copied"));

@@ -116,6 +116,17 @@ TEST_F(CorvaneCopyTest, FormattedMarkdownReachesOtherProgramsInThreeForms) {
     EXPECT_NE(between.find("\n\n"), std::string::npos) << body;
 }
 
+TEST_F(CorvaneCopyTest, AConcealedCopyCarriesThePasswordManagersMarker) {
+    CorvaneCopy copy(*clipboard);
+    copy.putConcealed("spoken words");
+    const std::string targets = xclip({"-t", "TARGETS"});
+    EXPECT_NE(targets.find("x-kde-passwordManagerHint"), std::string::npos) << targets;
+    EXPECT_EQ(xclip({"-t", "x-kde-passwordManagerHint"}), "secret");
+    EXPECT_EQ(xclip({}), "spoken words");
+    copy.put("plain again");
+    EXPECT_EQ(xclip({"-t", "TARGETS"}).find("x-kde-passwordManagerHint"), std::string::npos);
+}
+
 TEST_F(CorvaneCopyTest, TheRtfMarksItsRunsAndWritesNonAsciiAsUnicode) {
     const auto formatted = CorvaneCopy::Formatted::fromMarkdown(kNotes + "Emoji \U0001F44D too.\n");
     ASSERT_TRUE(formatted.rtf);

@@ -136,7 +136,8 @@ NotesPlace notesPlace(const CallNotesOffers::Online& online, const ModelAvailabi
 CallNotesOffers::Online onlineRoute(bool cloudNotesOn, bool hasService, std::optional<bool> notesOnline) {
     CallNotesOffers::Online online;
     online.exists = cloudNotesOn && hasService;
-    online.settingOn = notesOnline.value_or(true);
+    // Never chosen reads as off, as the online route counts it: nothing goes until it is turned on.
+    online.settingOn = notesOnline.value_or(false);
     return online;
 }
 

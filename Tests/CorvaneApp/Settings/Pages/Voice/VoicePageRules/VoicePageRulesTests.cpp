@@ -172,6 +172,8 @@ TEST_F(VoicePageRulesTest, TheOnlineRouteNeedsTheHiddenSwitchAndANamedService) {
         {"no service, model up", true, false, std::nullopt, ModelAvailability::ready(), false,
          "Written on your computer"},
         {"service, switch never touched", true, true, std::nullopt, ModelAvailability::ready(), true,
+         "Written on your computer"},
+        {"service, switched on, model up", true, true, true, ModelAvailability::ready(), true,
          "Written online, or on your computer without internet"},
         {"service, switched off, model up", true, true, false, ModelAvailability::ready(), true,
          "Written on your computer"},

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "CallNotes/CallNotesRecords.hpp"
 
 #include "Text/Text.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Meetings/LocalNotes/CallNotesRecords.hpp"
+#include "CallNotes/CallNotesRecords.hpp"
 
 namespace corvane {
 namespace recordstests {
