@@ -397,26 +397,6 @@ TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrA
     for (const Case& c : {Case{"the keyboard goes back", true}, Case{"the island keeps it", false}}) {
         SCOPED_TRACE(c.what);
         lines.clear();
-
-// Words are never typed into a password field: the person is told, and the words wait on the
-// clipboard instead (marked there, by the program's copy, so that no history keeps them).
-TEST_F(HoldFlow, WordsSpokenIntoAPasswordFieldAreNotTypedButSaidAndCopied) {
-    struct Case {
-        const char* name;
-        FocusTarget::Snapshot focused;
-        bool password;
-    };
-    FocusTarget::Snapshot inside{"panel", true, std::nullopt, false, false, true, {}};
-    inside.children = {FocusTarget::Snapshot{"password text", true, true, true, true, true, {}}};
-    const std::vector<Case> cases = {
-        {"the password field itself", FocusTarget::Snapshot{"password text", true, true, true, true, true, {}}, true},
-        {"a focused password field inside", inside, true},
-        {"an ordinary entry", FocusTarget::Snapshot{"entry", true, true, true, true, true, {}}, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        AnsweringFocus answering(c.focused);
-        focus = &answering;
         display.typed.clear();
         auto& m = make();
         std::vector<std::string> copied;
@@ -452,7 +432,32 @@ TEST_F(HoldFlow, WordsSpokenIntoAPasswordFieldAreNotTypedButSaidAndCopied) {
         }
         ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
         m.islandKeyboard = {};
+    }
+}
 
+// Words are never typed into a password field: the person is told, and the words wait on the
+// clipboard instead (marked there, by the program's copy, so that no history keeps them).
+TEST_F(HoldFlow, WordsSpokenIntoAPasswordFieldAreNotTypedButSaidAndCopied) {
+    struct Case {
+        const char* name;
+        FocusTarget::Snapshot focused;
+        bool password;
+    };
+    FocusTarget::Snapshot inside{"panel", true, std::nullopt, false, false, true, {}};
+    inside.children = {FocusTarget::Snapshot{"password text", true, true, true, true, true, {}}};
+    const std::vector<Case> cases = {
+        {"the password field itself", FocusTarget::Snapshot{"password text", true, true, true, true, true, {}}, true},
+        {"a focused password field inside", inside, true},
+        {"an ordinary entry", FocusTarget::Snapshot{"entry", true, true, true, true, true, {}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnsweringFocus answering(c.focused);
+        focus = &answering;
+        display.typed.clear();
+        auto& m = make();
+        std::vector<std::string> copied;
+        m.onCopyTranscript = [&](const std::string& text) { copied.push_back(text); };
         press();
         ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
         clock += 2;
