@@ -25,9 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The libraries' packages come from the programs themselves (dpkg-shlibdeps); the programs Corvane
-# runs are named here: screen captures and recordings, text in pictures, and documents to PDF.
+# runs are named here: screen captures and recordings, text in pictures, and documents to PDF. The
+# Whisper recogniser's matrices go through the system's BLAS, which only OpenBLAS makes fast enough
+# to hear a call as it goes (the reference BLAS is ten times slower).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, maim, tesseract-ocr-eng")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, maim, tesseract-ocr-eng, libopenblas0-openmp")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer-nogui")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
