@@ -1,5 +1,8 @@
 #include "CallNotes/CallNotesRecords.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include "Text/Text.hpp"
 
 namespace corvane {
@@ -28,10 +31,67 @@ Schema object(std::vector<std::pair<const char*, Schema>> properties) {
 
 const char* const sourcesLine = "IDs of the transcript lines it comes from, like S12: the ID alone.";
 
+// A text's words, lower case, letters and digits only.
+std::vector<std::string> plainWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || byte >= 0x80) {
+            word.push_back(static_cast<char>(std::tolower(byte)));
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+void collectDescriptions(const Schema& schema, std::vector<std::vector<std::string>>& into) {
+    if (!schema.is_object()) return;
+    if (const auto found = schema.find("description"); found != schema.end() && found->is_string())
+        into.push_back(plainWords(found->get<std::string>()));
+    if (const auto found = schema.find("properties"); found != schema.end())
+        for (const auto& property : *found) collectDescriptions(property, into);
+    if (const auto found = schema.find("items"); found != schema.end()) collectDescriptions(*found, into);
+}
+
+const std::vector<std::vector<std::string>>& descriptions();
+
+// The longest run of words the two share, in order.
+size_t sharedRun(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    size_t longest = 0;
+    std::vector<size_t> previous(b.size() + 1, 0), current(b.size() + 1, 0);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            current[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : 0;
+            longest = std::max(longest, current[j]);
+        }
+        std::swap(previous, current);
+    }
+    return longest;
+}
+
+// Small models fill a field with the words that describe it ("One short line.", "What will be
+// done, as a short instruction by Friday"): such a text says nothing of the meeting.
+bool echoesADescription(std::string_view text) {
+    const auto words = plainWords(text);
+    if (words.empty() || words.size() > 80) return false;
+    for (const auto& description : descriptions()) {
+        const size_t run = sharedRun(words, description);
+        if (run >= std::min<size_t>(4, description.size()) && run * 10 >= words.size() * 6) return true;
+    }
+    return false;
+}
+
+// A text field; one that only repeats what the schema says of a field is read as empty.
 std::optional<std::string> textOf(const Json& value, const char* key) {
     const auto found = value.find(key);
     if (found == value.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+    auto text = found->get<std::string>();
+    if (echoesADescription(text)) return std::string();
+    return text;
 }
 
 std::optional<std::vector<std::string>> textsOf(const Json& value, const char* key) {
@@ -173,6 +233,22 @@ std::optional<CallWrapUp> CallWrapUp::fromJson(const nlohmann::json& value) {
     if (!purpose || !outcome || !title || !keyPoints) return std::nullopt;
     return CallWrapUp{std::move(*purpose), std::move(*outcome), std::move(*title), std::move(*keyPoints)};
 }
+
+namespace {
+namespace records {
+
+const std::vector<std::vector<std::string>>& descriptions() {
+    static const auto made = [] {
+        std::vector<std::vector<std::string>> all;
+        for (const Schema* schema : {&CallPartFacts::schema(), &CallWrapUp::schema()})
+            collectDescriptions(*schema, all);
+        return all;
+    }();
+    return made;
+}
+
+}  // namespace records
+}  // namespace
 
 std::string CallWrapUp::summary() const {
     std::string made;

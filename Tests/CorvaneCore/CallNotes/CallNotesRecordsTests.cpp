@@ -74,5 +74,41 @@ TEST(CallNotesRecords, WrapUpSummary) {
     EXPECT_EQ(wrap->keyPoints, (std::vector<CallKeyPoint>{{"k", {"F1"}}}));
 }
 
+// What a small model wrote in its notes of a real call: the fields' own descriptions, sometimes
+// with a word of the meeting after them. Those read as empty; the meeting's own words stay.
+TEST(CallNotesRecords, ATextThatRepeatsItsFieldsDescriptionReadsAsEmpty) {
+    struct Case {
+        const char* task;
+        const char* read;
+    };
+    const std::vector<Case> cases = {
+        {"What will be done, as a short instruction by Friday", ""},
+        {"what will be done as a short instruction.", ""},
+        {"One short line.", ""},
+        {"Maria will write the press release by Thursday", "Maria will write the press release by Thursday"},
+        {"Send the final design files before Friday", "Send the final design files before Friday"},
+        {"Write a short instruction for the new interns on what will be done first",
+         "Write a short instruction for the new interns on what will be done first"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.task);
+        const auto todo = CallTodo::fromJson(
+            nlohmann::json{{"task", c.task}, {"owner", "Maria"}, {"due", "by Thursday"}, {"sources", {"S1"}}});
+        ASSERT_TRUE(todo);
+        EXPECT_EQ(todo->task, c.read);
+        EXPECT_EQ(todo->owner, "Maria");
+    }
+    const auto wrap = CallWrapUp::fromJson(nlohmann::json::parse(
+        R"({"purpose": "To plan the spring launch.", "outcome": "We moved the launch to March the 12th.",
+            "title": "A name for the meeting by what it was about, in two to six words, as someone would file it.",
+            "keyPoints": [{"text": "What was talked about, one short line per subject.", "sources": ["F3"]}]})"));
+    ASSERT_TRUE(wrap);
+    EXPECT_EQ(wrap->title, "");
+    EXPECT_EQ(wrap->summary(), "To plan the spring launch. We moved the launch to March the 12th.");
+    ASSERT_EQ(wrap->keyPoints.size(), 1u);
+    EXPECT_EQ(wrap->keyPoints[0].text, "");
+}
+
 }  // namespace recordstests
 }  // namespace corvane

@@ -90,8 +90,10 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
         }
         done(std::move(written));
     };
+    // Nothing to write with: no local model is set, which is not one still downloading.
     if (!services.summarize) {
-        finish(CallNotesSummarizer::Outcome{CallNotesSummarizer::Outcome::NoModel{ModelAvailability::modelNotReady()}});
+        finish(CallNotesSummarizer::Outcome{
+            CallNotesSummarizer::Outcome::NoModel{ModelAvailability::needsOnDeviceModel()}});
         return;
     }
     services.summarize(source->record, true, log, std::move(finish));
