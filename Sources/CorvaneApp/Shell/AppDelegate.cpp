@@ -741,7 +741,8 @@ void AppDelegate::makeSetup() {
     steps.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
     steps.language = [] { return l10n::currentLanguage(); };
     hooks.stepParts = std::make_shared<const SetupStepParts>(std::move(steps), &widgets_->calendar().model(),
-                                                             &widgets_->clipboard().model());
+                                                             &widgets_->clipboard().model(),
+                                                             dictation_ ? &dictation_->model() : nullptr);
     hooks.steps = hooks.stepParts->factory();
     setup_ = std::make_unique<SetupParts>(std::move(hooks));
     connect(&screens_->hub(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {
