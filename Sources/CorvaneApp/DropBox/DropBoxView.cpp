@@ -432,7 +432,7 @@ void DropBoxView::paintOutline(QPainter& p, const QRectF& r, double lit, const Q
 }
 
 void DropBoxView::paintTile(QPainter& p, const QRectF& r, const DropBoxTarget& target, const char* symbol,
-                            const QString& text, bool wide) const {
+                            const QString& text, bool wide, const QString& subline) const {
     const double lit = litAmount(target);
     paintOutline(p, r, lit, Theme::running());
     const QColor iconColour = Theme::mix(Theme::textSecondary(scheme()), Theme::running(), lit);
@@ -443,11 +443,26 @@ void DropBoxView::paintTile(QPainter& p, const QRectF& r, const DropBoxTarget& t
     const double textWidth = std::min(metrics.horizontalAdvance(text), r.width() - 16);
     const double iconSide = iconSize * Theme::textScale();
     if (wide) {
-        const double total = iconSide + 12 + textWidth;
+        const QFont small = Theme::scaledFont(12, QFont::Medium);
+        const QFontMetricsF smallMetrics(small);
+        const double sublineWidth =
+            subline.isEmpty() ? 0 : std::min(smallMetrics.horizontalAdvance(subline), r.width() - 28 - iconSide);
+        const double wordsWidth = std::max(textWidth, sublineWidth);
+        const double total = iconSide + 12 + wordsWidth;
         const double x = r.center().x() - total / 2;
         drawSymbol(p, symbol, QRectF(x, r.center().y() - iconSide / 2, iconSide, iconSide), iconColour);
-        drawLine(p, QRectF(x + iconSide + 12, r.top(), textWidth + 1, r.height()), text, font, textColour,
-                 Qt::AlignLeft | Qt::AlignVCenter);
+        if (subline.isEmpty()) {
+            drawLine(p, QRectF(x + iconSide + 12, r.top(), textWidth + 1, r.height()), text, font, textColour,
+                     Qt::AlignLeft | Qt::AlignVCenter);
+        } else {
+            // Two lines centred together: the place, then what happens to the file there.
+            const double height = metrics.height() + 2 + smallMetrics.height();
+            const double top = r.center().y() - height / 2;
+            drawLine(p, QRectF(x + iconSide + 12, top, textWidth + 1, metrics.height()), text, font, textColour,
+                     Qt::AlignLeft | Qt::AlignVCenter);
+            drawLine(p, QRectF(x + iconSide + 12, top + metrics.height() + 2, sublineWidth + 1, smallMetrics.height()),
+                     subline, small, Theme::textTertiary(scheme()), Qt::AlignLeft | Qt::AlignVCenter);
+        }
     } else {
         const double total = iconSide + 6 + metrics.height();
         const double y = r.center().y() - total / 2;
@@ -494,7 +509,8 @@ void DropBoxView::paintActionBox(QPainter& p, const QRectF& r, const DropChoice&
 void DropBoxView::paintPlaces(QPainter& p, const DropBoxLayout& layout) const {
     const DropOffer& offer = state_.pocketOffer();
     paintTile(p, qrect(layout.shelf()), DropBoxTarget::shelf(), "tray.and.arrow.down.fill",
-              qs(l10n::tr("Keep on the shelf")), true);
+              qs(l10n::tr("Keep on the shelf")), true,
+              qs(l10n::trPlural("Moves it to the shelf", "Moves them to the shelf", std::max(1LL, offer.count))));
     paintTile(p, qrect(layout.shareTile()), DropBoxTarget::shareTile(), "dot.radiowaves.up.forward",
               qs(l10n::tr("Nearby")), false);
     if (const auto caption = layout.caption()) {

@@ -140,7 +140,7 @@ private:
 
     void paintPlaces(QPainter& p, const DropBoxLayout& layout) const;
     void paintTile(QPainter& p, const QRectF& r, const DropBoxTarget& target, const char* symbol, const QString& label,
-                   bool wide) const;
+                   bool wide, const QString& subline = {}) const;
     void paintOutline(QPainter& p, const QRectF& r, double lit, const QColor& tint) const;
     void paintChip(QPainter& p, const QRectF& r, const DropChoice& choice) const;
     void paintActionBox(QPainter& p, const QRectF& r, const DropChoice& choice) const;

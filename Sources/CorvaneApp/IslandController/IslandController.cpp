@@ -759,7 +759,12 @@ void IslandController::togglePanel() {
         return;
     }
     stickyExpand_ = true;
+    openingByHand_ = true;
+    // Opened from the tray's menu or a shortcut, the island is opened on purpose like a click: it
+    // takes the keyboard, so that Tab, the arrows and Escape reach it without a click first.
+    wantsKeyboard_ = true;
     apply();
+    takeKeyboardWhenSettled();
 }
 
 void IslandController::announceGate(const std::optional<std::string>& sessionID) {

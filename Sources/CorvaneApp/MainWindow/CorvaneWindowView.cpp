@@ -64,6 +64,8 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
         query_ = text;
         sync();
     });
+    // The search's hits are reached from the field with Down, Return or Enter.
+    connect(sidebar_, &LookSidebar::searchStepsOut, this, [this] { settingsColumn_->focusFirstResult(); });
     connect(&model_, &SettingsModel::paneChanged, this, &CorvaneWindowView::sync);
     connect(&model_, &SettingsModel::showsCallsChanged, this, &CorvaneWindowView::sync);
 

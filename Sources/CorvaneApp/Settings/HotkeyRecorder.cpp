@@ -179,10 +179,15 @@ void HotkeyRecorder::handle(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 bool HotkeyRecorder::eventFilter(QObject* watched, QEvent* event) {
     if (recording_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            handle(key->key(), key->modifiers());
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Tab and Shift+Tab still move the keyboard on: recording ends as it leaves the recorder.
+        const bool moves = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (moves) {
+            if (event->type() == QEvent::KeyPress) stop();
+            return false;
         }
+        if (event->type() == QEvent::KeyPress) handle(key->key(), key->modifiers());
         return true;
     }
     if (recording_ && event->type() == QEvent::KeyRelease) return true;

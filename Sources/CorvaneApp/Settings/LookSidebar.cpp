@@ -55,6 +55,7 @@ LookSidebar::LookSidebar(std::vector<SettingsPane> pages, QWidget* parent) : QWi
     search_ = new SearchField(this);
     column->addWidget(search_);
     connect(search_, &SearchField::textEdited, this, &LookSidebar::queryEdited);
+    connect(search_, &SearchField::stepsOut, this, &LookSidebar::searchStepsOut);
 
     auto* tabs = new QVBoxLayout();
     tabs->setSpacing(2);

@@ -44,6 +44,8 @@ signals:
     void pageChosen(SettingsPane pane);
     void callsChosen();
     void queryEdited(const QString& query);
+    // Down, Return or Enter in the search field.
+    void searchStepsOut();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,16 @@
 #include "CorvaneApp/Settings/SettingsColumn.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
@@ -33,27 +37,79 @@ QString quoted(const QString& query) {
     return query.left(cut) + QChar(0x2026);
 }
 
+const QString kHitName = QStringLiteral("settingsSearchHit");
+
 // A search hit: the setting's title, its page's title at the trailing end; the whole row clicks.
+// It is a button to the keyboard as well: Tab reaches it with a ring, Return, Enter or Space
+// chooses it, and the arrows step between the hits.
 class HitRow final : public LookRow {
 public:
     HitRow(SettingsAnchor anchor, std::function<void()> choose, QWidget* parent)
         : LookRow(qs(corvane::title(anchor)), std::nullopt,
                   new LookText(qs(corvane::title(pane(anchor))), 11, QFont::Normal, Theme::textTertiary()), parent),
           choose_(std::move(choose)) {
+        setObjectName(kHitName);
         Clickable::attach(this);
+        LookFocus::attach(this, 8);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(qs(corvane::title(anchor)));
+        setAccessibleDescription(qs(corvane::title(pane(anchor))));
+    }
+
+    void press() {
+        if (choose_) choose_();
     }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && choose_) choose_();
+        if (event->button() == Qt::LeftButton && rect().contains(event->pos())) press();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                event->accept();
+                press();
+                return;
+            case Qt::Key_Down:
+                event->accept();
+                focusNextChild();
+                return;
+            case Qt::Key_Up:
+                event->accept();
+                focusPreviousChild();
+                return;
+            default:
+                LookRow::keyPressEvent(event);
+        }
     }
 
 private:
     std::function<void()> choose_;
 };
+
+// A hit reads as a push button named after the setting, whose press opens it.
+class HitAccessible final : public QAccessibleWidget {
+public:
+    explicit HitAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("destroyed()"));
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<HitRow*>(widget())->press();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+QAccessibleInterface* hitFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || object->objectName() != kHitName) return nullptr;
+    return new HitAccessible(static_cast<QWidget*>(object));
+}
 
 class Ground final : public QWidget {
 public:
@@ -90,6 +146,11 @@ SettingsSearchResults::SettingsSearchResults(const QString& query, const Setting
     auto* rows = new QVBoxLayout(column);
     rows->setContentsMargins(24, 12, 24, 12);
     rows->setSpacing(6);
+    static const bool accessible = [] {
+        QAccessible::installFactory(&hitFactory);
+        return true;
+    }();
+    (void)accessible;
     hits_ = searchSettings(toStd(query), available);
     for (SettingsAnchor anchor : hits_) {
         auto* row = new HitRow(
@@ -148,6 +209,12 @@ void SettingsColumn::setQuery(const QString& query) {
     query_ = query;
     if (!isBlank(query_)) rebuildResults();
     showCurrent();
+}
+
+bool SettingsColumn::focusFirstResult() {
+    if (!showsResults() || !results_ || results_->rows().empty()) return false;
+    results_->rows().front()->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 bool SettingsColumn::showsResults() const { return !isBlank(query_); }

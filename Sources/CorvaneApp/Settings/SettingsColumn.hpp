@@ -69,6 +69,8 @@ public:
     // Makes the current page again (after pages registered their views).
     void reloadPage() { rebuildPage(); }
     SettingsSearchResults* results() const { return results_; }
+    // Gives the keyboard to the first search hit; false when no hit shows.
+    bool focusFirstResult();
     // Whether a landing waits for its scroll, or flashes.
     bool isLandingPending() const;
     bool isFlashing() const;

@@ -757,7 +757,8 @@ void AppDelegate::makeSetup() {
     steps.language = [] { return l10n::currentLanguage(); };
     steps.speechModels = speechModels_.get();
     hooks.stepParts = std::make_shared<const SetupStepParts>(std::move(steps), &widgets_->calendar().model(),
-                                                             &widgets_->clipboard().model());
+                                                             &widgets_->clipboard().model(),
+                                                             dictation_ ? &dictation_->model() : nullptr);
     hooks.steps = hooks.stepParts->factory();
     setup_ = std::make_unique<SetupParts>(std::move(hooks));
     connect(&screens_->hub(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {

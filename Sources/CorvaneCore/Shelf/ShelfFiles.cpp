@@ -77,6 +77,8 @@ ShelfIngestResult runIngestPlan(const ShelfIngestPlan& plan, const ShelfFileLaye
             result.failures.push_back({item.source.filename().string(), PlainProblem::file(error)});
         } else {
             ++result.added;
+            if (item.disposition == ShelfIngestDisposition::move && !files.exists(item.source))
+                result.moved.push_back({item.name(), item.source});
         }
     }
     return result;

@@ -65,9 +65,19 @@ struct ShelfFailure {
     bool operator==(const ShelfFailure&) const = default;
 };
 
+// One item that left its folder for the shelf: its name on the shelf and where it was before,
+// so that it can be put back.
+struct ShelfMovedItem {
+    std::string name;
+    std::filesystem::path origin;
+    bool operator==(const ShelfMovedItem&) const = default;
+};
+
 struct ShelfIngestResult {
     int64_t added = 0;
     std::vector<ShelfFailure> failures;
+    // The items that were moved rather than copied (the source is gone, the shelf holds it).
+    std::vector<ShelfMovedItem> moved;
     // The summary for the shelf's error line; none when nothing failed.
     std::optional<std::string> message() const;
     bool operator==(const ShelfIngestResult&) const = default;

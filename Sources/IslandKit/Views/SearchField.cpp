@@ -103,6 +103,10 @@ bool SearchField::eventFilter(QObject* watched, QEvent* event) {
             if (hadText) emit textEdited(QString());
             return true;
         }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) emit stepsOut();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

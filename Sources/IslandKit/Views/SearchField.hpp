@@ -28,6 +28,8 @@ public:
 signals:
     // The person changed the text: typing, Escape or the clear button; never setText.
     void textEdited(const QString& text);
+    // Down, Return or Enter in the field: the person wants to go on to what the search found.
+    void stepsOut();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

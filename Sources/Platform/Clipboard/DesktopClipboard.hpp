@@ -59,6 +59,10 @@ public:
     virtual void clear() = 0;
     // Replaces the clipboard's content with `contents`, as one change.
     virtual void write(const ClipboardContents& contents) = 0;
+    // Puts `text` in the desktop's selection (X11's PRIMARY), for the applications that paste
+    // only the selection; the clipboard and its change count stay as they are. Where the desktop
+    // has no selection, nothing happens.
+    virtual void writeSelection(const std::string& text) { (void)text; }
 
     // The application's clipboard through QClipboard; needs the QGuiApplication.
     static std::unique_ptr<DesktopClipboard> ofApplication();

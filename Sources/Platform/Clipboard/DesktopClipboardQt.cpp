@@ -209,6 +209,11 @@ public:
         noteOwnWindow();
     }
 
+    void writeSelection(const std::string& text) override {
+        if (!clipboard_->supportsSelection()) return;
+        clipboard_->setText(QString::fromStdString(text), QClipboard::Selection);
+    }
+
 private:
     // Hears every change of the clipboard's owner on a connection of our own: the toolkit reports
     // other programs' copies late or not at all, and an owner that goes away twice (its window

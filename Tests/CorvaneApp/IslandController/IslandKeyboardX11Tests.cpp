@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -147,29 +148,40 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
     held.wait();
 }
 
-// A click opens the island with the keyboard; Escape closes it and the terminal has the keyboard
-// again.
-TEST_P(IslandKeyboardX11Test, AClickOpensWithTheKeyboardAndEscapeGivesItBack) {
+// A click, or the tray's "Show / Hide Panel", opens the island with the keyboard; Escape closes it
+// and the terminal has the keyboard again.
+TEST_P(IslandKeyboardX11Test, AnIslandOpenedOnPurposeTakesTheKeyboardAndEscapeGivesItBack) {
     ChildProcess xterm;
     const auto terminal = startActiveTerminal(xterm, {display->name(), "clicking", "100x30+300+300"}, *windows, *layer);
     ASSERT_TRUE(terminal);
 
     makeIsland();
-    island->compactTapped();
-    ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }, 10s));
-    PanelWindow* panel = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            panel = island->panel()->window();
-            return panel && layer->activeWindow() == WindowSystem::WindowId(panel->winId());
-        },
-        10s))
-        << "the clicked island never took the keyboard";
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } ways[] = {
+        {"a click", [&] { island->compactTapped(); }},
+        {"the tray's menu", [&] { island->togglePanel(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        way.open();
+        ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }, 10s));
+        PanelWindow* panel = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                panel = island->panel()->window();
+                return panel && layer->activeWindow() == WindowSystem::WindowId(panel->winId());
+            },
+            10s))
+            << "the opened island never took the keyboard";
 
-    display->run("xdotool", {"key", "Escape"});
-    EXPECT_TRUE(waitUntil([&] { return island->applied() != IslandPresentation::expanded; }, 10s));
-    EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s))
-        << "the terminal did not get the keyboard back";
+        display->run("xdotool", {"key", "Escape"});
+        EXPECT_TRUE(waitUntil([&] { return island->applied() != IslandPresentation::expanded; }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s))
+            << "the terminal did not get the keyboard back";
+        ASSERT_TRUE(waitUntil([&] { return !island->movesPending(); }, 10s));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, IslandKeyboardX11Test, ::testing::Values("managed", "override"));

@@ -128,7 +128,7 @@ TEST_F(OnboardingViewsTest, ThePanelShowsEachStepsCounterTeaserAndButtons) {
         {Step::welcome, "setup · 1 of 5", "This is Corvane", false, true, "Next"},
         {Step::agents, "setup · 2 of 5", "Connect your agents", true, true, "Next"},
         {Step::features, "setup · 3 of 5", "The keys that reach it", true, true, "Next"},
-        {Step::permissions, "setup · 4 of 5", "What the desktop will ask", true, true, "Next"},
+        {Step::permissions, "setup · 4 of 5", "What Corvane can use", true, true, "Next"},
         {Step::finish, "setup · 5 of 5", "That's setup", true, false, "Done"},
     };
     auto model = make();

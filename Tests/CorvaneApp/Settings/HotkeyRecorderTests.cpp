@@ -94,6 +94,18 @@ TEST_F(HotkeyRecorderTest, EscapeCancelsKeepingTheShortcutAndTheRefusal) {
     EXPECT_TRUE(stored.empty());
 }
 
+TEST_F(HotkeyRecorderTest, TabStillMovesTheKeyboardOnAndEndsRecording) {
+    recorder->start();
+    press(Qt::Key_K);
+    ASSERT_TRUE(recorder->lastRejection());
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(field->hasFocus()) << "Tab was taken as a shortcut key";
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(recorder->binding(), kStart);
+    EXPECT_TRUE(recorder->lastRejection()) << "the refusal stays until recording starts again";
+}
+
 TEST_F(HotkeyRecorderTest, AltAloneStoresAndHidingStopsRecording) {
     recorder->start();
     press(Qt::Key_K, Qt::AltModifier);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QTest>
@@ -104,6 +105,12 @@ TEST_F(LookKitTest, ControlsGrowWithTheirTextAndValuesCutInTheMiddle) {
     EXPECT_TRUE(lines.back().contains(QChar(0x2026)));
     value.resize(2000, 40);
     EXPECT_EQ(value.shownLines().size(), 1);
+    // A screen reader hears the value as a label that reads it, also after a change.
+    value.setText(QStringLiteral("v1.0 (7)"));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&value);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->role(), QAccessible::StaticText);
+    EXPECT_EQ(told->text(QAccessible::Name), QStringLiteral("v1.0 (7)"));
 
     EXPECT_EQ(LookStatus(true, QStringLiteral("Connected")).dotColour(), Theme::on());
     EXPECT_EQ(LookStatus(false, QStringLiteral("Not connected")).dotColour(), Theme::needs());

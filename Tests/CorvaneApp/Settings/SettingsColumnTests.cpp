@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -169,6 +172,36 @@ TEST_F(SettingsColumnTest, ChoosingAHitOpensItsPageScrollsAndFlashesItThenClears
     EXPECT_NE(flashing, after);
     EXPECT_EQ(after.rgb() & 0xffffff, Theme::ground().rgb() & 0xffffff);
     EXPECT_EQ(flashes, (std::vector<std::optional<SettingsAnchor>>{SettingsAnchor::displays, std::nullopt}));
+}
+
+TEST_F(SettingsColumnTest, HitsAreButtonsTheKeyboardReachesAndChooses) {
+    int chosen = 0;
+    QObject::connect(column, &SettingsColumn::chose, [&] { ++chosen; });
+    column->setQuery(QStringLiteral("clip"));
+    ASSERT_GE(column->results()->rows().size(), 2u);
+    window->activateWindow();
+    ASSERT_TRUE(column->focusFirstResult());
+    LookRow* first = column->results()->rows()[0];
+    LookRow* second = column->results()->rows()[1];
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(first);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->role(), QAccessible::Button);
+    EXPECT_EQ(told->text(QAccessible::Name), QStringLiteral("Clipboard history"));
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(first, &down);
+    EXPECT_TRUE(second->hasFocus()) << "Down steps to the next hit";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(second, &enter);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_FALSE(column->showsResults());
+    ASSERT_TRUE(model.revealRequest());
+    EXPECT_EQ(model.revealRequest()->anchor, SettingsAnchor::clipboardShortcut);
+
+    column->setQuery(QStringLiteral("qqq"));
+    EXPECT_FALSE(column->focusFirstResult()) << "no hit, nothing to reach";
 }
 
 TEST_F(SettingsColumnTest, ANewerRequestCancelsALandingBeforeItsScroll) {

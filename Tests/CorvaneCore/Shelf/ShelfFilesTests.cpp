@@ -72,7 +72,8 @@ TEST_F(ShelfFilesTest, RunsAPlanWithRealMovesAndCopies) {
 
     auto plan = ShelfIngestPlan::plan({outside / "invoice.pdf", outside / "folder"}, tray, {}, {true, true});
     auto result = runIngestPlan(plan, ShelfFileLayer::real());
-    EXPECT_EQ(result, (ShelfIngestResult{2, {}}));
+    EXPECT_EQ(result,
+              (ShelfIngestResult{2, {}, {{"invoice.pdf", outside / "invoice.pdf"}, {"folder", outside / "folder"}}}));
     EXPECT_EQ(readFile(tray / "invoice.pdf"), "first");
     EXPECT_FALSE(fs::exists(outside / "invoice.pdf"));
     EXPECT_TRUE(fs::is_symlink(tray / "folder" / "root"));
@@ -85,6 +86,7 @@ TEST_F(ShelfFilesTest, RunsAPlanWithRealMovesAndCopies) {
     EXPECT_EQ(result.failures[0].name, "missing.txt");
     EXPECT_EQ(readFile(tray / "invoice 2.pdf"), "second");
     EXPECT_TRUE(fs::exists(home.root() / "other" / "invoice.pdf"));
+    EXPECT_TRUE(result.moved.empty()) << "a copy leaves its original, so there is nothing to put back";
 }
 
 TEST_F(ShelfFilesTest, FailedMovesRecoverByWhatLiesWhere) {
@@ -116,6 +118,8 @@ TEST_F(ShelfFilesTest, FailedMovesRecoverByWhatLiesWhere) {
         else
             EXPECT_EQ(readFile(tray / "a.txt"), c.atDestination);
         EXPECT_EQ(fs::exists(outside / "a.txt"), c.sourceStays);
+        // Only an item that really left its folder is remembered as moved.
+        EXPECT_EQ(result.moved.size(), c.added == 1 && !c.sourceStays ? 1u : 0u);
         fs::remove(outside / "a.txt");
     }
 }

@@ -59,10 +59,10 @@ TEST(ShelfIngestPlanRules, PlanNamesAndSkipsOwnFiles) {
 
 TEST(ShelfIngestResultRules, Message) {
     EXPECT_EQ(ShelfIngestResult{}.message(), std::nullopt);
-    EXPECT_EQ((ShelfIngestResult{2, {}}).message(), std::nullopt);
-    EXPECT_EQ((ShelfIngestResult{0, {{"a.pdf", "It's gone."}}}).message(),
+    EXPECT_EQ((ShelfIngestResult{2, {}, {}}).message(), std::nullopt);
+    EXPECT_EQ((ShelfIngestResult{0, {{"a.pdf", "It's gone."}}, {}}).message(),
               "a.pdf couldn't go on the Shelf. It's gone.");
-    EXPECT_EQ((ShelfIngestResult{1, {{"a", "First."}, {"b", "Second."}, {"c", "Third."}}}).message(),
+    EXPECT_EQ((ShelfIngestResult{1, {{"a", "First."}, {"b", "Second."}, {"c", "Third."}}, {}}).message(),
               "3 items couldn't go on the Shelf. First.");
 }
 

@@ -18,11 +18,12 @@ PanelHeading panel(Step step) {
                     l10n::tr("Next: the keys that reach the island when it's closed — clipboard and hold to talk.")};
         case Step::features:
             return {l10n::tr("The keys that reach it"), l10n::tr("These reach the island while it's closed."),
-                    l10n::tr("Next: your calendar, and the question the desktop asks the first time you jump to a "
-                             "terminal.")};
+                    l10n::tr("Next: your calendar, and jumping back to a terminal.")};
         case Step::permissions:
-            return {l10n::tr("What the desktop will ask"),
-                    l10n::tr("Each one is optional, and the desktop asks, not Corvane."),
+            // This desktop puts up no questions of its own for these: say what is true here.
+            return {l10n::tr("What Corvane can use"),
+                    l10n::tr("Each one is optional. This desktop asks nothing about them: each works once it's "
+                             "set up here."),
                     l10n::tr("Next: the last step.")};
         case Step::finish:
             return {l10n::tr("That's setup"),

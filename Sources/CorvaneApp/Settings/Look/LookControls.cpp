@@ -198,10 +198,14 @@ void LookButton::changeEvent(QEvent* event) {
 LookValue::LookValue(const QString& text, bool monospaced, QWidget* parent)
     : QWidget(parent), text_(text), monospaced_(monospaced) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A painted value is read as the label it looks like, the value itself its name.
+    AccessibleText::mark(this);
+    setAccessibleName(text_);
 }
 
 void LookValue::setText(const QString& text) {
     text_ = text;
+    setAccessibleName(text_);
     updateGeometry();
     update();
 }

@@ -551,6 +551,9 @@ void ClipboardWidgetModel::pasteIfEnabled() {
 void ClipboardWidgetModel::pasteWhenOthersInFront(double waited) {
     if (!services_.paste) return;
     if (!services_.paste->frontIsOwnWindow()) {
+        // xterm and its kin paste only the selection: it gets the chosen text first.
+        if (services_.clipboard && services_.paste->frontPasteChord() == PasteChord::shiftInsert)
+            if (const auto text = services_.clipboard->text()) services_.clipboard->writeSelection(*text);
         services_.paste->paste();
         return;
     }

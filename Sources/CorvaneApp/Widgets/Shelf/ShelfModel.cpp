@@ -177,6 +177,10 @@ void ShelfModel::reload() {
     std::stable_sort(scanned.begin(), scanned.end(), [](const ShelfItem& a, const ShelfItem& b) {
         return a.modified.secondsSince1970 > b.modified.secondsSince1970;
     });
+    std::erase_if(origins_, [&](const auto& entry) {
+        return std::none_of(scanned.begin(), scanned.end(),
+                            [&](const ShelfItem& item) { return item.path.filename() == entry.first; });
+    });
     if (std::equal(scanned.begin(), scanned.end(), items_.begin(), items_.end())) return;
     items_.assign(std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
     indexPaths();
@@ -427,6 +431,8 @@ bool ShelfModel::acceptFiles(const std::vector<std::filesystem::path>& files, Sh
         [this, names](const ShelfIngestResult& result) {
             release(ingesting_, names);
             emit ingestingChanged();
+            for (const auto& name : names) origins_.erase(name);
+            for (const auto& moved : result.moved) origins_[moved.name] = moved.origin;
             setLastError(result.message());
             if (result.added > 0) {
                 if (services_.usageCounts)
@@ -663,6 +669,50 @@ bool ShelfModel::moveOut(const std::vector<std::string>& files) {
             release(departing_, names);
             emit departingChanged();
             setLastError(result.message());
+            reload();
+        });
+    return true;
+}
+
+std::optional<std::filesystem::path> ShelfModel::origin(const ShelfItem& item) const {
+    const auto found = origins_.find(item.path.filename().string());
+    if (found == origins_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool ShelfModel::putBack(const std::vector<ShelfItem>& items) {
+    std::map<std::filesystem::path, std::vector<std::filesystem::path>> byFolder;
+    std::vector<std::string> names;
+    for (const ShelfItem& item : items) {
+        const auto from = origin(item);
+        if (!from) continue;
+        byFolder[from->parent_path()].push_back(item.path);
+        names.push_back(item.path.filename().string());
+    }
+    if (names.empty()) return false;
+    departing_.insert(departing_.end(), names.begin(), names.end());
+    emit departingChanged();
+    reload();
+    BlockingWork::run(
+        this,
+        [byFolder, layer = services_.files] {
+            std::optional<std::string> message;
+            for (const auto& [folder, paths] : byFolder) {
+                std::error_code error;
+                if (!std::filesystem::is_directory(folder, error)) {
+                    message = l10n::tr("%@ is no longer there, so nothing could go back to it.",
+                                       {folder.filename().string()});
+                    continue;
+                }
+                const auto result = relocate(paths, folder, folder.filename().string(), layer);
+                if (auto each = result.message()) message = each;
+            }
+            return message;
+        },
+        [this, names](const std::optional<std::string>& message) {
+            release(departing_, names);
+            emit departingChanged();
+            setLastError(message);
             reload();
         });
     return true;

@@ -130,6 +130,13 @@ public:
     void setDropBoxWork(DropBoxWork work) { dropBoxWork_ = std::move(work); }
     void setInputReader(InputReader reader) { inputReader_ = std::move(reader); }
 
+    // The folder an item was moved from when it came onto the shelf; none for a copy, for what the
+    // program wrote itself, and once the item left the shelf.
+    std::optional<std::filesystem::path> origin(const ShelfItem& item) const;
+    // Moves items back to the folders they came from, each under a name free there; items without
+    // an origin are passed over. False when none had one.
+    bool putBack(const std::vector<ShelfItem>& items);
+
     // Opens an item with its default application, or shows it in the file manager; either hands
     // the person elsewhere, so the island steps aside.
     void open(const ShelfItem& item);
@@ -194,6 +201,8 @@ private:
     std::vector<std::string> departing_;
     ShelfSelection selection_;
     ShelfRemoveGuard removeGuard_;
+    // Shelf name → where the item was before a drop moved it here; trimmed to the items at rescans.
+    std::map<std::string, std::filesystem::path> origins_;
     std::map<std::string, int64_t> directorySizes_;
     std::set<std::string> measuring_;
     UniqueFd watchFd_;

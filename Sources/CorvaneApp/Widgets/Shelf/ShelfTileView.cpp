@@ -291,6 +291,10 @@ void ShelfTileView::fillMenu(QMenu& menu) {
         data.setUrls(urls);
         model_.shareNearby(data);
     });
+    // What a drop moved here can go back where it was found.
+    const auto chosen = targets();
+    if (std::any_of(chosen.begin(), chosen.end(), [this](const ShelfItem& each) { return model_.origin(each); }))
+        menu.addAction(qs(l10n::tr("Put back")), this, [this] { model_.putBack(targets()); });
     menu.addSeparator();
     menu.addAction(qs(l10n::tr("Remove")), this, [this] {
         std::vector<std::string> files;

@@ -401,6 +401,48 @@ TEST_F(ShelfModelTest, ItemsLeaveForDownloadsAndTheTrash) {
     EXPECT_NE(listed.out.find((layout.tray() / "old.txt").string()), std::string::npos) << listed.out;
 }
 
+TEST_F(ShelfModelTest, AMovedFileGoesBackToTheFolderItCameFrom) {
+    auto model = makeModel();
+    writeFile(outside / "notes.txt", "moved");
+    fs::create_directories(home.root() / "other");
+    writeFile(home.root() / "other" / "copy.txt", "copied");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "notes.txt"}), ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(model->accept(*filesDrop({home.root() / "other" / "copy.txt"}), ShelfIngestGesture{true, false}));
+    ASSERT_TRUE(hasItems(*model, {"copy.txt", "notes.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return !model->isIngesting(); }));
+    const auto moved = model->itemsFor({(layout.tray() / "notes.txt").string()});
+    const auto copied = model->itemsFor({(layout.tray() / "copy.txt").string()});
+    ASSERT_EQ(moved.size(), 1u);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(model->origin(moved[0]), outside / "notes.txt");
+    EXPECT_EQ(model->origin(copied[0]), std::nullopt) << "a copy's original never left";
+    EXPECT_FALSE(model->putBack(copied));
+
+    // Something new took the old name meanwhile: the file comes back beside it, replacing nothing.
+    writeFile(outside / "notes.txt", "newer");
+    ASSERT_TRUE(model->putBack(moved));
+    ASSERT_TRUE(hasItems(*model, {"copy.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    EXPECT_EQ(readFile(outside / "notes 2.txt"), "moved");
+    EXPECT_EQ(readFile(outside / "notes.txt"), "newer");
+    EXPECT_FALSE(model->lastError());
+}
+
+TEST_F(ShelfModelTest, PuttingBackIntoAFolderThatWentSaysSoAndKeepsTheFile) {
+    auto model = makeModel();
+    fs::create_directories(outside / "gone");
+    writeFile(outside / "gone" / "a.txt", "data");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "gone" / "a.txt"}), ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(hasItems(*model, {"a.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return !model->isIngesting(); }));
+    fs::remove_all(outside / "gone");
+    ASSERT_TRUE(model->putBack(model->itemsFor({(layout.tray() / "a.txt").string()})));
+    ASSERT_TRUE(waitUntil([&] { return model->lastError().has_value(); }));
+    EXPECT_EQ(*model->lastError(), "gone is no longer there, so nothing could go back to it.");
+    ASSERT_TRUE(hasItems(*model, {"a.txt"}));
+    EXPECT_EQ(readFile(layout.tray() / "a.txt"), "data");
+}
+
 TEST_F(ShelfModelTest, TheFileManagersCopiedFilesAreCopiedIn) {
     std::vector<fs::path> copied;
     ShelfModel::Services services = ShelfModel::desktopServices();

@@ -423,8 +423,9 @@ void ClipboardPage::sync() {
               : l10n::tr("History is off, so the key isn't registered — there would be no clipboard tab for it to "
                          "open. Your choice of key is kept and comes back with it.")));
     pasteNote_->setText(qs(model.pastesAutomatically()
-                               ? l10n::tr("Picking an item types Ctrl+V into whatever app is in front. This is the "
-                                          "only part of the clipboard that needs a permission.")
+                               ? l10n::tr("Picking an item types Ctrl+V into whatever app is in front, or a "
+                                          "terminal's own paste keys (Ctrl+Shift+V, Shift+Insert in xterm). This is "
+                                          "the only part of the clipboard that needs a permission.")
                                : l10n::tr("Picking an item puts it on the clipboard and you paste it yourself. No "
                                           "permission needed.")));
     const bool advanced = AdvancedSwitch::isOn(*services_.defaults);

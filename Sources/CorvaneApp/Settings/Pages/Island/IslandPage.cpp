@@ -334,6 +334,11 @@ void IslandPage::buildLook() {
     auto* widthRow = new LookRow(t("Width"), std::nullopt, widthSlider_);
     addRow(widthRow);
     registerAnchor(SettingsAnchor::panelWidth, widthRow);
+    // The width chosen here is the open island's; resting, the island keeps its own small size over the
+    // middle of the top edge, where a desktop's top panel often shows its task list.
+    addRow(
+        new LookNote(t("This is the open island's width. Resting, the island sits over the middle of the top "
+                       "edge and covers what a top panel shows there, such as the middle of its task list.")));
     widthAdvice_ = new SwapSlot;
     addRow(widthAdvice_);
 

@@ -226,7 +226,7 @@ NowPlayingCard::NowPlayingCard(Values values, QWidget* artwork, QWidget* timelin
     transport->setContentsMargins(0, 0, 0, 0);
     transport->setSpacing(6);
     previous_ = transportButton(
-        "backward.fill", QStringLiteral("Previous"),
+        "backward.fill", QString::fromStdString(l10n::tr("Previous")),
         [this] {
             if (actions_.onPrevious) actions_.onPrevious();
         },
@@ -236,7 +236,7 @@ NowPlayingCard::NowPlayingCard(Values values, QWidget* artwork, QWidget* timelin
         if (actions_.onTogglePlay) actions_.onTogglePlay();
     });
     next_ = transportButton(
-        "forward.fill", QStringLiteral("Next"),
+        "forward.fill", QString::fromStdString(l10n::tr("Next")),
         [this] {
             if (actions_.onNext) actions_.onNext();
         },
