@@ -67,5 +67,7 @@ Date startedAt(std::optional<Date> recorded, std::optional<Date> modified, doubl
 std::string length(double seconds);
 
 std::string unreadable(std::string_view fileName);
+// Nothing is at the path given.
+std::string missing(std::string_view fileName);
 
 }  // namespace corvane::RecordingImport
