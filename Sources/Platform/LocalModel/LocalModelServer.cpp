@@ -152,7 +152,7 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
         if (reply->error() != QNetworkReply::NoError && status == 0) {
             // Nothing listening is a server still starting or gone: its model is not there now.
             if (reply->error() == QNetworkReply::ConnectionRefusedError)
-                return done(Failure{Kind::loading, reply->errorString().toStdString()});
+                return done(Failure{Kind::notListening, reply->errorString().toStdString()});
             return done(Failure{Kind::unreachable, reply->errorString().toStdString()});
         }
         done(answerOf(status, reply->readAll().toStdString()));
