@@ -223,20 +223,23 @@ void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t window
     if (estimate.strength < 8.0f) return;
     ++report_.estimates;
     measured_ = estimate.lag;
-    if (std::abs(estimate.lag - lag_) <= 384) {
+    const auto agree = [&] {
         found_ = true;
         agreed_ = estimate.lag;
         lockStrength_ = std::max(lockStrength_, estimate.strength);
         candidate_.reset();
-        return;
-    }
-    if (found_) {
-        if (estimate.strength < 0.5f * lockStrength_) return;
+    };
+    const bool clear = found_ || estimate.strength >= clearStrength;
+    if (clear && std::abs(estimate.lag - lag_) <= 384) return agree();
+    if (!clear || found_) {
+        if (found_ && estimate.strength < 0.5f * lockStrength_) return;
         if (!candidate_ || std::abs(candidate_->lag - estimate.lag) > 32) {
             candidate_ = Candidate{estimate.lag, windowEnd};
             return;
         }
         if (windowStart < candidate_->end) return;
+        // Confirmed where the alignment already stands: nothing to move.
+        if (std::abs(estimate.lag - lag_) <= 384) return agree();
     }
     lag_ = estimate.lag;
     agreed_ = estimate.lag;

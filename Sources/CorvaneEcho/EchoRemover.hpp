@@ -21,6 +21,11 @@ class EchoRemover {
 public:
     static constexpr double sampleRate = 16000.0;
     static constexpr double maxWait = 0.6;
+    // An estimate this clear locks the first delay at once. Between the least strength an
+    // estimate needs (8) and this, chance peaks happen where nothing links the speakers to the
+    // microphone (a headset): such a first delay needs a second estimate, from a separate window,
+    // that agrees with it.
+    static constexpr float clearStrength = 16.0f;
 
     struct Report {
         std::optional<double> delayMilliseconds;

@@ -114,7 +114,24 @@ TEST(EchoDelayTracking, AFirstStrongEstimateLocksOrMoves) {
     play({{1100, 20, 0, 64000, 800, 1100, {}, 0}});
     play({{1300, 20, 0, 64000, 1300, 1300, {}, 1}});
     play({{1300, 7.9f, 0, 64000, 800, {}, {}, 0}});  // weak: only the strength is reported
-    play({{-2000, 8, 0, 64000, -2000, -2000, {}, 1}});
+    play({{-2000, 16, 0, 64000, -2000, -2000, {}, 1}});
+}
+
+TEST(EchoDelayTracking, AFirstDelayOfLittleClarityNeedsASecondAgreeingEstimateFromASeparateWindow) {
+    // Chance peaks where no sound goes from the speakers to the microphone: they never agree.
+    play({
+        {12896, 9, 0, 64000, 800, {}, 12896, 0},
+        {4100, 8.5f, 64000, 128000, 800, {}, 4100, 0},
+        {-3000, 10, 128000, 192000, 800, {}, -3000, 0},
+    });
+    // Weak estimates near the alignment held: confirmed, found without moving it.
+    play({{1000, 9, 0, 64000, 800, {}, 1000, 0}, {1010, 9, 64000, 128000, 800, 1010, {}, 0}});
+    // A real path repeats: the second window confirms it and the alignment moves once.
+    play({
+        {12896, 9, 0, 64000, 800, {}, 12896, 0},
+        {12890, 9, 32000, 96000, 800, {}, 12896, 0},  // the windows overlap: not yet
+        {12890, 9, 64000, 128000, 12890, 12890, {}, 1},
+    });
 }
 
 TEST(EchoDelayTracking, OnceLockedADifferentDelayNeedsTwoAgreeingEstimatesFromSeparateWindows) {

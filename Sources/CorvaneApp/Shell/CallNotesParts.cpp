@@ -386,6 +386,9 @@ void CallNotesParts::connect(CallMonitor& monitor, WindowSystem* windows, const 
         return calls ? calls->site(call) : std::nullopt;
     };
     model_->links.isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
+    model_->links.callToResume = [calls]() -> std::optional<OngoingCall> {
+        return calls ? calls->callToResume() : std::nullopt;
+    };
     QPointer<CalendarWidgetModel> events(calendar);
     model_->links.eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
                                        std::function<void(std::optional<MeetingEvent>)> done) {

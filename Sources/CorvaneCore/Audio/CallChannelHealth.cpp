@@ -32,7 +32,8 @@ void CallChannelHealth::update(const Side& yours, const Side& theirs, bool youAr
     else if (spokeWithin(yours, now, quietLimit))
         theirsMissing = true;
 
-    theirsNotAllowed = theirs.since && !theirs.heardAnything && now.secondsSince(*theirs.since) >= permissionLimit;
+    theirsNotAllowed =
+        theirs.reached && theirs.since && !theirs.heardAnything && now.secondsSince(*theirs.since) >= permissionLimit;
 }
 
 void CallChannelHealth::update(const Side& room, Date now) {

@@ -18,6 +18,9 @@ struct CallChannelHealth {
         std::optional<Date> lastInput;   // the last moment the channel delivered input
         std::optional<Date> lastSpeech;  // the last moment speech-level sound was heard
         bool heardAnything = false;      // a buffer above zero has arrived since `since`
+        // The channel's source was reached: false while the call tap cannot start at all (the
+        // call program plays nothing to tap), which is missing sound but no refusal.
+        bool reached = true;
 
         bool operator==(const Side&) const = default;
     };
@@ -25,6 +28,9 @@ struct CallChannelHealth {
     bool yoursMissing = false;      // the microphone is silent while the other side talks
     bool theirsMissing = false;     // the call tap is silent while the person talks
     bool theirsNotAllowed = false;  // the call tap has delivered only digital silence for too long
+    // The call application's mute control cannot be read: the person's side is written down even
+    // while muted there. Set by the caller, which knows the mute watch; the updates keep it.
+    bool muteUnseen = false;
 
     static constexpr double quietLimit = 3;        // s
     static constexpr double permissionLimit = 45;  // s

@@ -29,6 +29,11 @@ constexpr std::array<std::string_view, 9> mutedApp{
     "activar audio", "dejar de silenciar", "cancelar silencio", "anular silencio"};
 constexpr std::array<std::string_view, 8> unmutedApp{"mute",      "mute audio",      "mute my audio",    "mute myself",
                                                      "silenciar", "silenciar audio", "desactivar audio", "silenciarme"};
+// Check boxes and toggles that name the person's own mute and show it by their checked state
+// (Mumble's "Mute Self", described "Mute yourself"): checked is muted, whatever the label says.
+constexpr std::array<std::string_view, 8> selfMuteToggles{
+    "mute self",   "mute yourself",          "self mute",  "silenciarse", "silenciarse a si mismo",
+    "enmudecerse", "enmudecerse a si mismo", "silenciarte"};
 
 template <size_t N>
 bool contains(const std::array<std::string_view, N>& set, std::string_view label) {
@@ -88,6 +93,8 @@ std::optional<bool> isMuted(std::string_view label, std::optional<bool> checked,
     const bool app = family == Family::app;
     const bool mutedWord = contains(mutedMicrophone, text) || (app && contains(mutedApp, text));
     if (contains(unmutedMicrophone, text) || (app && contains(unmutedApp, text))) return mutedWord || checked == true;
+    // A self-mute toggle without a state says nothing: its label stays the same either way.
+    if (app && contains(selfMuteToggles, text)) return checked;
     if (mutedWord) return true;
     return std::nullopt;
 }

@@ -72,9 +72,11 @@ std::string CallLive::soFar(const MeetingRecord& record, Date now) {
     return tr("%@ so far", {CallsCard::length(record.startedAt, now)});
 }
 
-std::optional<std::string> CallLive::endedLine(const MeetingRecord& record) {
+std::optional<std::string> CallLive::endedLine(const MeetingRecord& record, bool notesStopped) {
     if (!record.endedAt) return std::nullopt;
-    return tr("Call ended \u00B7 %@", {CallsCard::length(record.startedAt, *record.endedAt)});
+    const std::string length = CallsCard::length(record.startedAt, *record.endedAt);
+    if (notesStopped) return tr("Notes stopped \u00B7 %@", {length});
+    return tr("Call ended \u00B7 %@", {length});
 }
 
 std::string CallLive::newLines(int64_t count) {

@@ -104,7 +104,9 @@ struct CallLive {
     static Stage stage(const MeetingRecord& record, bool paused, const std::optional<Outcome>& outcome);
 
     static std::string soFar(const MeetingRecord& record, Date now);
-    static std::optional<std::string> endedLine(const MeetingRecord& record);
+    // `notesStopped`: the person stopped the notes while the call went on, so the end is theirs,
+    // not the call's.
+    static std::optional<std::string> endedLine(const MeetingRecord& record, bool notesStopped = false);
     static std::string newLines(int64_t count);
     static std::string readyDetail(int64_t todos);
     // A count of 10 or less as a word in the application's language; digits above, or when ICU

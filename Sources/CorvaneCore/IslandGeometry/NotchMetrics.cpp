@@ -5,9 +5,9 @@
 
 namespace corvane {
 
-IslandSize VirtualCutout::size(double topPanelHeight) {
-    return {width, topPanelHeight > 0 ? topPanelHeight : fallbackHeight};
-}
+// Never lower than without a top panel: a thin one (24 pixels at scale 2 are 12 points) would
+// leave the resting island's mascot and call timer cut at the screen's top edge.
+IslandSize VirtualCutout::size(double topPanelHeight) { return {width, std::max(topPanelHeight, fallbackHeight)}; }
 
 bool VirtualCutout::canRest(double topPanelHeight) { return topPanelHeight > 0; }
 

@@ -7,7 +7,8 @@
 
 namespace corvane {
 
-// The substitute housing of a screen without a camera housing: every Linux screen.
+// The substitute housing of a screen without a camera housing: every Linux screen. As high as the
+// top panel, and at least as high as without one.
 namespace VirtualCutout {
 inline constexpr double width = 185;
 inline constexpr double fallbackHeight = 24;

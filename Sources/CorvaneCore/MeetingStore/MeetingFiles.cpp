@@ -138,7 +138,7 @@ std::string folderName(Date startedAt, std::string_view name, std::string_view c
     std::string result = stamp(startedAt, "yyyy-MM-dd HH.mm", timeZone);
     std::string cleaned = safe(name);
     if (cleaned.empty()) cleaned = safe(callName);
-    if (!cleaned.empty()) result += " \u2013 " + cleaned;
+    if (!cleaned.empty()) result += " \u2014 " + cleaned;
     return result;
 }
 

@@ -87,6 +87,11 @@ std::vector<Effect> MeetingNotesFlow::finishAutomatically(const OngoingCall& cal
     return {Effect{Effect::DropNotes{}}};
 }
 
+void MeetingNotesFlow::rememberUnfinished(std::string appId, Date endedAt, Date firstStarted) {
+    if (!phase_.is<Phase::Idle>()) return;
+    lastNotes_ = LastNotes{std::move(appId), endedAt, firstStarted};
+}
+
 std::vector<Effect> MeetingNotesFlow::callStarted(const Event::CallStarted& event, bool enabled, bool autoStart) {
     if (!enabled) return {};
     std::vector<Effect> effects;

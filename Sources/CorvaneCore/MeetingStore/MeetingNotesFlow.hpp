@@ -211,6 +211,11 @@ public:
     // phase changes nothing and returns nothing.
     std::vector<Effect> apply(const Event& event, bool enabled, bool autoStart);
 
+    // Notes an earlier run of the program left unfinished, of a call of `appId` that may still go
+    // on: when that call starts again within the same-meeting window after `endedAt`, its notes
+    // continue as if the run had not ended. Only while idle.
+    void rememberUnfinished(std::string appId, Date endedAt, Date firstStarted);
+
     bool isWaitingForCallBack() const { return ending_.has_value(); }
     PillMark pillMark(Date now, bool muted) const;
     HandButton handButton() const;

@@ -35,7 +35,7 @@ std::vector<fs::path> visibleEntries(const fs::path& folder) {
 }
 
 // A call folder keeps its start time first, so the number goes at the end of the whole name: the
-// extension rule of file names would read "09.30 – Weekly review" as an extension after "09".
+// extension rule of file names would read "09.30 — Weekly review" as an extension after "09".
 std::string uniqueFolderName(const std::string& name, const std::set<std::string>& taken) {
     if (!taken.count(name)) return name;
     for (unsigned long n = 2;; ++n) {
@@ -161,7 +161,7 @@ std::vector<fs::path> MeetingStore::unreadableFolders() const {
 }
 
 void MeetingStore::remove(const fs::path& given) const {
-    // "…/Meetings/09.30 – Weekly review/" names the folder itself.
+    // "…/Meetings/09.30 — Weekly review/" names the folder itself.
     const fs::path folder = given.has_filename() ? given : given.parent_path();
     const std::string name = folder.filename().string();
     if (preview) throw FileError("the preview store removes nothing: " + folder.string(), EROFS);

@@ -190,6 +190,10 @@ std::string length(double seconds) {
     return l10n::tr("%lld min", {std::max(1LL, roundedMinutes(seconds))});
 }
 
+std::string missing(std::string_view fileName) {
+    return l10n::tr("“%@” doesn't exist. Choose the recording again.", {std::string(fileName)});
+}
+
 std::string unreadable(std::string_view fileName) {
     return l10n::tr("Corvane can't read “%@” as sound. Try one saved as M4A, MP3 or WAV.", {std::string(fileName)});
 }

@@ -73,5 +73,7 @@ std::string readInPart(std::string_view fileName, double read, double seconds);
 // Whether sound read up to `read` seconds falls short of a length of `seconds`: by more than the
 // last chunk or a rounding of the length could account for.
 bool endedEarly(double read, double seconds);
+// Nothing is at the path given.
+std::string missing(std::string_view fileName);
 
 }  // namespace corvane::RecordingImport

@@ -20,6 +20,8 @@ struct LocalModelFailure {
         contentFilter,
         // The request was called off here.
         stopped,
+        // Nothing listens at the server's address: it is gone, or starting again.
+        notListening,
     };
     Kind kind = Kind::refused;
     // Plain words for the diagnostics log.

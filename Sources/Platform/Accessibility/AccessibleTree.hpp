@@ -27,7 +27,7 @@ public:
         std::string roleName;  // the bus's own role name, "push button"
         std::optional<std::string> description;
         std::optional<std::string> title;  // the accessible name
-        std::optional<double> value;       // a check box: 1 checked, 0 not; else none
+        std::optional<double> value;       // a check box or toggle button: 1 checked, 0 not; else none
         std::vector<Element> children;
     };
 

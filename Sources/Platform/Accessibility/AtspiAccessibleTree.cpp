@@ -164,7 +164,12 @@ public:
         out.roleName = std::move(*roleName);
         const auto states = statesOf(accessible);
         out.role = readerRole(out.roleName, holds(states, ATSPI_STATE_HAS_POPUP));
-        if (out.role == "check box" && states) out.value = holds(states, ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
+        // A toggle button is read as a push button, but keeps its state: Qt's checkable tool
+        // buttons and GTK's toggles tell "checked" or "pressed".
+        const bool toggle = out.roleName == "toggle button";
+        if ((out.role == "check box" || toggle) && states)
+            out.value =
+                holds(states, ATSPI_STATE_CHECKED) || (toggle && holds(states, ATSPI_STATE_PRESSED)) ? 1.0 : 0.0;
         GError* error = nullptr;
         out.description = takeText(atspi_accessible_get_description(accessible, &error));
         failed(error);

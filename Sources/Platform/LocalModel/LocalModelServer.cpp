@@ -167,7 +167,7 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
         if (reply->error() != QNetworkReply::NoError && status == 0) {
             // Nothing listening is a server still starting or gone: its model is not there now.
             if (reply->error() == QNetworkReply::ConnectionRefusedError)
-                return done(Failure{Kind::loading, reply->errorString().toStdString()});
+                return done(Failure{Kind::notListening, reply->errorString().toStdString()});
             return done(Failure{Kind::unreachable, reply->errorString().toStdString()});
         }
         // The answer is read on the pool, and what it means comes back to this thread.

@@ -83,6 +83,8 @@ TEST_F(MeetingsCallLiveTexts, CountsAndLengthsInEnglish) {
     EXPECT_EQ(CallLive::readyDetail(12), "A summary and 12 to-dos from this call.");
     EXPECT_EQ(CallLive::endedLine(liveRecord(std::nullopt)), std::nullopt);
     EXPECT_EQ(CallLive::endedLine(liveRecord(30.0)), "Call ended \u00B7 1 min");
+    EXPECT_EQ(CallLive::endedLine(liveRecord(120.0), true), "Notes stopped \u00B7 2 min");
+    EXPECT_EQ(CallLive::endedLine(liveRecord(std::nullopt), true), std::nullopt);
     EXPECT_EQ(CallLive::soFar(liveRecord(std::nullopt), kLiveStart.addingSeconds(42 * 60 + 10)), "42 min so far");
     EXPECT_EQ(CallLive::Stopped::noFolder(),
               "Couldn't make a folder for the notes. Check that your computer has free space, then take notes again.");
@@ -96,6 +98,7 @@ TEST_F(MeetingsCallLiveTexts, CountsInSpanishUseTheApplicationsLanguage) {
     EXPECT_EQ(CallLive::readyDetail(3), "Un resumen y tres tareas de esta llamada.");
     EXPECT_EQ(CallLive::readyDetail(11), "Un resumen y 11 tareas de esta llamada.");
     EXPECT_EQ(CallLive::endedLine(liveRecord(600.0)), "Llamada terminada \u00B7 10 min");
+    EXPECT_EQ(CallLive::endedLine(liveRecord(600.0), true), "Notas detenidas \u00B7 10 min");
 }
 
 TEST(MeetingsCallLiveDisplay, NewestPartJustSaidAndAtEnd) {

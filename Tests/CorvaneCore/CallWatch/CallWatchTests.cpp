@@ -107,6 +107,18 @@ TEST(CallChannelHealthTests, PermissionAndRoomLimits) {
     }
 }
 
+TEST(CallChannelHealthTests, ATapThatNeverStartedIsMissingButNotRefused) {
+    CallChannelHealth health;
+    CallChannelHealth::Side tap{at(0), std::nullopt, std::nullopt, false, false};
+    const CallChannelHealth::Side talking{at(0), at(100), at(100), true};
+    health.update(talking, tap, false, at(100));
+    EXPECT_TRUE(health.theirsMissing);
+    EXPECT_FALSE(health.theirsNotAllowed) << "nothing to tap is no refusal";
+    tap.reached = true;
+    health.update(talking, tap, false, at(100));
+    EXPECT_TRUE(health.theirsNotAllowed) << "a started tap with only silence is";
+}
+
 TEST(CallChannelHealthTests, MicrophoneInput) {
     struct Case {
         double lastBuffer, lastSound, started, expected;
@@ -222,6 +234,13 @@ TEST(CallMuteLabelsTests, Wording) {
              {"Silenciar micrófono", true, F::browser, true},
              {"Anular silencio", std::nullopt, F::app, true},
              {"Silenciarme", std::nullopt, F::browser, std::nullopt},
+             {"Mute Self", true, F::app, true},
+             {"Mute Self", false, F::app, false},
+             {"Mute Self", std::nullopt, F::app, std::nullopt},
+             {"Mute yourself", true, F::app, true},
+             {"Mute yourself", true, F::browser, std::nullopt},
+             {"Enmudecerse a sí mismo", true, F::app, true},
+             {"Silenciarse", false, F::app, false},
              {"Settings", true, F::app, std::nullopt},
              {"", std::nullopt, F::app, std::nullopt},
          }) {

@@ -38,6 +38,7 @@ TEST(NotchMetricsTests, StandInHeightFollowsTheTopPanelWithAFloorOfTwentyFour) {
         {std::nullopt, std::nullopt, 0, 24},
         {std::nullopt, std::nullopt, -3, 24},
         {std::nullopt, std::nullopt, 30, 30},
+        {std::nullopt, std::nullopt, 12, 24},  // a 24-pixel top panel at scale 2
         {IslandRect{0, 0, 100, 28}, std::nullopt, 24, 24},
     };
     for (const Case& c : cases) {

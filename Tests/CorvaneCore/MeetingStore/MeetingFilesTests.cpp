@@ -80,9 +80,9 @@ TEST(MeetingFiles, SafeNames) {
 
 TEST(MeetingFiles, FolderNames) {
     EXPECT_EQ(MeetingFiles::folderName(kStart, " Weekly review ", "Zoom", "Europe/Madrid"),
-              "2026-03-04 09.30 \u2013 Weekly review");
+              "2026-03-04 09.30 \u2014 Weekly review");
     EXPECT_EQ(MeetingFiles::folderName(kStart, "", "Google Meet", "Europe/Madrid"),
-              "2026-03-04 09.30 \u2013 Google Meet");
+              "2026-03-04 09.30 \u2014 Google Meet");
     EXPECT_EQ(MeetingFiles::folderName(kStart, "/:", "..", "Europe/Madrid"), "2026-03-04 09.30");
 }
 
@@ -203,13 +203,13 @@ TEST(MeetingFiles, HostileTitlesShowTheirControlsAndFilesDropThem) {
 TEST(MeetingFiles, FolderNamesOfRecords) {
     auto unknown = record(std::nullopt, "Topic never names a folder", std::nullopt);
     unknown.site = MeetingLink::Provider::unknown;
-    EXPECT_EQ(MeetingFiles::folderName(unknown, "Europe/Madrid"), "2026-03-04 09.30 \u2013 zoom.us");
+    EXPECT_EQ(MeetingFiles::folderName(unknown, "Europe/Madrid"), "2026-03-04 09.30 \u2014 zoom.us");
     EXPECT_EQ(MeetingFiles::folderName(record(event(std::string(70, 'a') + "\nb"), std::nullopt, std::nullopt),
                                        "Europe/Madrid"),
-              "2026-03-04 09.30 \u2013 " + std::string(60, 'a'));
+              "2026-03-04 09.30 \u2014 " + std::string(60, 'a'));
     EXPECT_EQ(MeetingFiles::folderName(record(std::nullopt, std::nullopt, MeetingRecording{"x/Standup.wav", 1}),
                                        "Europe/Madrid"),
-              "2026-03-04 09.30 \u2013 Standup");
+              "2026-03-04 09.30 \u2014 Standup");
 }
 
 TEST(MeetingFiles, Turns) {

@@ -372,6 +372,34 @@ TEST(MeetingNotesFlowTest, CallsOfTheSameApplicationContinueWithinTheWindow) {
     }
 }
 
+TEST(MeetingNotesFlowTest, NotesAnEarlierRunLeftUnfinishedContinueWhenTheirCallComesBack) {
+    struct Row {
+        const char* name;
+        OngoingCall call;
+        double at;  // the call found again, after the launch at 10
+        Effects effects;
+        Phase phase;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"the same call", zoom, 14, {start(zoom, true)}, recordingPhase(zoom, 14)},
+             {"at the window's end", zoom, 130, {start(zoom, true)}, recordingPhase(zoom, 130)},
+             {"too late", zoom, 131, {}, Phase{Phase::Offering{zoom}}},
+             {"another application", teams, 14, {}, Phase{Phase::Offering{teams}}},
+         }) {
+        SCOPED_TRACE(row.name);
+        Flow flow(Flow::shortestKept);
+        flow.rememberUnfinished(zoom.appId, flowAt(10), flowAt(-6));
+        EXPECT_EQ(flow.apply(callStarted(row.call, row.at), true, false), row.effects);
+        EXPECT_EQ(flow.phase(), row.phase);
+        if (!row.effects.empty()) {
+            EXPECT_EQ(flow.firstStarted(), flowAt(-6)) << "the notes' length counts from their first part";
+        }
+    }
+    Flow recording = recordingFlow(teams, 0);
+    recording.rememberUnfinished(zoom.appId, flowAt(10), flowAt(-6));
+    EXPECT_EQ(recording.lastNotesAppId(), std::nullopt) << "only an idle flow takes it";
+}
+
 TEST(MeetingNotesFlowTest, KeepingIsMeasuredFromTheFirstStart) {
     for (const auto& [end, kept] : {std::pair{300.0, true}, {299.0, false}}) {
         SCOPED_TRACE(end);

@@ -130,6 +130,20 @@ TEST_F(MeetingStoreTest, FoldersOfOneMinuteAndTitleAreNumberedAtTheEnd) {
     EXPECT_TRUE(fs::is_empty(first));
 }
 
+TEST_F(MeetingStoreTest, AFolderNamedWithAnEnDashBeforeIsReadAsItIsBesideANewOne) {
+    const auto older = store.root / "2026-03-04 08.00 \u2013 Zoom";
+    fs::create_directories(older);
+    store.saveTranscript(call("Older", kStart.addingSeconds(-5400)), older, kZone);
+    const auto newer = store.makeFolder(call(), kZone);
+    store.saveTranscript(call(), newer, kZone);
+    EXPECT_NE(newer.filename().string().find(" \u2014 "), std::string::npos) << newer;
+    std::vector<fs::path> listed;
+    for (const auto& [folder, record] : store.calls()) listed.push_back(folder);
+    EXPECT_EQ(listed, (std::vector<fs::path>{newer, older}));
+    ASSERT_TRUE(store.loadRecord(older));
+    EXPECT_EQ(store.loadRecord(older)->startedAt, kStart.addingSeconds(-5400));
+}
+
 TEST_F(MeetingStoreTest, SavingIntoAMissingFolderFailsAndMakesNothing) {
     auto gone = store.root / "gone";
     EXPECT_THROW(store.saveTranscript(call(), gone, kZone), FileError);

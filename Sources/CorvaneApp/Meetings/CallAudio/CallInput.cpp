@@ -100,8 +100,9 @@ void CallInput::fillGap(const AnalyzerInput& first, Date arrived) {
     if (!last || !(rate > 0)) return;
     double gap = (arrived.secondsSince1970 - last->secondsSince1970) - static_cast<double>(first.frames) / rate;
     gap = std::min(gap, kLongestGap);
-    if (gap < kShortestGap) return;
-    // A microsecond's slack: dates near 1.7e9 s lose the last digits a whole gap would have.
+    // A microsecond's slack, here as below: dates near 1.7e9 s lose the last digits a whole gap
+    // would have, so a gap of exactly the shortest could read a little short or long by chance.
+    if (gap + 1e-6 < kShortestGap) return;
     auto frames = static_cast<int64_t>(rate * (gap + 1e-6));
     const auto second = static_cast<int64_t>(rate);
     while (frames > 0) {

@@ -42,6 +42,10 @@ public:
     // shared with every other reader). Cancelling the returned stream ends the gating and cancels
     // `source`; the end of `source` releases every held buffer and finishes the returned stream.
     AnalyzerStream silencing(AnalyzerStream source);
+    // Whether the watcher cannot read the call application's mute control (no control found, or
+    // no accessibility bus): what the person says while muted there is written down.
+    void setButtonUnseen(bool unseen) { buttonUnseen_.store(unseen); }
+    bool buttonUnseen() const { return buttonUnseen_.load(); }
     // Inputs taken in and stamped so far, over every gating thread (for the diagnostics and tests).
     int64_t arrivals() const { return arrivals_.load(); }
 
@@ -55,6 +59,7 @@ private:
     mutable std::mutex offMicrophoneLock_;
     MuteTimeline offMicrophone_;
     std::atomic<int64_t> arrivals_{0};
+    std::atomic<bool> buttonUnseen_{false};
     std::mutex workersLock_;
     std::vector<std::shared_ptr<AudioWorker>> workers_;
 };

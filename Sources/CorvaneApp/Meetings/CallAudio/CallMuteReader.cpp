@@ -13,8 +13,9 @@ bool isPressable(std::string_view role) {
            CallMuteReader::pressable.end();
 }
 
+// A check box, or a toggle button (read as a push button that carries a state).
 std::optional<bool> checkedState(const std::string& role, std::optional<double> value) {
-    if (role != "check box" || !value) return std::nullopt;
+    if ((role != "check box" && role != "push button") || !value) return std::nullopt;
     return static_cast<long long>(*value) == 1;
 }
 

@@ -72,6 +72,9 @@ public:
     // may have been replaced (a browser publishes a new one when its accessibility comes on).
     bool foundNoWindow() const { return foundNoWindow_; }
     const Element& application() const { return application_; }
+    // A search failed since the last button found, or none was ever found: the person's mute in
+    // this application cannot be read for now.
+    bool cannotSee() const { return saidNotFound_; }
 
 private:
     struct Button {

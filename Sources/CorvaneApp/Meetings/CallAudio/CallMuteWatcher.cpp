@@ -59,20 +59,24 @@ void CallMuteWatcher::watchButton(AudioWorker& self, const OngoingCall& call,
                              .get();
     if (!trusted) {
         log_("mute: can't see the call's mute button without the accessibility bus");
+        gate->setButtonUnseen(true);
         return;
     }
     if (!reader) return;
     std::optional<bool> known;
     while (!self.stopRequested()) {
         const Date at = services_.clock->date();
+        bool cannotSee = false;
         const auto look = thread
                               .run([&] {
                                   auto seen = reader->look();
+                                  cannotSee = reader->cannotSee();
                                   if (reader->foundNoWindow()) findApplication();
                                   return seen;
                               })
                               .get();
         if (self.stopRequested()) break;
+        gate->setButtonUnseen(cannotSee);
         gate->observeButton(look.muted, at, at.addingSeconds(-kRemembered));
         if (look.note) log_("mute: " + *look.note);
         if (look.muted && look.muted != known) {

@@ -56,6 +56,13 @@ void CallMonitor::start() {
     timer_->start();
 }
 
+std::optional<OngoingCall> CallMonitor::callToResume() const {
+    if (resumed_ && detector_.call == resumed_) return resumed_;
+    const CallDetector detector = isStarted() ? detector_ : CallDetector::resuming(loadSavedCall(), now());
+    if (!detector.isResumePending()) return std::nullopt;
+    return detector.resumable->call;
+}
+
 std::optional<CallSnapshot> CallMonitor::loadSavedCall() const {
     if (!services_.defaults) return std::nullopt;
     const auto data = services_.defaults->data(savedCallKey);
@@ -93,6 +100,7 @@ void CallMonitor::sample() {
         return;
     }
     const OngoingCall& changed = change->call();
+    resumed_ = change->isResumed() ? std::optional<OngoingCall>(changed) : std::nullopt;
     if (std::holds_alternative<CallDetector::Change::Started>(change->value))
         callLog().notice("started " + changed.appId);
     else if (const auto* ended = std::get_if<CallDetector::Change::Ended>(&change->value))

@@ -67,6 +67,9 @@ public:
 
     // The ongoing call as published: the detector's call with its meeting site.
     std::optional<OngoingCall> call() const override { return call_; }
+    // The call an earlier run saved that is fresh enough to come back, before or after the start,
+    // until the detector gives it up; once found again, while it goes on.
+    std::optional<OngoingCall> callToResume() const;
 
     // Called after `onChange` with every started, ended or resumed call. The notes controller sets
     // it when it exists; until then nothing is told.
@@ -120,6 +123,7 @@ private:
     Services services_;
     std::optional<OngoingCall> call_;
     CallDetector detector_;
+    std::optional<OngoingCall> resumed_;  // the saved call found again, while it goes on
     QTimer* timer_ = nullptr;
     int unsavedSamples_ = 0;
     int samplesSinceSiteCheck_ = 0;

@@ -83,6 +83,8 @@ void CallNotesLive::follow(const std::optional<MeetingRecord>& record,
     }
 
     const bool ended = record->endedAt.has_value();
+    // Notes taken again of the same call: their end is not known yet.
+    if (wasEnded && !ended) notesStopped_ = false;
     if (!sameFolder || !ended) setOutcome(std::nullopt);
     if (!sameFolder || ended) {
         held_.clear();
@@ -90,9 +92,16 @@ void CallNotesLive::follow(const std::optional<MeetingRecord>& record,
     }
     if (!sameFolder) {
         folder_ = *folder;
+        notesStopped_ = false;
         emit folderChanged();
     }
     hand(*record);
+}
+
+void CallNotesLive::notesStoppedByHand() {
+    if (notesStopped_ || !folder_) return;
+    notesStopped_ = true;
+    emit recordChanged();
 }
 
 void CallNotesLive::hear(const std::string& text, MeetingSpeaker side) {

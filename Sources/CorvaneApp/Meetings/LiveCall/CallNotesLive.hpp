@@ -61,6 +61,11 @@ public:
     // Note-taking stopped with `reason`; an outcome already set stays.
     void failed(const std::string& reason);
 
+    // The person stopped the notes of the call followed now while the call went on; a new call
+    // followed clears it.
+    void notesStoppedByHand();
+    bool notesStopped() const { return notesStopped_; }
+
     // Whether a pause is gathering updates now (for tests and traces).
     bool isGathering() const { return handing_ != nullptr; }
 
@@ -85,6 +90,7 @@ private:
     std::optional<MeetingRecord> record_;
     std::optional<CallLive::Outcome> outcome_;
     std::map<MeetingSpeaker, CallLive::Hearing> hearing_;
+    bool notesStopped_ = false;
 
     std::optional<MeetingRecord> pending_;
     std::unique_ptr<IslandClock::Task> handing_;

@@ -59,7 +59,7 @@ LiveTranscriptLines::Plan LiveTranscriptLines::plan(const Input& input) {
         plan.emptyText = std::holds_alternative<CallLive::Stage::Paused>(input.stage.value)
                              ? l10n::tr("Nothing is written down while paused.")
                              : l10n::tr("Words appear here as they are said.");
-    plan.ended = CallLive::endedLine(input.record);
+    plan.ended = CallLive::endedLine(input.record, input.notesStopped);
     plan.said = CallLive::spokenCount(plan.entries);
     return plan;
 }

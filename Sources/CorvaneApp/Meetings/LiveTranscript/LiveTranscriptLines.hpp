@@ -41,6 +41,7 @@ public:
         std::vector<CallLive::Hearing> hearing;
         std::optional<int64_t> scrolledAwayFor;
         std::optional<int64_t> tail;
+        bool notesStopped = false;  // by the person, while the call went on
         std::function<bool(int64_t)> canName;
         std::function<void(int64_t)> name;
     };

@@ -194,6 +194,7 @@ void LiveTranscriptView::refresh() {
     if (isLive) lines.hearing = CallLive::speaking(live_.hearing(), isPaused, &*record, clock_.now());
     lines.scrolledAwayFor = scrolledAwayFor_;
     lines.tail = tail();
+    lines.notesStopped = live_.notesStopped();
     lines.canName = [actions = actions_](int64_t voice) { return actions.askCanName(voice); };
     lines.name = [self = QPointer<LiveTranscriptView>(this)](int64_t voice) {
         if (self) self->setNaming(voice);

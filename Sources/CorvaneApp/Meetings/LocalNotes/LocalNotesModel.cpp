@@ -1,9 +1,12 @@
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 
 namespace corvane {
 
@@ -28,6 +31,7 @@ ModelError LocalNotesModel::error(const LocalModel::Failure& failure) {
         case Kind::rateLimited:
             return {Case::rateLimited, failure.description};
         case Kind::loading:
+        case Kind::notListening:
             return {Case::assetsUnavailable, failure.description};
         case Kind::declined:
             return {Case::refusal, failure.description};
@@ -44,7 +48,33 @@ ModelError LocalNotesModel::error(const LocalModel::Failure& failure) {
 }
 
 NotesModelReply LocalNotesModel::respond(const NotesModelRequest& request) {
-    if (stop_.load()) return ModelError{ModelError::Case::notGeneration, "the run was stopped"};
+    const ModelError stopped{ModelError::Case::notGeneration, "the run was stopped"};
+    double wait = firstWait;
+    for (int waited = 0;; ++waited) {
+        if (stop_.load()) return stopped;
+        auto given = ask(request);
+        const auto* failure = std::get_if<LocalModel::Failure>(&given);
+        if (!failure) return std::get<std::string>(given);
+        if (failure->kind != LocalModel::Failure::Kind::notListening || waited == waits) return error(*failure);
+        if (!pause(wait)) return stopped;
+        wait *= 2;
+    }
+}
+
+bool LocalNotesModel::pause(double seconds) {
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock lock(mutex);
+    const auto deadline = clock_->now() + Clock::duration(seconds);
+    // In slices, so that a stop is seen within one.
+    while (clock_->now() < deadline) {
+        if (stop_.load()) return false;
+        clock_->waitUntil(never, lock, std::min(deadline, clock_->now() + Clock::duration(0.05)));
+    }
+    return !stop_.load();
+}
+
+LocalModel::Answer LocalNotesModel::ask(const NotesModelRequest& request) {
     auto promise = std::make_shared<std::promise<LocalModel::Answer>>();
     auto answer = promise->get_future();
     auto* model = &model_;
@@ -61,11 +91,9 @@ NotesModelReply LocalNotesModel::respond(const NotesModelRequest& request) {
         QMetaObject::invokeMethod(
             model, [model] { model->stopAll(); }, Qt::QueuedConnection);
         answer.wait_for(std::chrono::seconds(5));
-        return ModelError{ModelError::Case::notGeneration, "the run was stopped"};
+        return LocalModel::Failure{LocalModel::Failure::Kind::stopped, "the run was stopped"};
     }
-    auto given = answer.get();
-    if (const auto* failure = std::get_if<LocalModel::Failure>(&given)) return error(*failure);
-    return std::get<std::string>(given);
+    return answer.get();
 }
 
 }  // namespace corvane

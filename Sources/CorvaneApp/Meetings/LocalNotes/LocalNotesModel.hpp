@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "CorvaneApp/Meetings/LocalNotes/NotesModel.hpp"
+#include "Foundation/Clock.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {
@@ -14,8 +16,14 @@ class LocalNotesModel final : public NotesModel {
 public:
     // Seconds a call may take before it counts as a failed generation.
     static constexpr double callLimit = 300;
+    // A server with nothing listening (gone, or starting again) is asked again after 1, 2, 4, 8
+    // and 16 s before its failure counts: at once, every part's halves would fail within a second
+    // and leave the whole call unwritten.
+    static constexpr double firstWait = 1;
+    static constexpr int waits = 5;
 
-    LocalNotesModel(LocalModel& model, const std::atomic<bool>& stop) : model_(model), stop_(stop) {}
+    LocalNotesModel(LocalModel& model, const std::atomic<bool>& stop, std::shared_ptr<Clock> clock = Clock::steady())
+        : model_(model), stop_(stop), clock_(std::move(clock)) {}
 
     NotesModelReply respond(const NotesModelRequest& request) override;
 
@@ -23,8 +31,13 @@ public:
     static ModelError error(const LocalModel::Failure& failure);
 
 private:
+    LocalModel::Answer ask(const NotesModelRequest& request);
+    // False when the run was stopped during the wait.
+    bool pause(double seconds);
+
     LocalModel& model_;
     const std::atomic<bool>& stop_;
+    std::shared_ptr<Clock> clock_;
 };
 
 }  // namespace corvane

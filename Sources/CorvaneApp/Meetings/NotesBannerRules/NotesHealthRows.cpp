@@ -29,6 +29,8 @@ std::vector<NotesHealthRow> NotesHealthRows::rows(const CallChannelHealth& healt
                                  : tr("Your side isn't reaching Corvane. Only the other side is being written down."),
                         false});
     }
+    if (health.muteUnseen && !inPerson)
+        rows.push_back({NotesHealthRow::Side::yours, tr("Corvane can't see this app's mute"), false});
     if (health.theirsNotAllowed) {
         if (!stripSaysRefusal)
             rows.push_back({NotesHealthRow::Side::theirs,

@@ -13,6 +13,8 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
     const OngoingCall call = current(asked);
     const Date at = now();
     if (continuing && keeper_.folder && keeper_.record) {
+        heldForResume_.reset();
+        resumeWait_.reset();
         cancelSummary(*keeper_.folder);
         MeetingRecord continued = *keeper_.record;
         continued.endedAt.reset();
@@ -21,6 +23,8 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         setJotCount(int64_t(keeper_.record->jots.size()));
         log("notes: continuing " + keeper_.folder->filename().string());
     } else {
+        // Notes of another call: the folder kept for the call left going is finished now.
+        if (heldForResume_) finishHeldForResume();
         // The calendar's event only when it was looked up for this very application.
         const std::optional<MeetingEvent> event =
             eventCall_ && eventCall_->appId == call.appId ? callEvent_ : std::nullopt;

@@ -27,7 +27,9 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                 .summarise = [this](const MeetingRecord& record, const std::filesystem::path& folder,
                                     bool announce) { summarise(record, folder, announce); },
                 .removed = [this] { refreshViews(); },
-                .switchChanged = [this] { emit seenSwitchChanged(); }}) {}
+                .switchChanged = [this] { emit seenSwitchChanged(); },
+                .carryOn = [this](const MeetingRecord& record,
+                                  const std::filesystem::path& folder) { return keepForResume(record, folder); }}) {}
 
 // The timers hold the controller only weakly and the chain's steps die with it.
 CallNotesController::~CallNotesController() = default;
@@ -48,6 +50,40 @@ void CallNotesController::start() {
     cleanUp_.watchSwitch();
     if (!switchedOn()) return;
     cleanUp_.cleanUpAtLaunch();
+}
+
+// A restart during a call: the call an earlier run saved is still fresh, so its notes continue in
+// the same folder when the detector finds the call again, rather than ending at launch and starting
+// over in a second one.
+bool CallNotesController::keepForResume(const MeetingRecord& record, const std::filesystem::path& folder) {
+    if (heldForResume_ || record.appId.empty() || !links.callToResume) return false;
+    const std::optional<OngoingCall> call = links.callToResume();
+    if (!call || call->appId != record.appId) return false;
+    heldForResume_ = folder;
+    keeper_.folder = folder;
+    keeper_.record = record;
+    flow_.rememberUnfinished(record.appId, now(), record.startedAt);
+    if (services_.clock) {
+        QPointer<CallNotesController> self(this);
+        resumeWait_ = services_.clock->after(MeetingNotesFlow::sameMeetingWindow, [self] {
+            if (self) self->finishHeldForResume();
+        });
+    }
+    return true;
+}
+
+void CallNotesController::finishHeldForResume() {
+    resumeWait_.reset();
+    if (!heldForResume_) return;
+    const std::filesystem::path folder = *heldForResume_;
+    heldForResume_.reset();
+    // Taken up by notes of the call that came back: nothing is left to finish.
+    if (keeper_.folder != folder || keeper_.recordIsLive) return;
+    log("notes: the call left going did not come back");
+    const std::optional<MeetingRecord> record = keeper_.store.loadRecord(folder);
+    keeper_.folder.reset();
+    keeper_.record.reset();
+    if (record && !record->endedAt) cleanUp_.finishLeft(*record, folder);
 }
 
 void CallNotesController::refreshViews() {

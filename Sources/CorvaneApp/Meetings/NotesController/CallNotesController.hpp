@@ -171,6 +171,8 @@ public:
         // Stops every capture of the call and lets both tracks settle within trackLimit; `done` gets
         // their languages. Absent: there is nothing to stop.
         std::function<void(bool keeping, std::function<void(SidesEnded)> done)> endSides;
+        // The call an earlier run left going, while it may still come back; absent: none.
+        std::function<std::optional<OngoingCall>()> callToResume;
     };
     Links links;
 
@@ -343,6 +345,9 @@ private:
     // Counts the calendar questions, so that only the answer to the last one is taken.
     uint64_t eventAsked_ = 0;
     std::unique_ptr<IslandClock::Task> eventTimeout_;
+    // An unfinished call's folder kept open at launch for the call, and the wait for it.
+    std::optional<std::filesystem::path> heldForResume_;
+    std::unique_ptr<IslandClock::Task> resumeWait_;
     // A hand start waiting for the calendar.
     bool handWaiting_ = false;
     uint64_t handAsked_ = 0;
@@ -435,6 +440,9 @@ public:
     void discard(const std::filesystem::path& folder);
     // Cancels the job standing for a folder (notes being continued there).
     void cancelSummary(const std::filesystem::path& folder);
+    bool keepForResume(const MeetingRecord& record, const std::filesystem::path& folder);
+    // The folder kept for a call that did not come back is finished as the launch would have.
+    void finishHeldForResume();
     bool hasSummary(const std::filesystem::path& folder) const { return summaries_.count(folder) > 0; }
     bool splittingVoices() const { return splittingVoices_; }
     // The removals that slept with the computer are set again for what is left of them.

@@ -60,6 +60,8 @@ void CallNotesController::answerEvent(const OngoingCall& call, uint64_t asked, s
 }
 
 void CallNotesController::send(const Flow::Event& event) {
+    // The person's Stop ends the notes; the call program may well stay connected.
+    if (std::holds_alternative<Flow::Event::Stop>(event.value) && takingNotes()) keeper_.live->notesStoppedByHand();
     const Flow old = flow_;
     Flow next = flow_;
     const auto effects = next.apply(event, switchedOn(), autoStart());

@@ -108,18 +108,26 @@ void CallNotesLaunchCleanUp::cleanUpAtLaunch() {
             }
             continue;
         }
-        if (!record->endedAt) {
-            double last = 0;
-            for (const auto& segment : record->segments) last = std::max(last, segment.end);
-            record->endedAt = record->startedAt.addingSeconds(last);
-            try {
-                store_.saveTranscript(*record, folder, "");
-            } catch (const std::exception&) {
-                // The notes are still written from the record in hand.
-            }
+        if (!record->endedAt && hooks_.carryOn && hooks_.carryOn(*record, folder)) {
+            log("launch: a call that may still go on, its folder kept for it");
+            continue;
         }
-        if (hooks_.summarise) hooks_.summarise(*record, folder, false);
+        finishLeft(std::move(*record), folder);
     }
+}
+
+void CallNotesLaunchCleanUp::finishLeft(MeetingRecord record, const std::filesystem::path& folder) {
+    if (!record.endedAt) {
+        double last = 0;
+        for (const auto& segment : record.segments) last = std::max(last, segment.end);
+        record.endedAt = record.startedAt.addingSeconds(last);
+        try {
+            store_.saveTranscript(record, folder, "");
+        } catch (const std::exception&) {
+            // The notes are still written from the record in hand.
+        }
+    }
+    if (hooks_.summarise) hooks_.summarise(record, folder, false);
 }
 
 // Only through the store, which removes nothing but a real folder directly under its root: the

@@ -29,6 +29,9 @@ public:
         std::function<void()> removed;
         // The switch's value differs from the one last seen.
         std::function<void()> switchChanged;
+        // Whether the controller keeps an unfinished call's folder open for the call, which may
+        // still go on; it then finishes it itself if the call does not come back.
+        std::function<bool(const MeetingRecord& record, const std::filesystem::path& folder)> carryOn;
     };
 
     // `defaults` may be null: the switch then reads on and nothing is watched.
@@ -44,6 +47,8 @@ public:
     void watchSwitch();
     void cleanUpAtLaunch();
     void remove(const std::filesystem::path& folder);
+    // Ends an unfinished call's record at its last words, saves it and has its notes written.
+    void finishLeft(MeetingRecord record, const std::filesystem::path& folder);
 
 private:
     void lookAtSwitch();

@@ -167,6 +167,7 @@ void CallSides::call(const OngoingCall& call, const CallSpeech& speech, double o
     me_->begin(speech.picked, speech.format, offset, gate->silencing(std::move(mine)));
     theirs_ = std::make_unique<CallInput>(services_.audioClock);
     theirsSince_.reset();
+    theirsAskedSince_.reset();
     tapWatch_.emplace(CallTapWatch::isSilentBetweenWords(call.appId));
     callTapStartedAt_.reset();
     theirFormat_ = format;
@@ -301,6 +302,7 @@ void CallSides::startThem(const OngoingCall& call, const CallSpeech& speech, int
             },
             services_.ownAppId);
     }
+    if (!theirsAskedSince_) theirsAskedSince_ = now();
     const std::vector<CallAudioProcess> processes =
         services_.audioProcesses ? services_.audioProcesses(call.appId) : std::vector<CallAudioProcess>{};
     AnalyzerStream stream;
@@ -425,6 +427,7 @@ std::shared_ptr<CallSides::Stopping> CallSides::letGo(bool keeping,
     stopping->voices = std::move(voices_);
     mineSince_.reset();
     theirsSince_.reset();
+    theirsAskedSince_.reset();
     callTapStartedAt_.reset();
     theirFormat_.reset();
     micStartedAt_.reset();

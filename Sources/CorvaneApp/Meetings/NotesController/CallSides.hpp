@@ -245,6 +245,7 @@ private:
     std::unique_ptr<CallInput> theirs_;
     std::optional<Date> mineSince_;
     std::optional<Date> theirsSince_;
+    std::optional<Date> theirsAskedSince_;  // the first try of the call tap
     std::optional<Date> callTapStartedAt_;
     // The last buffer of each input when its track was last settled for quiet: the next quiet
     // spell needs input after it.

@@ -90,9 +90,13 @@ CallNotesController::Spoken CallSides::look(const OngoingCall& call, Date now) {
     if (call.isInPerson()) {
         health.update(mine, now);
     } else {
-        const CallChannelHealth::Side other{theirsSince_, theirs.lastBuffer, spokenNow.theirs, theirs.heardAnything};
+        // Before the call tap first starts, the other side counts from the first try: a call
+        // program that plays nothing leaves it missing, however long the tap is tried.
+        const CallChannelHealth::Side other{theirsSince_ ? theirsSince_ : theirsAskedSince_, theirs.lastBuffer,
+                                            spokenNow.theirs, theirs.heardAnything, theirsSince_.has_value()};
         health.update(mine, other, muted, now);
     }
+    health.muteUnseen = !call.isInPerson() && gate_ && mute_ && gate_->buttonUnseen();
     if (health != (hooks_.health ? *hooks_.health : CallChannelHealth{})) {
         auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
         log("reaching: yours missing " + flag(health.yoursMissing) + ", theirs missing " + flag(health.theirsMissing) +

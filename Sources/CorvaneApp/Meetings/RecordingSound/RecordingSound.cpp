@@ -52,9 +52,18 @@ const RecordingSoundEntries* RecordingSound::entries() {
         std::string problem;
         table = openModule(problem);
         triedOnce = true;
-        if (table)
+        if (table) {
             Log::category("meetings").info("recording sound module opened");
-        else
+            // A command-line replay must not print FFmpeg's notes ("Could not update timestamps for
+            // skipped samples") among its own output: they are the log's.
+            table->setLog([](bool error, const char* line) {
+                const std::string text = std::string("ffmpeg: ") + line;
+                if (error)
+                    Log::category("meetings").error(text);
+                else
+                    Log::category("meetings").info(text);
+            });
+        } else
             Log::category("meetings")
                 .error("the recording sound module could not be opened — " + problem + "; recordings cannot be read");
     });

@@ -14,7 +14,7 @@ namespace corvane {
 // library of its own that loads when a recording is first read or measured rather than at start.
 // Module and program are built together; `version` and `size` guard against a stale module.
 struct RecordingSoundEntries {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version = kVersion;
     std::size_t size = sizeof(RecordingSoundEntries);
 
@@ -39,6 +39,10 @@ struct RecordingSoundEntries {
     void (*close)(void* sound) = nullptr;
     // The length a file declares in seconds, when it opens and declares one.
     std::optional<double> (*length)(const std::filesystem::path& file) = nullptr;
+    // Where FFmpeg's own warnings and errors go, one line each without its line break, instead of
+    // the standard error stream; FFmpeg's chatter below warnings is dropped.
+    using LogLine = void (*)(bool error, const char* line);
+    void (*setLog)(LogLine line) = nullptr;
 };
 
 // The program's side: the module beside the program (`<program folder>/../lib/corvane/modules`), opened on

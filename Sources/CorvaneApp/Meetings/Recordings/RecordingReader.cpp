@@ -175,6 +175,12 @@ void RecordingReader::read(const std::filesystem::path& file, std::optional<Date
         RecordingImport::Progress::make(RecordingImport::Stage::opening, run.name, 0, 0, true, RecordingImport::speed);
     report();
 
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && !error) {
+        log_("recording: the file doesn't exist");
+        end(Failed{RecordingImport::missing(run.name)});
+        return;
+    }
     run.sound = RecordingFile::open(file);
     if (!run.sound) {
         log_("recording: can't read it as sound (" + lowerExtension(file) + ")");

@@ -67,6 +67,34 @@ TEST_F(CallInputTest, GapsBeforeANewSourceBecomeSilenceInOneSecondPieces) {
     }
 }
 
+TEST(CallInputGapTest, AGapOfExactlyTheShortestIsFilledAfterAShortBufferAsAfterALongOne) {
+    // Dates near 1.8e9 s keep only about a quarter of a microsecond: the sum of buffer and gap
+    // rounds either way depending on where the call started.
+    for (const int64_t frames : {int64_t(1600), int64_t(16000)})
+        for (int start = 0; start < 40; ++start) {
+            const Date origin{1'800'000'000.0 + start * 0.0137};
+            SCOPED_TRACE(testing::Message() << frames << " frames from " << start);
+            auto clock = std::make_shared<test::ManualClock>(origin);
+            CallInput side(clock);
+            AnalyzerStream first;
+            side.feed(first);
+            first.push(tone(kFloat16k, frames, 0.1F));
+            first.finish();
+            ASSERT_TRUE(side.output().popFor(5s));
+            ASSERT_TRUE(test::waitUntil([&] { return side.reading().lastBuffer.has_value(); }));
+            clock->advance(double(frames) / 16000 + CallInput::kShortestGap);
+            AnalyzerStream second;
+            second.push(tone(kFloat16k, frames, 0.1F));
+            second.finish();
+            side.feed(second);
+            side.close();
+            int64_t silent = 0;
+            for (const auto& input : drainAll(side.output()))
+                if (input.level() == 0) silent += input.frames;
+            EXPECT_EQ(silent, 4000);
+        }
+}
+
 TEST_F(CallInputTest, AGapOfAnHourIsCappedAndTheFirstSourceGetsNone) {
     CallInput side(clock);
     AnalyzerStream first;

@@ -236,6 +236,25 @@ TEST_F(CallMuteReaderTest, ACheckBoxReadsItsCheckedState) {
     }
 }
 
+TEST_F(CallMuteReaderTest, ASelfMuteToggleIsReadByItsStateWhateverItsLabel) {
+    // Mumble's own control: a check box named "Mute Self" beside a toolbar toggle of the same name.
+    const struct {
+        const char* role;
+        const char* label;
+        std::optional<double> value;
+        std::optional<bool> muted;
+    } cases[] = {{"check box", "Mute Self", 1.0, true},          {"check box", "Mute Self", 0.0, false},
+                 {"push button", "Mute Self", 1.0, true},        {"push button", "Mute yourself", 0.0, false},
+                 {"push button", "Mute Self", std::nullopt, {}}, {"push button", "Mute", 1.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + c.label);
+        auto control = muteNode(c.role, c.label);
+        control->value = c.value;
+        window->children = {control};
+        EXPECT_EQ(reader().look().muted, c.muted);
+    }
+}
+
 TEST_F(CallMuteReaderTest, ABrowserReadsCallPagesWithTheAppsWordingAndOtherPagesWithItsOwn) {
     auto callPage = muteNode("document web", "Meeting", {muteNode("push button", "Mute")});
     callPage->address = "https://meet.google.com/abc-defg-hij";
@@ -473,6 +492,7 @@ TEST_F(CallMuteWatcherTest, AnApplicationObjectWithoutWindowsIsLookedUpAgain) {
     CallMuteWatcher watcher(services(), log());
     watcher.start(call(false));
     ASSERT_TRUE(logged({"mute: no mute button found (0 elements, 0 ms)"}));
+    EXPECT_TRUE(watcher.gate()->buttonUnseen()) << "the card says the mute cannot be seen";
     thread
         .run([&] {
             tree->application = muteNode("application");
@@ -486,6 +506,7 @@ TEST_F(CallMuteWatcherTest, AnApplicationObjectWithoutWindowsIsLookedUpAgain) {
     }));
     EXPECT_TRUE(logged({"mute: no mute button found (0 elements, 0 ms)",
                         "mute: found push button \"Unmute myself\" (2 elements, 0 ms)", "you: muted"}));
+    EXPECT_FALSE(watcher.gate()->buttonUnseen());
     watcher.stop();
 }
 
@@ -508,6 +529,7 @@ TEST_F(CallMuteWatcherTest, WithoutTheAccessibilityBusOneLineAndTheMicrophoneWat
     }
     clock->advance(CallMuteWatcher::kMicrophonePeriod);
     ASSERT_TRUE(logged({"you: the app took the microphone"}));
+    EXPECT_TRUE(test::waitUntil([&] { return watcher.gate()->buttonUnseen(); }));
     EXPECT_TRUE(watcher.gate()->isMuted(clock->date().addingSeconds(-0.25)));
     EXPECT_FALSE(watcher.gate()->isMuted(clock->date()));
 }

@@ -232,11 +232,14 @@ TEST_F(CallMonitorTest, TakesUpASavedCall) {
         defaults->setData(CallMonitor::savedCallKey,
                           encodeCallSnapshot(CallSnapshot{saved, kStart.addingSeconds(-c.savedAgo)}));
         auto monitor = makeMonitor();
+        // Asked before the start too: the notes' launch step may come first.
+        EXPECT_EQ(monitor->callToResume(), c.pending ? std::optional<OngoingCall>(saved) : std::nullopt);
         monitor->start();
         EXPECT_EQ(lines.contains("call", "resume pending callapp, saved 30s ago"), c.pending);
         callAppTalks(false);  // holding the microphone is enough for the saved call
         samples(*monitor, 3);
         if (c.pending) {
+            EXPECT_EQ(monitor->callToResume(), monitor->call()) << "found again, while it goes on";
             ASSERT_TRUE(monitor->call());
             EXPECT_EQ(monitor->call()->startedAt, saved.startedAt);
             EXPECT_TRUE(lines.contains("call", "resumed callapp at 603s"));
@@ -247,6 +250,7 @@ TEST_F(CallMonitorTest, TakesUpASavedCall) {
         }
         devices.recordingList.clear();
         samples(*monitor, 5);
+        EXPECT_EQ(monitor->callToResume(), std::nullopt);
         defaults->remove(CallMonitor::savedCallKey);
     }
 }

@@ -143,6 +143,23 @@ TEST_F(CallNotesLiveTest, AnEndedCallRunningAgainClearsTheOutcome) {
     EXPECT_FALSE(live.outcome());
 }
 
+TEST_F(CallNotesLiveTest, NotesStoppedByHandAreToldUntilTheyRunAgainOrAnotherCallIsFollowed) {
+    live.notesStoppedByHand();
+    EXPECT_FALSE(live.notesStopped()) << "nothing followed, nothing stopped";
+    live.follow(recordWith({}), kCall);
+    const int before = records.count();
+    live.notesStoppedByHand();
+    EXPECT_TRUE(live.notesStopped());
+    EXPECT_EQ(records.count(), before + 1) << "the views draw the footer again";
+    live.follow(recordWith({}, 120.0), kCall);
+    EXPECT_TRUE(live.notesStopped()) << "the stop ends the record";
+    live.follow(recordWith({}), kCall);
+    EXPECT_FALSE(live.notesStopped()) << "notes of the same call taken again";
+    live.notesStoppedByHand();
+    live.follow(recordWith({}), kOther);
+    EXPECT_FALSE(live.notesStopped()) << "another call";
+}
+
 TEST_F(CallNotesLiveTest, TheEndOfHeardWordsHandsOnTheWaitingRecordInTheSameTurn) {
     live.follow(recordWith({}), kCall);
     live.hear("we should", MeetingSpeaker::them);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
+#include "Support/ManualClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -19,6 +22,55 @@ MeetingRecord callOf(int lines) {
             i % 2 == 0 ? MeetingSpeaker::me : MeetingSpeaker::them, 10.0 * i, 10.0 * i + 8,
             "Line " + std::to_string(i + 1) + " about the kitchen tiles and the plumber visit");
     return record;
+}
+
+// A server that refuses the connection (gone, or starting again) is asked again after growing
+// waits, and only then does its failure count; a stop ends the wait.
+TEST(LocalNotesModelWaits, ANoServerAnswerIsAskedAgainAfterGrowingWaitsThenCounts) {
+    test::ensureApplication();
+    using Kind = LocalModel::Failure::Kind;
+    const LocalModel::Failure refused{Kind::notListening, "Connection refused"};
+    const NotesModelRequest request{"i", "p", CallNotesSummarizer::partOptions(), std::nullopt, std::nullopt};
+    struct Row {
+        const char* name;
+        int refusals;
+        bool stopInSecondWait;
+        size_t asked;
+        double waited;  // seconds on the clock at least, before the answer
+        std::optional<ModelError::Case> error;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"back after two refusals", 2, false, 3, 3, std::nullopt},
+             {"never back", 99, false, 6, 31, ModelError::Case::assetsUnavailable},
+             {"stopped while waiting", 99, true, 2, 1, ModelError::Case::notGeneration},
+         }) {
+        SCOPED_TRACE(row.name);
+        test::FakeLocalModel model;
+        for (int i = 0; i < std::min(row.refusals, 8); ++i) model.script(refused);
+        model.script(std::string("A"));
+        auto clock = std::make_shared<test::ManualClock>();
+        const auto began = clock->now();
+        std::atomic<bool> stop{false};
+        LocalNotesModel notes(model, stop, clock);
+        auto reply = std::async(std::launch::async, [&] { return notes.respond(request); });
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                if (test::isReady(reply)) return true;
+                if (row.stopInSecondWait && model.requests.size() == 2) stop = true;
+                clock->advance(0.25);
+                return false;
+            },
+            std::chrono::seconds(30)));
+        const auto given = reply.get();
+        EXPECT_EQ(model.requests.size(), row.asked);
+        EXPECT_GE(clock->secondsSince(began), row.waited);
+        if (row.error) {
+            ASSERT_TRUE(std::holds_alternative<ModelError>(given));
+            EXPECT_EQ(std::get<ModelError>(given).error, *row.error);
+        } else {
+            EXPECT_EQ(std::get<std::string>(given), "A");
+        }
+    }
 }
 
 TEST(LocalNotesWriter, LogLinesThenTheOutcomeOnTheMainThread) {

@@ -89,6 +89,20 @@ TEST(NotesHealthRowsTest, RowsForEachSideAsTheReadingsSay) {
     }
 }
 
+TEST(NotesHealthRowsTest, AnUnreadableMuteIsSaidOnceOnACallAndNeverInTheRoom) {
+    using Side = NotesHealthRow::Side;
+    CallChannelHealth health;
+    health.muteUnseen = true;
+    const NotesHealthRow unseen{Side::yours, "Corvane can't see this app's mute", false};
+    EXPECT_EQ(NotesHealthRows::rows(health, false, false, false), std::vector<NotesHealthRow>{unseen});
+    EXPECT_TRUE(NotesHealthRows::rows(health, true, false, false).empty());
+    health.theirsMissing = true;
+    const auto rows = NotesHealthRows::rows(health, false, false, false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.front(), unseen);
+    EXPECT_EQ(rows.back().side, Side::theirs);
+}
+
 TEST(NotesHealthRowsTest, TheHeadsUpMinuteRunsFromTheFirstStart) {
     const Date first{1'700'000'000};
     EXPECT_DOUBLE_EQ(NotesHealthRows::headsUpLeft(first, first), 60);

@@ -200,6 +200,28 @@ TEST_F(CallSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApa
     EXPECT_FALSE(sides->retrying());
 }
 
+TEST_F(CallSidesTest, ACallProgramThatPlaysNothingLeavesTheOtherSideMissingWhileThePersonTalks) {
+    startCall();
+    const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
+    ASSERT_TRUE(mic.tap);
+    const std::vector<float> loud(1600, 0.3F);
+    for (int second = 0; second < 130; ++second) {
+        clock.advance(1);
+        audioClock->seconds = clock.now().secondsSince1970;
+        mic.tap(loud.data(), loud.size(), 1);
+        const Date at = clock.now();
+        ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastSpeech == std::optional<Date>(at); }));
+        sides->look(call, clock.now());
+        if (second == 5) {
+            EXPECT_TRUE(notes->health().theirsMissing) << "told within seconds of the start";
+        }
+    }
+    EXPECT_FALSE(sides->retrying()) << "the tap was given up";
+    EXPECT_TRUE(notes->health().theirsMissing) << "and the card still says so";
+    EXPECT_FALSE(notes->health().theirsNotAllowed) << "nothing to tap is no refusal";
+    EXPECT_FALSE(notes->health().yoursMissing);
+}
+
 TEST_F(CallSidesTest, ANewStartCancelsThePendingRetryAndARetryAfterTheStopDoesNothing) {
     startCall();
     const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;

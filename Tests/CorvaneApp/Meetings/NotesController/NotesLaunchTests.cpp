@@ -150,6 +150,54 @@ TEST_F(NotesLaunchTest, APartReadRecordingIsRemovedOnlyWhenEverythingInItIsOurs)
     EXPECT_TRUE(summarised.empty());
 }
 
+// A restart during a call: the call an earlier run left going comes back, and its notes go on in
+// the same folder instead of ending at launch and starting over in a second one.
+TEST_F(NotesLaunchTest, ACallStillGoingOnAtLaunchContinuesItsFolder) {
+    auto going = call(start - 6, "Zoom");
+    going.segments = {MeetingSegment(MeetingSpeaker::me, 1, 4, "Hello there")};
+    const auto folder = save(going);
+    auto notes = make(counting());
+    const OngoingCall left = zoom(start - 8);
+    notes->links.callToResume = [&]() -> std::optional<OngoingCall> { return left; };
+    notes->start();
+    EXPECT_EQ(count("launch: a call that may still go on, its folder kept for it"), 1u);
+    EXPECT_TRUE(summarised.empty()) << "not finished at launch";
+
+    clock.advance(2);
+    notes->callChanged(CallDetector::Change{CallDetector::Change::Resumed{left}});
+    ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
+    ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
+    EXPECT_EQ(count("notes: continuing " + folder.filename().string()), 1u);
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(root)) folders.push_back(entry.path());
+    EXPECT_EQ(folders, std::vector<fs::path>{folder}) << "no second folder";
+    clock.advance(Flow::sameMeetingWindow + 1);
+    EXPECT_TRUE(summarised.empty()) << "the notes taken up are not finished behind them";
+    EXPECT_EQ(notes->live().folder(), folder);
+}
+
+TEST_F(NotesLaunchTest, ACallLeftGoingThatDoesNotComeBackIsFinishedAfterTheWindow) {
+    auto going = call(start - 6, "Zoom");
+    going.segments = {MeetingSegment(MeetingSpeaker::me, 1, 4, "Hello there")};
+    const auto folder = save(going);
+    auto other = call(start - 3000, "Teams");
+    other.appId = "com.microsoft.teams2";
+    const auto otherFolder = save(other);
+    auto notes = make(counting());
+    notes->links.callToResume = [&]() -> std::optional<OngoingCall> { return zoom(start - 8); };
+    notes->start();
+    ASSERT_EQ(summarised.size(), 1u) << "a call of another application is finished at once";
+    EXPECT_EQ(summarised.front().folder, otherFolder);
+    clock.advance(Flow::sameMeetingWindow - 1);
+    EXPECT_EQ(summarised.size(), 1u);
+    clock.advance(2);
+    ASSERT_EQ(summarised.size(), 2u);
+    EXPECT_EQ(summarised.back().folder, folder);
+    EXPECT_FALSE(summarised.back().announce);
+    EXPECT_EQ(summarised.back().record.endedAt, Date{start - 6 + 4});
+    EXPECT_EQ(count("notes: the call left going did not come back"), 1u);
+}
+
 // A replay from the command line reads its recording while Corvane starts: its folder is left to
 // it, while a recording whose reader died (its lock file left, nobody holding it) is removed.
 TEST_F(NotesLaunchTest, ARecordingStillBeingReadIsLeftToItsReader) {

@@ -272,6 +272,7 @@ TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
         {shortFile, true, RecordingImport::unreadable("short.wav"), "recording: no sound in it"},
         {home.root() / "notes.mp3", true, RecordingImport::unreadable("notes.mp3"),
          "recording: can't read it as sound (mp3)"},
+        {home.root() / "gone.m4a", true, RecordingImport::missing("gone.m4a"), "recording: the file doesn't exist"},
         {tone("fine.wav", 2), false, "The speech model isn't installed for your language yet.", "recording: 2 s"},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,7 @@
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <string>
 
 #include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 
@@ -6,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -185,6 +189,28 @@ std::optional<double> length(const std::filesystem::path& file) {
     return seconds;
 }
 
+std::atomic<RecordingSoundEntries::LogLine> logLine{nullptr};
+
+void ffmpegLine(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_WARNING) return;
+    const RecordingSoundEntries::LogLine line = logLine.load();
+    if (!line) return;
+    char text[1024];
+    int prefix = 1;
+    va_list copy;
+    va_copy(copy, arguments);
+    av_log_format_line2(context, level, format, copy, text, sizeof text, &prefix);
+    va_end(copy);
+    std::string trimmed(text);
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+    if (!trimmed.empty()) line(level <= AV_LOG_ERROR, trimmed.c_str());
+}
+
+void setLog(RecordingSoundEntries::LogLine line) {
+    logLine.store(line);
+    av_log_set_callback(&ffmpegLine);
+}
+
 const RecordingSoundEntries& entries() {
     static const RecordingSoundEntries table = [] {
         RecordingSoundEntries out;
@@ -192,6 +218,7 @@ const RecordingSoundEntries& entries() {
         out.decodeMore = &decodeMore;
         out.close = &close;
         out.length = &length;
+        out.setLog = &setLog;
         return out;
     }();
     return table;
