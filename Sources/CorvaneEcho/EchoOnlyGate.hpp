@@ -13,9 +13,10 @@ namespace corvane::echo {
 // was echo), or no louder than the room's own noise; the person talking over the far side adds
 // sound the canceller cannot take out, and keeps the stretch. While the speakers are silent
 // nothing is silenced. A kept block keeps the blocks around it, a short while before and a few
-// hundred milliseconds after, so that the soft starts and tails of words stay: a block that would
-// be silenced waits until the gate has judged the blocks that far ahead, while one kept by those
-// before it, as every block is while the speakers are silent, is handed on at once. Silenced
+// hundred milliseconds after, so that the soft starts and tails of words stay; the room's noise
+// alone while the speakers are silent keeps only itself. A block that would be silenced waits
+// until the gate has judged the blocks that far ahead, while one kept by those before it, as every
+// block is while the speakers are silent, is handed on at once. Silenced
 // blocks come out as zeros of the same length, which keeps every later time in place.
 // Not safe for concurrent use.
 class EchoOnlyGate {
