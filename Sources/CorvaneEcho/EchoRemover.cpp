@@ -16,6 +16,8 @@ constexpr std::int64_t gapThreshold = 4800;      // 0.3 s
 constexpr std::int64_t directTap = 768;          // where the direct echo falls in the canceller's taps
 constexpr int maxLag = 16000;
 constexpr int maxLead = 6400;
+// How long the canceller takes to learn a room, in blocks (5 s).
+constexpr std::int64_t learningBlocks = 312;
 
 // A sample that is no number (or infinite) would stay in the filters for good and spoil every
 // later block: it counts as silence.
@@ -128,7 +130,12 @@ std::vector<float> EchoRemover::clean(bool waiting) {
         ++blocks_;
         if (speakers) ++speakerBlocks_;
         remember(block, off);
-        if (keepingLevels_) processedLevels_.push_back({meanSquare(block, n_), meanSquare(referenceBlock.data(), n_)});
+        if (keepingLevels_) {
+            // Sure of the room once a delay is agreed, no other one is waiting to be confirmed and
+            // the canceller had time to learn it.
+            const bool settled = found_ && !candidate_ && blocks_ - realignedAt_ >= learningBlocks;
+            processedLevels_.push_back({meanSquare(block, n_), meanSquare(referenceBlock.data(), n_), settled});
+        }
         if (skipFirstBlock_) {
             skipFirstBlock_ = false;
         } else {
@@ -247,6 +254,7 @@ void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t window
     lockStrength_ = estimate.strength;
     candidate_.reset();
     ++report_.realigned;
+    realignedAt_ = blocks_;
     canceller_.forgetTheRoom();
 }
 

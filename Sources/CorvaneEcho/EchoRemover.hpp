@@ -108,6 +108,8 @@ private:
     float lockStrength_ = 0;
     std::optional<Candidate> candidate_;
     int blocksSinceSearch_ = 0;
+    // The block the alignment last moved at: the canceller learns the room anew from there.
+    std::int64_t realignedAt_ = INT64_MIN / 2;
     bool skipFirstBlock_ = true;
     std::int64_t blocks_ = 0;
     std::int64_t speakerBlocks_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -148,6 +149,60 @@ INSTANTIATE_TEST_SUITE_P(Calls, EchoOnlyGateCall, ::testing::Values(
     GateCall{"farSideSilent", false, false, false, 0, std::pair{4.0, 20.0}, 0.3f, 0, 0},
     GateCall{"farSideSilentAndNobodyTalks", false, false, false, 0, std::nullopt, 0, 0, 0}));
 // clang-format on
+
+// A leaking room: the far voice alone through the speakers into the microphone as loud as it
+// played, the room `delay` long. What the gate hands on
+// above the room's noise while only the far side talks is what a recogniser would take for the
+// person: none of it may last as long as a word.
+struct LeakingRoom {
+    const char* name;
+    int delay;
+};
+
+void PrintTo(const LeakingRoom& room, std::ostream* out) { *out << room.name; }
+
+class EchoOnlyGateRoom : public ::testing::TestWithParam<LeakingRoom> {};
+
+TEST_P(EchoOnlyGateRoom, HandsOnNoWordOfTheFarVoiceAlone) {
+    const LeakingRoom room = GetParam();
+    constexpr double seconds = 40;
+    const auto length = std::size_t(seconds * gateRate);
+    const auto far = test::speech("slt", length);
+    const float gain = std::pow(10.0f, 16.0f / 20.0f);
+    const float noiseRms = std::pow(10.0f, -50.0f / 20.0f);
+    auto mic = test::noise(length, 29, noiseRms);
+    const auto echo = test::convolve(far, test::echoPath(room.delay, 13));
+    for (std::size_t i = 0; i < length; ++i) mic[i] += gain * echo[i];
+
+    EchoRemover remover;
+    remover.keepLevels();
+    const auto cleaned = test::streamCall(remover, mic, far);
+    EchoOnlyGate gate;
+    auto gated = gate.pass(cleaned, remover.takeLevels());
+    const auto rest = gate.finish();
+    gated.insert(gated.end(), rest.begin(), rest.end());
+    ASSERT_EQ(gated.size(), mic.size());
+
+    // 20 ms frames handed on 10 dB over the room's noise, and the longest run of them; but for the
+    // last quarter second, whose reference the call never gave (it comes 0.2 s behind).
+    const double noiseFrame = double(noiseRms) * noiseRms * gateFrame;
+    const std::size_t until = gated.size() - gateRate / 4;
+    int heard = 0, run = 0, longest = 0;
+    for (std::size_t f = 0; f + gateFrame <= until; f += gateFrame) {
+        const bool loud = test::energy(gated, f, f + gateFrame) > 10 * noiseFrame;
+        heard += loud ? 1 : 0;
+        run = loud ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const int frames = int(until / gateFrame);
+    std::printf("%s: %d of %d frames handed on, the longest run %d ms\n", room.name, heard, frames, longest * 20);
+    EXPECT_LE(longest * 20, 120) << "a stretch of the far voice as long as a word reaches the person's side";
+    EXPECT_LE(double(heard) / frames, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, EchoOnlyGateRoom,
+                         ::testing::Values(LeakingRoom{"callApp150", 2400}, LeakingRoom{"short50", 800},
+                                           LeakingRoom{"long300", 4800}));
 
 // The gate's own rule, block by block: one block in which the person may be heard keeps the ten
 // blocks before it and the twenty after it; a silence of the speakers keeps everything.

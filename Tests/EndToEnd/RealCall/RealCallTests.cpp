@@ -527,9 +527,10 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
                  100 * farInMe);
     std::fprintf(stderr, "them: %.0f %% of the far words\n", 100 * farShare);
     EXPECT_GE(nearShare, 0.7);
-    // Reported with the run: the far side's words that reach the person's lines through the room
-    // (before the echo is learnt, and as single words afterwards) lie around a tenth.
+    // The far side's words reach the person's lines through the room (150 ms late) at most as
+    // single words the recognisers share.
     RecordProperty("farWordsInMine", std::to_string(farInMe));
+    EXPECT_LE(farInMe, 0.10) << meDuringFar;
     EXPECT_EQ(heardWhileMuted, "") << "muted " << mutedFrom << "-" << mutedUntil << " s";
     EXPECT_GE(farShare, 0.7);
     // Nobody of the call speaks while the radio plays: what was heard then came from the radio.
