@@ -219,6 +219,7 @@ private:
     void discardListening(HoldGesture::Discard discard, std::function<void()> done);
     void recoverFromStall();
     void dropSettlingHold();
+    void endHoldInPlace();
     void startFocusProbe();
     void probeFocus(int serial, std::optional<int32_t> front);
     void awaitKeyboardBack(int serial, int triesLeft);

@@ -375,15 +375,21 @@ void DictationModel::discardListening(HoldGesture::Discard discard, std::functio
     });
 }
 
-void DictationModel::dropSettlingHold() {
+// The hold under way ends here: its timers, its microphone and the steps queued for it go, and
+// whatever step still runs finds its generation gone.
+void DictationModel::endHoldInPlace() {
     stopTimers();
     capture_->stop();
     ++holdGeneration_;
     finishStartedAt_.reset();
-    // The settling step says it is done only after the microphone's next poll: nothing waits for it.
     ++chain_.serial;
     chain_.steps.clear();
     chain_.running = false;
+}
+
+void DictationModel::dropSettlingHold() {
+    // The settling step says it is done only after the microphone's next poll: nothing waits for it.
+    endHoldInPlace();
     session_->abandon();
     stopShowingListening();
     setStatus(std::nullopt);
@@ -392,14 +398,8 @@ void DictationModel::dropSettlingHold() {
 }
 
 void DictationModel::recoverFromStall() {
-    stopTimers();
-    capture_->stop();
-    ++holdGeneration_;
-    finishStartedAt_.reset();
     // The stalled step may never say it is done: what was queued behind it goes with it.
-    ++chain_.serial;
-    chain_.steps.clear();
-    chain_.running = false;
+    endHoldInPlace();
     setListening(false);
     resumeMusicIfPaused();
     setLiveText({});
