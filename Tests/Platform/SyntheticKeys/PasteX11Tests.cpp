@@ -73,20 +73,21 @@ TEST_F(PasteX11Test, AnXtermInFrontGetsTheSelectionPasted) {
         10s))
         << "the xterm in front was not told a terminal";
 
-    // What the program puts in the selection before it pastes, as xclip holds it here.
+    // What the program puts in the selection before it pastes, as xclip holds it here. It ends the
+    // line itself: a Return typed after the paste could reach the terminal before the text it asks
+    // the selection's owner for.
     test::ChildProcess selection =
-        test::ChildProcess::start("sh", {"-c", "printf 'echo pasted words' | xclip -selection primary -quiet"},
+        test::ChildProcess::start("sh", {"-c", "printf 'echo pasted words\\n' | xclip -selection primary -quiet"},
                                   {.environment = display.programEnvironment(home.root()),
                                    .emptyEnvironment = true,
                                    .output = test::ChildOutput::discard,
                                    .errors = test::ChildOutput::discard});
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return display.run("xclip", {"-o", "-selection", "primary"}) == "echo pasted words";
+            return display.run("xclip", {"-o", "-selection", "primary"}) == "echo pasted words\n";
         },
         10s));
     ASSERT_TRUE(paste->paste());
-    display.run("xdotool", {"key", "Return"});
     std::string read;
     EXPECT_TRUE(test::waitUntil(
         [&] {
