@@ -134,25 +134,37 @@ TEST_F(OnlineNotesRedoTest, APassTakesThreeNewestFirstAndWritesThemOnline) {
 TEST_F(OnlineNotesRedoTest, FailedTriesWaitLongerThenStop) {
     const auto folder = waiting(start - 600, false);
     auto service = make();
+    // Each failed try sets when the call is due again; the looks planned on the hand clock start
+    // the pass that meets the next failure.
     struct Step {
-        double advance;
         int64_t tries;
         bool waits;
         std::optional<double> notBefore;
     };
     const std::vector<Step> steps = {
-        {0, 1, true, 21600},
-        {21600, 2, true, 86400},
-        {86400, 3, false, std::nullopt},
+        {1, true, 21600},
+        {2, true, 86400},
+        {3, false, std::nullopt},
     };
+    std::optional<double> planned;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.tries);
-        clock.advance(step.advance);
-        // The wake-up of the look may already have started the pass; either way it runs to its end.
-        ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
         replies = {OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}};
         const auto asked = prompts.size();
-        passOver(*service);
+        if (!planned) service->redoWaiting();
+        // The longest wait is shorter than a day: looks that find nothing due plan the next one.
+        while (planned && prompts.size() == asked) {
+            clock.advance(*planned);
+            ASSERT_TRUE(waitUntil([&] {
+                return !service->isRedoing() && (prompts.size() > asked || service->plannedWait().has_value());
+            }));
+            planned = service->plannedWait();
+        }
+        // The pass is over once its look is planned, or none is left to plan.
+        ASSERT_TRUE(waitUntil([&] {
+            return prompts.size() > asked && !service->isRedoing() &&
+                   service->plannedWait().has_value() == step.notBefore.has_value();
+        }));
         EXPECT_EQ(prompts.size(), asked + 1);
         const auto writer = writerIn(folder);
         ASSERT_TRUE(writer);
@@ -162,10 +174,12 @@ TEST_F(OnlineNotesRedoTest, FailedTriesWaitLongerThenStop) {
             EXPECT_EQ(writer->noNotesYet, NoNotesYet::failed);
             ASSERT_TRUE(writer->notBefore);
             EXPECT_DOUBLE_EQ(writer->notBefore->secondsSince1970, clock.now().secondsSince1970 + *step.notBefore);
+            EXPECT_EQ(service->plannedWait(), std::min(*step.notBefore, OnlineNotesService::longestWait));
             EXPECT_TRUE(logged("notes online: still waiting, failed until "));
         } else {
             EXPECT_EQ(writer->notBefore, std::nullopt);
         }
+        planned = service->plannedWait();
     }
 }
 
