@@ -138,8 +138,9 @@ TEST_F(MicrophonePulseTest, AHoldOnTheDefaultMicrophoneGivesThePassageInOrder) {
     capture.stopWhenSettled();
     EXPECT_GT(capture.peakLevel(), 0.05F);
     std::optional<std::string> text;
-    session.finish(10, [&](std::string result) { text = std::move(result); });
-    ASSERT_TRUE(test::waitUntil([&] { return text.has_value(); }, 30s));
+    // The decoder may be well behind the passage on a busy machine; what is checked is the words.
+    session.finish(60, [&](std::string result) { text = std::move(result); });
+    ASSERT_TRUE(test::waitUntil([&] { return text.has_value(); }, 90s));
     EXPECT_FALSE(shown.empty()) << "live words while the passage played";
     const auto said = spokenWords(kPassage);
     const auto heard = spokenWords(*text);

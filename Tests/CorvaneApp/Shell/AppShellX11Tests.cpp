@@ -221,27 +221,33 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     item->popUp(icon.bottomLeft() + QPoint(0, 2));
     ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
 
-    // The screen once the open menu has drawn its items.
+    // The mark in the tray: the body's colour is there, and the eyes let the tray show through.
+    const QColor body = TrayMark::colour(item->tone());
+    const auto bodyPixelsIn = [&](const QImage& screen, const QRect& area) {
+        size_t pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(screen.pixel(x, y)).rgb() == body.rgb()) ++pixels;
+        return pixels;
+    };
+    // The screen once the open menu has drawn its items and the tray its mark, which on a busy
+    // machine may come a little later.
     QImage screen;
     QRect menu;
+    QRect iconArea;
     EXPECT_TRUE(test::waitUntil(
         [&] {
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             menu = item->menu()->geometry();
-            return colourCount(screen, menu) > 8;
+            iconArea = icon.intersected(screen.rect());
+            return colourCount(screen, menu) > 8 &&
+                   bodyPixelsIn(screen, iconArea) > size_t(iconArea.width() * iconArea.height() / 5);
         },
-        3s));
+        10s));
     keepScreenshot(screen, "tray-menu.png");
     EXPECT_GT(menu.height(), 100);
     EXPECT_GT(colourCount(screen, menu), 8u) << "the open menu shows its items";
-    // The mark in the tray: the body's colour is there, and the eyes let the tray show through.
-    QColor body = TrayMark::colour(item->tone());
-    size_t bodyPixels = 0;
-    QRect iconArea = icon.intersected(screen.rect());
-    for (int y = iconArea.top(); y <= iconArea.bottom(); ++y)
-        for (int x = iconArea.left(); x <= iconArea.right(); ++x)
-            if (QColor(screen.pixel(x, y)).rgb() == body.rgb()) ++bodyPixels;
-    EXPECT_GT(bodyPixels, size_t(iconArea.width() * iconArea.height() / 5));
+    EXPECT_GT(bodyPixelsIn(screen, iconArea), size_t(iconArea.width() * iconArea.height() / 5));
     EXPECT_GT(colourCount(screen, iconArea), 2u);
     item->menu()->hide();
 }

@@ -9,6 +9,7 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Support/Island/HandClock.hpp"
 
 namespace corvane::test {
 namespace {
@@ -44,10 +45,14 @@ struct Drawn {
     explicit Drawn(Preview preview, std::optional<NotesPlace> place = std::nullopt)
         : notes(std::make_unique<CallNotesController>(std::move(preview))) {
         notes->previewNotesPlace = place;
-        source = std::make_unique<CallNotesBannerSource>(*notes, CallNotesBannerSource::Services{});
+        // The countdown and the times read the canned moment, however long drawing the rows before took.
+        CallNotesBannerSource::Services services;
+        services.clock = &clock;
+        source = std::make_unique<CallNotesBannerSource>(*notes, services);
         banner = new CallNotesBanner(*source);
         host = std::make_unique<PictureHost>(banner, 612);
     }
+    HandClock clock{kNow};
     std::unique_ptr<CallNotesController> notes;
     std::unique_ptr<CallNotesBannerSource> source;
     CallNotesBanner* banner = nullptr;

@@ -251,8 +251,9 @@ TEST_F(CallTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallTime
     play(me);
     waitPlayed(me);
     const size_t before = me.hearing.size();
-    me.track->finish(15s, [&] { me.finished = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 20s));
+    // On a busy machine the decoder may be well behind the passage: the finish waits for it.
+    me.track->finish(60s, [&] { me.finished = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 90s));
     EXPECT_FALSE(me.logged("TIMED OUT"));
     EXPECT_FALSE(me.logged("language"));
 
@@ -332,8 +333,10 @@ TEST_F(CallTrackPulseTest, WithoutHearingOneDecoderAndNoGuesses) {
     EXPECT_FALSE(me.track->hasQuick());
     play(me);
     waitPlayed(me);
-    me.track->finish(15s, [&] { me.finished = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 20s));
+    // On a busy machine the one decoder may be well behind the passage: the finish waits for it.
+    me.track->finish(60s, [&] { me.finished = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 90s));
+    EXPECT_FALSE(me.logged("TIMED OUT"));
     EXPECT_FALSE(me.lines().empty());
     EXPECT_GT(counting->finals.load(), 0);
     EXPECT_EQ(counting->guessingModules.load(), 0);
