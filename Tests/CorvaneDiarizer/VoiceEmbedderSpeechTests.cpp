@@ -270,5 +270,45 @@ TEST_F(VoiceEmbedderSpeech, AReaderAndASyntheticVoiceAreToldApart) {
     EXPECT_GE(m.agreement, 0.75);
 }
 
+// Real human speech of two people: the LibriVox reader's sentences and, between them, a man's
+// clips of pocketsphinx-testdata; and the reader alone.
+TEST_F(VoiceEmbedderSpeech, TwoRealVoicesTakingTurnsAndOneReadingAlone) {
+    const fs::path data = "/usr/share/pocketsphinx/test/data";
+    ASSERT_TRUE(fs::is_directory(data / "librivox")) << "pocketsphinx-testdata is needed";
+    std::vector<fs::path> readings;
+    for (const auto& entry : fs::directory_iterator(data / "librivox"))
+        if (entry.path().extension() == ".wav") readings.push_back(entry.path());
+    std::sort(readings.begin(), readings.end());
+    ASSERT_EQ(readings.size(), 5u);
+    std::vector<std::vector<float>> reader, man;
+    for (size_t i = 0; i < readings.size(); ++i)
+        reader.push_back(resampled(readings[i], folder_.path() / ("reader" + std::to_string(i) + ".f32")));
+    for (const char* clip : {"goforward", "numbers", "something"}) {
+        const fs::path f32 = folder_.path() / (std::string(clip) + ".f32");
+        const auto run = test::ChildProcess::run("sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c",
+                                                         "1", (data / (std::string(clip) + ".raw")).string(), "-e",
+                                                         "floating-point", "-b", "32", "-t", "raw", f32.string()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        man.push_back(readFloats(f32));
+    }
+    std::vector<Turn> both, alone;
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < reader.size(); ++i) {
+            both.push_back({reader[i], 0});
+            both.push_back({man[(i + static_cast<size_t>(round)) % man.size()], 1});
+            alone.push_back({reader[i], 0});
+        }
+    const Measured two = diarize(both);
+    const auto twoShares = sortedShares(two);
+    std::printf("reader/man agreement %.3f, shares %.3f %.3f %.3f\n", two.agreement, twoShares[0], twoShares[1],
+                twoShares[2]);
+    const Measured one = diarize(alone);
+    const auto oneShares = sortedShares(one);
+    std::printf("reader alone shares %.3f %.3f %.3f\n", oneShares[0], oneShares[1], oneShares[2]);
+    EXPECT_EQ(slotsAbove(two, 0.05), 2);
+    EXPECT_GE(two.agreement, 0.90);
+    EXPECT_LE(oneShares[1], 0.05);
+}
+
 }  // namespace
 }  // namespace corvane
