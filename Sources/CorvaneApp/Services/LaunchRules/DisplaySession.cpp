@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Text/Localization.hpp"
+
 namespace corvane {
 
 DisplaySession::Action DisplaySession::decide(
@@ -24,7 +26,7 @@ DisplaySession::Action DisplaySession::decideFromEnvironment() {
 }
 
 std::string DisplaySession::refusalLine() {
-    return "Corvane needs an X11 session (Xorg or XWayland): no X display is set (DISPLAY is empty).\n";
+    return l10n::tr("Corvane needs an X11 session (Xorg or XWayland): no X display is set (DISPLAY is empty).") + "\n";
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "CorvaneApp/Services/LaunchRules/DisplaySession.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {
@@ -37,12 +38,17 @@ TEST(DisplaySessionTests, ChoosesX11OrRefusesByTheEnvironment) {
     }
 }
 
-TEST(DisplaySessionTests, TheRefusalIsOneLineNamingX11) {
-    const std::string line = DisplaySession::refusalLine();
-    EXPECT_NE(line.find("X11"), std::string::npos);
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.back(), '\n');
-    EXPECT_EQ(line.find('\n'), line.size() - 1);
+TEST(DisplaySessionTests, TheRefusalIsOneLineNamingX11InThePersonsLanguage) {
+    for (const auto& [language, words] : {std::pair{"en", "needs an X11 session"}, {"es", "necesita una sesión X11"}}) {
+        SCOPED_TRACE(language);
+        l10n::setUp(language);
+        const std::string line = DisplaySession::refusalLine();
+        EXPECT_NE(line.find(words), std::string::npos) << line;
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '\n');
+        EXPECT_EQ(line.find('\n'), line.size() - 1);
+    }
+    l10n::setUp("en");
     EXPECT_EQ(DisplaySession::kNoX11Status, 1);
 }
 
