@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <chrono>
 
 #include "CorvaneApp/CalendarStore/CalendarStoreOnDemand.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidget.hpp"
@@ -29,6 +30,29 @@ CalendarWidgetModel::Actions CalendarParts::desktopActions() {
             return false;
         }
         return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    };
+    // The handler of calendar files, as the desktop's own settings name it; asked again at most once
+    // a minute, since every event row asks whether a click opens anything.
+    actions.calendarProgram = [known = std::optional<std::string>(),
+                               askedAt = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (askedAt && now - *askedAt < std::chrono::minutes(1)) return known;
+        askedAt = now;
+        known.reset();
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/calendar")});
+        if (!query.waitForFinished(2000)) {
+            query.kill();
+            query.waitForFinished(500);
+            return known;
+        }
+        const QString id = QString::fromUtf8(query.readAllStandardOutput().trimmed());
+        if (query.exitCode() != 0 || !id.endsWith(QStringLiteral(".desktop")) || id.contains(QLatin1Char('/')))
+            return known;
+        const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
+        if (!entry.isEmpty()) known = entry.toStdString();
+        return known;
     };
     return actions;
 }

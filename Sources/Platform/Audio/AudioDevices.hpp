@@ -58,9 +58,9 @@ class AudioOutputs {
 public:
     // The server's unit of a stream's or output's full volume.
     static constexpr uint32_t kNormalVolume = 0x10000U;
-    // The server's volume that scales a stream's samples by `factor` (clamped to 0…1). The
-    // server's volume is on a cubic curve, so 46 % of kNormalVolume is far quieter than 0.46.
-    static uint32_t volumeFromLinear(double factor);
+    // The server's volume at `level` (clamped to 0…1) as the server counts it: level × 100 is the
+    // percentage pactl and the desktop's mixer show for it (0.24 is "24%").
+    static uint32_t volumeAtLevel(double level);
 
     using Done = std::function<void(bool)>;
     using ListenerId = int64_t;

@@ -1047,9 +1047,9 @@ AudioDevices::Hearing AudioListening::hear(uint32_t, SampleReceiver&) {
 
 std::unique_ptr<AudioDevices> AudioDevices::pulseAudio() { return std::make_unique<PulseAudioDevices>(); }
 
-uint32_t AudioOutputs::volumeFromLinear(double factor) {
-    if (!std::isfinite(factor)) factor = 0;
-    return pa_sw_volume_from_linear(std::clamp(factor, 0.0, 1.0));
+uint32_t AudioOutputs::volumeAtLevel(double level) {
+    if (!std::isfinite(level)) level = 0;
+    return static_cast<uint32_t>(std::lround(std::clamp(level, 0.0, 1.0) * PA_VOLUME_NORM));
 }
 
 }  // namespace corvane

@@ -161,8 +161,10 @@ EventRowView::EventRowView(CalendarWidgetModel& model, CalendarEvent event, std:
             if (self) self->model_.openInCalendar(self->event_);
         },
         this);
-    text_->setToolTip(q(l10n::tr("Open in Calendar")));
-    text_->setAccessibleDescription(q(l10n::tr("Opens in Calendar")));
+    // Where nothing here can open the event, the row says so instead of offering it.
+    const bool opens = model_.canOpenInCalendar(event_);
+    text_->setToolTip(q(opens ? l10n::tr("Open in Calendar") : CalendarWidgetModel::nowhereToOpen()));
+    text_->setAccessibleDescription(q(opens ? l10n::tr("Opens in Calendar") : CalendarWidgetModel::nowhereToOpen()));
     if (event_.meeting && CalendarWidgetModel::isJoinable(event_)) {
         const QString title = q(MeetingLinks::buttonTitle(*event_.meeting));
         const QFont font = Theme::scaledFont(11, QFont::Bold);
@@ -405,7 +407,9 @@ protected:
                     return true;
                 }
                 if (chips_[i].title.contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), q(l10n::tr("Open in Calendar")), this);
+                    const std::string tip = model_.canOpenInCalendar(events_[i]) ? l10n::tr("Open in Calendar")
+                                                                                 : CalendarWidgetModel::nowhereToOpen();
+                    QToolTip::showText(help->globalPos(), q(tip), this);
                     return true;
                 }
             }

@@ -670,10 +670,35 @@ void CalendarWidgetModel::join(const CalendarEvent& event) {
 }
 
 // GNOME Calendar shows an event by its identifier given as its own argument, so nothing is built
-// from the identifier; without GNOME Calendar nothing opens.
+// from the identifier. Without it no program here shows one event: the event's meeting link opens
+// (a secure address only, as for joining), else the desktop's calendar program from its entry.
 void CalendarWidgetModel::openInCalendar(const CalendarEvent& event) {
-    if (!actions_.hasProgram || !actions_.hasProgram("gnome-calendar")) return;
-    if (actions_.run && actions_.run("gnome-calendar", {"--uuid", event.id})) navigateAway();
+    if (!actions_.run) return;
+    if (actions_.hasProgram && actions_.hasProgram("gnome-calendar")) {
+        if (actions_.run("gnome-calendar", {"--uuid", event.id})) navigateAway();
+        return;
+    }
+    if (isJoinable(event)) {
+        if (actions_.run("xdg-open", {event.meeting->url})) navigateAway();
+        return;
+    }
+    if (const auto entry = actions_.calendarProgram ? actions_.calendarProgram() : std::nullopt) {
+        if (actions_.run("gio", {"launch", *entry})) navigateAway();
+        return;
+    }
+    Log::widgets().notice("no calendar program to open an event in");
+}
+
+bool CalendarWidgetModel::canOpenInCalendar(const CalendarEvent& event) const {
+    if (!actions_.run) return false;
+    if (actions_.hasProgram && actions_.hasProgram("gnome-calendar")) return true;
+    if (isJoinable(event)) return true;
+    return actions_.calendarProgram && actions_.calendarProgram().has_value();
+}
+
+const std::string& CalendarWidgetModel::nowhereToOpen() {
+    static const std::string text = l10n::tr("No calendar app on this computer can open it");
+    return text;
 }
 
 const std::string& CalendarWidgetModel::nothingTicked() {

@@ -52,6 +52,9 @@ public:
         std::function<bool(const std::string& scheme)> handlesScheme;
         // Whether a program is on the PATH.
         std::function<bool(const std::string& program)> hasProgram;
+        // The desktop entry file of the desktop's calendar program (the handler of calendar
+        // files); none when there is none.
+        std::function<std::optional<std::string>()> calendarProgram;
         // Opens Corvane's own permissions page.
         std::function<void()> openPermissions;
         // Where a joined meeting is counted and noted as a first step (either may be missing).
@@ -115,6 +118,10 @@ public:
     static bool isJoinable(const CalendarEvent& event);
     void join(const CalendarEvent& event);
     void openInCalendar(const CalendarEvent& event);
+    // Whether a click on the event opens anything here (see openInCalendar).
+    bool canOpenInCalendar(const CalendarEvent& event) const;
+    // What an event says instead of "Open in Calendar" when nothing here can open it.
+    static const std::string& nowhereToOpen();
 
     static const std::string& nothingTicked();
     static const std::string& chooseCalendars();

@@ -546,12 +546,16 @@ QWidget* ClipboardSectionView::makeEmptyState() {
 
 QString ClipboardSectionView::countText() const {
     if (!model_) return {};
+    // A chosen filter is the list the person looks at: the count is of the entries it lets through,
+    // so "Images" with three pictures among eight entries reads "3 items", and a search in it "1 of 3".
+    const ClipboardFilter filter = model_->filter();
     const auto& all = model_->history().items;
-    const auto total = static_cast<long long>(all.size());
+    const auto total = static_cast<long long>(
+        std::ranges::count_if(all, [filter](const auto& item) { return ClipboardFilters::matches(filter, item); }));
     if (model_->isSearching())
         return qs(l10n::tr("%lld of %lld", {static_cast<long long>(model_->items().size()), total}));
-    const auto pinned =
-        static_cast<long long>(std::ranges::count_if(all, [](const auto& item) { return item.pinned; }));
+    const auto pinned = static_cast<long long>(std::ranges::count_if(
+        all, [filter](const auto& item) { return item.pinned && ClipboardFilters::matches(filter, item); }));
     if (pinned > 0)
         return qs(l10n::trPlural("%lld item · %lld pinned", "%lld items · %lld pinned", total, {total, pinned}));
     return qs(l10n::trPlural("%lld item", "%lld items", total, {total}));

@@ -100,7 +100,7 @@ std::string AppVolumeTap::multiOutputRefusal() {
 // may arrive at a volume the server restored from an earlier hold (or a put-back not yet applied),
 // and scaling that again would sink the level further with every stream.
 std::vector<uint32_t> AppVolumeTap::levelled(const std::vector<uint32_t>& former) const {
-    const uint32_t level = AudioDevices::volumeFromLinear(static_cast<double>(state_->multiplier()));
+    const uint32_t level = AudioDevices::volumeAtLevel(static_cast<double>(state_->multiplier()));
     return std::vector<uint32_t>(std::max<size_t>(former.size(), 1), level);
 }
 

@@ -392,13 +392,19 @@ void SystemControlsModel::startWatchingPath() {
 void SystemControlsModel::showPath(NetworkStatus status) {
     status.signal = std::nullopt;
     status.networkName = std::nullopt;
+    const bool mayBeWiFi =
+        status.link == NetworkStatus::Link::wifi || (status.link == NetworkStatus::Link::other && status.isSatisfied);
+    const auto device = mayBeWiFi && services_.wifi ? services_.wifi() : std::nullopt;
+    // The desktop's network service may not say which device carries the path (NetworkManager
+    // without a primary connection): a Wi-Fi device joined to a network is then the path's link.
+    if (status.link == NetworkStatus::Link::other && device && device->powered && device->network)
+        status.link = NetworkStatus::Link::wifi;
     if (status.link == NetworkStatus::Link::wifi) {
         if (services_.wifiSignal) {
             const auto rssi = services_.wifiSignal();
             status.signal = rssi && *rssi != 0 ? std::optional(NetworkStatus::signalOf(*rssi)) : std::nullopt;
         }
-        if (services_.wifi)
-            if (const auto device = services_.wifi()) status.networkName = device->network;
+        if (device) status.networkName = device->network;
     }
     if (hasResolvedNetwork_ && status == network_) return;
     hasResolvedNetwork_ = true;

@@ -51,6 +51,7 @@ protected:
         };
         actions.hasProgram = [this](const std::string& program) { return programs.count(program) > 0; };
         actions.handlesScheme = [this](const std::string& scheme) { return schemes.count(scheme) > 0; };
+        actions.calendarProgram = [this] { return calendarProgram; };
         actions.openPermissions = [this] { ++permissionsOpened; };
         actions.usage = &usage;
         model = std::make_unique<CalendarWidgetModel>(store, defaults, std::move(actions));
@@ -66,6 +67,7 @@ protected:
     Runs runs;
     std::set<std::string> programs{"gnome-calendar"};
     std::set<std::string> schemes;
+    std::optional<std::string> calendarProgram;
     int permissionsOpened = 0, changes = 0, navigated = 0;
     // Records what the widget counts.
     struct RecordingUsage final : UsageCounts {
@@ -415,6 +417,46 @@ TEST_F(CalendarModelTest, OpenInCalendarPassesTheIdentifierAsItsOwnArgument) {
     calendar.openInCalendar(event);
     EXPECT_EQ(runs.calls.size(), 1u);
     EXPECT_EQ(navigated, 1);
+}
+
+// Without GNOME Calendar a click opens the event's meeting link, else the desktop's calendar
+// program from its entry; with neither, the event says nothing here opens it and nothing runs.
+TEST_F(CalendarModelTest, WithoutGnomeCalendarAClickOpensTheLinkOrTheCalendarProgram) {
+    using Call = std::pair<std::string, std::vector<std::string>>;
+    CalendarEvent plain;
+    plain.id = "plain";
+    CalendarEvent meeting = plain;
+    meeting.meeting = MeetingLink{MeetingLink::Provider::googleMeet, "https://meet.google.com/abc-defg-hij"};
+    CalendarEvent unsafe = plain;
+    unsafe.meeting = MeetingLink{MeetingLink::Provider::unknown, "file:///etc/passwd"};
+    const std::string entry = "/usr/share/applications/org.gnome.Evolution.desktop";
+    const struct {
+        const char* name;
+        bool gnomeCalendar;
+        std::optional<std::string> program;
+        CalendarEvent event;
+        std::vector<Call> runs;
+    } cases[] = {
+        {"GNOME Calendar shows the event", true, entry, meeting, {{"gnome-calendar", {"--uuid", "plain"}}}},
+        {"the meeting link", false, entry, meeting, {{"xdg-open", {"https://meet.google.com/abc-defg-hij"}}}},
+        {"the calendar program", false, entry, plain, {{"gio", {"launch", entry}}}},
+        {"an unsafe link is passed over", false, entry, unsafe, {{"gio", {"launch", entry}}}},
+        {"nothing to open it in", false, std::nullopt, plain, {}},
+        {"nothing, and an unsafe link", false, std::nullopt, unsafe, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        programs = c.gnomeCalendar ? std::set<std::string>{"gnome-calendar"} : std::set<std::string>{};
+        calendarProgram = c.program;
+        runs.calls.clear();
+        navigated = 0;
+        auto& calendar = make();
+        EXPECT_EQ(calendar.canOpenInCalendar(c.event), !c.runs.empty());
+        calendar.openInCalendar(c.event);
+        EXPECT_EQ(runs.calls, c.runs);
+        EXPECT_EQ(navigated, c.runs.empty() ? 0 : 1);
+    }
+    EXPECT_EQ(CalendarWidgetModel::nowhereToOpen(), "No calendar app on this computer can open it");
 }
 
 TEST_F(CalendarModelTest, CallLookupNamesTheOtherPeopleOnce) {

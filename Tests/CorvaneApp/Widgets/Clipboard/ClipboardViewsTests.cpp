@@ -202,6 +202,37 @@ TEST_F(ClipboardViewsTest, TheListWithItsDividerFooterAndCount) {
     EXPECT_FALSE(section->divider());
 }
 
+// A filter narrows the count to what it shows: the whole history never leaks into "n items".
+TEST_F(ClipboardViewsTest, TheCountIsOfWhatTheFilterShows) {
+    struct Case {
+        ClipboardFilter filter;
+        std::string query;
+        std::string count;
+    };
+    const Case cases[] = {
+        {ClipboardFilter::all, "", "7 items · 2 pinned"},
+        {ClipboardFilter::images, "", "2 items"},
+        {ClipboardFilter::files, "", "1 item"},
+        {ClipboardFilter::links, "", "1 item · 1 pinned"},
+        {ClipboardFilter::text, "", "3 items · 1 pinned"},
+        {ClipboardFilter::text, "see you", "1 of 3"},
+        {ClipboardFilter::links, "see you", "0 of 1"},
+        {ClipboardFilter::all, "see you", "1 of 7"},
+    };
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    auto model = preview(state);
+    auto* section = new ClipboardSectionView(*model);
+    test::PictureHost host(section, 420);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.filter)) + " \"" + c.query + "\"");
+        model->setFilter(c.filter);
+        model->setQuery(c.query);
+        section->rebuild();
+        EXPECT_EQ(section->countText().toStdString(), c.count);
+    }
+}
+
 TEST_F(ClipboardViewsTest, TheHeightCountsTheListBeforeTheSectionIsShown) {
     ClipboardWidgetModel::Preview state;
     state.history = sampleHistory();

@@ -17,9 +17,8 @@ namespace {
 
 using T = AudioOutputDevice::Transport;
 constexpr uint32_t kFull = AudioDevices::kNormalVolume;
-// The server's volume that scales samples by `level`: its software volume is the cube root of
-// the factor, in units of its full volume.
-uint32_t serverVolume(double level) { return static_cast<uint32_t>(std::lround(std::cbrt(level) * kFull)); }
+// The server's volume at `level`, in units of its full volume: what pactl shows as level × 100 %.
+uint32_t serverVolume(double level) { return static_cast<uint32_t>(std::lround(level * kFull)); }
 
 class AppVolumeModelTest : public test::IsolatedTest {
 protected:

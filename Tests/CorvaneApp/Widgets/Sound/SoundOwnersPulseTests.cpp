@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 struct ListedStream {
     std::string name;
     pid_t pid = 0;
-    std::optional<double> decibels;  // none at full volume ("0.00 dB") is 0
+    std::optional<int> percent;  // the first channel's volume as pactl prints it ("40%")
 };
 
 std::vector<ListedStream> listedStreams(const test::PrivateSoundServer& server) {
@@ -44,10 +44,11 @@ std::vector<ListedStream> listedStreams(const test::PrivateSoundServer& server) 
         if (line.find("application.name = ") != std::string::npos) streams.back().name = quoted(line);
         if (line.find("application.process.id = ") != std::string::npos)
             streams.back().pid = static_cast<pid_t>(std::stol(quoted(line)));
-        if (const auto db = line.find(" dB"); line.find("Volume:") != std::string::npos && db != std::string::npos) {
-            const auto start = line.rfind(' ', db - 1) + 1;
-            const std::string number = line.substr(start, db - start);
-            streams.back().decibels = number == "-inf" ? -INFINITY : std::stod(number);
+        if (const auto volume = line.find("Volume:"); volume != std::string::npos && !streams.back().percent) {
+            const auto sign = line.find('%', volume);
+            if (sign == std::string::npos) continue;
+            const auto start = line.rfind(' ', sign) + 1;
+            streams.back().percent = std::stoi(line.substr(start, sign - start));
         }
     }
     return streams;
@@ -106,13 +107,13 @@ protected:
         std::sort(pids.begin(), pids.end());
         return pids;
     }
-    // Whether every stream with this name scales its samples by `level` (pactl rounds to 0.01 dB).
-    bool namedScaleBy(const std::string& name, double level) {
+    // Whether every stream with this name stands at `percent` as pactl prints it.
+    bool namedAt(const std::string& name, int percent) {
         bool any = false;
         for (const auto& stream : listedStreams(server)) {
             if (stream.name != name) continue;
             any = true;
-            if (!stream.decibels || std::fabs(*stream.decibels - 20 * std::log10(level)) >= 0.02) return false;
+            if (stream.percent != percent) return false;
         }
         return any;
     }
@@ -176,16 +177,16 @@ TEST_F(SoundOwnersPulseTest, PlayersInATerminalAndWithoutOneEachGetTheirOwnRow) 
     // A level holds that row's streams alone.
     model->setGain(0.4f, *row(*model, "Radio"));
     model->setGain(0.25f, *row(*model, "X"));
-    ASSERT_TRUE(test::waitUntil([&] { return namedScaleBy("Radio", 0.4) && namedScaleBy("X", 0.25); }, 10s))
+    ASSERT_TRUE(test::waitUntil([&] { return namedAt("Radio", 40) && namedAt("X", 25); }, 10s))
         << server.pactl({"list", "sink-inputs"}).out;
-    EXPECT_TRUE(namedScaleBy("Alarm", 1.0));
-    EXPECT_TRUE(namedScaleBy("paplay", 1.0));
+    EXPECT_TRUE(namedAt("Alarm", 100));
+    EXPECT_TRUE(namedAt("paplay", 100));
     EXPECT_EQ(defaults.value(AppVolumeModel::kGainsKey), nlohmann::json({{"Radio", 0.4f}, {"X", 0.25f}}));
 
     // The hold ends with the model, and the streams play as before.
     model.reset();
     devices->settle(5s);
-    EXPECT_TRUE(test::waitUntil([&] { return namedScaleBy("Radio", 1.0) && namedScaleBy("X", 1.0); }, 10s))
+    EXPECT_TRUE(test::waitUntil([&] { return namedAt("Radio", 100) && namedAt("X", 100); }, 10s))
         << server.pactl({"list", "sink-inputs"}).out;
 }
 

@@ -60,24 +60,6 @@ protected:
         return listing.substr(start, percent - start + 1);
     }
 
-    // The attenuation pactl lists for the stream of this process, in dB; nullopt without one.
-    std::optional<double> streamDecibels(pid_t pid) {
-        const std::string listing = server.pactl({"list", "sink-inputs"}).out;
-        const size_t at = listing.find("application.process.id = \"" + std::to_string(pid) + "\"");
-        if (at == std::string::npos) return std::nullopt;
-        const size_t block = listing.rfind("Sink Input #", at);
-        const size_t volume = listing.find("Volume:", block);
-        const size_t db = listing.find(" dB", volume);
-        if (db == std::string::npos || db > at) return std::nullopt;
-        const size_t start = listing.rfind(' ', db - 1) + 1;
-        return std::stod(listing.substr(start, db - start));
-    }
-    // Whether the stream of this process scales its samples by `level` (pactl rounds to 0.01 dB).
-    bool streamScalesBy(pid_t pid, double level) {
-        const auto db = streamDecibels(pid);
-        return db && std::fabs(*db - 20 * std::log10(level)) < 0.02;
-    }
-
     QObject context;
     test::PrivateSoundServer server;
     std::unique_ptr<AudioDevices> devices;
@@ -151,7 +133,7 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     auto model = std::make_unique<AppVolumeModel>(std::move(services));
     model->start();
 
-    ASSERT_TRUE(test::waitUntil([&] { return streamScalesBy(player.pid(), 0.4); })) << streamVolume(player.pid());
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "40%"; })) << streamVolume(player.pid());
     ASSERT_TRUE(test::waitUntil([&] { return readLog().find("tone-player: delivering") != std::string::npos; }, 10s))
         << readLog();
     EXPECT_NE(readLog().find("audible: Tone[tone-player] pids=[" + std::to_string(player.pid()) + "]"),
@@ -163,7 +145,7 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
         return readLog().find("tone-player: output moved null → second, rebuilding") != std::string::npos;
     })) << readLog();
     ASSERT_TRUE(test::waitUntil([&] { return model->tap("tone-player") && model->tap("tone-player")->isRunning(); }));
-    EXPECT_TRUE(streamScalesBy(player.pid(), 0.4)) << streamVolume(player.pid());
+    EXPECT_TRUE(streamVolume(player.pid()) == "40%") << streamVolume(player.pid());
 
     model->toggleMute(AudibleApp("tone-player", {player.pid()}, "Tone"));
     ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "0%"; }));
@@ -203,11 +185,11 @@ TEST_F(SoundPulseTest, EachNewStreamOfAnApplicationGetsExactlyItsLevel) {
         SCOPED_TRACE(stream);
         auto player = server.play(tone);
         playing = {{player.pid(), RunningApp{player.pid(), "tone-player", "Tone", "", true}}};
-        ASSERT_TRUE(test::waitUntil([&] { return streamScalesBy(player.pid(), 0.39); }, 10s))
+        ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "39%"; }, 10s))
             << streamVolume(player.pid());
         // It stays there: no later pass lowers it again.
         ASSERT_TRUE(test::waitUntil([&] { return model.tap("tone-player") && model.tap("tone-player")->isRunning(); }));
-        EXPECT_TRUE(streamScalesBy(player.pid(), 0.39)) << streamVolume(player.pid());
+        EXPECT_TRUE(streamVolume(player.pid()) == "39%") << streamVolume(player.pid());
         EXPECT_FLOAT_EQ(model.gain("tone-player"), 0.39f);
         player.stop();
         ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "none"; }));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
@@ -29,7 +30,7 @@ protected:
         services.battery = [this] { return battery; };
         services.wifiAvailable = [] { return true; };
         services.wifi = [this]() -> std::optional<SystemControlsServices::WiFiDevice> {
-            return SystemControlsServices::WiFiDevice{"wlan0", radio};
+            return SystemControlsServices::WiFiDevice{"wlan0", radio, joined};
         };
         services.calendar = {"UTC", "en_US"};
         services.watchPath = [this](std::function<void(NetworkStatus)> deliver) { deliverPath = std::move(deliver); };
@@ -46,8 +47,43 @@ protected:
     Date now = *Date::parseISO8601("2026-06-10T14:00:00Z");
     SystemControlsServices::Battery battery;
     bool radio = true;
+    std::optional<std::string> joined;
     std::function<void(NetworkStatus)> deliverPath;
 };
+
+// The Wi-Fi tile names the network it is on, also where the desktop's network service could not
+// say which device carries the path; a wired path or no network names none.
+TEST_F(SystemControlsViewsTest, TheWiFiTileNamesTheNetworkItIsOn) {
+    auto model = make();
+    model->refresh();
+    model->startWatchingPath();
+    ASSERT_TRUE(deliverPath);
+    auto* view = new SystemControlsSectionView(*model, now);
+    test::PictureHost host(view, 420);
+    EXPECT_EQ(view->rail()->tileTip(Control::wifi).toStdString(), "Wi-Fi");
+    using L = NetworkStatus::Link;
+    const struct {
+        const char* name;
+        L link;
+        std::optional<std::string> network;
+        const char* tip;
+    } cases[] = {
+        {"Wi-Fi", L::wifi, "Home 5G", "Wi-Fi · Home 5G"},
+        {"a path of no known device", L::other, "Home 5G", "Wi-Fi · Home 5G"},
+        {"a path of no known device, no network joined", L::other, std::nullopt, "Connected"},
+        {"wired", L::wired, "Home 5G", "Ethernet · Wi-Fi on but unused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        joined = c.network;
+        deliverPath({c.link, true, false, false, std::nullopt});
+        EXPECT_EQ(view->rail()->tileTip(Control::wifi).toStdString(), c.tip);
+        ASSERT_TRUE(view->rail()->tileButton(Control::wifi));
+        EXPECT_EQ(view->rail()->tileButton(Control::wifi)->accessibleDescription().toStdString(), c.tip);
+        EXPECT_EQ(view->rail()->tileButton(Control::wifi)->accessibleName().toStdString(), "Wi-Fi");
+    }
+    EXPECT_EQ(view->rail()->tileTip(Control::dark).toStdString(), "Dark appearance");
+}
 
 TEST_F(SystemControlsViewsTest, RailTakesOneRowWhenItFitsElseThreeColumns) {
     auto model = make();

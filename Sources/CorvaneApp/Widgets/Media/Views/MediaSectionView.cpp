@@ -85,7 +85,11 @@ QString MediaSectionView::elapsed(Date since, Date now) {
     if (!formatter) return QString::number(amount);
     icu::UnicodeString text;
     UErrorCode status = U_ZERO_ERROR;
-    formatter->formatNumeric(-amount, unit, text, status);
+    // Under a whole second the numeric form would read "0 sec. ago"; the player stopped just now.
+    if (unit == UDAT_REL_UNIT_SECOND && amount < 1)
+        formatter->format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, text, status);
+    else
+        formatter->formatNumeric(-amount, unit, text, status);
     if (U_FAILURE(status)) return QString::number(amount);
     std::string utf8;
     text.toUTF8String(utf8);
@@ -254,6 +258,9 @@ void MediaSectionView::updateTicking() {
 
 void MediaSectionView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The remembered track's age is read each time the section comes on screen, so the island
+    // opened minutes after the player quit says how long ago, not what it said at the quit.
+    if (card_ == Card::dormant && media_ && media_->dormant()) showDormant();
     tick();
     updateTicking();
 }

@@ -43,7 +43,7 @@ public:
     // The clock text of a number of seconds ("1:05", "1:00:00"; "0:00" for negative or non-finite).
     static QString clock(double seconds);
     // How long ago `since` was, in the largest whole unit, short and numeric ("5 min. ago"), by one
-    // shared formatter.
+    // shared formatter; "now" under a second.
     static QString elapsed(Date since, Date now);
 
     // Chooses the card again and brings it up to date with the model.

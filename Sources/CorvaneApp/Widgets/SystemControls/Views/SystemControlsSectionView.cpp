@@ -259,6 +259,12 @@ void ControlRail::syncLit() {
     update();
 }
 
+QString ControlRail::tileTip(SystemControl control) const {
+    if (control == SystemControl::wifi && model_.hasResolvedNetwork())
+        return qs(model_.network().line(model_.isWiFiOn(), true));
+    return qs(accessibilityLabel(control));
+}
+
 QPushButton* ControlRail::tileButton(SystemControl control) const {
     const auto found = tileButtons_.find(control);
     return found == tileButtons_.end() ? nullptr : found->second;
@@ -300,6 +306,7 @@ void ControlRail::placeTileButtons() {
             button = made;
         }
         button->setAccessibleName(qs(accessibilityLabel(control)));
+        if (control == SystemControl::wifi) button->setAccessibleDescription(tileTip(control));
         button->setChecked(model_.isOn(control));
         const double width = naturalWidth(control);
         button->setGeometry(QRectF(circle.center().x() - width / 2, circle.top(), width, tileHeight()).toRect());
@@ -509,7 +516,7 @@ bool ControlRail::event(QEvent* event) {
                 return true;
             }
             if (circle.adjusted(-4, -4, 4, 24).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), qs(accessibilityLabel(control)), this);
+                QToolTip::showText(help->globalPos(), tileTip(control), this);
                 return true;
             }
         }

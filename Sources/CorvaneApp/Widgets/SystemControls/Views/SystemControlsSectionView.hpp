@@ -66,6 +66,9 @@ public:
     QPushButton* tileButton(SystemControl control) const;
     // The button over keep awake's badge, which opens its strip; none while the tile is hidden.
     QPushButton* badgeButton() const { return badgeButton_; }
+    // What a tile's tooltip says: its name, and for Wi-Fi, once the path is known, the network
+    // line ("Wi-Fi · Home 5G"), which the Wi-Fi button also gives the screen reader.
+    QString tileTip(SystemControl control) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {120, 60}; }

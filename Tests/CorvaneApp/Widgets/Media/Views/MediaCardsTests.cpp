@@ -328,7 +328,14 @@ TEST_F(MediaSectionTest, FollowsTheModelAndUpdatesTheCardInPlace) {
     // The player quits: the remembered track's card takes over.
     players.quits(Kind::spotify);
     media.refresh();
-    EXPECT_EQ(view->card(), MediaSectionView::Card::dormant);
+    ASSERT_EQ(view->card(), MediaSectionView::Card::dormant);
+    EXPECT_EQ(view->dormantCard()->values().caption, QStringLiteral("Last played in Spotify · now"));
+    // The island opened again two minutes later says how long ago the track stopped.
+    clock.advance(125);
+    view->window()->hide();
+    view->window()->show();
+    ASSERT_TRUE(view->dormantCard());
+    EXPECT_EQ(view->dormantCard()->values().caption, QStringLiteral("Last played in Spotify · 2 min. ago"));
 }
 
 TEST_F(MediaSectionTest, PressAndDragOnTheBarSeekOnlyWhenReleased) {

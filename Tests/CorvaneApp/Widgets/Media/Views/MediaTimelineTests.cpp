@@ -52,7 +52,8 @@ TEST(MediaClockTest, ElapsedTakesTheLargestWholeUnit) {
     const struct {
         double ago;
         const char* digits;
-    } cases[] = {{0, "0"}, {42, "42"}, {59.9, "59"}, {60, "1"}, {3599, "59"}, {7300, "2"}, {86400 * 3.5, "3"}};
+    } cases[] = {{0, ""},   {0.6, ""},    {1, "1"},    {42, "42"},        {59.9, "59"},
+                 {60, "1"}, {3599, "59"}, {7300, "2"}, {86400 * 3.5, "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ago);
         const QString text = MediaSectionView::elapsed(now.addingSeconds(-c.ago), now);
@@ -64,7 +65,9 @@ TEST(MediaClockTest, ElapsedTakesTheLargestWholeUnit) {
     // The unit says which: seconds, minutes and hours read differently.
     EXPECT_TRUE(MediaSectionView::elapsed(now.addingSeconds(-120), now).contains(QStringLiteral("min")));
     EXPECT_TRUE(MediaSectionView::elapsed(now.addingSeconds(-7300), now).contains(QStringLiteral("hr")));
-    // A date in the future reads as now.
+    // Under a second, and a date in the future, read as now: never "0 sec. ago".
+    EXPECT_EQ(MediaSectionView::elapsed(now, now), QStringLiteral("now"));
+    EXPECT_EQ(MediaSectionView::elapsed(now.addingSeconds(-0.6), now), QStringLiteral("now"));
     EXPECT_EQ(MediaSectionView::elapsed(now.addingSeconds(30), now), MediaSectionView::elapsed(now, now));
 }
 
