@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ CommandLine readCommandLine(int argc, char** argv) {
 bool settleStandardStreams() {
     const bool inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        if (fd == STDIN_FILENO ? inputOpen : ::fcntl(fd, F_GETFD) >= 0) continue;
         // open() takes the lowest free number, so this is normally `fd` itself, which stays open.
         UniqueFd opened(::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY));
         if (opened.get() == fd)
@@ -121,19 +122,18 @@ struct Enrichment {
 };
 
 // The tool's terminal and the agent's process id, from the tool's own ancestors in /proc only.
+// The walk ends at the agent: the processes above it say nothing the wire carries.
 Enrichment processEnrichment(const AgentHookRules* rules) {
-    const auto self = static_cast<int32_t>(::getpid());
     const auto isAgent = [rules](const ProcessSnapshot::Entry& entry) { return rules->matchesProcess(entry.command); };
-    // The walk ends at the agent: the processes above it say nothing the wire carries.
-    auto snapshot = rules ? ProcessSnapshot::captureAncestry(self, kAncestorHops, "/proc", isAgent)
-                          : ProcessSnapshot::captureAncestry(self, 0);
+    auto lineage = ProcessSnapshot::lineage(static_cast<int32_t>(::getpid()), kAncestorHops,
+                                            rules ? std::function<bool(const ProcessSnapshot::Entry&)>(isAgent)
+                                                  : std::function<bool(const ProcessSnapshot::Entry&)>());
     Enrichment result;
-    if (const auto* own = snapshot.entry(self)) result.tty = own->tty;
-    if (!rules) return result;
-    auto agent = snapshot.ancestor(self, kAncestorHops, isAgent);
-    if (agent) {
-        result.agentPID = agent->pid;
-        if (!result.tty) result.tty = agent->tty;
+    if (!lineage) return result;
+    result.tty = lineage->tty;
+    if (lineage->ancestor) {
+        result.agentPID = lineage->ancestor->pid;
+        if (!result.tty) result.tty = lineage->ancestor->tty;
     }
     return result;
 }
@@ -161,6 +161,20 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
     auto input = inputOpen ? readStandardInput() : std::nullopt;
     if (!input) return;
 
+    // The application not running is the common failure: it comes back as a value, not a throw.
+    // Whether anybody listens is known before the call is put together, so a hook with nobody to
+    // tell reads nothing of the process tree.
+    int unreachable = 0;
+    UnixSocketClientOptions options;
+    options.unreachable = &unreachable;
+    UniqueFd connection;
+    try {
+        connection = UnixSocketClient::connect(SocketPath::defaultPath(), options);
+    } catch (...) {
+        return;  // the agent goes on with its own flow
+    }
+    if (!connection) return;
+
     const AgentHookRules* rules = AgentHookRules::forSource(source);
     HookPayload payload;
     payload.source = source;
@@ -176,16 +190,12 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
 
     const bool wantsDirective = payload.wantsDirective;
     std::optional<HookDirective> directive;
-    // The application not running is the common failure: it comes back as a value, not a throw.
-    int unreachable = 0;
-    UnixSocketClientOptions options;
-    options.unreachable = &unreachable;
     try {
-        directive = UnixSocketClient::send(SocketPath::defaultPath(),
-                                           {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(std::move(payload))},
-                                           wantsDirective, HookDirective::blockingWait, options);
+        directive = UnixSocketClient::exchange(
+            std::move(connection), {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(std::move(payload))},
+            wantsDirective, HookDirective::blockingWait);
     } catch (...) {
-        return;  // the agent goes on with its own flow
+        return;
     }
     if (!directive || !rules) return;
     if (auto reply = rules->directiveOutput(*directive, eventName, *input)) writeStandardOutput(*reply);

@@ -1,12 +1,15 @@
 #include "Wire/ProcessSnapshot.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <memory>
 
-#include "Foundation/AtomicFile.hpp"
+#include "Foundation/UniqueFd.hpp"
 #include "Wire/UTF8.hpp"
 
 namespace corvane {
@@ -22,8 +25,39 @@ std::optional<Integer> parseInteger(std::string_view text) {
     return value;
 }
 
-std::filesystem::path processFile(const std::filesystem::path& proc, int32_t pid, const char* name) {
-    return proc / std::to_string(pid) / name;
+// One file of a process's folder. The hook tool reads a few of these on every call, so this is
+// the plain open, read and close: no status call, and no read past a short one, since a /proc
+// file gives all it has to a read that asks for more (as a regular file does). O_NONBLOCK: a
+// FIFO in a stand-in folder must not hang the reader.
+std::optional<std::string> readProcessFile(const std::filesystem::path& proc, int32_t pid, const char* name) {
+    std::string path = proc.native();
+    path += '/';
+    path += std::to_string(pid);
+    path += '/';
+    path += name;
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) return std::nullopt;
+    // Most of these files fit the stack buffer, so the string is made once at its size.
+    char first[4096];
+    std::string bytes;
+    char* into = first;
+    size_t room = sizeof first;
+    for (;;) {
+        ssize_t count = ::read(file.get(), into, room);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (into == first) {
+            bytes.assign(first, static_cast<size_t>(count));
+        } else {
+            bytes.resize(bytes.size() - room + static_cast<size_t>(count));
+        }
+        if (static_cast<size_t>(count) < room) return bytes;
+        room = bytes.size();
+        bytes.resize(bytes.size() + room);
+        into = bytes.data() + bytes.size() - room;
+    }
 }
 
 }  // namespace
@@ -92,11 +126,11 @@ std::string ProcessSnapshot::commandLine(std::string_view cmdline) {
 }
 
 std::optional<ProcessSnapshot::Entry> ProcessSnapshot::read(int32_t pid, const std::filesystem::path& proc) {
-    auto stat = readWholeFile(processFile(proc, pid, "stat"));
+    auto stat = readProcessFile(proc, pid, "stat");
     if (!stat) return std::nullopt;
     auto fields = parseStat(*stat);
     if (!fields || fields->pid != pid) return std::nullopt;
-    auto cmdline = readWholeFile(processFile(proc, pid, "cmdline"));
+    auto cmdline = readProcessFile(proc, pid, "cmdline");
     if (!cmdline) return std::nullopt;
     auto command = commandLine(*cmdline);
     if (command.empty()) return std::nullopt;  // a kernel thread (or a process already ending)
@@ -132,6 +166,28 @@ ProcessSnapshot ProcessSnapshot::captureAncestry(int32_t pid, int maxHops, const
         parent = next;
     }
     return snapshot;
+}
+
+std::optional<ProcessSnapshot::Lineage> ProcessSnapshot::lineage(int32_t pid, int maxHops,
+                                                                 const std::function<bool(const Entry&)>& where,
+                                                                 const std::filesystem::path& proc) {
+    auto stat = readProcessFile(proc, pid, "stat");
+    if (!stat) return std::nullopt;
+    auto own = parseStat(*stat);
+    if (!own || own->pid != pid) return std::nullopt;
+    Lineage result{terminalPath(own->ttyNumber), std::nullopt};
+    if (!where) return result;
+    int32_t parent = own->ppid;
+    for (int hop = 0; hop < maxHops && parent > 1; ++hop) {
+        auto entry = read(parent, proc);
+        if (!entry) break;
+        if (where(*entry)) {
+            result.ancestor = std::move(entry);
+            break;
+        }
+        parent = entry->ppid;
+    }
+    return result;
 }
 
 const ProcessSnapshot::Entry* ProcessSnapshot::entry(int32_t pid) const {
