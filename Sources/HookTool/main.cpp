@@ -161,20 +161,6 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
     auto input = inputOpen ? readStandardInput() : std::nullopt;
     if (!input) return;
 
-    // The application not running is the common failure: it comes back as a value, not a throw.
-    // Whether anybody listens is known before the call is put together, so a hook with nobody to
-    // tell reads nothing of the process tree.
-    int unreachable = 0;
-    UnixSocketClientOptions options;
-    options.unreachable = &unreachable;
-    UniqueFd connection;
-    try {
-        connection = UnixSocketClient::connect(SocketPath::defaultPath(), options);
-    } catch (...) {
-        return;  // the agent goes on with its own flow
-    }
-    if (!connection) return;
-
     const AgentHookRules* rules = AgentHookRules::forSource(source);
     HookPayload payload;
     payload.source = source;
@@ -190,12 +176,18 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
 
     const bool wantsDirective = payload.wantsDirective;
     std::optional<HookDirective> directive;
+    // The application not running is the common failure: it comes back as a value, not a throw.
+    // The call is put together before connecting, so that the application finds the whole call
+    // waiting when it accepts and answers it at once, without watching the connection.
+    int unreachable = 0;
+    UnixSocketClientOptions options;
+    options.unreachable = &unreachable;
     try {
-        directive = UnixSocketClient::exchange(
-            std::move(connection), {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(std::move(payload))},
-            wantsDirective, HookDirective::blockingWait);
+        directive = UnixSocketClient::send(SocketPath::defaultPath(),
+                                           {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(std::move(payload))},
+                                           wantsDirective, HookDirective::blockingWait, options);
     } catch (...) {
-        return;
+        return;  // the agent goes on with its own flow
     }
     if (!directive || !rules) return;
     if (auto reply = rules->directiveOutput(*directive, eventName, *input)) writeStandardOutput(*reply);
