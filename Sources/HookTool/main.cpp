@@ -53,6 +53,12 @@ CommandLine readCommandLine(int argc, char** argv) {
 // /dev/null: even a message from the runtime itself must not reach the agent. Returns whether
 // standard input was open: a closed one cannot be read.
 bool settleStandardStreams() {
+    // Normally all three are open, so /dev/null opens above them: then that one descriptor is
+    // all it takes.
+    if (UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC)); null.get() > STDERR_FILENO) {
+        ::dup2(null.get(), STDERR_FILENO);
+        return true;
+    }
     const bool inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
     for (int fd = 0; fd <= 2; ++fd) {
         if (fd == STDIN_FILENO ? inputOpen : ::fcntl(fd, F_GETFD) >= 0) continue;

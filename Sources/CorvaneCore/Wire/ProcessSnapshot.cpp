@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <memory>
@@ -75,23 +76,25 @@ std::optional<ProcessSnapshot::StatFields> ProcessSnapshot::parseStat(std::strin
     auto pid = parseInteger<int32_t>(stat.substr(0, open));
     if (!pid) return std::nullopt;
 
-    std::vector<std::string_view> fields;
+    // The first 20 fields after the name, on the stack: the hook tool parses a line per ancestor.
+    std::array<std::string_view, 20> fields;
+    size_t found = 0;
     std::string_view rest = stat.substr(close + 1);
     size_t at = 0;
-    while (fields.size() < 20 && at < rest.size()) {
+    while (found < fields.size() && at < rest.size()) {
         while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\n')) ++at;
         size_t end = at;
         while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
-        if (end > at) fields.push_back(rest.substr(at, end - at));
+        if (end > at) fields[found++] = rest.substr(at, end - at);
         at = end;
     }
-    if (fields.size() < 5) return std::nullopt;  // state ppid pgrp session tty_nr
+    if (found < 5) return std::nullopt;  // state ppid pgrp session tty_nr
     auto ppid = parseInteger<int32_t>(fields[1]);
     auto tty = parseInteger<int64_t>(fields[4]);
     if (!ppid || !tty || fields[0].size() != 1) return std::nullopt;
     StatFields parsed{*pid, *ppid, *tty, std::string(stat.substr(open + 2, close - open - 2)), fields[0][0], {}};
     // utime stime cutime cstime are fields 14 to 17 of the line, starttime field 22.
-    if (fields.size() >= 20) {
+    if (found >= 20) {
         auto utime = parseInteger<uint64_t>(fields[11]);
         auto stime = parseInteger<uint64_t>(fields[12]);
         auto cutime = parseInteger<int64_t>(fields[13]);
