@@ -55,6 +55,12 @@ function(corvane_library name)
   endif()
 endfunction()
 
+# Puts each function and datum of a library in a section of its own, so that a program linked
+# with --gc-sections (corvane-hook) takes only what it reaches of a library compiled as one unit.
+function(corvane_split_sections name)
+  target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
+endfunction()
+
 # Writes every recorded target with its folder and the targets it links, directly or not, to
 # <build>/corvane-layers.json for scripts/check-layers. Call once, at the end of the top level.
 function(corvane_write_layers)

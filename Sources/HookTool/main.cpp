@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +53,15 @@ CommandLine readCommandLine(int argc, char** argv) {
 // /dev/null: even a message from the runtime itself must not reach the agent. Returns whether
 // standard input was open: a closed one cannot be read.
 bool settleStandardStreams() {
+    // Normally all three are open, so /dev/null opens above them: then that one descriptor is
+    // all it takes.
+    if (UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC)); null.get() > STDERR_FILENO) {
+        ::dup2(null.get(), STDERR_FILENO);
+        return true;
+    }
     const bool inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        if (fd == STDIN_FILENO ? inputOpen : ::fcntl(fd, F_GETFD) >= 0) continue;
         // open() takes the lowest free number, so this is normally `fd` itself, which stays open.
         UniqueFd opened(::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY));
         if (opened.get() == fd)
@@ -121,19 +128,18 @@ struct Enrichment {
 };
 
 // The tool's terminal and the agent's process id, from the tool's own ancestors in /proc only.
+// The walk ends at the agent: the processes above it say nothing the wire carries.
 Enrichment processEnrichment(const AgentHookRules* rules) {
-    const auto self = static_cast<int32_t>(::getpid());
     const auto isAgent = [rules](const ProcessSnapshot::Entry& entry) { return rules->matchesProcess(entry.command); };
-    // The walk ends at the agent: the processes above it say nothing the wire carries.
-    auto snapshot = rules ? ProcessSnapshot::captureAncestry(self, kAncestorHops, "/proc", isAgent)
-                          : ProcessSnapshot::captureAncestry(self, 0);
+    auto lineage = ProcessSnapshot::lineage(static_cast<int32_t>(::getpid()), kAncestorHops,
+                                            rules ? std::function<bool(const ProcessSnapshot::Entry&)>(isAgent)
+                                                  : std::function<bool(const ProcessSnapshot::Entry&)>());
     Enrichment result;
-    if (const auto* own = snapshot.entry(self)) result.tty = own->tty;
-    if (!rules) return result;
-    auto agent = snapshot.ancestor(self, kAncestorHops, isAgent);
-    if (agent) {
-        result.agentPID = agent->pid;
-        if (!result.tty) result.tty = agent->tty;
+    if (!lineage) return result;
+    result.tty = lineage->tty;
+    if (lineage->ancestor) {
+        result.agentPID = lineage->ancestor->pid;
+        if (!result.tty) result.tty = lineage->ancestor->tty;
     }
     return result;
 }
@@ -177,6 +183,8 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
     const bool wantsDirective = payload.wantsDirective;
     std::optional<HookDirective> directive;
     // The application not running is the common failure: it comes back as a value, not a throw.
+    // The call is put together before connecting, so that the application finds the whole call
+    // waiting when it accepts and answers it at once, without watching the connection.
     int unreachable = 0;
     UnixSocketClientOptions options;
     options.unreachable = &unreachable;

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Foundation/AtomicFile.hpp"
 #include "Foundation/Version.hpp"
 #include "Socket/SocketPath.hpp"
 #include "Support/ChildProcess.hpp"
@@ -320,6 +321,18 @@ TEST_F(HookToolTest, StatusLineFlagWinsOverSource) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(std::filesystem::exists(home.root() / "state" / "usage.json"));
     EXPECT_FALSE(listener.waitForConnections(1, std::chrono::milliseconds(200)));
+}
+
+TEST_F(HookToolTest, CarriesNoneOfTheApplicationsEndOfTheSocket) {
+    // Its libraries are compiled as one unit each; the link keeps only what the hook reaches, so
+    // the socket server and its log lines, which share a library with the client, stay out.
+    auto bytes = readWholeFile(hook());
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("corvane-hook --source claude-code"), std::string::npos) << "its own help text is there";
+    for (const char* serverText : {"accept failed, no longer listening", "could not watch a hook connection"}) {
+        SCOPED_TRACE(serverText);
+        EXPECT_EQ(bytes->find(serverText), std::string::npos);
+    }
 }
 
 TEST_F(HookToolTest, LinksNeitherICUNorFmt) {

@@ -55,7 +55,7 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(std::max(timeout, 0.0)));
     std::string buffer;
-    std::string chunk(kReadChunk, '\0');
+    char chunk[kReadChunk];
     for (;;) {
         double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
         if (!(left >= 1.0)) return std::nullopt;
@@ -68,9 +68,9 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
             return std::nullopt;
         }
         if (ready < 0) return std::nullopt;
-        ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        ssize_t count = ::read(fd, chunk, sizeof chunk);
         if (count <= 0) return std::nullopt;
-        buffer.append(chunk.data(), static_cast<size_t>(count));
+        buffer.append(chunk, static_cast<size_t>(count));
         std::vector<BridgeEnvelope> envelopes;
         try {
             envelopes = BridgeCodec::drainLines<BridgeEnvelope>(buffer);
@@ -86,12 +86,11 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
 
 }  // namespace
 
-std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
-                                  bool awaitDirective, double timeout, const UnixSocketClientOptions& options) {
-    const auto unreachable = [&options](SocketError error) -> std::optional<HookDirective> {
+UniqueFd connect(const std::string& path, const UnixSocketClientOptions& options) {
+    const auto unreachable = [&options](SocketError error) -> UniqueFd {
         if (!options.unreachable) throw error;
         *options.unreachable = error.errorNumber();
-        return std::nullopt;
+        return UniqueFd();
     };
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket) return unreachable(SocketError::create(errno));
@@ -108,15 +107,28 @@ std::optional<HookDirective> send(const std::string& path, const std::vector<Bri
     // Only an application of our own user may see the agent's hook call and answer it; for any
     // other listener the agent goes on with its own permission flow.
     auto listener = options.peerUser ? options.peerUser(fd) : socketPeerUser(fd);
-    if (!listener || *listener != ::getuid()) return std::nullopt;
+    if (!listener || *listener != ::getuid()) return UniqueFd();
+    return socket;
+}
 
-    const auto writeDeadline = deadlineIn(kWriteDeadline);
-    for (const auto& envelope : envelopes) {
-        std::string line = BridgeCodec::encodeLine(envelope);
-        if (!writeAllBy(fd, line, writeDeadline)) return std::nullopt;
-    }
+std::optional<HookDirective> exchange(UniqueFd connection, const std::vector<BridgeEnvelope>& envelopes,
+                                      bool awaitDirective, double timeout) {
+    if (!connection) return std::nullopt;
+    const int fd = connection.get();
+    // Every line in one write: the reader gets the whole call at once, and it costs one system
+    // call instead of one per line.
+    std::string lines;
+    for (const auto& envelope : envelopes) lines += BridgeCodec::encodeLine(envelope);
+    if (!lines.empty() && !writeAllBy(fd, lines, deadlineIn(kWriteDeadline))) return std::nullopt;
     if (!awaitDirective) return std::nullopt;
     return readDirective(fd, timeout);
+}
+
+std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
+                                  bool awaitDirective, double timeout, const UnixSocketClientOptions& options) {
+    UniqueFd connection = connect(path, options);
+    if (!connection) return std::nullopt;
+    return exchange(std::move(connection), envelopes, awaitDirective, timeout);
 }
 
 }  // namespace corvane::UnixSocketClient

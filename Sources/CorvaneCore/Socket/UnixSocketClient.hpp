@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/UniqueFd.hpp"
 #include "Wire/BridgeEnvelope.hpp"
 #include "Wire/HookDirective.hpp"
 
@@ -36,6 +37,16 @@ namespace UnixSocketClient {
 // error for an envelope that cannot be encoded. The socket is always closed before returning.
 std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
                                   bool awaitDirective, double timeout, const UnixSocketClientOptions& options = {});
+
+// The same call in two halves, so that a caller can learn whether anybody listens before it does
+// the work of making its envelopes. `connect` connects within kConnectDeadline and checks the
+// listener's user: an empty descriptor for a listener of another user (nothing may be written to
+// it), and the same errors as `send` otherwise. `exchange` then writes the envelopes within
+// kWriteDeadline (all of them in one write where the socket takes it) and waits as `send` does;
+// it closes the connection before returning.
+UniqueFd connect(const std::string& path, const UnixSocketClientOptions& options = {});
+std::optional<HookDirective> exchange(UniqueFd connection, const std::vector<BridgeEnvelope>& envelopes,
+                                      bool awaitDirective, double timeout);
 
 // How long connecting may take: an application that is stopped (not dead) leaves its listen
 // backlog full, and an unbounded connect() would hang every later hook with it.

@@ -1,12 +1,16 @@
 #include "Wire/ProcessSnapshot.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <memory>
 
-#include "Foundation/AtomicFile.hpp"
+#include "Foundation/UniqueFd.hpp"
 #include "Wire/UTF8.hpp"
 
 namespace corvane {
@@ -22,8 +26,39 @@ std::optional<Integer> parseInteger(std::string_view text) {
     return value;
 }
 
-std::filesystem::path processFile(const std::filesystem::path& proc, int32_t pid, const char* name) {
-    return proc / std::to_string(pid) / name;
+// One file of a process's folder. The hook tool reads a few of these on every call, so this is
+// the plain open, read and close: no status call, and no read past a short one, since a /proc
+// file gives all it has to a read that asks for more (as a regular file does). O_NONBLOCK: a
+// FIFO in a stand-in folder must not hang the reader.
+std::optional<std::string> readProcessFile(const std::filesystem::path& proc, int32_t pid, const char* name) {
+    std::string path = proc.native();
+    path += '/';
+    path += std::to_string(pid);
+    path += '/';
+    path += name;
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) return std::nullopt;
+    // Most of these files fit the stack buffer, so the string is made once at its size.
+    char first[4096];
+    std::string bytes;
+    char* into = first;
+    size_t room = sizeof first;
+    for (;;) {
+        ssize_t count = ::read(file.get(), into, room);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (into == first) {
+            bytes.assign(first, static_cast<size_t>(count));
+        } else {
+            bytes.resize(bytes.size() - room + static_cast<size_t>(count));
+        }
+        if (static_cast<size_t>(count) < room) return bytes;
+        room = bytes.size();
+        bytes.resize(bytes.size() + room);
+        into = bytes.data() + bytes.size() - room;
+    }
 }
 
 }  // namespace
@@ -41,23 +76,25 @@ std::optional<ProcessSnapshot::StatFields> ProcessSnapshot::parseStat(std::strin
     auto pid = parseInteger<int32_t>(stat.substr(0, open));
     if (!pid) return std::nullopt;
 
-    std::vector<std::string_view> fields;
+    // The first 20 fields after the name, on the stack: the hook tool parses a line per ancestor.
+    std::array<std::string_view, 20> fields;
+    size_t found = 0;
     std::string_view rest = stat.substr(close + 1);
     size_t at = 0;
-    while (fields.size() < 20 && at < rest.size()) {
+    while (found < fields.size() && at < rest.size()) {
         while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\n')) ++at;
         size_t end = at;
         while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
-        if (end > at) fields.push_back(rest.substr(at, end - at));
+        if (end > at) fields[found++] = rest.substr(at, end - at);
         at = end;
     }
-    if (fields.size() < 5) return std::nullopt;  // state ppid pgrp session tty_nr
+    if (found < 5) return std::nullopt;  // state ppid pgrp session tty_nr
     auto ppid = parseInteger<int32_t>(fields[1]);
     auto tty = parseInteger<int64_t>(fields[4]);
     if (!ppid || !tty || fields[0].size() != 1) return std::nullopt;
     StatFields parsed{*pid, *ppid, *tty, std::string(stat.substr(open + 2, close - open - 2)), fields[0][0], {}};
     // utime stime cutime cstime are fields 14 to 17 of the line, starttime field 22.
-    if (fields.size() >= 20) {
+    if (found >= 20) {
         auto utime = parseInteger<uint64_t>(fields[11]);
         auto stime = parseInteger<uint64_t>(fields[12]);
         auto cutime = parseInteger<int64_t>(fields[13]);
@@ -92,11 +129,11 @@ std::string ProcessSnapshot::commandLine(std::string_view cmdline) {
 }
 
 std::optional<ProcessSnapshot::Entry> ProcessSnapshot::read(int32_t pid, const std::filesystem::path& proc) {
-    auto stat = readWholeFile(processFile(proc, pid, "stat"));
+    auto stat = readProcessFile(proc, pid, "stat");
     if (!stat) return std::nullopt;
     auto fields = parseStat(*stat);
     if (!fields || fields->pid != pid) return std::nullopt;
-    auto cmdline = readWholeFile(processFile(proc, pid, "cmdline"));
+    auto cmdline = readProcessFile(proc, pid, "cmdline");
     if (!cmdline) return std::nullopt;
     auto command = commandLine(*cmdline);
     if (command.empty()) return std::nullopt;  // a kernel thread (or a process already ending)
@@ -132,6 +169,28 @@ ProcessSnapshot ProcessSnapshot::captureAncestry(int32_t pid, int maxHops, const
         parent = next;
     }
     return snapshot;
+}
+
+std::optional<ProcessSnapshot::Lineage> ProcessSnapshot::lineage(int32_t pid, int maxHops,
+                                                                 const std::function<bool(const Entry&)>& where,
+                                                                 const std::filesystem::path& proc) {
+    auto stat = readProcessFile(proc, pid, "stat");
+    if (!stat) return std::nullopt;
+    auto own = parseStat(*stat);
+    if (!own || own->pid != pid) return std::nullopt;
+    Lineage result{terminalPath(own->ttyNumber), std::nullopt};
+    if (!where) return result;
+    int32_t parent = own->ppid;
+    for (int hop = 0; hop < maxHops && parent > 1; ++hop) {
+        auto entry = read(parent, proc);
+        if (!entry) break;
+        if (where(*entry)) {
+            result.ancestor = std::move(entry);
+            break;
+        }
+        parent = entry->ppid;
+    }
+    return result;
 }
 
 const ProcessSnapshot::Entry* ProcessSnapshot::entry(int32_t pid) const {

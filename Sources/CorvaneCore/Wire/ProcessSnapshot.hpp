@@ -41,6 +41,20 @@ struct ProcessSnapshot {
     static ProcessSnapshot captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc = "/proc",
                                            const std::function<bool(const Entry&)>& stopAt = {});
 
+    // What a process learns of its own place in the tree: its terminal, and its nearest ancestor
+    // that a test accepts.
+    struct Lineage {
+        std::optional<std::string> tty;  // the process's own controlling terminal
+        std::optional<Entry> ancestor;
+        bool operator==(const Lineage&) const = default;
+    };
+    // `pid`'s terminal and the ancestor that captureAncestry(pid, maxHops, proc, where)
+    // .ancestor(pid, maxHops, where) finds, read straight up the parent chain; `pid`'s own
+    // command line is never read (only its stat line), which spares the hook tool a file on every
+    // call. Without `where` no ancestor is read. Nullopt when `pid` cannot be read.
+    static std::optional<Lineage> lineage(int32_t pid, int maxHops, const std::function<bool(const Entry&)>& where,
+                                          const std::filesystem::path& proc = "/proc");
+
     // One process read from `proc`; nullopt when it is gone, unreadable or a kernel thread.
     static std::optional<Entry> read(int32_t pid, const std::filesystem::path& proc = "/proc");
 

@@ -48,18 +48,22 @@ bool isValidUTF8(std::string_view bytes) {
 }
 
 std::string repairingUTF8(std::string_view bytes) {
+    // Well-formed runs are copied whole: the hook tool repairs every command line it reads.
     std::string out;
-    out.reserve(bytes.size());
+    size_t run = 0;  // where the well-formed run not yet copied starts
     for (size_t i = 0; i < bytes.size();) {
         size_t length = sequenceLength(bytes, i);
         if (length == 0) {
+            if (out.empty()) out.reserve(bytes.size() + 2);
+            out.append(bytes.substr(run, i - run));
             out += "\xEF\xBF\xBD";
-            ++i;
+            run = ++i;
         } else {
-            out.append(bytes.substr(i, length));
             i += length;
         }
     }
+    if (run == 0) return std::string(bytes);
+    out.append(bytes.substr(run));
     return out;
 }
 

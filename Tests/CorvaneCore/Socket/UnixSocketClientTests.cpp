@@ -217,6 +217,50 @@ TEST_F(UnixSocketClientTest, AListenerOfAnotherUserIsToldNothing) {
     EXPECT_EQ(received, "");
 }
 
+// The call in its two halves: whether anybody listens is known before the envelopes are made,
+// and the lines then go out together, as one write.
+TEST_F(UnixSocketClientTest, ConnectingFirstThenExchangingWritesTheCallAtOnce) {
+    const size_t before = test::openDescriptorCount();
+    int unreachable = 0;
+    UnixSocketClientOptions options;
+    options.unreachable = &unreachable;
+    EXPECT_FALSE(UnixSocketClient::connect(path, options));
+    EXPECT_EQ(unreachable, ENOENT);
+    EXPECT_THROW(UnixSocketClient::connect(path), SocketError);
+    EXPECT_EQ(UnixSocketClient::exchange(UniqueFd(), hookCall(true), true, 5), std::nullopt);
+
+    auto call = hookCall(true);
+    const std::string expectedBytes = line(call[0]) + line(call[1]);
+    std::string firstRead;
+    {
+        ScriptedListener application(path, [&](int fd) {
+            pollfd ready{fd, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+            // Both lines are there at the first wake-up, not the hello alone.
+            std::string chunk(expectedBytes.size() * 2, '\0');
+            ssize_t count = ::recv(fd, chunk.data(), chunk.size(), 0);
+            ASSERT_GT(count, 0);
+            firstRead.assign(chunk.data(), static_cast<size_t>(count));
+            writeAll(fd, line(BridgeEnvelope::directive(kDeny)));
+        });
+        UniqueFd connection = UnixSocketClient::connect(path, options);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(UnixSocketClient::exchange(std::move(connection), call, true, 5), kDeny);
+    }
+    EXPECT_EQ(firstRead, expectedBytes);
+
+    // A listener of another user gets no connection to write to.
+    std::string impostorReceived = "unset";
+    {
+        ScriptedListener impostor(path, [&](int fd) { impostorReceived = readAvailable(fd, 0.5); });
+        UnixSocketClientOptions otherUser;
+        otherUser.peerUser = [](int) -> std::optional<uid_t> { return ::getuid() + 1; };
+        EXPECT_FALSE(UnixSocketClient::connect(path, otherUser));
+    }
+    EXPECT_EQ(impostorReceived, "");
+    EXPECT_EQ(test::openDescriptorCount(), before);
+}
+
 // A listening socket nobody accepts on, as a stopped application leaves it, with its backlog
 // filled by `pending` connections that stay open.
 struct StalledListener {

@@ -62,6 +62,22 @@ TEST(Base64Tests, UTF8Repair) {
               "a\xef\xbf\xbd"
               "b\xef\xbf\xbd");
     EXPECT_TRUE(isValidUTF8(repairingUTF8("\xed\xa0\x80 \xf8")));
+
+    // Well-formed runs come through whole around each replacement, wherever it falls.
+    const std::pair<std::string_view, std::string_view> table[]{
+        {"", ""},
+        {"plain ascii text", "plain ascii text"},
+        {"\xff", "\xef\xbf\xbd"},
+        {"\xfflead", "\xef\xbf\xbdlead"},
+        {"tail\xe2\x82", "tail\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a\xff\xfe\xc3\xa9z", "a\xef\xbf\xbd\xef\xbf\xbd\xc3\xa9z"},
+        {"node \xe2\x82\xac /usr/bin/claude", "node \xe2\x82\xac /usr/bin/claude"},
+        {"x\xc0\xafy", "x\xef\xbf\xbd\xef\xbf\xbdy"},
+    };
+    for (const auto& [input, repaired] : table) {
+        SCOPED_TRACE(std::string(input));
+        EXPECT_EQ(repairingUTF8(input), repaired);
+    }
 }
 
 }  // namespace

@@ -138,6 +138,61 @@ TEST_F(ProcessSnapshotFileTests, AncestryReadsOnlyTheChain) {
     EXPECT_EQ(ProcessSnapshot::captureAncestry(13, 8, proc.root(), isA).byPID.size(), 4u);
 }
 
+TEST_F(ProcessSnapshotFileTests, LineageFindsWhatTheAncestryFindsWithoutTheOwnCommandLine) {
+    FakeProc proc(home.root());
+    proc.add(1, 0, "init", 0, std::string_view("init\0", 5));
+    proc.add(10, 1, "a", pts(2), std::string_view("a\0", 2));
+    proc.add(11, 10, "b", 0, std::string_view("b\0", 2));
+    proc.add(12, 11, "c", 0, std::string_view("c\0", 2));
+    proc.add(13, 12, "hook", pts(7), std::string_view("corvane-hook\0", 13));
+    auto named = [](std::string name) { return [name](const Entry& e) { return e.command == name; }; };
+
+    const struct {
+        const char* wanted;
+        int hops;
+    } table[]{{"a", 8}, {"a", 3}, {"a", 2}, {"b", 2}, {"b", 1}, {"c", 1}, {"c", 0}, {"init", 8}, {"nobody", 8}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.wanted) + " within " + std::to_string(row.hops));
+        auto lineage = ProcessSnapshot::lineage(13, row.hops, named(row.wanted), proc.root());
+        ASSERT_TRUE(lineage);
+        EXPECT_EQ(lineage->tty, "/dev/pts/7");
+        EXPECT_EQ(lineage->ancestor, ProcessSnapshot::captureAncestry(13, row.hops, proc.root(), named(row.wanted))
+                                         .ancestor(13, row.hops, named(row.wanted)));
+    }
+    EXPECT_EQ(ProcessSnapshot::lineage(13, 8, named("a"), proc.root())->ancestor, (Entry{10, 1, "/dev/pts/2", "a"}));
+
+    // Its own command line is never read: without one the process is still found, with its terminal.
+    std::filesystem::remove(proc.root() / "13" / "cmdline");
+    auto withoutOwnCommand = ProcessSnapshot::lineage(13, 8, named("b"), proc.root());
+    ASSERT_TRUE(withoutOwnCommand);
+    EXPECT_EQ(withoutOwnCommand->tty, "/dev/pts/7");
+    EXPECT_EQ(withoutOwnCommand->ancestor, (Entry{11, 10, std::nullopt, "b"}));
+
+    // Without a test no ancestor is read; a process that cannot be read has no lineage.
+    EXPECT_EQ(ProcessSnapshot::lineage(13, 8, {}, proc.root()), (ProcessSnapshot::Lineage{"/dev/pts/7", std::nullopt}));
+    EXPECT_FALSE(ProcessSnapshot::lineage(999, 8, named("a"), proc.root()));
+    // A parent that is gone ends the walk.
+    std::filesystem::remove_all(proc.root() / "11");
+    EXPECT_EQ(ProcessSnapshot::lineage(13, 8, named("a"), proc.root())->ancestor, std::nullopt);
+}
+
+TEST_F(ProcessSnapshotFileTests, ALongCommandLineIsReadWhole) {
+    FakeProc proc(home.root());
+    std::string arguments = "node";
+    for (int i = 0; arguments.size() < 20000; ++i) arguments += std::string(1, '\0') + "--flag-" + std::to_string(i);
+    proc.add(20, 1, "node", 0, arguments + std::string(1, '\0'));
+    auto entry = ProcessSnapshot::read(20, proc.root());
+    ASSERT_TRUE(entry);
+    std::string joined = arguments;
+    for (auto& c : joined)
+        if (c == '\0') c = ' ';
+    EXPECT_EQ(entry->command, joined);
+    // Exactly one buffer's worth, so that the end shows only on the read after it.
+    std::string exact = "x" + std::string(4095, 'y');
+    proc.add(21, 1, "x", 0, exact);
+    EXPECT_EQ(ProcessSnapshot::read(21, proc.root())->command, exact);
+}
+
 TEST(ProcessSnapshotTests, AncestorWalk) {
     ProcessSnapshot snapshot({{1, 0, std::nullopt, "init"},
                               {10, 1, std::nullopt, "claude"},
@@ -170,6 +225,11 @@ TEST(ProcessSnapshotTests, RealProcFindsThisProcessAndItsParent) {
     ASSERT_TRUE(chain.entry(::getpid()));
     if (::getppid() > 1) {
         EXPECT_TRUE(chain.entry(::getppid()));
+        auto parent = ProcessSnapshot::lineage(::getpid(), 1, [](const Entry&) { return true; });
+        ASSERT_TRUE(parent);
+        ASSERT_TRUE(parent->ancestor);
+        EXPECT_EQ(*parent->ancestor, *chain.entry(::getppid()));
+        EXPECT_EQ(parent->tty, self->tty);
     }
 
     auto all = ProcessSnapshot::capture();
