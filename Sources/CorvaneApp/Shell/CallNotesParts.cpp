@@ -216,6 +216,9 @@ void CallNotesParts::giveNotesWriting(const Hooks& hooks) {
         }
         NotesPageWriting::notesPage(record, log, page, std::move(done));
     };
+    writing.stopNotes = [this] {
+        if (writerLine_) writerLine_->stop();
+    };
     if (CorvaneCopy* copy = hooks.copy)
         writing.copy = [copy](const std::string& page) { copy->put(page, FormattedCopy::fromMarkdown(page)); };
     if (UsageCounter* usage = hooks.usage) writing.count = [usage](const UsageEvent& event) { usage->record(event); };
@@ -275,6 +278,9 @@ void CallNotesParts::giveReaderNotes(RecordingReader::Services& services,
                                       record = std::move(respelled);
                                       done();
                                   });
+    };
+    services.stopNotes = [notes] {
+        if (notes && notes->writing().stopNotes) notes->writing().stopNotes();
     };
     services.saveNotes = [notes](const std::string& page, const std::filesystem::path& folder) {
         const StoredNotesRules own;

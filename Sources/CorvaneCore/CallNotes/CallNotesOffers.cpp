@@ -45,6 +45,18 @@ std::optional<CallNotesNotice> CallNotesNotice::of(std::string_view text) {
     if (p == MeetingFiles::offlineLine) return CallNotesNotice{ImprovedOnline{p}};
     if (p.starts_with(MeetingFiles::turnOnAppleIntelligence) || p.starts_with(MeetingFiles::macCantWriteNotes))
         return CallNotesNotice{NoModel{}};
+    if (p == MeetingFiles::noSummaryLine ||
+        p == std::string(MeetingFiles::noSummaryLine) + " " + std::string(MeetingFiles::transcriptTabLine))
+        return CallNotesNotice{NotWritten{}};
+    // The lead without its closing space: a reason left empty is trimmed away with it.
+    const auto lead = MeetingText::trimmedSpaces(MeetingFiles::noSummaryLead);
+    if (p.starts_with(lead)) {
+        // The page's next line, joined into the same paragraph, is no part of the reason.
+        std::string_view reason = std::string_view(p).substr(lead.size());
+        if (reason.ends_with(MeetingFiles::transcriptTabLine))
+            reason.remove_suffix(MeetingFiles::transcriptTabLine.size());
+        return CallNotesNotice{NotWritten{MeetingText::trimmedSpaces(reason)}};
+    }
     if (p.starts_with(MeetingFiles::noNotesYetLead)) {
         auto rest = p.substr(MeetingFiles::noNotesYetLead.size());
         if (p == MeetingFiles::noNotesOfflineLine) return CallNotesNotice{WaitingForNetwork{rest}};

@@ -52,7 +52,13 @@ struct CallNotesNotice {
     struct NoModel {
         bool operator==(const NoModel&) const = default;
     };
-    std::variant<WaitingForService, WaitingForNetwork, ImprovedOnline, NoModel> value;
+    // The notes were not written (the model did not answer, was stopped, or gave nothing usable);
+    // `reason` as the page gives it, empty when it gives none.
+    struct NotWritten {
+        std::string reason;
+        bool operator==(const NotWritten&) const = default;
+    };
+    std::variant<WaitingForService, WaitingForNetwork, ImprovedOnline, NoModel, NotWritten> value;
 
     static std::optional<CallNotesNotice> of(std::string_view text);
     // Without spaces and tabs at the ends and without one pair of surrounding "_" or "*".

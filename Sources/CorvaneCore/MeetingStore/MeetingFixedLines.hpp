@@ -16,6 +16,8 @@ inline constexpr std::string_view nothingHeardLine =
     "Nothing was heard on this call, so there is nothing to summarise.";
 inline constexpr std::string_view nothingHeardYetLine = "Nothing was heard yet.";
 inline constexpr std::string_view noSummaryLine = "No summary this time.";
+// The start of the paragraph of a page whose notes were not written, before the reason.
+inline constexpr std::string_view noSummaryLead = "No summary this time: ";
 // The paragraph of a page written while the local model is switched off.
 inline constexpr std::string_view turnOnAppleIntelligence = "Turn on the local model to get notes and to-dos.";
 inline constexpr std::string_view modelOffLine =

@@ -237,7 +237,8 @@ std::string notesPage(const MeetingRecord& record, const std::optional<MeetingNo
         lines.push_back(off->second + " " + std::string(transcriptTabLine));
         lines.emplace_back();
     } else {
-        lines.push_back("No summary this time" + (unavailableReason ? ": " + *unavailableReason : std::string(".")));
+        lines.push_back(unavailableReason ? std::string(noSummaryLead) + *unavailableReason
+                                          : std::string(noSummaryLine));
         lines.emplace_back(transcriptTabLine);
         lines.emplace_back();
     }

@@ -22,6 +22,10 @@ struct LocalModelFailure {
         stopped,
         // Nothing listens at the server's address: it is gone, or starting again.
         notListening,
+        // The server took the request and sent not one byte back within the silence limit.
+        silent,
+        // The answer ran past the most that is read of one.
+        tooLarge,
     };
     Kind kind = Kind::refused;
     // Plain words for the diagnostics log.

@@ -25,6 +25,9 @@ public:
         int maxTokens = 64;
         // Seconds before an unanswered request is given up; none waits as long as the server.
         std::optional<double> timeLimit;
+        // Seconds the server may send nothing at all back before the request is given up as
+        // silent; none leaves only the time limit.
+        std::optional<double> silenceLimit;
         // A fixed seed makes a sampled answer repeatable.
         std::optional<int> seed;
         // Guided generation: the answer is JSON that fills this record's schema.

@@ -136,31 +136,63 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
              {{"name", options.schemaName.value_or("answer")}, {"strict", true}, {"schema", *options.schema}}}};
     QNetworkReply* reply =
         network_.post(requestTo(endpoint("/v1/chat/completions")), QByteArray::fromStdString(body.dump()));
+    // Qt's network thread keeps no more than this of the answer unread, so a huge answer waits at
+    // the socket instead of piling up in memory before it is cut off.
+    reply->setReadBufferSize(readBuffer);
     std::erase_if(open_, [](const QPointer<QNetworkReply>& open) { return open.isNull(); });
     open_.emplace_back(reply);
-    auto timedOut = std::make_shared<bool>(false);
-    auto tooLong = std::make_shared<bool>(false);
-    // An answer past the limit is cut off as it comes: its bytes are neither kept nor read.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLong](qint64 received, qint64 total) {
-        if (*tooLong || (received <= answerLimit && total <= answerLimit)) return;
-        *tooLong = true;
+    enum class Cut { none, timedOut, silent, tooLarge };
+    auto cut = std::make_shared<Cut>(Cut::none);
+    auto read = std::make_shared<QByteArray>();
+    const auto cutOff = [reply, cut](Cut why) {
+        if (*cut != Cut::none) return;
+        *cut = why;
         reply->abort();
+    };
+    // An answer past the limit is cut off as it comes: what is past it is never kept.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [cutOff](qint64, qint64 total) {
+        if (total > answerLimit) cutOff(Cut::tooLarge);
     });
-    if (options.timeLimit) {
-        auto* limit = new QTimer(reply);
-        limit->setSingleShot(true);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, read, cut, cutOff] {
+        if (*cut != Cut::none) return;
+        const QByteArray chunk = reply->read(answerLimit + 1 - read->size());
+        read->append(chunk);
+        if (read->size() > answerLimit) {
+            read->clear();
+            read->squeeze();
+            cutOff(Cut::tooLarge);
+        }
+    });
+    const auto limitTimer = [reply](double seconds, auto fired) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
         // A coarse timer may fire 5 % early, and the limit is a promise to the person.
-        limit->setTimerType(Qt::PreciseTimer);
-        connect(limit, &QTimer::timeout, reply, [reply, timedOut] {
-            *timedOut = true;
-            reply->abort();
-        });
-        limit->start(static_cast<int>(*options.timeLimit * 1000));
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, reply, fired);
+        timer->start(static_cast<int>(seconds * 1000));
+        return timer;
+    };
+    if (options.timeLimit) limitTimer(*options.timeLimit, [cutOff] { cutOff(Cut::timedOut); });
+    if (options.silenceLimit) {
+        QTimer* silence = limitTimer(*options.silenceLimit, [cutOff] { cutOff(Cut::silent); });
+        // Any sign of the answer (its headers, its first bytes) ends the silence.
+        connect(reply, &QNetworkReply::metaDataChanged, silence, &QTimer::stop);
+        connect(reply, &QNetworkReply::readyRead, silence, &QTimer::stop);
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply, timedOut, tooLong, done] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, cut, read, done] {
         reply->deleteLater();
-        if (*timedOut) return done(Failure{Kind::timedOut, "the local model did not answer in time"});
-        if (*tooLong) return done(Failure{Kind::refused, "the local model's answer is too long"});
+        switch (*cut) {
+            case Cut::timedOut:
+                return done(Failure{Kind::timedOut, "the local model did not answer in time"});
+            case Cut::silent:
+                return done(Failure{Kind::silent, "the local model took the request and sent nothing back"});
+            case Cut::tooLarge:
+                return done(Failure{Kind::tooLarge, "the local model's answer is larger than " +
+                                                        std::to_string(answerLimit / (1024 * 1024)) +
+                                                        " MB, so it was not read"});
+            case Cut::none:
+                break;
+        }
         if (reply->property("corvaneStopped").toBool())
             return done(Failure{Kind::stopped, "the request was called off"});
         const int status = statusOf(reply);
@@ -170,11 +202,14 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
                 return done(Failure{Kind::notListening, reply->errorString().toStdString()});
             return done(Failure{Kind::unreachable, reply->errorString().toStdString()});
         }
+        read->append(reply->readAll());
         // The answer is read on the pool, and what it means comes back to this thread.
         QPointer<LocalModelServer> self(this);
-        QThreadPool::globalInstance()->start([self, status, body = reply->readAll(), done]() mutable {
-            auto answer = std::make_shared<Answer>(answerOf(status, body.toStdString()));
-            body.clear();
+        QThreadPool::globalInstance()->start([self, status, read, done]() mutable {
+            auto answer = std::make_shared<Answer>(
+                localModelAnswer(status, std::string_view(read->constData(), size_t(read->size()))));
+            read->clear();
+            read->squeeze();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, answer, done] {

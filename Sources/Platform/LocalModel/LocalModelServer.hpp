@@ -24,6 +24,8 @@ public:
     static constexpr int reprobeSeconds = 30;
     // The most of an answer that is read, in bytes; a longer one fails as too long.
     static constexpr qint64 answerLimit = 4 * 1024 * 1024;
+    // The most of an answer Qt's network thread holds before this thread has read it.
+    static constexpr qint64 readBuffer = 256 * 1024;
 
     // `address` is the server's base ("http://127.0.0.1:8080"); none means the model is off.
     // Its requests go through `network`, the program's one network access, which outlives it.

@@ -87,6 +87,16 @@ TEST(MeetingsCallNotesNoticeOf, RecognisesTheWritersNotices) {
         {std::string(MeetingFiles::macCantWriteNotes) + " Buy a bigger one.", N{N::NoModel{}}},
         {"_" + std::string(MeetingFiles::turnOnAppleIntelligence) + "_", N{N::NoModel{}}},
         {"We met.", std::nullopt},
+        {"No summary this time: the local model at http://127.0.0.1:8080 did not answer.",
+         N{N::NotWritten{"the local model at http://127.0.0.1:8080 did not answer."}}},
+        {"No summary this time: ", N{N::NotWritten{""}}},
+        {"No summary this time: the notes were stopped before they were written. " +
+             std::string(MeetingFiles::transcriptTabLine),
+         N{N::NotWritten{"the notes were stopped before they were written."}}},
+        {std::string(MeetingFiles::noSummaryLine), N{N::NotWritten{""}}},
+        {std::string(MeetingFiles::noSummaryLine) + " " + std::string(MeetingFiles::transcriptTabLine),
+         N{N::NotWritten{""}}},
+        {"No summary this time, sadly.", std::nullopt},
     };
     for (const auto& row : rows) EXPECT_EQ(N::of(row.text), row.expected) << row.text;
     EXPECT_EQ(N::plain("_a"), "_a");

@@ -200,6 +200,8 @@ constexpr CatalogueRow kCallNotes[] = {
     {"K50", "Window: a recording read, the notes being written"},
     {"K61", "Window: Copy pressed mid-call, it says \"Copied\" for a moment"},
     {"K62", "Window: Copy pressed beside \"Name people\", \"Copied\" below its icon"},
+    {"K74", "Window: notes the local model did not write, the reason with \"Try again\""},
+    {"K75", "Window: a call's notes being written, \"Stop\" under the waiting words"},
     {"K5", "Compact: call starts, \"Notes?\" for 10 s"},
     {"K6", "Compact: notes still on offer (grey dot)"},
     {"K7", "Compact: \"Always\" counting down to the notes"},

@@ -15,6 +15,7 @@
 #include "CorvaneApp/Meetings/Naming/CallTranscriptName.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 
@@ -464,6 +465,28 @@ std::map<std::string, WindowDrawing> windowDrawings() {
         preview.copied = true;
         return preview;
     });
+    // A call whose notes the local model did not write, and one whose notes are being written.
+    drawings["K74"] = WindowDrawing{
+        780, [over] {
+            Call unwritten = checkIn();
+            unwritten.page =
+                "# Notes: Weekly check-in\n\n"
+                "No summary this time: the local model at http://127.0.0.1:8080 did "
+                "not answer.\n" +
+                std::string(MeetingFiles::transcriptTabLine) + "\n";
+            auto library = previewLibrary(over(first(std::move(unwritten)), Tab::notes));
+            library->setWriteAgain([](const std::filesystem::path&, std::function<void()> done) { done(); });
+            return window(std::move(library));
+        }};
+    drawings["K75"] =
+        WindowDrawing{780, [over] {
+                          Call writing = checkIn();
+                          writing.page.reset();
+                          auto library = previewLibrary(over(first(std::move(writing)), Tab::notes));
+                          library->setNotesWriting(CallNotesLibrary::NotesWriting{
+                              [](const std::filesystem::path&) { return true; }, [](const std::filesystem::path&) {}});
+                          return window(std::move(library));
+                      }};
     return drawings;
 }
 

@@ -430,6 +430,22 @@ void CallNotesLibrary::rewrite(const Call& call, const Offering& offering) {
     });
 }
 
+void CallNotesLibrary::stopWriting(const Call& call) {
+    if (isWriting(call) && notesWriting_.stop) notesWriting_.stop(call.folder);
+}
+
+void CallNotesLibrary::writeAgain(const Call& call) {
+    if (!writeAgain_ || redoing_) return;
+    setRedoing(call.name());
+    setRedone(std::nullopt);
+    QPointer<CallNotesLibrary> self(this);
+    writeAgain_(call.folder, [self, name = call.name()] {
+        if (!self) return;
+        if (self->redoing_ == name) self->setRedoing(std::nullopt);
+        self->reload();
+    });
+}
+
 // MARK: rules
 
 bool CallNotesLibrary::matches(std::string_view search, const Call& call) {

@@ -113,6 +113,14 @@ public:
     };
     using SaveNames = std::function<void(const std::filesystem::path&, const std::vector<MeetingVoiceName>&)>;
     using CheckWord = std::function<void(const std::filesystem::path&, const WordAnswer&)>;
+    // Writes a stored call's notes again with this computer's local model; `done` on the main
+    // thread once they are saved, written or not.
+    using WriteAgain = std::function<void(const std::filesystem::path& folder, std::function<void()> done)>;
+    // The notes being written now: whether a call's are, and the Stop that calls them off.
+    struct NotesWriting {
+        std::function<bool(const std::filesystem::path& folder)> isWriting;
+        std::function<void(const std::filesystem::path& folder)> stop;
+    };
 
     // What the library uses of the rest of the program; every member may be left empty, and then
     // that service does nothing (no clock: marks never fade on their own).
@@ -196,6 +204,12 @@ public:
     void setTakeNotes(std::optional<TakeNotes> hook) { takeNotes_ = std::move(hook); }
     void setSaveNames(SaveNames hook) { saveNames_ = std::move(hook); }
     void setCheckWord(CheckWord hook) { checkWord_ = std::move(hook); }
+    void setWriteAgain(WriteAgain hook) { writeAgain_ = std::move(hook); }
+    bool writesAgain() const { return static_cast<bool>(writeAgain_); }
+    void setNotesWriting(NotesWriting hook) { notesWriting_ = std::move(hook); }
+    // Whether the call's notes are being written now, so that they can be stopped.
+    bool isWriting(const Call& call) const { return notesWriting_.isWriting && notesWriting_.isWriting(call.folder); }
+    void stopWriting(const Call& call);
     void setRecordings(std::optional<Recordings> hook);
     void setLive(std::optional<Live> hook);
     void setOffering(std::optional<Offering> hook) { offering_ = std::move(hook); }
@@ -233,6 +247,9 @@ public:
     // Writes the call's notes again with these hooks, without asking its offers first: a page that
     // waits for the online service offers no redo, yet its banner's "Try again" starts one.
     void rewrite(const Call& call, const Offering& offering);
+    // The "Try again" of notes not written: the local model is asked again, while `redoing` names
+    // the call; nothing while another call is written again or without the hook.
+    void writeAgain(const Call& call);
 
     // The rules, on the library's own values.
     static bool matches(std::string_view search, const Call& call);
@@ -294,6 +311,8 @@ private:
     std::optional<Renaming> renaming_;
     SaveNames saveNames_;
     CheckWord checkWord_;
+    WriteAgain writeAgain_;
+    NotesWriting notesWriting_;
     std::optional<Recordings> recordings_;
     std::optional<Dropping> dropping_;
     std::optional<Copied> copied_;

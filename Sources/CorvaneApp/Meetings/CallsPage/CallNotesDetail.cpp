@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 
 #include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
 #include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesOfferButton.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
@@ -106,7 +108,20 @@ CallNotesPage::CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::
     const auto offers = offersOf(library, call);
     for (const auto& piece : pieces(call, offers)) {
         if (const auto* waiting = std::get_if<CallNotesPageRules::Waiting>(&piece)) {
-            column->addWidget(new CallNotesEmpty(waiting->title, waiting->detail, false, this));
+            auto* empty = new CallNotesEmpty(waiting->title, waiting->detail, false, this);
+            column->addWidget(empty);
+            // Notes that a slow or hung model holds up can be stopped here: the transcript stays.
+            if (library.isWriting(call)) {
+                QPointer<CallNotesLibrary> owner(&library);
+                stop_ = new CallNotesOfferButton(
+                    l10n::tr("Stop"), CallNotesOfferButton::Tone::outline,
+                    [owner, call] {
+                        if (owner) owner->stopWriting(owner->current(call));
+                    },
+                    this);
+                stop_->setAccessibleDescription(qs(l10n::tr("Stops writing the notes; the transcript is kept")));
+                column->addWidget(stop_, 0, Qt::AlignHCenter);
+            }
             continue;
         }
         if (const auto& make = pieceView())

@@ -17,6 +17,8 @@ class QStackedWidget;
 
 namespace corvane {
 
+class CallNotesOfferButton;
+
 class CallNotesTabs;
 class CallNotesTool;
 class CallTranscript;
@@ -36,6 +38,11 @@ public:
     static std::vector<CallNotesPageRules::Piece> pieces(const CallNotesLibrary::Call& call,
                                                          const CallNotesOffers& offers);
     static CallNotesOffers offersOf(const CallNotesLibrary& library, const CallNotesLibrary::Call& call);
+    // The Stop under "The notes are still being written", while they are.
+    CallNotesOfferButton* stopButton() const { return stop_; }
+
+private:
+    CallNotesOfferButton* stop_ = nullptr;
 };
 
 // The reading card of a recording being read: title and percent, the bar, the steps, the time left

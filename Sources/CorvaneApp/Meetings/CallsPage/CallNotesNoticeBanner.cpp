@@ -55,12 +55,15 @@ CallNotesNoticeBanner::CallNotesNoticeBanner(CallNotesLibrary* library, CallNote
 
 CallNotesBannerRules::Action CallNotesNoticeBanner::action() const {
     if (!look_ || !look_->tryAgain || !library_) return CallNotesBannerRules::Action::none;
-    return CallNotesBannerRules::action(library_->offering().has_value(), library_->redoing(), call_.name());
+    const bool hook = look_->writesHere ? library_->writesAgain() : library_->offering().has_value();
+    return CallNotesBannerRules::action(hook, library_->redoing(), call_.name());
 }
 
 void CallNotesNoticeBanner::pressed() {
     // The library is read again at the press: the hooks or the redo may have changed since drawing.
-    if (!library_ || !library_->offering() || library_->redoing()) return;
+    if (!library_ || library_->redoing()) return;
+    if (look_ && look_->writesHere) return library_->writeAgain(library_->current(call_));
+    if (!library_->offering()) return;
     library_->rewrite(library_->current(call_), *library_->offering());
 }
 

@@ -1,6 +1,8 @@
 #include "CorvaneApp/Meetings/CallsPageRules/CallNotesBannerRules.hpp"
 
 #include "CallNotes/MeetingNotesShown.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane::CallNotesBannerRules {
 
@@ -11,7 +13,15 @@ std::optional<Look> look(const CallNotesNotice& notice) {
         return Look{"wifi.slash", MeetingNotesShown::afterNoNotesYet(network->text), false};
     if (const auto* improved = std::get_if<CallNotesNotice::ImprovedOnline>(&notice.value))
         return Look{"wifi.slash", MeetingNotesShown::line(improved->text), false};
+    if (const auto* notWritten = std::get_if<CallNotesNotice::NotWritten>(&notice.value))
+        return Look{"exclamationmark.circle", notWrittenText(notWritten->reason), true, true};
     return std::nullopt;
+}
+
+std::string notWrittenText(const std::string& reason) {
+    const std::string kept = l10n::tr(MeetingFiles::transcriptTabLine);
+    if (reason.empty()) return l10n::tr("Notes not written.") + " " + kept;
+    return l10n::tr("Notes not written: %@", {reason}) + " " + kept;
 }
 
 Action action(bool hasOffering, const std::optional<std::string>& redoing, const std::string& call) {

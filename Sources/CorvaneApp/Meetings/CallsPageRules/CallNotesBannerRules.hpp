@@ -12,10 +12,15 @@ struct Look {
     std::string symbol;
     std::string text;       // in the person's language
     bool tryAgain = false;  // whether the banner carries "Try again"
+    // Its "Try again" asks this computer's local model again, not the online service.
+    bool writesHere = false;
     bool operator==(const Look&) const = default;
 };
 // None for the no-model notice: the no-model page stands in for it.
 std::optional<Look> look(const CallNotesNotice& notice);
+// "Notes not written: <the page's reason>", or "Notes not written." when it gives none, then where
+// the transcript is.
+std::string notWrittenText(const std::string& reason);
 
 // What stands in the action's place of a banner that offers "Try again".
 enum class Action { none, spinner, button, disabledButton };

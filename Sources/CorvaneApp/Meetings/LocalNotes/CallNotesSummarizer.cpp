@@ -90,6 +90,8 @@ CallNotesLadder::Failure CallNotesSummarizer::failure(const ModelError& error) {
 }
 
 std::string CallNotesSummarizer::kind(const ModelError& error) {
+    if (error.notAnswering) return "not answering";
+    if (error.tooLarge) return "too large";
     switch (error.error) {
         case ModelError::Case::exceededContextWindowSize:
             return "too long";
@@ -152,8 +154,14 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
 
     Reading reading{MeetingLedger(transcript, MeetingPeople(record)), CallNotesCoverage(), 0, std::nullopt};
     const auto count = static_cast<int64_t>(parts.size());
+    const Outcome stopped{Outcome::Unavailable{"Notes were stopped.", false, true}};
     for (int64_t n = 1; n <= count; ++n) {
-        if (context.stopped()) return {Outcome::Unavailable{"Notes were stopped."}};
+        if (context.stopped()) return stopped;
+        if (reading.gone) {
+            log("summary: part " + std::to_string(n) + " not asked, the model is not answering");
+            reading.coverage.failed(parts[static_cast<size_t>(n - 1)].start(), parts[static_cast<size_t>(n - 1)].end());
+            continue;
+        }
         CallNotesLadder ladder;
         const auto before = reading.answered;
         const auto index = static_cast<size_t>(n - 1);
@@ -167,11 +175,19 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
     if (!unwritten.empty())
         log("summary: " + std::to_string(unwritten.size()) + (unwritten.size() == 1 ? " stretch" : " stretches") +
             " unwritten (" + summarizer::stretches(unwritten) + ")");
+    if (context.stopped()) return stopped;
     const std::string reason = reading.lastError ? describe(*reading.lastError) : "the model gave no answer.";
-    if (reading.answered < 1) return {Outcome::Unavailable{reason, !reading.heard}};
+    if (reading.answered < 1)
+        return {Outcome::Unavailable{reason, !reading.heard && !(reading.lastError && reading.lastError->tooLarge),
+                                     false, reading.lastError && reading.lastError->tooLarge}};
 
-    if (withSecondLook) secondLook(reading.ledger, log, context);
-    auto notes = wrapUp(reading.ledger, language, log, context);
+    if (withSecondLook && !reading.gone) secondLook(reading.ledger, log, context);
+    if (context.stopped()) return stopped;
+    Context wrapping = context;
+    // A model that stopped answering is not asked for the wrap-up: the notes kept so far stand.
+    if (reading.gone) wrapping.model = nullptr;
+    auto notes = wrapUp(reading.ledger, language, log, wrapping);
+    if (context.stopped()) return stopped;
     notes.unwritten = unwritten;
     log(fmt::format("summary: {} to-do(s), {} decision(s), {} question(s), {} key point(s) in {:.1f}s",
                     notes.todos.size(), notes.decisions.size(), notes.questions.size(), notes.keyPoints.size(),
@@ -186,6 +202,10 @@ MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, con
                                                const std::optional<std::string>& language, int64_t splits, bool retried,
                                                CallNotesLadder& ladder, Reading& reading, const Log& log,
                                                const Context& context) {
+    if (reading.gone) {
+        reading.coverage.failed(piece.start(), piece.end());
+        return {};
+    }
     const auto prompt = CallNotesPrompts::facts(piece, part, parts, language, reading.ledger.people(), jots);
     const auto reply = context.model->respond(summarizer::guidedRequest<CallPartFacts>(
         CallNotesPrompts::factsInstructions(), prompt, retried ? retryOptions() : partOptions()));
@@ -207,6 +227,11 @@ MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, con
         return MeetingLedger::Tally{};
     };
     if (context.stopped()) return giveUp();
+    // Halves of a part are no help while the server does not answer at all.
+    if (error.notAnswering) {
+        reading.gone = true;
+        return giveUp();
+    }
     switch (ladder.next(ladderFailure, splits, retried, halves.size() > 1)) {
         case CallNotesLadder::Step::again:
             log("summary: part " + name + " failed (" + kind(error) + "), trying again");
@@ -242,6 +267,7 @@ MeetingLedger::Tally CallNotesSummarizer::plainText(const TranscriptChunk& piece
     if (!std::holds_alternative<ModelError>(reply)) reading.heard = true;
     if (const auto* error = std::get_if<ModelError>(&reply)) {
         reading.lastError = *error;
+        reading.gone = reading.gone || error->notAnswering;
         log("summary: part " + name + " plain-text fallback failed (" + kind(*error) + "), left unwritten");
         reading.coverage.failed(piece.start(), piece.end());
         return {};
@@ -266,14 +292,17 @@ void CallNotesSummarizer::secondLook(MeetingLedger& ledger, const Log& log, cons
     int64_t asked = 0;
     int64_t failed = 0;
     std::optional<std::string> lastKind;
+    // A server that stopped answering is asked no further checks.
+    bool gone = false;
     // One check: the answer text, or none when skipped or failed.
     auto ask = [&](const std::string& instructions, const std::string& prompt) -> std::optional<std::string> {
-        if (context.stopped()) return std::nullopt;
+        if (context.stopped() || gone) return std::nullopt;
         ++asked;
         const auto reply = context.model->respond(summarizer::request(instructions, prompt, checkOptions()));
         if (const auto* error = std::get_if<ModelError>(&reply)) {
             ++failed;
             lastKind = kind(*error);
+            gone = error->notAnswering;
             return std::nullopt;
         }
         return std::get<std::string>(reply);
@@ -327,7 +356,7 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
                                          const Log& log, const Context& context) {
     auto fallback = [&] { return ledger.notes(std::nullopt, std::nullopt, {}, {}); };
     const auto facts = ledger.factList(summarizer::factLimit);
-    if (facts.items.empty() || context.stopped()) {
+    if (facts.items.empty() || context.stopped() || !context.model) {
         log("summary: final step skipped, nothing kept");
         return fallback();
     }

@@ -32,6 +32,10 @@ struct CallNotesSummarizer {
             std::string reason;
             // No call to the model got an answer back: it is not there, or too slow.
             bool unanswered = false;
+            // The run was called off before its notes were written.
+            bool stopped = false;
+            // The model's last answer was too large to read.
+            bool tooLarge = false;
         };
         struct NoModel {
             ModelAvailability availability;
@@ -47,6 +51,8 @@ struct CallNotesSummarizer {
         std::optional<ModelError> lastError;
         // Whether any call to the model came back with text, usable or not.
         bool heard = false;
+        // The server stopped answering altogether: nothing more is asked of it in this run.
+        bool gone = false;
     };
 
     // What a run is given besides the call: the model, whether it can be used, the outage drill,

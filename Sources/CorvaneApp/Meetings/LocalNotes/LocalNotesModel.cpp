@@ -39,6 +39,10 @@ ModelError LocalNotesModel::error(const LocalModel::Failure& failure) {
             return {Case::guardrailViolation, failure.description};
         case Kind::stopped:
             return {Case::notGeneration, failure.description};
+        case Kind::silent:
+            return {Case::otherGeneration, failure.description, true};
+        case Kind::tooLarge:
+            return {Case::otherGeneration, failure.description, false, true};
         case Kind::timedOut:
         case Kind::unreachable:
         case Kind::refused:
@@ -54,8 +58,21 @@ NotesModelReply LocalNotesModel::respond(const NotesModelRequest& request) {
         if (stop_.load()) return stopped;
         auto given = ask(request);
         const auto* failure = std::get_if<LocalModel::Failure>(&given);
-        if (!failure) return std::get<std::string>(given);
-        if (failure->kind != LocalModel::Failure::Kind::notListening || waited == waits) return error(*failure);
+        if (!failure) {
+            heard_ = true;
+            return std::get<std::string>(given);
+        }
+        // Any answer of the server's own, an error status included, shows it is not hung.
+        using Kind = LocalModel::Failure::Kind;
+        if (failure->kind != Kind::notListening && failure->kind != Kind::silent && failure->kind != Kind::timedOut &&
+            failure->kind != Kind::unreachable && failure->kind != Kind::stopped)
+            heard_ = true;
+        if (failure->kind == Kind::notListening && waited == waits) {
+            auto gone = error(*failure);
+            gone.notAnswering = true;
+            return gone;
+        }
+        if (failure->kind != Kind::notListening) return error(*failure);
         if (!pause(wait)) return stopped;
         wait *= 2;
     }
@@ -75,13 +92,15 @@ bool LocalNotesModel::pause(double seconds) {
 }
 
 LocalModel::Answer LocalNotesModel::ask(const NotesModelRequest& request) {
+    auto options = LocalNotesModel::options(request);
+    if (listed_ && !heard_) options.silenceLimit = firstSilenceLimit;
     auto promise = std::make_shared<std::promise<LocalModel::Answer>>();
     auto answer = promise->get_future();
     auto* model = &model_;
     QMetaObject::invokeMethod(
         model,
-        [model, promise, request] {
-            model->respond(request.instructions, request.prompt, options(request),
+        [model, promise, request, options] {
+            model->respond(request.instructions, request.prompt, options,
                            [promise](LocalModel::Answer given) { promise->set_value(std::move(given)); });
         },
         Qt::QueuedConnection);

@@ -21,11 +21,17 @@ public:
     // and leave the whole call unwritten.
     static constexpr double firstWait = 1;
     static constexpr int waits = 5;
+    // A server that listed its model yet sends nothing back for the first request of a run is
+    // taken as hung after this many seconds, not after the whole call limit; once it answered,
+    // later requests have the call limit alone.
+    static constexpr double firstSilenceLimit = 120;
 
     LocalNotesModel(LocalModel& model, const std::atomic<bool>& stop, std::shared_ptr<Clock> clock = Clock::steady())
         : model_(model), stop_(stop), clock_(std::move(clock)) {}
 
     NotesModelReply respond(const NotesModelRequest& request) override;
+    // Whether the server listed its model when the run began: only then is its first silence cut short.
+    void setServerListed(bool listed) { listed_ = listed; }
 
     static LocalModel::Options options(const NotesModelRequest& request);
     static ModelError error(const LocalModel::Failure& failure);
@@ -38,6 +44,8 @@ private:
     LocalModel& model_;
     const std::atomic<bool>& stop_;
     std::shared_ptr<Clock> clock_;
+    bool listed_ = false;
+    bool heard_ = false;
 };
 
 }  // namespace corvane

@@ -43,6 +43,7 @@ void LocalNotesWriter::notes(const MeetingRecord& record, bool withSecondLook, L
     std::weak_ptr<bool> alive = alive_;
     thread_ = std::thread([this, record, withSecondLook, log, done, context, alive]() mutable {
         LocalNotesModel model(model_, stop_);
+        model.setServerListed(context.availability.isReady());
         context.model = &model;
         auto outcome = CallNotesSummarizer::notes(
             record, withSecondLook,

@@ -33,6 +33,11 @@ struct ModelError {
     };
     Case error = Case::otherGeneration;
     std::string detail;
+    // The server is not answering at all (gone after every wait, or silent from the start): asking
+    // it again within this run only waits longer.
+    bool notAnswering = false;
+    // The answer came but ran past the most that is read of one.
+    bool tooLarge = false;
     bool operator==(const ModelError&) const = default;
 };
 

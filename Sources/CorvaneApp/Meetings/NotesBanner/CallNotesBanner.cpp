@@ -261,6 +261,7 @@ void CallNotesBanner::rebuild() {
     }
     content_ = nullptr;
     countdown_ = nullptr;
+    stop_ = nullptr;
     startsAt_.reset();
     ticker_.stop();
     using Phase = MeetingNotesFlow::Phase;
@@ -355,6 +356,15 @@ QWidget* CallNotesBanner::writing(const OngoingCall& call) {
     words->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     line->addWidget(words);
     line->addWidget(text("\u00b7 " + source_.callTitle(call), 11, QFont::Normal, Theme::textSecondary, false, box), 1);
+    line->addSpacing(6);
+    // A model that is slow or hung would hold this row for minutes: Stop keeps the transcript and
+    // leaves the notes not written, to be tried again.
+    NotesBannerSource* source = &source_;
+    auto* stop = new NotesPill(
+        qs(l10n::tr("Stop")), false, false, [source] { source->stopWriting(); }, box);
+    stop->setToolTip(qs(l10n::tr("Stops writing the notes; the transcript is kept")));
+    stop_ = stop;
+    line->addWidget(stop);
     stack->addLayout(line);
     if (source_.endedBySleep())
         stack->addWidget(text(CallNotesPanel::stoppedBySleep(), 10.5, QFont::Normal, Theme::textSecondary, true, box));

@@ -47,6 +47,8 @@ public:
     const MeetingNotesFlow::Phase& shownPhase() const { return shown_; }
     QWidget* content() const { return content_; }
     QLabel* countdown() const { return countdown_; }
+    // The writing row's Stop, while the notes are being written.
+    NotesPill* stopPill() const { return stop_; }
     QSize sizeHint() const override;
 
 protected:
@@ -76,6 +78,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
     QLabel* countdown_ = nullptr;
+    NotesPill* stop_ = nullptr;
     std::optional<Date> startsAt_;
     std::string title_;
     QTimer ticker_;

@@ -60,6 +60,8 @@ struct NotesBannerSource {
     virtual void copyNotes() = 0;
     // Asks once more for notes that could not be written.
     virtual void retryNotes() {}
+    // Calls off the notes being written; the call keeps its transcript, notes not written.
+    virtual void stopWriting() {}
 
     // Calls `changed` on the main thread after any change of what is read here, for as long as
     // `context` lives.

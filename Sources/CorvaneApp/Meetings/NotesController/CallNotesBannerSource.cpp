@@ -109,6 +109,10 @@ void CallNotesBannerSource::retryNotes() {
     if (model_) model_->retryNotes();
 }
 
+void CallNotesBannerSource::stopWriting() {
+    if (model_) model_->stopWritingNotes();
+}
+
 // Every observable the banner reads, each with its own signal; the connections end with `context`.
 void CallNotesBannerSource::observe(QObject* context, std::function<void()> changed) {
     if (!context || !changed) return;

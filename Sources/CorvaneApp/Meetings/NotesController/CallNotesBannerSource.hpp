@@ -74,6 +74,7 @@ public:
     void showNotes() override;
     void copyNotes() override;
     void retryNotes() override;
+    void stopWriting() override;
 
     void observe(QObject* context, std::function<void()> changed) override;
 

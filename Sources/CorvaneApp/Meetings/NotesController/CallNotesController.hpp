@@ -393,6 +393,8 @@ public:
         std::function<std::unique_ptr<LiveTranscriptWindowController>(CallNotesLive&, LiveTranscriptActions)> window;
         // The library's own services when the Calls page is made.
         CallNotesLibrary::Services library;
+        // Calls off the notes being written; each run answers as stopped. Absent: nothing to stop.
+        std::function<void()> stopNotes;
     };
 
     // How long each side's track may take to settle, and how long a dropped call's folder stays.
@@ -423,6 +425,11 @@ public:
     // The notes-ready card's "Try again" of notes that could not be written: the saved call's
     // notes are asked for once more and announced as the first time.
     void retryNotes();
+    // The writing card's Stop: the notes being written are called off, the transcript stays, and
+    // the call shows its notes as not written, with Try again.
+    void stopWritingNotes();
+    // Writes a stored call's notes again (the Calls page's Try again); `done` once they are saved.
+    void writeNotesAgain(const std::filesystem::path& folder, std::function<void()> done);
     void saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder);
     void checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder);
     // `takeKeyboard`: asked for from the keyboard, the window takes it once it shows.
@@ -435,7 +442,8 @@ public:
 
     // The end of a call, its notes job and the removal of a dropped call.
     void finishCall(bool keeping, Done done);
-    void writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce);
+    void writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce,
+                    std::function<void()> finished = {});
     void discardSoon(const std::filesystem::path& folder);
     void discard(const std::filesystem::path& folder);
     // Cancels the job standing for a folder (notes being continued there).
@@ -457,6 +465,8 @@ public:
 private:
     struct Job {
         bool cancelled = false;
+        // Runs once this job's notes were saved, or failed to be.
+        std::function<void()> finished;
         std::unique_ptr<IslandClock::Task> timer;
         std::optional<Date> due;
     };

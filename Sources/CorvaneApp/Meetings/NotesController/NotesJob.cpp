@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
@@ -50,9 +51,11 @@ UsageEvent::NotesWritten CallNotesController::notesWritten(CallNotesPanel::Ready
 
 // One job per folder: a newer one for the same folder calls the older off, which then writes
 // nothing. The job waits once, for the page; the controller may be gone after that wait.
-void CallNotesController::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
+void CallNotesController::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce,
+                                     std::function<void()> finished) {
     cancelSummary(folder);
     auto job = std::make_shared<Job>();
+    job->finished = std::move(finished);
     summaries_[folder] = job;
     const Date started = now();
     // The flow's own call, for the one event this job sends it.
@@ -74,7 +77,10 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     }
     auto written = [self, job, record, folder, announce, call, started, store = keeper_.store, rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
-        if (job->cancelled) return;
+        if (job->cancelled) {
+            if (job->finished) std::exchange(job->finished, {})();
+            return;
+        }
         if (self) return self->notesWritten(job, record, folder, announce, call, started, std::move(notes));
         // Gone while the page was written: the files are still saved.
         try {
@@ -102,6 +108,7 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     const auto endJob = [this, &job, &folder] {
         const auto found = summaries_.find(folder);
         if (found != summaries_.end() && found->second == job) summaries_.erase(found);
+        if (job->finished) std::exchange(job->finished, {})();
     };
     try {
         // The record finishing saved may not be on disk: notes are never announced over a

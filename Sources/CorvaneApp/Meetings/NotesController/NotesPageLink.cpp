@@ -48,6 +48,15 @@ CallsPage& CallNotesController::callsPage() {
     library.setCheckWord([self](const std::filesystem::path& folder, const CallNotesLibrary::WordAnswer& answer) {
         if (self) self->checkWord(answer, folder);
     });
+    library.setNotesWriting(CallNotesLibrary::NotesWriting{
+        [self](const std::filesystem::path& folder) { return self && self->summaries_.contains(folder); },
+        [self](const std::filesystem::path& folder) {
+            if (self && self->summaries_.contains(folder)) self->stopWritingNotes();
+        }});
+    library.setWriteAgain([self](const std::filesystem::path& folder, std::function<void()> done) {
+        if (!self) return done();
+        self->writeNotesAgain(folder, std::move(done));
+    });
     CallNotesLibrary::Recordings recordings;
     recordings.reading = [self]() -> std::optional<RecordingReading> {
         return self && self->importer_ ? self->importer_->reading() : std::nullopt;
@@ -172,6 +181,22 @@ void CallNotesController::retryNotes() {
     log("summary: trying again");
     setReadyWaiting(l10n::tr("Writing the notes again\u2026"));
     writeNotes(*record, folder, true);
+}
+
+void CallNotesController::stopWritingNotes() {
+    if (!flow_.phase().is<Phase::Writing>() && summaries_.empty()) return;
+    log("summary: stop pressed");
+    if (writing_.stopNotes) writing_.stopNotes();
+}
+
+void CallNotesController::writeNotesAgain(const std::filesystem::path& folder, std::function<void()> done) {
+    const auto record = keeper_.store.loadRecord(folder);
+    if (!record) {
+        if (done) done();
+        return;
+    }
+    log("summary: trying again from the Calls page");
+    writeNotes(*record, folder, false, std::move(done));
 }
 
 void CallNotesController::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {

@@ -59,7 +59,14 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
             log("summary: none \u2014 " + unavailable->reason);
             // A set model that was asked and gave no notes is said so, with its address.
             std::string reason = unavailable->reason;
-            if (address && !address->empty() && reason != "Notes were stopped.") {
+            if (unavailable->stopped) {
+                // Stopped by the person: the transcript stays, and Try again writes them later.
+                written.notWritten = NotesPageWriting::stoppedSentence();
+                reason = NotesPageWriting::stoppedReason();
+            } else if (address && !address->empty() && unavailable->tooLarge) {
+                reason = l10n::tr("the local model at %@ sent an answer too large to read.", {*address});
+                written.notWritten = l10n::tr("Notes could not be written: %@", {reason});
+            } else if (address && !address->empty()) {
                 written.notWritten = NotesPageWriting::notWrittenSentence(*address, !unavailable->unanswered);
                 reason = NotesPageWriting::notWrittenReason(*address, !unavailable->unanswered);
             }
@@ -105,6 +112,10 @@ std::string NotesPageWriting::notWrittenReason(const std::string& address, bool 
     if (answered) return l10n::tr("the local model at %@ gave no usable notes.", {address});
     return l10n::tr("the local model at %@ did not answer.", {address});
 }
+
+std::string NotesPageWriting::stoppedReason() { return l10n::tr("the notes were stopped before they were written."); }
+
+std::string NotesPageWriting::stoppedSentence() { return l10n::tr("Notes were stopped before they were written."); }
 
 std::string NotesPageWriting::notWrittenSentence(const std::string& address, bool answered) {
     return l10n::tr("Notes could not be written: %@", {notWrittenReason(address, answered)});

@@ -87,6 +87,9 @@ struct NotesPageWriting {
     // puts "Notes could not be written: " before it.
     static std::string notWrittenReason(const std::string& address, bool answered);
     static std::string notWrittenSentence(const std::string& address, bool answered);
+    // The page's reason and the island's sentence when the person stopped the writing.
+    static std::string stoppedReason();
+    static std::string stoppedSentence();
 
     // The whole page of `record`; `done` runs once, on the main thread. Never fails: every failure
     // ends in a page that says why.

@@ -28,6 +28,14 @@ void NotesWriterLine::notes(const MeetingRecord& record, bool withSecondLook, Lo
     next();
 }
 
+void NotesWriterLine::stop() {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    if (running_) writer_.stop();
+    for (auto& run : waiting)
+        if (run.done) run.done({CallNotesSummarizer::Outcome::Unavailable{"Notes were stopped.", false, true}});
+}
+
 bool NotesWriterLine::refreshFirst() {
     if (refreshed_ || !model_ || !std::holds_alternative<ModelAvailability::Unknown>(model_->availability().value))
         return false;

@@ -34,6 +34,9 @@ public:
     ~NotesWriterLine() override;
 
     void notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done);
+    // Calls off the run being written (its request in flight included) and the runs waiting their
+    // turn: each `done` gets a stopped outcome, so every call keeps its transcript, notes not written.
+    void stop();
     size_t waiting() const { return waiting_.size(); }
     bool waitsForTheModel() const { return waitingForModel_; }
 

@@ -420,6 +420,15 @@ void RecordingReader::numbered() {
     });
 }
 
+void RecordingReader::stop() {
+    if (run_ && run_->done && run_->progress.stage == RecordingImport::Stage::notes && services_.stopNotes) {
+        log_("recording: notes stopped, transcript kept");
+        services_.stopNotes();
+        return;
+    }
+    stopped_ = true;
+}
+
 void RecordingReader::respelled() {
     Run& run = *run_;
     if (stopped_) {

@@ -94,6 +94,8 @@ public:
         std::function<void(MeetingRecord& record, std::function<void()> done)> respell;
         std::function<void(const MeetingRecord& record, std::function<void(Written)> done)> notesPage;
         std::function<void(const std::string& page, const std::filesystem::path& folder)> saveNotes;  // throws
+        // Calls off the notes being written; `notesPage` then answers with notes not written.
+        std::function<void()> stopNotes;
         std::function<void()> planNextLook;
         std::function<Date()> now;
         std::string timeZone = "UTC";
@@ -117,8 +119,10 @@ public:
     std::function<void(const std::vector<MeetingSegment>&)> onLines = [](const std::vector<MeetingSegment>&) {};
 
     double speed() const { return speed_; }
-    // The owner's stop: the reading ends with Stopped at its next look.
-    void stop() { stopped_ = true; }
+    // The owner's stop: the reading ends with Stopped at its next look. Once its transcript is
+    // saved and only the notes are being written, the notes are stopped instead and the call stays,
+    // its notes not written.
+    void stop();
     bool isStopped() const { return stopped_; }
 
     // Reads `file` once; `done` gets the outcome on the main thread.

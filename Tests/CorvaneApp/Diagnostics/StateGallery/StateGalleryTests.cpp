@@ -91,7 +91,7 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
     const std::vector<std::tuple<std::string, char, size_t>> areas = {
         {"Island", 'I', 39},     {"Agents", 'A', 32},    {"Widgets", 'W', 78},    {"Clipboard", 'C', 11},
         {"Shelf", 'S', 32},      {"Dictation", 'T', 21}, {"Onboarding", 'O', 30}, {"Settings", 'X', 53},
-        {"Call notes", 'K', 73}, {"Motion", 'N', 5},
+        {"Call notes", 'K', 75}, {"Motion", 'N', 5},
     };
     size_t at = 0;
     for (const auto& [area, letter, count] : areas) {

@@ -302,6 +302,83 @@ TEST(CallNotesNoticeBannerView, TryAgainTurnsIntoASpinnerWhileThisCallIsWritten)
     delete none;
 }
 
+// A page whose notes were not written says so in a banner with "Try again", reachable by Tab and
+// read with its title; the press asks this computer's model again for this call, a spinner stands
+// in while it does, and the call is read again when it ends.
+TEST(CallNotesNoticeBannerView, NotesNotWrittenOfferTryAgainWithTheLocalModel) {
+    StoredCall stored("# Notes\n\nNo summary this time: the local model at http://127.0.0.1:8080 did not answer.\n" +
+                      std::string(MeetingFiles::transcriptTabLine) + "\n");
+    Loaded loaded(stored);
+    auto* page = new CallNotesPage(loaded.library, loaded.call());
+    test::PictureHost host(page, 560);
+    auto* banner = page->findChild<CallNotesNoticeBanner*>();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->text()->text(),
+              QStringLiteral("Notes not written: the local model at http://127.0.0.1:8080 did not answer. The full "
+                             "transcript is in the Transcript tab."));
+    // Without the controller's hook there is nothing to press.
+    EXPECT_EQ(banner->action(), CallNotesBannerRules::Action::none);
+    delete page;
+
+    std::vector<fs::path> asked;
+    std::function<void()> done;
+    loaded.library.setWriteAgain([&](const fs::path& folder, std::function<void()> finished) {
+        asked.push_back(folder);
+        done = std::move(finished);
+    });
+    auto* again = new CallNotesPage(loaded.library, loaded.call());
+    test::PictureHost host2(again, 560);
+    test::picture(again, "notes-page-not-written");
+    banner = again->findChild<CallNotesNoticeBanner*>();
+    ASSERT_TRUE(banner);
+    ASSERT_FALSE(banner->tryAgain()->isHidden());
+    EXPECT_EQ(banner->tryAgain()->accessibleName(), QStringLiteral("Try again"));
+    EXPECT_EQ(banner->accessibleName(), banner->text()->text() + QStringLiteral(", Try again"));
+    EXPECT_NE(banner->tryAgain()->focusPolicy() & Qt::TabFocus, 0);
+    banner->tryAgain()->setFocus();
+    QTest::keyClick(banner->tryAgain(), Qt::Key_Space);
+    ASSERT_EQ(asked, std::vector<fs::path>{stored.call});
+    EXPECT_EQ(loaded.library.redoing(), loaded.call().name());
+    EXPECT_EQ(banner->action(), CallNotesBannerRules::Action::spinner);
+    EXPECT_FALSE(banner->spinner()->isHidden());
+    // A second press while it runs asks nothing more.
+    loaded.library.writeAgain(loaded.call());
+    EXPECT_EQ(asked.size(), 1u);
+    const auto loads = loaded.library.loadsStarted();
+    ASSERT_TRUE(done);
+    done();
+    EXPECT_FALSE(loaded.library.redoing());
+    EXPECT_GT(loaded.library.loadsStarted(), loads);
+    EXPECT_FALSE(banner->tryAgain()->isHidden());
+}
+
+// While a call's notes are being written its Notes tab offers Stop under the waiting words; once
+// they are not, or for a call still going on, it does not.
+TEST(CallNotesPageView, NotesBeingWrittenCanBeStopped) {
+    StoredCall stored("");
+    fs::remove(stored.call / "Notes.md");
+    Loaded loaded(stored);
+    ASSERT_FALSE(loaded.call().page);
+    bool writing = true;
+    std::vector<fs::path> stopped;
+    loaded.library.setNotesWriting(CallNotesLibrary::NotesWriting{
+        [&](const fs::path&) { return writing; }, [&](const fs::path& folder) { stopped.push_back(folder); }});
+    auto* page = new CallNotesPage(loaded.library, loaded.call());
+    test::PictureHost host(page, 560);
+    test::picture(page, "notes-page-writing-stop");
+    ASSERT_TRUE(page->stopButton());
+    EXPECT_EQ(page->stopButton()->accessibleName(), QStringLiteral("Stop"));
+    EXPECT_NE(page->stopButton()->focusPolicy() & Qt::TabFocus, 0);
+    page->stopButton()->setFocus();
+    QTest::keyClick(page->stopButton(), Qt::Key_Space);
+    EXPECT_EQ(stopped, std::vector<fs::path>{stored.call});
+    delete page;
+    writing = false;
+    auto* after = new CallNotesPage(loaded.library, loaded.call());
+    EXPECT_FALSE(after->stopButton());
+    delete after;
+}
+
 TEST(CallNotesPageView, PiecesInPageOrderWithTheLockForAPageWithoutNotes) {
     const std::string page =
         "# Notes\n\n_No notes yet. They'll be written online once you're back online._\n\nA loose line.\n\n"

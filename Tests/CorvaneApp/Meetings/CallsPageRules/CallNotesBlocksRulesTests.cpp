@@ -177,6 +177,18 @@ TEST(CallNotesBannerRulesTable, LooksAndActions) {
     ASSERT_TRUE(network);
     EXPECT_FALSE(network->tryAgain);
     EXPECT_EQ(CallNotesBannerRules::look(Notice{Notice::NoModel{}}), std::nullopt);
+    EXPECT_FALSE(service->writesHere);
+    // Notes not written say so with the page's reason, and their Try again asks this computer.
+    const auto unwritten = CallNotesBannerRules::look(
+        Notice{Notice::NotWritten{"the local model at http://127.0.0.1:8080 did not answer."}});
+    ASSERT_TRUE(unwritten);
+    EXPECT_EQ(unwritten->text,
+              "Notes not written: the local model at http://127.0.0.1:8080 did not answer. The full transcript is in "
+              "the Transcript tab.");
+    EXPECT_TRUE(unwritten->tryAgain);
+    EXPECT_TRUE(unwritten->writesHere);
+    EXPECT_EQ(CallNotesBannerRules::look(Notice{Notice::NotWritten{""}})->text,
+              "Notes not written. The full transcript is in the Transcript tab.");
     using Action = CallNotesBannerRules::Action;
     struct Case {
         bool offering;

@@ -305,7 +305,78 @@ TEST(CallNotesSummarizer, StoppedRuns) {
     const auto outcome = run.notes(longCall(60));
     ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
     EXPECT_EQ(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value).reason, "Notes were stopped.");
+    EXPECT_TRUE(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value).stopped);
     EXPECT_EQ(run.model.requests.size(), 1u);
+}
+
+// A stop that comes once every part is read, in the second look or the wrap-up, still ends the run
+// as stopped: the notes asked for so far are not passed off as written.
+TEST(CallNotesSummarizer, AStopAfterThePartsStillEndsAsStopped) {
+    for (const auto* during : {"second look", "wrap-up"}) {
+        SCOPED_TRACE(during);
+        WriterRun run;
+        run.model.part = factsOfPrompt;
+        run.model.wrap = wrapAnswer;
+        const bool inCheck = std::string(during) == "second look";
+        run.model.onRequest = [&] {
+            const auto& last = run.model.requests.back().instructions;
+            const bool isPart = last == CallNotesPrompts::factsInstructions();
+            const bool isWrap = last == CallNotesPrompts::wrapUpInstructions();
+            if (inCheck ? (!isPart && !isWrap) : isWrap) run.stop = true;
+        };
+        const auto outcome = run.notes(longCall(12));
+        ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+        EXPECT_TRUE(std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value).stopped);
+    }
+}
+
+// Answers too large to read leave the call unwritten as answered, not as a model that is silent.
+TEST(CallNotesSummarizer, AnswersTooLargeToReadAreSaidAsSuch) {
+    WriterRun run;
+    run.model.part = [](const NotesModelRequest&) -> NotesModelReply {
+        return ModelError{Case::otherGeneration, "the local model's answer is larger than 4 MB", false, true};
+    };
+    run.model.plain = run.model.part;
+    run.model.wrap = wrapAnswer;
+    const auto outcome = run.notes(longCall(12));
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+    const auto& unavailable = std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value);
+    EXPECT_TRUE(unavailable.tooLarge);
+    EXPECT_FALSE(unavailable.unanswered);
+}
+
+// A server that does not answer at all is asked nothing more in the run: no halves, no plain-text
+// fallback, no later parts, and the run ends unanswered. One that stops answering after some parts
+// keeps what it wrote, without a second look or a wrap-up.
+TEST(CallNotesSummarizer, AModelThatIsNotAnsweringIsNotAskedAgain) {
+    const ModelError gone{Case::otherGeneration, "the local model took the request and sent nothing back", true};
+    {
+        WriterRun run;
+        run.model.part = [&](const NotesModelRequest&) -> NotesModelReply { return gone; };
+        run.model.wrap = wrapAnswer;
+        const auto outcome = run.notes(longCall(200));
+        ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+        const auto& unavailable = std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value);
+        EXPECT_TRUE(unavailable.unanswered);
+        EXPECT_FALSE(unavailable.stopped);
+        EXPECT_EQ(run.model.requests.size(), 1u);
+        EXPECT_TRUE(run.logged("summary: part 2 not asked, the model is not answering"));
+    }
+    {
+        WriterRun run;
+        int parts = 0;
+        run.model.part = [&](const NotesModelRequest& request) -> NotesModelReply {
+            return ++parts == 1 ? factsOfPrompt(request) : NotesModelReply{gone};
+        };
+        run.model.wrap = wrapAnswer;
+        const auto outcome = run.notes(longCall(200));
+        ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+        const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
+        EXPECT_FALSE(notes.unwritten.empty());
+        EXPECT_EQ(parts, 2);
+        EXPECT_EQ(run.model.requests.size(), 2u);
+        EXPECT_EQ(run.model.count(CallNotesPrompts::wrapUpInstructions()), 0u);
+    }
 }
 
 TEST(CallNotesSummarizer, SecondLookCountsAndOrder) {

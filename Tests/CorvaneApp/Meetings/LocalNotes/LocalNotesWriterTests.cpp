@@ -67,10 +67,67 @@ TEST(LocalNotesModelWaits, ANoServerAnswerIsAskedAgainAfterGrowingWaitsThenCount
         if (row.error) {
             ASSERT_TRUE(std::holds_alternative<ModelError>(given));
             EXPECT_EQ(std::get<ModelError>(given).error, *row.error);
+            // A server gone after every wait is not answering: the run asks it no more.
+            EXPECT_EQ(std::get<ModelError>(given).notAnswering, *row.error == ModelError::Case::assetsUnavailable);
         } else {
             EXPECT_EQ(std::get<std::string>(given), "A");
         }
     }
+}
+
+// A server that listed its model is given a short silence for the first request of a run only;
+// once anything came back the call limit alone holds. A silent first request, and a server gone
+// after every wait, end as not answering, asked no more than that.
+TEST(LocalNotesModelWaits, TheFirstRequestOfAListedServerHasAShortSilence) {
+    test::ensureApplication();
+    using Kind = LocalModel::Failure::Kind;
+    const NotesModelRequest request{"i", "p", CallNotesSummarizer::partOptions(), std::nullopt, std::nullopt};
+    struct Row {
+        const char* name;
+        bool listed;
+        std::vector<LocalModel::Answer> answers;
+        std::vector<std::optional<double>> silences;  // each request's silence limit, in order
+    };
+    const LocalModel::Failure silent{Kind::silent, "sent nothing"};
+    const LocalModel::Failure busy{Kind::rateLimited, "busy"};
+    for (const auto& row : std::vector<Row>{
+             {"listed, answers", true, {std::string("A"), std::string("B")}, {120.0, std::nullopt}},
+             {"not listed", false, {std::string("A"), std::string("B")}, {std::nullopt, std::nullopt}},
+             {"listed, an error status is an answer too", true, {busy, std::string("B")}, {120.0, std::nullopt}},
+             {"listed, silent", true, {silent, std::string("B")}, {120.0, 120.0}},
+         }) {
+        SCOPED_TRACE(row.name);
+        test::FakeLocalModel model;
+        for (const auto& answer : row.answers) model.script(answer);
+        std::atomic<bool> stop{false};
+        LocalNotesModel notes(model, stop, std::make_shared<test::ManualClock>());
+        notes.setServerListed(row.listed);
+        std::optional<NotesModelReply> last;
+        for (size_t i = 0; i < row.silences.size(); ++i) {
+            auto reply = std::async(std::launch::async, [&] { return notes.respond(request); });
+            ASSERT_TRUE(test::waitUntil([&] { return test::isReady(reply); }, std::chrono::seconds(30)));
+            last = reply.get();
+        }
+        ASSERT_EQ(model.requests.size(), row.silences.size());
+        for (size_t i = 0; i < row.silences.size(); ++i) {
+            EXPECT_EQ(model.requests[i].options.silenceLimit, row.silences[i]) << i;
+            EXPECT_EQ(model.requests[i].options.timeLimit, LocalNotesModel::callLimit) << i;
+        }
+        ASSERT_TRUE(last && std::holds_alternative<std::string>(*last));
+        EXPECT_EQ(std::get<std::string>(*last), "B");
+    }
+    // A silent answer is at once a failure of its own kind: not retried, and not answering.
+    test::FakeLocalModel model;
+    model.script(silent);
+    std::atomic<bool> stop{false};
+    LocalNotesModel notes(model, stop, std::make_shared<test::ManualClock>());
+    notes.setServerListed(true);
+    auto reply = std::async(std::launch::async, [&] { return notes.respond(request); });
+    ASSERT_TRUE(test::waitUntil([&] { return test::isReady(reply); }, std::chrono::seconds(30)));
+    const auto given = reply.get();
+    ASSERT_TRUE(std::holds_alternative<ModelError>(given));
+    EXPECT_TRUE(std::get<ModelError>(given).notAnswering);
+    EXPECT_EQ(model.requests.size(), 1u);
 }
 
 TEST(LocalNotesWriter, LogLinesThenTheOutcomeOnTheMainThread) {

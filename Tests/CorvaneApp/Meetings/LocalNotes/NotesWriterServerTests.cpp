@@ -186,7 +186,7 @@ TEST_F(NotesWriterServerTest, LoadingModelLeavesTheCallUnwritten) {
               log.end());
 }
 
-// An answer is read only up to the limit: one past it fails as too long without being kept, one
+// An answer is read only up to the limit: one past it fails as too large without being kept, one
 // within it comes back whole.
 TEST_F(NotesWriterServerTest, AnAnswerPastTheLimitFailsAsTooLongAndOneWithinItArrivesWhole) {
     struct Case {
@@ -209,9 +209,38 @@ TEST_F(NotesWriterServerTest, AnAnswerPastTheLimitFailsAsTooLongAndOneWithinItAr
         } else {
             const auto* failure = std::get_if<LocalModel::Failure>(&*got);
             ASSERT_TRUE(failure);
-            EXPECT_EQ(failure->kind, LocalModel::Failure::Kind::refused);
-            EXPECT_EQ(failure->description, "the local model's answer is too long");
+            EXPECT_EQ(failure->kind, LocalModel::Failure::Kind::tooLarge);
+            EXPECT_EQ(failure->description, "the local model's answer is larger than 4 MB, so it was not read");
         }
+    }
+}
+
+// A server that took the request and sends nothing back is given up after the silence limit, well
+// before the time limit; one that answers within it is not cut off by it.
+TEST_F(NotesWriterServerTest, ASilentServerIsGivenUpAfterTheSilenceLimit) {
+    LocalModel::Options options;
+    options.timeLimit = 60;
+    options.silenceLimit = 0.5;
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "answers" : "silent");
+        if (answers)
+            stub.setChatAnswer("Here.");
+        else
+            stub.holdChats();
+        const auto began = std::chrono::steady_clock::now();
+        std::optional<LocalModel::Answer> got;
+        server->respond("Be brief.", "Say it.", options, [&](LocalModel::Answer answer) { got = std::move(answer); });
+        ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }, 30s));
+        if (answers) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(*got));
+            EXPECT_EQ(std::get<std::string>(*got), "Here.");
+            continue;
+        }
+        const auto* failure = std::get_if<LocalModel::Failure>(&*got);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, LocalModel::Failure::Kind::silent);
+        EXPECT_GE(std::chrono::steady_clock::now() - began, 450ms);
+        EXPECT_EQ(LocalNotesModel::error(*failure).notAnswering, true);
     }
 }
 

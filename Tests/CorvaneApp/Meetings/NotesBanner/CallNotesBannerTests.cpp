@@ -32,7 +32,7 @@ public:
     CallNotesPanel::Ready outcome = CallNotesPanel::Ready::notes;
     std::optional<MeetingNotes> notes;
     std::vector<Event> sent;
-    int skips = 0, shows = 0, copies = 0, retries = 0;
+    int skips = 0, shows = 0, copies = 0, retries = 0, stops = 0;
     std::optional<std::string> waiting;
     std::optional<Date> first;
     bool paused = false;
@@ -81,6 +81,7 @@ public:
     void showNotes() override { ++shows; }
     void copyNotes() override { ++copies; }
     void retryNotes() override { ++retries; }
+    void stopWriting() override { ++stops; }
     void observe(QObject* context, std::function<void()> changed) override {
         observers.emplace_back(context, std::move(changed));
     }
@@ -171,6 +172,31 @@ TEST_F(Banner, WritingSaysSoAndTellsOfASleep) {
     EXPECT_TRUE(shows(banner, QString::fromUtf8("Writing your notes…")));
     EXPECT_TRUE(shows(banner, QString::fromUtf8("· Jitsi call")));
     EXPECT_TRUE(shows(banner, QStringLiteral("Stopped when the computer went to sleep.")));
+}
+
+// Notes a slow model holds up can be stopped from the writing row, a button named for a screen
+// reader; the row keeps "Writing your notes…" whole beside it.
+TEST_F(Banner, WritingCanBeStopped) {
+    notes.set({Phase::Writing{kCall}});
+    test::PictureHost::layOut(banner, 560);
+    test::picture(banner, "notes-banner-writing-stop");
+    auto* stop = button(banner, QStringLiteral("Stop"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop, banner->stopPill());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(notes.stops, 1);
+    stop->click();
+    EXPECT_EQ(notes.stops, 2);
+    for (auto* label : banner->findChildren<QLabel*>())
+        if (label->text() == QString::fromUtf8("Writing your notes…")) {
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_LE(label->geometry().right(), stop->geometry().left());
+        }
+    // The other phases offer no Stop of the writing.
+    notes.set({Phase::Offering{kCall}});
+    test::PictureHost::layOut(banner, 560);
+    EXPECT_EQ(button(banner, QStringLiteral("Stop")), nullptr);
+    EXPECT_EQ(banner->stopPill(), nullptr);
 }
 
 TEST_F(Banner, AFailureShowsItsWholeMessageAndCloses) {

@@ -47,6 +47,7 @@ protected:
         writing.planNextLook = [this] { ++plannedLooks; };
         writing.copy = [this](const std::string& page) { copied.push_back(page); };
         writing.timeZone = "UTC";
+        writing.stopNotes = [this] { ++stops; };
         notes->setWriting(std::move(writing));
         notes->links.endSides = [this](bool, std::function<void(CallNotesController::SidesEnded)> done) {
             done(CallNotesController::SidesEnded{sideLanguages});
@@ -87,6 +88,7 @@ protected:
     std::vector<UsageEvent> counted;
     std::vector<std::string> copied;
     int plannedLooks = 0;
+    int stops = 0;
     std::vector<std::string> sideLanguages;
 };
 
@@ -334,6 +336,61 @@ TEST_F(NotesEndTest, NotesNotWrittenAreSaidSoAndTryAgainWritesThem) {
     }
     EXPECT_TRUE(summary);
     EXPECT_TRUE(todo);
+}
+
+// The writing card's Stop calls the notes off: the transcript stays, the call is not announced as
+// ready but as notes not written, and the Calls page writes them again on its Try again, saying
+// when it is done.
+TEST_F(NotesEndTest, StoppedNotesKeepTheTranscriptAndCanBeWrittenAgainFromTheCallsPage) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    const fs::path folder = *notes->folder();
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    ASSERT_TRUE(notes->flow().phase().is<Phase::Writing>());
+    CallNotesLibrary& library = notes->callsPage().library();
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return library.loaded() && !library.calls().empty(); }));
+    EXPECT_TRUE(library.isWriting(library.calls().at(0)));
+
+    CallNotesBannerSource source(*notes, {});
+    CallNotesBanner banner(source);
+    ASSERT_NE(banner.stopPill(), nullptr);
+    banner.stopPill()->click();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(logged("summary: stop pressed"));
+    // The writer answers a stopped run as notes not written.
+    const std::string why = "Notes were stopped before they were written.";
+    pages[0](WrittenNotes{"# Weekly sync\n\nNo summary this time: the notes were stopped before they were written.\n",
+                          std::nullopt, std::nullopt, why});
+    EXPECT_TRUE(fs::exists(folder / "Transcript.md"));
+    EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notWritten);
+    EXPECT_EQ(notes->readyWaiting(), why);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "Call notes not written");
+    auto* card = banner.content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->tryAgainPill(), nullptr);
+    EXPECT_EQ(banner.stopPill(), nullptr);
+    EXPECT_FALSE(library.isWriting(CallNotesLibrary::Call{folder, {}, {}}));
+
+    library.reload();
+    ASSERT_TRUE(waitUntil([&] { return library.loaded() && !library.calls().empty() && library.calls()[0].page; }));
+    const auto call = library.calls().at(0);
+    library.writeAgain(call);
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 2; }));
+    EXPECT_EQ(library.redoing(), call.name());
+    EXPECT_TRUE(library.isWriting(call));
+    EXPECT_TRUE(logged("summary: trying again from the Calls page"));
+    pages[1](writtenWith(2));
+    EXPECT_FALSE(library.redoing());
+    EXPECT_FALSE(library.isWriting(call));
+    // Written again quietly: no second notice over the call already said to be not written.
+    EXPECT_EQ(notices.size(), 1u);
+    const auto page = notes->store().notesPage(folder);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("We agreed on the plan."), std::string::npos);
 }
 
 TEST_F(NotesEndTest, NamingTheCallJustEndedKeepsTheTitleTheNotesGaveIt) {

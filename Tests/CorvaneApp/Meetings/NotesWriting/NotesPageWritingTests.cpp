@@ -165,7 +165,7 @@ TEST(NotesPageRoute, TheLocalModelsOutcomesEachEndInAPage) {
 }
 
 // A model set at an address that gave no notes is named with its address, and the notes count as
-// not written; a model switched off, notes that wait for the online service and a stopped run do not.
+// not written; a model switched off and notes that wait for the online service do not.
 TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
     const std::string address = "http://127.0.0.1:8080";
     const std::string silent = "the local model at " + address + " did not answer.";
@@ -181,7 +181,8 @@ TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
         {std::nullopt, Outcome{Outcome::Unavailable{"the model couldn't write them.", true}}, address, silent},
         {std::nullopt, Outcome{Outcome::Unavailable{"the model couldn't write them.", false}}, address, useless},
         {std::nullopt, Outcome{Outcome::Unavailable{"nothing in the call stood out to the model."}}, address, useless},
-        {std::nullopt, Outcome{Outcome::Unavailable{"Notes were stopped."}}, address, std::nullopt},
+        {std::nullopt, Outcome{Outcome::Unavailable{"the model couldn't write them.", false, false, true}}, address,
+         "the local model at " + address + " sent an answer too large to read."},
         {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::unknown("Connection refused")}}, std::nullopt,
          std::nullopt},
         {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::needsOnDeviceModel()}}, address, std::nullopt},
@@ -205,6 +206,27 @@ TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
         EXPECT_EQ(*result.written.notWritten, "Notes could not be written: " + *rows[i].notWritten);
         EXPECT_NE(result.written.page.find("No summary this time: " + *rows[i].notWritten), std::string::npos)
             << result.written.page;
+        EXPECT_FALSE(result.written.notes);
+    }
+}
+
+// Notes the person stopped count as not written, whether a model address is set or not: the page
+// and the island say they were stopped, and no address is blamed.
+TEST(NotesPageRoute, AStoppedRunCountsAsNotWritten) {
+    MeetingRecord said = call();
+    for (int i = 0; i < 12; ++i)
+        said.segments.emplace_back(MeetingSpeaker::them, 30.0 + 10 * i, 38.0 + 10 * i,
+                                   "The tiles come on Monday and the plumber fits the sink after that.");
+    for (const auto& address : std::vector<std::optional<std::string>>{"http://127.0.0.1:8080", std::nullopt}) {
+        SCOPED_TRACE(address.value_or("no address"));
+        const auto result =
+            run(std::nullopt, Outcome{Outcome::Unavailable{"Notes were stopped.", false, true}}, said, {}, address);
+        ASSERT_TRUE(result.written.notWritten);
+        EXPECT_EQ(*result.written.notWritten, "Notes were stopped before they were written.");
+        EXPECT_NE(result.written.page.find("No summary this time: the notes were stopped before they were written."),
+                  std::string::npos)
+            << result.written.page;
+        EXPECT_EQ(result.written.page.find("127.0.0.1"), std::string::npos);
         EXPECT_FALSE(result.written.notes);
     }
 }

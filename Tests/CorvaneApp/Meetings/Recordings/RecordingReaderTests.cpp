@@ -133,12 +133,25 @@ protected:
         };
         s.notesPage = [this](const MeetingRecord& record, std::function<void(Reader::Written)> done) {
             order.push_back("notes");
+            if (holdNotes) {
+                heldNotes = std::move(done);
+                return;
+            }
             Reader::Written written;
             written.page = "# Notes of " + std::to_string(record.segments.size()) + " lines\n";
             MeetingNotes notes;
             notes.setTitle("Weekly numbers");
             written.notes = notes;
             QTimer::singleShot(0, [done, written] { done(written); });
+        };
+        // The writer answers a stop as notes not written.
+        s.stopNotes = [this] {
+            ++notesStops;
+            if (!heldNotes) return;
+            Reader::Written written;
+            written.page = "# Notes\n\nNo summary this time: the notes were stopped before they were written.\n";
+            written.notWritten = "Notes were stopped before they were written.";
+            QTimer::singleShot(0, [done = std::exchange(heldNotes, {}), written] { done(written); });
         };
         s.saveNotes = [this](const std::string& page, const std::filesystem::path& folder) {
             if (notesFail) throw std::runtime_error("disk full");
@@ -181,6 +194,9 @@ protected:
     std::shared_ptr<ScriptedTrack::Seen> seen;
     bool speech = true;
     bool notesFail = false;
+    bool holdNotes = false;
+    std::function<void(Reader::Written)> heldNotes;
+    int notesStops = 0;
     std::function<void(MeetingRecord&)> onRespell;
     std::vector<std::string> log;
     std::vector<std::string> order;
@@ -311,6 +327,33 @@ TEST_F(RecordingReaderTest, AStopWhilePlayingRemovesTheFolder) {
     EXPECT_EQ(folderCount(), 0U);
     EXPECT_TRUE(logged("recording: stopped, folder removed"));
     EXPECT_TRUE(order.empty()) << "nothing is respelled or written";
+}
+
+// Once the transcript is saved and only the notes are being written, a stop calls the notes off
+// and keeps the call: it is saved with its transcript, its notes not written.
+TEST_F(RecordingReaderTest, AStopWhileTheNotesAreWrittenKeepsTheCall) {
+    holdNotes = true;
+    auto file = tone("talk.wav", 2);
+    auto r = reader();
+    std::optional<Reader::Outcome> outcome;
+    r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return static_cast<bool>(heldNotes); }, std::chrono::seconds(20)));
+    ASSERT_EQ(stages.back(), RecordingImport::Stage::notes);
+    r->stop();
+    EXPECT_EQ(notesStops, 1);
+    EXPECT_FALSE(r->isStopped());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    const auto* saved = std::get_if<Reader::Saved>(&*outcome);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->notWritten);
+    EXPECT_EQ(*saved->notWritten, "Notes were stopped before they were written.");
+    ASSERT_EQ(folders.size(), 1U);
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "Transcript.md"));
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "Notes.md"));
+    EXPECT_TRUE(logged("recording: notes stopped, transcript kept"));
+    // A stop once the reading ended stops nothing more.
+    r->stop();
+    EXPECT_EQ(notesStops, 1);
 }
 
 TEST_F(RecordingReaderTest, AStopBeforeTheFolderLeavesNothing) {
