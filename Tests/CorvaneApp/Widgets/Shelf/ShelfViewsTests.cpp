@@ -434,6 +434,45 @@ TEST_F(ShelfViewsTest, AddSelectionCopiesTheCopiedFilesAndClearEmptiesTheShelf) 
     EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
 }
 
+TEST_F(ShelfViewsTest, ADropThatMovedFilesOffersUndoAboveTheTiles) {
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    fs::create_directories(home.root() / "Documents");
+    std::ofstream(home.root() / "Documents" / "report.txt") << "report";
+    ASSERT_TRUE(model->acceptFiles({home.root() / "Documents" / "report.txt"}, ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        view->rebuild();
+        return view->undoCard() != nullptr && !view->tiles().empty();
+    }));
+    ProblemCard* card = view->undoCard();
+    EXPECT_EQ(card->fields().sentence, "Moved report.txt to the shelf.");
+    EXPECT_EQ(card->fields().button, std::optional<std::string>("Undo"));
+    EXPECT_TRUE(card->isVisibleTo(view));
+    // The offer sits above the tiles, whole inside the section.
+    EXPECT_LE(card->geometry().bottom(), view->tiles().begin()->second->mapTo(view, QPoint(0, 0)).y());
+    // The picture once the card has faded in and the tile has come in.
+    ASSERT_TRUE(test::waitUntil([&] { return card->graphicsEffect() == nullptr; }));
+    ASSERT_TRUE(settled(view->tiles().begin()->second->presence()));
+    test::PictureHost::layOut(view, 520);
+    const QImage shown = test::picture(view, "shelf-undo-offer");
+    EXPECT_FALSE(test::near(test::at(shown, card->geometry().center().x(), card->geometry().center().y()),
+                            QColor(Qt::black), 20))
+        << "the card is drawn";
+    // The whole card is the button (the island's rings take every button into Tab), named by its
+    // sentence with the action as its hint.
+    auto* button = qobject_cast<QAbstractButton*>(card->surface());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Moved report.txt to the shelf."));
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Undo"));
+    button->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        view->rebuild();
+        return model->items().empty() && model->departing().empty() && view->undoCard() == nullptr;
+    }));
+    EXPECT_TRUE(fs::exists(home.root() / "Documents" / "report.txt"));
+}
+
 TEST_F(ShelfViewsTest, TheEmptyShelfInvitesAndTheFooterCounts) {
     start();
     auto* view = new ShelfSectionView(*model, ui.drop());
