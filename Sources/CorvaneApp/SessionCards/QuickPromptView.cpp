@@ -16,6 +16,7 @@
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -88,8 +89,8 @@ QuickPromptBar::QuickPromptBar(AppModel& model, bool drawsAsLabel, QWidget* pare
         field_->setFont(font);
         field_->setPlaceholderText(placeholder());
         field_->setAccessibleName(placeholder());
-        // Only a click puts the keyboard here; the bar never takes it by itself.
-        field_->setFocusPolicy(Qt::ClickFocus);
+        // A click or Tab puts the keyboard here; the bar never takes it by itself.
+        field_->setFocusPolicy(Qt::StrongFocus);
         field_->setAttribute(Qt::WA_MacShowFocusRect, false);
         field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
         QPalette palette = field_->palette();
@@ -145,13 +146,26 @@ void QuickPromptBar::send() {
 }
 
 bool QuickPromptBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && event->type() == QEvent::FocusIn && !focused_) {
+    if (watched == field_ && event->type() == QEvent::FocusIn && !focused_ &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+        // A window made active hands its first stop the keyboard; the bar never takes it that way,
+        // only from a click or Tab.
+        QPointer<QLineEdit> field = field_;
+        QMetaObject::invokeMethod(
+            field_,
+            [field] {
+                if (field && field->hasFocus()) field->clearFocus();
+            },
+            Qt::QueuedConnection);
+    } else if (watched == field_ && event->type() == QEvent::FocusIn && !focused_) {
         focused_ = true;
         if (holdKeyboard_) holdKeyboard_(true);
         update();
+        if (QWidget* plate = field_->parentWidget()) plate->update();
     } else if (watched == field_ && event->type() == QEvent::FocusOut && focused_) {
         focused_ = false;
         update();
+        if (QWidget* plate = field_->parentWidget()) plate->update();
     } else if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("plate")) {
         auto* plate = static_cast<QWidget*>(watched);
         QPainter painter(plate);
@@ -163,6 +177,9 @@ bool QuickPromptBar::eventFilter(QObject* watched, QEvent* event) {
         inner.addRoundedRect(QRectF(plate->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
         const QColor stroke = focused_ ? withAlpha(Theme::claudeCoral(plate), 0.5) : Theme::rowStroke(plate);
         painter.strokePath(inner, QPen(stroke, 1));
+        // Tab brought the keyboard: the island's ring round the whole bar, as round its buttons.
+        if (field_ && FocusRing::shows(field_))
+            FocusRing::draw(painter, QRectF(plate->rect()).adjusted(3, 3, -3, -3), 11, plate);
         return false;
     }
     return QWidget::eventFilter(watched, event);

@@ -95,11 +95,14 @@ std::optional<std::string> ShelfRelocationResult::message() const {
 }
 
 ShelfRelocationResult relocate(const std::vector<std::filesystem::path>& items, const std::filesystem::path& folder,
-                               const std::string& destinationLabel, const ShelfFileLayer& files) {
+                               const std::string& destinationLabel, const ShelfFileLayer& files,
+                               const std::vector<std::string>& names) {
     ShelfRelocationResult result;
     result.destination = destinationLabel;
-    for (const auto& item : items) {
+    for (size_t index = 0; index < items.size(); ++index) {
+        const auto& item = items[index];
         const std::string name = item.filename().string();
+        const std::string wanted = index < names.size() && !names[index].empty() ? names[index] : name;
         // A socket, a device or a pipe cannot be moved across file systems, and trying again
         // would not change that: say what it is instead.
         std::error_code kindError;
@@ -117,7 +120,7 @@ ShelfRelocationResult relocate(const std::vector<std::filesystem::path>& items, 
         std::error_code error;
         std::filesystem::path destination;
         for (int attempt = 0;; ++attempt) {
-            destination = folder / WorkspaceLayout::uniqueName(name, namesIn(folder));
+            destination = folder / WorkspaceLayout::uniqueName(wanted, namesIn(folder));
             error = files.move(item, destination);
             if (error != std::errc::file_exists || attempt > 3) break;
         }

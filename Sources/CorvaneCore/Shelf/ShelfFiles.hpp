@@ -36,8 +36,11 @@ struct ShelfRelocationResult {
     std::optional<std::string> message() const;
     bool operator==(const ShelfRelocationResult&) const = default;
 };
+// `names`, when given, holds the name each item wants there (the one it had before it came onto the
+// shelf); otherwise each keeps its shelf name.
 ShelfRelocationResult relocate(const std::vector<std::filesystem::path>& items, const std::filesystem::path& folder,
-                               const std::string& destinationLabel, const ShelfFileLayer& files);
+                               const std::string& destinationLabel, const ShelfFileLayer& files,
+                               const std::vector<std::string>& names = {});
 
 // The names in a folder, hidden ones included; empty when it cannot be listed.
 std::set<std::string> namesIn(const std::filesystem::path& folder);

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
 #include "SessionCardTestSupport.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 
@@ -621,6 +623,35 @@ TEST_F(QuickPromptTest, SendingOpensATerminalLetsGoOfTheKeyboardAndKeepsLaterTyp
     answer(std::nullopt);
     EXPECT_EQ(bar->text(), QString());
     EXPECT_EQ(closes, 2);
+}
+
+TEST_F(QuickPromptTest, TabReachesTheFieldWhichShowsTheRingAndHoldsTheKeyboard) {
+    auto* bar = new QuickPromptBar(*model, false);
+    std::vector<bool> holds;
+    bar->setHoldKeyboard([&](bool hold) { holds.push_back(hold); });
+    // A window that can hold the keyboard, as the island does once it holds it.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    Theme::pinColorScheme(&window, ColorScheme::dark);
+    window.resize(380, bar->sizeHint().height());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    EXPECT_EQ(bar->field()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(bar->field()->accessibleName().toStdString(), "Ask Claude to…");
+    ASSERT_TRUE(test::waitUntil([&] { return !bar->field()->hasFocus(); }));
+    EXPECT_TRUE(holds.empty()) << "the window's activation does not put the keyboard in the bar";
+    const QImage before = window.grab().toImage();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->focused(); }));
+    EXPECT_EQ(QApplication::focusWidget(), bar->field());
+    EXPECT_EQ(holds, std::vector<bool>{true});
+    EXPECT_TRUE(FocusRing::shows(bar->field()));
+    const QImage ringed = window.grab().toImage();
+    ringed.save(QString::fromStdString((screensFolder() / "session-quick-prompt-keyboard.png").string()));
+    EXPECT_NE(ringed, before) << "the ring shows where the keyboard is";
 }
 
 TEST_F(QuickPromptTest, ATerminalThatDidNotRespondKeepsThePromptAndShowsTheTroubleUntilDismissed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -348,6 +349,33 @@ TEST_F(OnboardingWindowTest, TheWindowsStepsShowTheirControlsAndTheFinishHeading
     EXPECT_EQ(view->symbolName(), QStringLiteral("checkmark.circle"));
     EXPECT_EQ(view->titleText(), QStringLiteral("You're set up"));
     keepPicture(*window->window(), "window-5-set-up");
+}
+
+// Every stop Tab makes in the setup window is a named control: the area the step scrolls in is
+// none (it showed no ring and read as an unnamed filler).
+TEST_F(OnboardingWindowTest, EveryTabStopIsANamedControlAndTheStepsScrollAreaIsNone) {
+    auto model = make();
+    auto window = controller(*model);
+    window->show();
+    for (const Step step : {Step::welcome, Step::agents, Step::features, Step::permissions, Step::finish}) {
+        SCOPED_TRACE(int(step));
+        model->restart(step, false);
+        OnboardingView* view = window->view();
+        ASSERT_TRUE(view->scrolls());
+        int stops = 0;
+        for (QWidget* widget : window->window()->findChildren<QWidget*>()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(window->window())) continue;
+            ++stops;
+            EXPECT_FALSE(widget->inherits("QAbstractScrollArea")) << widget->metaObject()->className();
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(node, nullptr);
+            const bool control = widget->inherits("QAbstractButton") || widget->inherits("QAbstractSlider") ||
+                                 widget->inherits("QLineEdit") || widget->inherits("QComboBox");
+            EXPECT_TRUE(control || !node->text(QAccessible::Name).isEmpty())
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+        EXPECT_GT(stops, 0);
+    }
 }
 
 TEST_F(OnboardingWindowTest, TheFlatFormHasNoScrollingAndNoFixedHeight) {

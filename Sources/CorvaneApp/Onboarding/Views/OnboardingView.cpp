@@ -15,6 +15,7 @@
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/FocusInView.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -200,6 +201,10 @@ void OnboardingView::render() {
     } else {
         scroll_ = new QScrollArea(frame_);
         scroll_->setFrameShape(QFrame::NoFrame);
+        // Tab goes from control to control and the step scrolls to the one that takes the keyboard;
+        // a scroll area taking it itself would be a stop that shows no ring and names nothing.
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        FocusInView::keep(scroll_, 8);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setAutoFillBackground(false);

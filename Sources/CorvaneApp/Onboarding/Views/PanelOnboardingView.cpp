@@ -16,6 +16,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/FocusInView.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -57,6 +58,9 @@ class SetupScroll final : public QScrollArea {
 public:
     SetupScroll(QWidget* content, double maxHeight, QWidget* parent) : QScrollArea(parent), maxHeight_(maxHeight) {
         setFrameShape(QFrame::NoFrame);
+        // No stop of its own: Tab goes from control to control, scrolled into view.
+        setFocusPolicy(Qt::NoFocus);
+        FocusInView::keep(this, 8);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(true);

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -73,17 +74,21 @@ private:
     Painter painter_;
 };
 
-// A clickable area with a tooltip that runs an action on a single click.
-class ClickArea : public QWidget {
+// A clickable area with a tooltip that runs an action on a single click. A button drawn by what
+// lies under it, so that Tab reaches it with the island's ring, Return and Space press it and a
+// screen reader finds a button it can press.
+class ClickArea : public QAbstractButton {
 public:
-    ClickArea(std::function<void()> action, QWidget* parent) : QWidget(parent), action_(std::move(action)) {
+    ClickArea(std::function<void()> action, QWidget* parent) : QAbstractButton(parent), action_(std::move(action)) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (action_) action_();
+        });
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
-    }
+    void paintEvent(QPaintEvent*) override {}
 
 private:
     std::function<void()> action_;

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -364,6 +365,19 @@ void ClipboardSectionView::rebuildBody() {
         QTimer::singleShot(0, this, [area, scrolled] {
             if (area) area->verticalScrollBar()->setValue(scrolled);
         });
+    }
+    // The keyboard's choice moves while the search field keeps the keyboard: a screen reader is
+    // told of the chosen row as if it had the focus, so that its name and place are read.
+    if (model.selection() != announcedChoice_) {
+        announcedChoice_ = model.selection();
+        for (ClipboardRowView* row : rows_)
+            if (announcedChoice_ && row->item().id == *announcedChoice_) {
+                QAccessibleEvent focus(row, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+                QAccessibleEvent chosen(row, QAccessible::Selection);
+                QAccessible::updateAccessibility(&chosen);
+                emit chosenRowTold(row);
+            }
     }
     if (model.scrollTarget() && model.scrollTarget() != scrolledTo_) {
         scrolledTo_ = model.scrollTarget();

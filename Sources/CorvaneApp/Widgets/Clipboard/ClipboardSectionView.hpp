@@ -66,6 +66,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {360, heightForWidth(360)}; }
 
+signals:
+    // A screen reader was told of the row the keyboard chose (focus and selection events on it).
+    void chosenRowTold(QWidget* row);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -119,6 +123,8 @@ private:
     bool rebuildPending_ = false;
     QString searchTint_;
     std::optional<std::string> scrolledTo_;
+    // The chosen row a screen reader was last told of.
+    std::optional<std::string> announcedChoice_;
     // What the list shows and how many of its rows are made so far.
     std::vector<ClipboardItem> listItems_;
     std::map<std::string, ClipboardShortcut> listShortcuts_;

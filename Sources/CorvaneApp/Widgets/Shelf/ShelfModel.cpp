@@ -25,6 +25,7 @@
 #include "Island/DropKinds.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Shelf/HomeTrash.hpp"
+#include "Shelf/ShelfOrigins.hpp"
 #include "Shelf/StaleWorkFolders.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
@@ -158,6 +159,8 @@ void ShelfModel::start() {
             problem(l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."), errorOf(error)));
     }
     removeStaleWorkFolders(layout_.tray());
+    origins_ = ShelfOrigins::read(layout_.tray());
+    storedOrigins_ = origins_;
     reload();
     startWatching();
 }
@@ -177,10 +180,15 @@ void ShelfModel::reload() {
     std::stable_sort(scanned.begin(), scanned.end(), [](const ShelfItem& a, const ShelfItem& b) {
         return a.modified.secondsSince1970 > b.modified.secondsSince1970;
     });
-    std::erase_if(origins_, [&](const auto& entry) {
-        return std::none_of(scanned.begin(), scanned.end(),
-                            [&](const ShelfItem& item) { return item.path.filename() == entry.first; });
-    });
+    // An item on its way out keeps its origin until it is gone: a Put back that fails leaves it here.
+    const auto gone = [&](const std::string& name) {
+        return !departing.count(name) && std::none_of(scanned.begin(), scanned.end(), [&](const ShelfItem& item) {
+            return item.path.filename() == name;
+        });
+    };
+    std::erase_if(origins_, [&](const auto& entry) { return gone(entry.first); });
+    storeOrigins();
+    if (std::any_of(undoableDrop_.begin(), undoableDrop_.end(), gone)) setUndoableDrop({});
     if (std::equal(scanned.begin(), scanned.end(), items_.begin(), items_.end())) return;
     items_.assign(std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
     indexPaths();
@@ -423,6 +431,7 @@ bool ShelfModel::acceptFiles(const std::vector<std::filesystem::path>& files, Sh
     }
     const ShelfIngestPlan plan = ShelfIngestPlan::plan(files, layout_.tray(), takenNames(), gesture);
     if (plan.isEmpty()) return false;
+    setUndoableDrop({});
     const std::vector<std::string> names = plan.names();
     ingesting_.insert(ingesting_.end(), names.begin(), names.end());
     emit ingestingChanged();
@@ -432,7 +441,13 @@ bool ShelfModel::acceptFiles(const std::vector<std::filesystem::path>& files, Sh
             release(ingesting_, names);
             emit ingestingChanged();
             for (const auto& name : names) origins_.erase(name);
-            for (const auto& moved : result.moved) origins_[moved.name] = moved.origin;
+            std::vector<std::string> moved;
+            for (const auto& each : result.moved) {
+                origins_[each.name] = each.origin;
+                moved.push_back(each.name);
+            }
+            storeOrigins();
+            setUndoableDrop(std::move(moved));
             setLastError(result.message());
             if (result.added > 0) {
                 if (services_.usageCounts)
@@ -681,15 +696,19 @@ std::optional<std::filesystem::path> ShelfModel::origin(const ShelfItem& item) c
 }
 
 bool ShelfModel::putBack(const std::vector<ShelfItem>& items) {
-    std::map<std::filesystem::path, std::vector<std::filesystem::path>> byFolder;
+    // Per folder: the shelf items and the names they had there.
+    std::map<std::filesystem::path, std::pair<std::vector<std::filesystem::path>, std::vector<std::string>>> byFolder;
     std::vector<std::string> names;
     for (const ShelfItem& item : items) {
         const auto from = origin(item);
         if (!from) continue;
-        byFolder[from->parent_path()].push_back(item.path);
+        auto& [paths, wanted] = byFolder[from->parent_path()];
+        paths.push_back(item.path);
+        wanted.push_back(from->filename().string());
         names.push_back(item.path.filename().string());
     }
     if (names.empty()) return false;
+    setUndoableDrop({});
     departing_.insert(departing_.end(), names.begin(), names.end());
     emit departingChanged();
     reload();
@@ -697,14 +716,15 @@ bool ShelfModel::putBack(const std::vector<ShelfItem>& items) {
         this,
         [byFolder, layer = services_.files] {
             std::optional<std::string> message;
-            for (const auto& [folder, paths] : byFolder) {
+            for (const auto& [folder, moves] : byFolder) {
+                const auto& [paths, wanted] = moves;
                 std::error_code error;
                 if (!std::filesystem::is_directory(folder, error)) {
                     message = l10n::tr("%@ is no longer there, so nothing could go back to it.",
                                        {folder.filename().string()});
                     continue;
                 }
-                const auto result = relocate(paths, folder, folder.filename().string(), layer);
+                const auto result = relocate(paths, folder, folder.filename().string(), layer, wanted);
                 if (auto each = result.message()) message = each;
             }
             return message;
@@ -716,6 +736,30 @@ bool ShelfModel::putBack(const std::vector<ShelfItem>& items) {
             reload();
         });
     return true;
+}
+
+bool ShelfModel::undoDrop() {
+    if (undoableDrop_.empty()) return false;
+    std::vector<std::string> paths;
+    for (const auto& name : undoableDrop_) paths.push_back((layout_.tray() / name).string());
+    return putBack(itemsFor(paths));
+}
+
+void ShelfModel::setUndoableDrop(std::vector<std::string> names) {
+    if (names == undoableDrop_) return;
+    undoableDrop_ = std::move(names);
+    undoExpiry_.reset();
+    if (!undoableDrop_.empty()) undoExpiry_ = services_.clock->after(kUndoWindow, [this] { setUndoableDrop({}); });
+    emit undoableDropChanged();
+}
+
+void ShelfModel::storeOrigins() {
+    if (preview_ || origins_ == storedOrigins_) return;
+    if (ShelfOrigins::store(layout_.tray(), origins_)) {
+        storedOrigins_ = origins_;
+    } else {
+        shelfLog().error("could not keep where the shelf's items came from");
+    }
 }
 
 }  // namespace corvane

@@ -137,6 +137,14 @@ public:
     // an origin are passed over. False when none had one.
     bool putBack(const std::vector<ShelfItem>& items);
 
+    // The shelf names of what the last drop moved here, while that drop can still be undone: from
+    // the drop until the next one, until any of them leaves the shelf, or kUndoWindow seconds.
+    const std::vector<std::string>& undoableDrop() const { return undoableDrop_; }
+    // Returns what the last drop moved to where it was, as Put back does. False when nothing can
+    // be undone.
+    bool undoDrop();
+    static constexpr double kUndoWindow = 30;
+
     // Opens an item with its default application, or shows it in the file manager; either hands
     // the person elsewhere, so the island steps aside.
     void open(const ShelfItem& item);
@@ -171,9 +179,13 @@ signals:
     void ingestingChanged();
     void departingChanged();
     void selectionChanged();
+    void undoableDropChanged();
 
 private:
     void setLastError(std::optional<std::string> error);
+    // Writes the origins when they differ from what the shelf folder holds.
+    void storeOrigins();
+    void setUndoableDrop(std::vector<std::string> names);
     void startWatching();
     void watchFired();
     // The folder entries of these names as they are now: each added, replaced or removed in place.
@@ -201,8 +213,12 @@ private:
     std::vector<std::string> departing_;
     ShelfSelection selection_;
     ShelfRemoveGuard removeGuard_;
-    // Shelf name → where the item was before a drop moved it here; trimmed to the items at rescans.
+    // Shelf name → where the item was before a drop moved it here; trimmed to the items at rescans
+    // and kept in the shelf folder (ShelfOrigins), so that they outlive the program.
     std::map<std::string, std::filesystem::path> origins_;
+    std::map<std::string, std::filesystem::path> storedOrigins_;
+    std::vector<std::string> undoableDrop_;
+    std::unique_ptr<IslandClock::Task> undoExpiry_;
     std::map<std::string, int64_t> directorySizes_;
     std::set<std::string> measuring_;
     UniqueFd watchFd_;

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
@@ -73,6 +74,28 @@ std::string help(ShelfRailDestination destination) {
     }
     return {};
 }
+
+// What a key press on a row does, as a screen reader tells it.
+std::string keyHelp(ShelfRailDestination destination) {
+    if (destination == ShelfRailDestination::trash)
+        return l10n::tr("Puts the chosen shelf items, or all of them, in the Trash — recoverable from there.");
+    return l10n::tr("Moves the chosen shelf items, or all of them, to your Downloads folder.");
+}
+
+// The keyboard's way to a row the pointer reaches by dragging: a button drawn by the row under it,
+// the island's ring over it while the keyboard is there.
+class RailKey final : public QAbstractButton {
+public:
+    RailKey(ShelfRailDestination destination, QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(qs(label(destination)));
+        setAccessibleDescription(qs(help(destination) + " " + keyHelp(destination)));
+        setToolTip(qs(help(destination)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 // One destination of the rail as a screen reader finds it: its name, what dropping there does,
 // and where it is drawn. The rail is painted as one widget, so its parts are not widgets.
@@ -155,6 +178,8 @@ private:
         return {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash};
     }
     QAccessibleInterface* part(ShelfRailDestination destination) const {
+        // Downloads and Trash are read as the buttons the keyboard reaches them by.
+        if (QAbstractButton* key = rail()->key(destination)) return QAccessible::queryAccessibleInterface(key);
         auto found = parts_.find(destination);
         if (found == parts_.end())
             found = parts_
@@ -183,20 +208,62 @@ ShelfRailView::ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* 
     }();
     (void)accessible;
     setFixedWidth(int(ShelfRailLayout::railWidth));
+    downloadsKey_ = new RailKey(ShelfRailDestination::downloads, this);
+    trashKey_ = new RailKey(ShelfRailDestination::trash, this);
+    connect(downloadsKey_, &QAbstractButton::clicked, this, [this] { sendWithKey(ShelfRailDestination::downloads); });
+    connect(trashKey_, &QAbstractButton::clicked, this, [this] { sendWithKey(ShelfRailDestination::trash); });
     for (auto& lighting : lighting_) lighting.landOnTarget();
     for (auto& lighting : lighting_)
         connect(&lighting, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&drop_, &IslandDropState::overRailDestinationChanged, this, &ShelfRailView::syncLighting);
     syncLighting();
     connect(&model_, &ShelfModel::itemsChanged, this, [this] {
+        placeKeys();
         describe();
         update();
     });
     connect(&model_, &ShelfModel::ingestingChanged, this, [this] {
+        placeKeys();
         describe();
         update();
     });
+    placeKeys();
     describe();
+}
+
+QAbstractButton* ShelfRailView::key(ShelfRailDestination destination) const {
+    switch (destination) {
+        case ShelfRailDestination::downloads:
+            return downloadsKey_;
+        case ShelfRailDestination::trash:
+            return trashKey_;
+        case ShelfRailDestination::shareTile:
+            break;
+    }
+    return nullptr;
+}
+
+void ShelfRailView::placeKeys() {
+    for (ShelfRailDestination destination : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+        QAbstractButton* button = key(destination);
+        const auto row = rowRect(destination);
+        if (row) button->setGeometry(row->toAlignedRect());
+        button->setVisible(row.has_value());
+    }
+}
+
+void ShelfRailView::sendWithKey(ShelfRailDestination destination) {
+    std::vector<std::string> chosen, all;
+    for (const ShelfItem& item : model_.items()) {
+        all.push_back(item.path.string());
+        if (model_.selection().contains(item.path.string())) chosen.push_back(item.path.string());
+    }
+    const auto& files = chosen.empty() ? all : chosen;
+    if (files.empty()) return;
+    if (destination == ShelfRailDestination::trash)
+        model_.recycle(files);
+    else
+        model_.moveOut(files);
 }
 
 bool ShelfRailView::hasDestinations() const { return !model_.items().empty() || !model_.ingesting().empty(); }
@@ -259,7 +326,10 @@ void ShelfRailView::publishFrame() {
 }
 
 void ShelfRailView::moveEvent(QMoveEvent*) { publishFrame(); }
-void ShelfRailView::resizeEvent(QResizeEvent*) { publishFrame(); }
+void ShelfRailView::resizeEvent(QResizeEvent*) {
+    placeKeys();
+    publishFrame();
+}
 void ShelfRailView::showEvent(QShowEvent*) { publishFrame(); }
 
 void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const {

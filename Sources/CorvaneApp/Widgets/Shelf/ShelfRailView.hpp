@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
+
 #include "Island/IslandNeighbours.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 
@@ -24,6 +26,10 @@ public:
     // The drawn rows in the rail's own coordinates: the card, then Downloads and Trash when shown.
     QRectF cardRect() const;
     std::optional<QRectF> rowRect(ShelfRailDestination destination) const;
+    // The button over a row that the keyboard reaches (Downloads or Trash): it sends the chosen
+    // items there, or every item when none is chosen. Null for the Nearby card, which only a drop
+    // reaches.
+    QAbstractButton* key(ShelfRailDestination destination) const;
     // Publishes the frame now (it follows moves and resizes by itself).
     void publishFrame();
     // How lit a destination is drawn, 0 to 1: the highlight follows the pointer with its quick ease.
@@ -41,11 +47,15 @@ private:
     void paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const;
     void describe();
     void syncLighting();
+    void placeKeys();
+    void sendWithKey(ShelfRailDestination destination);
 
     ShelfModel& model_;
     IslandDropState& drop_;
     // AirDrop, Downloads, Trash.
     MotionAnimation lighting_[3];
+    QAbstractButton* downloadsKey_ = nullptr;
+    QAbstractButton* trashKey_ = nullptr;
 };
 
 }  // namespace corvane

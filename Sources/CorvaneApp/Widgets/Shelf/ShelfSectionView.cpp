@@ -173,7 +173,8 @@ ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWi
         layOut(width(), true);
     });
 
-    for (auto signal : {&ShelfModel::itemsChanged, &ShelfModel::ingestingChanged, &ShelfModel::lastErrorChanged})
+    for (auto signal : {&ShelfModel::itemsChanged, &ShelfModel::ingestingChanged, &ShelfModel::lastErrorChanged,
+                        &ShelfModel::undoableDropChanged})
         connect(&model_, signal, this, [this] { scheduleRebuild(); });
     for (auto signal : {&IslandDropState::isDropTargetedChanged, &IslandDropState::isDraggingOutChanged,
                         &IslandDropState::dropRejectionChanged, &IslandDropState::pictureOfferChanged})
@@ -383,6 +384,27 @@ void ShelfSectionView::syncCards() {
             fadeIn(errorCard_);
         }
     }
+    const auto& undoable = model_.undoableDrop();
+    if (undoable != shownUndo_) {
+        delete undoCard_;
+        undoCard_ = nullptr;
+        shownUndo_ = undoable;
+        if (!undoable.empty()) {
+            const std::string sentence =
+                undoable.size() == 1 ? l10n::tr("Moved %@ to the shelf.", {undoable.front()})
+                                     : l10n::trPlural("Moved %lld item to the shelf.", "Moved %lld items to the shelf.",
+                                                      static_cast<long long>(undoable.size()));
+            QPointer<ShelfSectionView> self(this);
+            undoCard_ = new ProblemCard({"arrow.uturn.backward", sentence, ProblemCard::Tone::note, l10n::tr("Undo"),
+                                         [self] {
+                                             if (self) self->model_.undoDrop();
+                                         }},
+                                        this);
+            undoCard_->setToolTip(qs(l10n::tr("Puts what you dropped back where it was.")));
+            undoCard_->show();
+            fadeIn(undoCard_);
+        }
+    }
 }
 
 void ShelfSectionView::syncTiles() {
@@ -456,6 +478,11 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
             put(errorCard_, 0, y, inner, h);
             y += h + kSpacing;
         }
+        if (undoCard_) {
+            const int h = undoCard_->heightForWidth(int(inner));
+            put(undoCard_, 0, y, inner, h);
+            y += h + kSpacing;
+        }
         if (isEmptyShelf()) {
             const double h = std::max<double>(kEmptyHeight, empty_->sizeHint().height());
             show(empty_, true);
@@ -517,6 +544,7 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
     for (const auto& [name, tile] : ingestingTiles_) showTile(tile, tile->presence());
     if (notice_) show(notice_, refused);
     if (errorCard_) show(errorCard_, !refused);
+    if (undoCard_) show(undoCard_, !refused);
     const double contentHeight = std::max(y, minimumContentHeight());
     Plan plan;
     plan.boxHeight = contentHeight + 2 * kPadding;

@@ -82,6 +82,8 @@ public:
     QWidget* footer() const { return footer_; }
     ProblemCard* notice() const { return notice_; }
     ProblemCard* errorCard() const { return errorCard_; }
+    // The offer to undo the last drop that moved files here; none when there is nothing to undo.
+    ProblemCard* undoCard() const { return undoCard_; }
     QString summary() const;
     PlainButton* addSelectionButton() const { return addSelection_; }
     PlainButton* openFolderButton() const { return openFolder_; }
@@ -156,6 +158,8 @@ private:
     ProblemCard* errorCard_ = nullptr;
     std::optional<std::string> shownRejection_;
     std::optional<std::string> shownError_;
+    ProblemCard* undoCard_ = nullptr;
+    std::vector<std::string> shownUndo_;
     SelectionOverlay* overlay_ = nullptr;
     QRectF box_;
     bool rebuildQueued_ = false;

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -148,6 +150,9 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
     // Offered before the first description: with a screen reader on, the name set there already
     // makes the tile's accessible interface, which must be the one that holds the action.
     offerAccessibleAction(this, qs(l10n::tr("Remove")), [this] { model_.recycle({item_.path.string()}); });
+    // Tab reaches every tile: Return opens it, Space chooses it, Delete removes it and the menu key
+    // (or Shift+F10) opens its menu.
+    setFocusPolicy(Qt::TabFocus);
     setItem(item_);
     connect(&model_, &ShelfModel::selectionChanged, this, [this] {
         describe();
@@ -258,9 +263,55 @@ void ShelfTileView::pressRemove(QPointF global) {
 void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     fillMenu(menu);
-    menu.exec(event->globalPos());
+    // From the keyboard the menu opens under the tile's picture, not where the pointer rests.
+    menu.exec(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(width() / 2, int(boxHeight)))
+                                                             : event->globalPos());
     // The menu held the pointer, so the tile saw no leave while it was open.
     if (!rect().contains(mapFromGlobal(QCursor::pos()))) setHovering(false);
+}
+
+void ShelfTileView::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (modifiers != Qt::NoModifier) break;
+            for (const auto& each : targets()) model_.open(each);
+            return;
+        case Qt::Key_Space:
+            if (modifiers != Qt::NoModifier) break;
+            model_.press(item_, ShelfSelection::Modifier::toggle);
+            model_.released(item_, ShelfSelection::Modifier::toggle);
+            return;
+        case Qt::Key_Delete: {
+            if (modifiers != Qt::NoModifier) break;
+            std::vector<std::string> files;
+            for (const auto& each : targets()) files.push_back(each.path.string());
+            model_.recycle(files);
+            return;
+        }
+        case Qt::Key_F10:
+            if (modifiers != Qt::ShiftModifier) break;
+            {
+                QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(width() / 2, int(boxHeight)),
+                                       mapToGlobal(QPoint(width() / 2, int(boxHeight))));
+                contextMenuEvent(&menu);
+            }
+            return;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ShelfTileView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ShelfTileView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ShelfTileView::fillMenu(QMenu& menu) {
@@ -335,6 +386,7 @@ void ShelfTileView::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     if (selected) strokeInside(painter, box, 8, Theme::running(), 1.5);
+    if (FocusRing::shows(this)) FocusRing::draw(painter, box.adjusted(3, 3, -3, -3), 5, this);
 
     const QFont name = nameFont();
     const double line = lineHeight(name);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeCalendarStore.hpp"
@@ -185,6 +189,42 @@ TEST_F(CalendarViewsTest, RowsLookByTheClock) {
             EXPECT_TRUE(test::near(test::at(image, 1.5, row.height() / 2.0), Theme::textTertiary(&row), 24));
         }
     }
+}
+
+// Tab reaches a row (named by its title and time) and then its Join button; Return on the row
+// opens the event as a click does.
+TEST_F(CalendarViewsTest, TabReachesEachRowAndItsJoinButton) {
+    CalendarEvent withMeet = event("Sync", 4.0 / 60, 30);
+    withMeet.meeting = MeetingLink{MeetingLink::Provider::googleMeet, "https://meet.google.com/abc"};
+    QWidget window;
+    FocusRings::watch(&window);
+    auto* view = new EventRowView(*model, withMeet, std::nullopt, &window);
+    FocusRings::readsInOrder(view);
+    test::PictureHost::layOut(view, 300);
+    window.resize(view->size());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    std::vector<QWidget*> stops;
+    for (QWidget* stop : FocusRings::readingOrder(view))
+        if (stop->isVisibleTo(view)) stops.push_back(stop);
+    EXPECT_EQ(stops, (std::vector<QWidget*>{view->textBlock(), view->joinButton()}));
+    EXPECT_EQ(view->textBlock()->accessibleName(), QStringLiteral("Sync, ") + view->timeLine());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view->textBlock());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    view->joinButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->joinButton(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), view->textBlock());
+    EXPECT_TRUE(FocusRing::shows(view->textBlock()));
+    test::picture(view, "calendar-row-focused");
+    QTest::keyClick(view->textBlock(), Qt::Key_Return);
+    ASSERT_EQ(runs.size(), 1u) << "Return opens the event in the calendar";
+    QTest::keyClick(view->textBlock(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->joinButton());
+    QTest::keyClick(view->joinButton(), Qt::Key_Return);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs.back(), "xdg-open https://meet.google.com/abc");
 }
 
 TEST_F(CalendarViewsTest, WeekStripPicksAndDragsByWholeDays) {

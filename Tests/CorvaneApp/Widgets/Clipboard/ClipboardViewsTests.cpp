@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -231,6 +232,45 @@ TEST_F(ClipboardViewsTest, TheCountIsOfWhatTheFilterShows) {
         section->rebuild();
         EXPECT_EQ(section->countText().toStdString(), c.count);
     }
+}
+
+// Down and Up choose rows while the search field keeps the keyboard: each chosen row is told to a
+// screen reader once, as the focus and the selection, and read by its name. (The offscreen
+// platform has no accessibility bridge to hear the events themselves; the section says when it
+// sent them.)
+TEST_F(ClipboardViewsTest, TheChosenRowIsToldToAScreenReaderByName) {
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    auto model = preview(state);
+    auto* section = new ClipboardSectionView(*model);
+    test::PictureHost host(section, 420);
+    std::vector<QString> told;
+    QObject::connect(section, &ClipboardSectionView::chosenRowTold, section, [&](QWidget* row) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(row);
+        told.push_back(node ? node->text(QAccessible::Name) : QString());
+    });
+    const auto chosenRowName = [&] {
+        for (const ClipboardRowView* row : section->rows())
+            if (model->selection() && row->item().id == *model->selection()) return row->accessibleName();
+        return QString();
+    };
+    EXPECT_TRUE(model->handleKey(Qt::Key_Down, Qt::NoModifier));
+    section->rebuild();
+    ASSERT_TRUE(model->selection());
+    const QString first = chosenRowName();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(told, std::vector<QString>{first});
+    // A rebuild that keeps the choice says nothing again; the next row is told.
+    section->rebuild();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(model->handleKey(Qt::Key_Down, Qt::NoModifier));
+    section->rebuild();
+    const QString second = chosenRowName();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(told, (std::vector<QString>{first, second}));
+    EXPECT_TRUE(model->handleKey(Qt::Key_Up, Qt::NoModifier));
+    section->rebuild();
+    EXPECT_EQ(told, (std::vector<QString>{first, second, first}));
 }
 
 TEST_F(ClipboardViewsTest, TheHeightCountsTheListBeforeTheSectionIsShown) {

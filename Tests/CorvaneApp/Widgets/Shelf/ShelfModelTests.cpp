@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "Shelf/ShelfOrigins.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
@@ -441,6 +442,139 @@ TEST_F(ShelfModelTest, PuttingBackIntoAFolderThatWentSaysSoAndKeepsTheFile) {
     EXPECT_EQ(*model->lastError(), "gone is no longer there, so nothing could go back to it.");
     ASSERT_TRUE(hasItems(*model, {"a.txt"}));
     EXPECT_EQ(readFile(layout.tray() / "a.txt"), "data");
+}
+
+TEST_F(ShelfModelTest, WhereAMovedFileCameFromOutlivesARestart) {
+    fs::create_directories(outside / "Documents");
+    writeFile(outside / "Documents" / "plan.txt", "moved");
+    {
+        auto model = makeModel();
+        // The shelf holds a plan.txt already: the new one lands as "plan 2.txt".
+        writeFile(layout.tray() / "plan.txt", "older");
+        model->reload();
+        ASSERT_TRUE(model->accept(*filesDrop({outside / "Documents" / "plan.txt"}), ShelfIngestGesture{true, true}));
+        ASSERT_TRUE(hasItems(*model, {"plan 2.txt", "plan.txt"}));
+        ASSERT_TRUE(waitUntil([&] { return !model->isIngesting(); }));
+    }
+    auto model = makeModel();
+    ASSERT_TRUE(hasItems(*model, {"plan 2.txt", "plan.txt"}));
+    const auto moved = model->itemsFor({(layout.tray() / "plan 2.txt").string()});
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(model->origin(moved[0]), outside / "Documents" / "plan.txt");
+    EXPECT_EQ(model->origin(model->itemsFor({(layout.tray() / "plan.txt").string()}).at(0)), std::nullopt);
+    EXPECT_TRUE(model->undoableDrop().empty()) << "Undo belongs to the moment after the drop, not to a restart";
+
+    // It goes back under the name it had there, not the one the shelf gave it.
+    ASSERT_TRUE(model->putBack(moved));
+    ASSERT_TRUE(hasItems(*model, {"plan.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    EXPECT_EQ(readFile(outside / "Documents" / "plan.txt"), "moved");
+    EXPECT_FALSE(fs::exists(outside / "Documents" / "plan 2.txt"));
+    EXPECT_FALSE(model->lastError());
+    // What went back is no longer kept: a third start knows no origin for it.
+    EXPECT_EQ(ShelfOrigins::read(layout.tray()), (std::map<std::string, fs::path>{}));
+}
+
+TEST_F(ShelfModelTest, AShelfFromBeforeOriginsWereKeptReadsAsBefore) {
+    fs::create_directories(layout.tray());
+    writeFile(layout.tray() / "old.txt", "kept");
+    auto model = makeModel();
+    ASSERT_TRUE(hasItems(*model, {"old.txt"}));
+    const auto items = model->itemsFor({(layout.tray() / "old.txt").string()});
+    EXPECT_EQ(model->origin(items.at(0)), std::nullopt);
+    EXPECT_FALSE(model->putBack(items));
+    EXPECT_FALSE(fs::exists(layout.tray() / ".corvane-shelf.json")) << "nothing to keep, nothing written";
+}
+
+TEST_F(ShelfModelTest, AnOriginKeptForAnItemThatLeftMeanwhileIsDropped) {
+    fs::create_directories(layout.tray());
+    writeFile(layout.tray() / "here.txt", "here");
+    ASSERT_TRUE(
+        ShelfOrigins::store(layout.tray(), {{"here.txt", outside / "here.txt"}, {"gone.txt", outside / "gone.txt"}}));
+    auto model = makeModel();
+    ASSERT_TRUE(hasItems(*model, {"here.txt"}));
+    EXPECT_EQ(model->origin(model->items().front()), outside / "here.txt");
+    EXPECT_EQ(ShelfOrigins::read(layout.tray()), (std::map<std::string, fs::path>{{"here.txt", outside / "here.txt"}}));
+}
+
+TEST_F(ShelfModelTest, UndoRightAfterADropReturnsWhatItMoved) {
+    auto model = makeModel();
+    writeFile(outside / "a.txt", "a");
+    writeFile(outside / "b.txt", "b");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "a.txt", outside / "b.txt"}), ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(waitUntil([&] { return !model->isIngesting(); }));
+    ASSERT_TRUE(hasItems(*model, {"a.txt", "b.txt"}));
+    EXPECT_EQ(model->undoableDrop(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    ASSERT_TRUE(model->undoDrop());
+    EXPECT_TRUE(model->undoableDrop().empty());
+    ASSERT_TRUE(hasItems(*model, {}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    EXPECT_EQ(readFile(outside / "a.txt"), "a");
+    EXPECT_EQ(readFile(outside / "b.txt"), "b");
+    EXPECT_FALSE(model->undoDrop()) << "once undone there is nothing left to undo";
+}
+
+TEST_F(ShelfModelTest, ACopiedDropOffersNoUndoAndTheOfferEnds) {
+    auto model = makeModel();
+    writeFile(outside / "copy.txt", "c");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "copy.txt"}), ShelfIngestGesture{true, false}));
+    ASSERT_TRUE(waitUntil([&] { return !model->isIngesting(); }));
+    EXPECT_TRUE(model->undoableDrop().empty());
+    EXPECT_FALSE(model->undoDrop());
+
+    writeFile(outside / "moved.txt", "m");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "moved.txt"}), ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(waitUntil([&] { return !model->undoableDrop().empty(); }));
+    clock.advance(ShelfModel::kUndoWindow - 1);
+    EXPECT_FALSE(model->undoableDrop().empty());
+    clock.advance(1);
+    EXPECT_TRUE(model->undoableDrop().empty()) << "the offer lasts only a while after the drop";
+    EXPECT_EQ(model->origin(model->itemsFor({(layout.tray() / "moved.txt").string()}).at(0)), outside / "moved.txt")
+        << "Put back still knows the way";
+
+    // An item that leaves the shelf ends the offer too.
+    writeFile(outside / "next.txt", "n");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "next.txt"}), ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(waitUntil([&] { return !model->undoableDrop().empty(); }));
+    fs::remove(layout.tray() / "next.txt");
+    model->reload();
+    EXPECT_TRUE(model->undoableDrop().empty());
+}
+
+TEST_F(ShelfModelTest, UndoIntoAFolderThatWentOrNowHoldsThatName) {
+    struct Case {
+        const char* what;
+        bool removeFolder;
+        bool takeName;
+    };
+    for (const Case& c : {Case{"the folder went", true, false}, Case{"the name was taken", false, true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(layout.tray());
+        fs::remove_all(outside / "from");
+        auto model = makeModel();
+        fs::create_directories(outside / "from");
+        writeFile(outside / "from" / "x.txt", "dropped");
+        ASSERT_TRUE(model->accept(*filesDrop({outside / "from" / "x.txt"}), ShelfIngestGesture{true, true}));
+        ASSERT_TRUE(waitUntil([&] { return !model->undoableDrop().empty(); }));
+        if (c.removeFolder) fs::remove_all(outside / "from");
+        if (c.takeName) writeFile(outside / "from" / "x.txt", "new");
+        ASSERT_TRUE(model->undoDrop());
+        ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+        if (c.removeFolder) {
+            ASSERT_TRUE(waitUntil([&] { return model->lastError().has_value(); }));
+            EXPECT_EQ(*model->lastError(), "from is no longer there, so nothing could go back to it.");
+            ASSERT_TRUE(hasItems(*model, {"x.txt"}));
+            EXPECT_EQ(readFile(layout.tray() / "x.txt"), "dropped");
+            EXPECT_EQ(model->origin(model->items().front()), outside / "from" / "x.txt")
+                << "a failed undo leaves the way back for later";
+            EXPECT_EQ(ShelfOrigins::read(layout.tray()).count("x.txt"), 1u);
+        } else {
+            ASSERT_TRUE(hasItems(*model, {}));
+            EXPECT_EQ(readFile(outside / "from" / "x.txt"), "new");
+            EXPECT_EQ(readFile(outside / "from" / "x 2.txt"), "dropped");
+            EXPECT_FALSE(model->lastError());
+        }
+    }
 }
 
 TEST_F(ShelfModelTest, TheFileManagersCopiedFilesAreCopiedIn) {

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -32,6 +33,8 @@
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Shelf/PictureTargetTexts.hpp"
 #include "Shelf/ShelfRailLayout.hpp"
@@ -432,6 +435,138 @@ TEST_F(ShelfViewsTest, AddSelectionCopiesTheCopiedFilesAndClearEmptiesTheShelf) 
     EXPECT_EQ(trashed.size(), 2u);
     view->rebuild();
     EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}
+
+TEST_F(ShelfViewsTest, ADropThatMovedFilesOffersUndoAboveTheTiles) {
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    fs::create_directories(home.root() / "Documents");
+    std::ofstream(home.root() / "Documents" / "report.txt") << "report";
+    ASSERT_TRUE(model->acceptFiles({home.root() / "Documents" / "report.txt"}, ShelfIngestGesture{true, true}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        view->rebuild();
+        return view->undoCard() != nullptr && !view->tiles().empty();
+    }));
+    ProblemCard* card = view->undoCard();
+    EXPECT_EQ(card->fields().sentence, "Moved report.txt to the shelf.");
+    EXPECT_EQ(card->fields().button, std::optional<std::string>("Undo"));
+    EXPECT_TRUE(card->isVisibleTo(view));
+    // The offer sits above the tiles, whole inside the section.
+    EXPECT_LE(card->geometry().bottom(), view->tiles().begin()->second->mapTo(view, QPoint(0, 0)).y());
+    // The picture once the card has faded in and the tile has come in.
+    ASSERT_TRUE(test::waitUntil([&] { return card->graphicsEffect() == nullptr; }));
+    ASSERT_TRUE(settled(view->tiles().begin()->second->presence()));
+    test::PictureHost::layOut(view, 520);
+    const QImage shown = test::picture(view, "shelf-undo-offer");
+    EXPECT_FALSE(test::near(test::at(shown, card->geometry().center().x(), card->geometry().center().y()),
+                            QColor(Qt::black), 20))
+        << "the card is drawn";
+    // The whole card is the button (the island's rings take every button into Tab), named by its
+    // sentence with the action as its hint.
+    auto* button = qobject_cast<QAbstractButton*>(card->surface());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Moved report.txt to the shelf."));
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Undo"));
+    button->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        view->rebuild();
+        return model->items().empty() && model->departing().empty() && view->undoCard() == nullptr;
+    }));
+    EXPECT_TRUE(fs::exists(home.root() / "Documents" / "report.txt"));
+}
+
+// Tab goes through the shelf as it reads: the tiles row by row, the footer's buttons, then the
+// rail's Downloads and Trash; each tile shows the ring while the keyboard is on it.
+TEST_F(ShelfViewsTest, TabReachesEveryTileTheFooterAndTheRailInReadingOrder) {
+    add("a.txt", "a", 30);
+    add("b.txt", "bb", 20);
+    add("c.txt", "ccc", 10);
+    start();
+    QWidget window;
+    FocusRings::watch(&window);
+    auto* view = new ShelfSectionView(*model, ui.drop(), &window);
+    FocusRings::readsInOrder(view);
+    view->resize(520, view->heightForWidth(520));
+    window.resize(520, view->height());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        view->rebuild();
+        return view->tiles().size() == 3u && view->rail()->key(ShelfRailDestination::trash)->isVisible();
+    }));
+    const auto nameOf = [&](QWidget* stop) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop);
+        return node ? node->text(QAccessible::Name).toStdString() : std::string();
+    };
+    std::vector<std::string> expected = {"c.txt, file", "b.txt, file", "a.txt, file", "Open folder",
+                                         "Clear",       "Downloads",   "Trash"};
+    std::vector<std::string> listed;
+    for (QWidget* stop : FocusRings::readingOrder(view))
+        if (stop->isVisibleTo(view)) listed.push_back(nameOf(stop));
+    EXPECT_EQ(listed, expected);
+
+    // The same order by the keys themselves, from the first tile on.
+    ShelfTileView* first = nullptr;
+    for (const auto& [path, tile] : view->tiles())
+        if (tile->item().path.filename() == "c.txt") first = tile;
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> reached = {nameOf(QApplication::focusWidget())};
+    for (size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(nameOf(QApplication::focusWidget()));
+        // Tab brought the keyboard: the stop shows the ring.
+        EXPECT_TRUE(FocusRing::shows(QApplication::focusWidget())) << reached.back();
+    }
+    EXPECT_EQ(reached, expected);
+    // Back to a tile by keys: it draws the ring round its picture.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ShelfTileView* second = nullptr;
+    for (const auto& [path, tile] : view->tiles())
+        if (tile->item().path.filename() == "b.txt") second = tile;
+    ASSERT_NE(second, nullptr);
+    const QImage unringed = test::picture(second, "shelf-tile-unfocused");
+    for (int i = 0; i < 4 && QApplication::focusWidget() != second; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    ASSERT_TRUE(FocusRing::shows(second));
+    const QImage ringed = test::picture(second, "shelf-tile-focused");
+    EXPECT_NE(ringed, unringed);
+}
+
+TEST_F(ShelfViewsTest, KeysChooseRemoveAndSendTheTiles) {
+    add("a.txt", "a", 30);
+    add("b.txt", "bb", 20);
+    start();
+    fs::create_directories(home.root() / "Downloads");
+    QWidget window;
+    FocusRings::watch(&window);
+    auto* view = new ShelfSectionView(*model, ui.drop(), &window);
+    view->resize(520, view->heightForWidth(520));
+    window.resize(520, view->height());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        view->rebuild();
+        return view->tiles().size() == 2u;
+    }));
+    ShelfTileView* a = view->tiles().at((layout.tray() / "a.txt").string());
+    ShelfTileView* b = view->tiles().at((layout.tray() / "b.txt").string());
+    EXPECT_EQ(a->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QTest::keyClick(a, Qt::Key_Space);
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_FALSE(b->isSelected());
+    QTest::keyClick(a, Qt::Key_Space);
+    EXPECT_FALSE(a->isSelected()) << "Space chooses and lets go again";
+    QTest::keyClick(b, Qt::Key_Delete);
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1u && model->departing().empty(); }));
+    EXPECT_EQ(trashed, std::vector<std::string>{"b.txt"});
+    // Trash's key with nothing chosen takes what is left.
+    view->rail()->key(ShelfRailDestination::trash)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().empty() && model->departing().empty(); }));
+    EXPECT_EQ(trashed, (std::vector<std::string>{"b.txt", "a.txt"}));
+    EXPECT_EQ(view->rail()->key(ShelfRailDestination::shareTile), nullptr);
 }
 
 TEST_F(ShelfViewsTest, TheEmptyShelfInvitesAndTheFooterCounts) {

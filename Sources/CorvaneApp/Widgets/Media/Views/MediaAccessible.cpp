@@ -1,7 +1,14 @@
 #include "CorvaneApp/Widgets/Media/Views/MediaAccessible.hpp"
 
+#include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QWidget>
+#include <algorithm>
+
+#include "IslandKit/Theme/FocusRing.hpp"
 
 namespace corvane {
 
@@ -9,14 +16,86 @@ namespace {
 
 constexpr const char* kHolderName = "corvane-media-accessible";
 
+// Holds what a screen reader is told and gives the keyboard the same actions: an element with
+// any action takes Tab, shows the island's ring while the keyboard is there, and answers Return
+// and Space with its press, the arrows with its increase and decrease.
 class ElementHolder final : public QObject {
 public:
     ElementHolder(QWidget* owner, MediaAccessibleElement element, bool hidden)
-        : QObject(owner), element(std::move(element)), hidden(hidden) {
+        : QObject(owner), element(std::move(element)), hidden(hidden), owner_(owner) {
         setObjectName(QString::fromLatin1(kHolderName));
+        bool acts = false;
+        for (const auto& [name, run] : this->element.actions) acts = acts || bool(run);
+        if (hidden || !acts) {
+            if (owner->property(kTakesKeys).toBool()) owner->setFocusPolicy(Qt::NoFocus);
+            owner->setProperty(kTakesKeys, false);
+            return;
+        }
+        owner->setProperty(kTakesKeys, true);
+        owner->setFocusPolicy(Qt::TabFocus);
+        owner->installEventFilter(this);
     }
     MediaAccessibleElement element;
     bool hidden;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != owner_) return false;
+        switch (event->type()) {
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+                owner_->update();
+                break;
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->modifiers() & ~Qt::KeypadModifier) break;
+                switch (key->key()) {
+                    case Qt::Key_Return:
+                    case Qt::Key_Enter:
+                    case Qt::Key_Space:
+                        return run(QAccessibleActionInterface::pressAction());
+                    case Qt::Key_Right:
+                    case Qt::Key_Up:
+                        return run(QAccessibleActionInterface::increaseAction());
+                    case Qt::Key_Left:
+                    case Qt::Key_Down:
+                        return run(QAccessibleActionInterface::decreaseAction());
+                    default:
+                        break;
+                }
+                break;
+            }
+            case QEvent::Paint: {
+                if (painting_ || !FocusRing::shows(owner_)) break;
+                // The element paints first, through this very event; the ring goes over it.
+                painting_ = true;
+                QApplication::sendEvent(owner_, event);
+                painting_ = false;
+                QPainter painter(owner_);
+                painter.setRenderHint(QPainter::Antialiasing);
+                const QRectF inside = QRectF(owner_->rect()).adjusted(2, 2, -2, -2);
+                FocusRing::draw(painter, inside, std::min(6.0, inside.height() / 2), owner_);
+                return true;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kTakesKeys = "corvaneMediaElementTakesKeys";
+
+    bool run(const QString& name) {
+        if (!owner_->isEnabled()) return false;
+        const auto found = element.actions.find(name);
+        if (found == element.actions.end() || !found->second) return false;
+        found->second();
+        return true;
+    }
+
+    QWidget* owner_;
+    bool painting_ = false;
 };
 
 ElementHolder* holderOf(QObject* object) {

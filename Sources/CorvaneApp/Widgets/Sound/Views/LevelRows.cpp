@@ -95,9 +95,16 @@ public:
         if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // The one child shown is the mute button, when the source has one.
+    int childCount() const override { return muteButton() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        LevelGlyph* mute = muteButton();
+        return index == 0 && mute ? QAccessible::queryAccessibleInterface(mute) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        LevelGlyph* mute = muteButton();
+        return mute && child && child->object() == mute ? 0 : -1;
+    }
     QString text(QAccessible::Text type) const override {
         switch (type) {
             case QAccessible::Name:
@@ -140,11 +147,36 @@ private:
         const LevelSource& source = element_->levelSource();
         return source.mute->name + QLatin1Char(' ') + source.name;
     }
+    LevelGlyph* muteButton() const {
+        auto* glyph = widget()->findChild<LevelGlyph*>(QString(), Qt::FindDirectChildrenOnly);
+        return glyph && glyph->isButton() ? glyph : nullptr;
+    }
     LevelElement* element_;
+};
+
+// The mute button before a bar: a button named by what it does ("Mute Spotify"), pressed as a
+// click presses it.
+class MuteButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit MuteButtonAccessible(LevelGlyph* glyph) : QAccessibleWidget(glyph, QAccessible::Button) {}
+    LevelGlyph* glyph() const { return static_cast<LevelGlyph*>(widget()); }
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Name) return glyph()->help();
+        return QAccessibleWidget::text(type);
+    }
+    QStringList actionNames() const override {
+        return glyph()->isButton() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) glyph()->press();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
 QAccessibleInterface* levelFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
+    if (auto* glyph = qobject_cast<LevelGlyph*>(object); glyph && glyph->isButton())
+        return new MuteButtonAccessible(glyph);
     LevelElement* element = nullptr;
     if (auto* row = qobject_cast<LevelRow*>(object))
         element = row;
@@ -254,6 +286,7 @@ void LevelBar::mouseReleaseEvent(QMouseEvent* event) {
 // --- Glyph
 
 LevelGlyph::LevelGlyph(LevelSource source, QWidget* parent) : QWidget(parent) {
+    installLevelAccessibility();
     setFixedSize(side, side);
     setSource(std::move(source));
 }
@@ -289,7 +322,46 @@ void LevelGlyph::setSource(LevelSource source) {
     if (isButton() && !wasButton) Clickable::attach(this);
     if (!isButton())
         if (auto* clickable = findChild<Clickable*>(QString(), Qt::FindDirectChildrenOnly)) delete clickable;
+    // As a button, Tab reaches it and Return or Space press it.
+    setFocusPolicy(isButton() ? Qt::TabFocus : Qt::NoFocus);
     setToolTip(help());
+    if (isButton() != wasButton) {
+        // Screen readers ask again for the node: a button now, or a picture no longer there.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        if (parentWidget()) {
+            QAccessibleEvent reorder(parentWidget(), QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reorder);
+        }
+    }
+    setAccessibleName(isButton() ? help() : QString());
+    update();
+}
+
+void LevelGlyph::press() {
+    if (!isButton()) return;
+    // A copy: the model's answer replaces this glyph's source while the action runs.
+    const auto run = source_.mute->run;
+    if (run) run();
+}
+
+void LevelGlyph::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (isButton() && plain &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LevelGlyph::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void LevelGlyph::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -313,9 +385,16 @@ void LevelGlyph::paintEvent(QPaintEvent*) {
             painter.drawEllipse(circle);
             drawSymbol(painter, "speaker.slash.fill", circle.adjusted(1, 1, -1, -1), Theme::needs());
         }
+        paintRing(painter);
         return;
     }
     drawSymbol(painter, source_.symbol, square, source_.isMuted ? Theme::needs() : Theme::textSecondary(this));
+    paintRing(painter);
+}
+
+void LevelGlyph::paintRing(QPainter& painter) {
+    // 16 pt leave no room outside: the ring goes just inside the square.
+    if (FocusRing::shows(this)) FocusRing::draw(painter, QRectF(2, 2, side - 4, side - 4), -1, this);
 }
 
 void LevelGlyph::mousePressEvent(QMouseEvent* event) {
@@ -325,8 +404,7 @@ void LevelGlyph::mousePressEvent(QMouseEvent* event) {
 
 void LevelGlyph::mouseReleaseEvent(QMouseEvent* event) {
     if (!isButton()) return QWidget::mouseReleaseEvent(event);
-    const auto run = source_.mute->run;
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && run) run();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();
 }
 
 // --- Row

@@ -10,6 +10,8 @@
 
 class QVBoxLayout;
 
+class QPainter;
+
 namespace corvane {
 
 class TextLabel;
@@ -92,13 +94,19 @@ public:
     void setSource(LevelSource source);
     bool isButton() const { return source_.mute.has_value(); }
     QString help() const;
+    // Runs the mute action, when there is one.
+    void press();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void paintRing(QPainter& painter);
     LevelSource source_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QBuffer>
 #include <QTest>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "CorvaneApp/Widgets/Media/Views/MediaTimelineRow.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeMediaPlayers.hpp"
@@ -367,6 +370,54 @@ TEST_F(MediaSectionTest, PressAndDragOnTheBarSeekOnlyWhenReleased) {
     media.cancelScrub();
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(w / 2, 6));
     EXPECT_EQ(seeks().size(), 2u);
+}
+
+// Tab goes through the playing card as it reads, every stop named: the artwork, the title, the
+// three buttons, then the position, which the arrows move as a screen reader's steps do.
+TEST_F(MediaSectionTest, TabReachesTheArtworkTheTitleTheButtonsAndThePosition) {
+    MediaWidgetModel& media = live(track(true, 60, 180));
+    QWidget window;
+    FocusRings::watch(&window);
+    auto* view = section(media);
+    view->setParent(&window);
+    FocusRings::readsInOrder(view);
+    test::PictureHost::layOut(view, 420);
+    window.resize(view->size());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    NowPlayingCard* card = view->nowPlayingCard();
+    ASSERT_NE(card, nullptr);
+    const std::vector<QWidget*> expected = {card->artworkSlot(),    card->textBlock(),  view->timelineRow(),
+                                            card->previousButton(), card->playButton(), card->nextButton()};
+    std::vector<QWidget*> stops;
+    for (QWidget* stop : FocusRings::readingOrder(view))
+        if (stop->isVisibleTo(view)) stops.push_back(stop);
+    EXPECT_EQ(stops, expected);
+    for (QWidget* stop : stops) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << stop->metaObject()->className();
+    }
+    // By the keys: from the artwork, Tab by Tab to the position.
+    card->artworkSlot()->setFocus(Qt::TabFocusReason);
+    for (size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+        EXPECT_TRUE(FocusRing::shows(QApplication::focusWidget())) << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), view->timelineRow());
+    ASSERT_TRUE(FocusRing::shows(view->timelineRow()));
+    test::picture(view, "media-section-position-focused");
+    QTest::keyClick(view->timelineRow(), Qt::Key_Right);
+    ASSERT_EQ(seeks().size(), 1u);
+    EXPECT_NEAR(seeks()[0], 60 + SeekAdjustment::step, 1);
+    QTest::keyClick(view->timelineRow(), Qt::Key_Left);
+    ASSERT_EQ(seeks().size(), 2u);
+    EXPECT_LT(seeks()[1], seeks()[0]);
 }
 
 TEST_F(MediaSectionTest, TimelineRunsOnOnceASecondAndAStreamReadsLive) {

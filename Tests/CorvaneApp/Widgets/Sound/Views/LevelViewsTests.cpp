@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -64,6 +65,42 @@ void press(QWidget* target, QPointF at, QEvent::Type type = QEvent::MouseButtonP
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
+}
+
+// A row's mute is a button of its own: a screen reader finds it under the row by what it does and
+// can press it, and Tab reaches it after the row, Return and Space pressing it.
+TEST(LevelRowsTests, TheMuteButtonIsANodeAndATabStop) {
+    Calls calls;
+    LevelSource idle = application(calls, "org.idle", "Podcasts", 0.4);
+    idle.isIdle = true;
+    idle.mute.reset();
+    auto* view = new LevelRows(output(calls), {application(calls, "org.player", "Player", 0.5), idle}, 0);
+    test::PictureHost host(view, 300);
+    QAccessible::setActive(true);
+    LevelRow* row = view->appRows()[0];
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->childCount(), 1);
+    QAccessibleInterface* mute = node->child(0);
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->role(), QAccessible::Button);
+    EXPECT_EQ(mute->text(QAccessible::Name), QStringLiteral("Mute Player"));
+    EXPECT_EQ(mute->parent(), node);
+    EXPECT_EQ(node->indexOfChild(mute), 0);
+    ASSERT_NE(mute->actionInterface(), nullptr);
+    mute->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls.mutes, 1);
+    // A glyph without a mute is no node and no stop.
+    QAccessibleInterface* idleNode = QAccessible::queryAccessibleInterface(view->appRows()[1]);
+    EXPECT_EQ(idleNode->childCount(), 0);
+    EXPECT_EQ(view->appRows()[1]->glyph()->focusPolicy(), Qt::NoFocus);
+
+    EXPECT_EQ(row->glyph()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(row->glyph(), &event);
+    }
+    EXPECT_EQ(calls.mutes, 3);
 }
 
 TEST(LevelRowsTests, RowsInTheirStatesLookAsTheyShould) {
@@ -200,7 +237,9 @@ TEST(LevelRowsTests, ARowIsOneAdjustableElementWithItsMuteVerb) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Output volume"));
     EXPECT_EQ(row->text(QAccessible::Value), QStringLiteral("muted, 40 percent"));
-    EXPECT_EQ(row->childCount(), 0);
+    // Its one child is the mute button; the bar and the failure line stay out of sight.
+    ASSERT_EQ(row->childCount(), 1);
+    EXPECT_EQ(row->child(0)->text(QAccessible::Name), QStringLiteral("Unmute Volume"));
     ASSERT_NE(row->actionInterface(), nullptr);
     EXPECT_TRUE(row->actionInterface()->actionNames().contains(QStringLiteral("Unmute Volume")));
     row->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
