@@ -1,6 +1,8 @@
 #include "PocketSphinxEngine.hpp"
 
+#include <malloc.h>
 #include <pocketsphinx.h>
+#include <pthread.h>
 #include <sphinxbase/err.h>
 #include <unistd.h>
 
@@ -186,6 +188,7 @@ std::mutex& decoderSetUp() {
 }
 
 void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> state, ModelFiles files) {
+    ::pthread_setname_np(::pthread_self(), "sphinx-decoder");
     ps_decoder_t* decoder = nullptr;
     {
         std::lock_guard setUp(decoderSetUp());
@@ -285,10 +288,15 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
         std::lock_guard setUp(decoderSetUp());
         ps_free(decoder);
     }
+    bool lastDecoder = false;
     {
         std::lock_guard lock(state->engine->mutex);
-        --state->engine->liveDecoders;
+        lastDecoder = --state->engine->liveDecoders == 0;
     }
+    // A decoder's models and search take tens of megabytes in many small blocks, which the C
+    // library keeps for the process once they are freed: with the last decoder gone they go
+    // back to the system, so that memory comes back to where it was before the call or dictation.
+    if (lastDecoder) ::malloc_trim(0);
     state->engine->changed.notify_all();
     {
         std::lock_guard lock(state->mutex);

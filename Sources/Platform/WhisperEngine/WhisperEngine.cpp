@@ -1,5 +1,8 @@
 #include "WhisperEngine.hpp"
 
+#include <malloc.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -357,6 +360,7 @@ private:
 };
 
 void listen(std::shared_ptr<AnalyzerState> state) {
+    ::pthread_setname_np(::pthread_self(), "whisper");
     std::string problem;
     auto model = state->engine->acquire(problem);
     if (model) {
@@ -381,10 +385,14 @@ void listen(std::shared_ptr<AnalyzerState> state) {
         state->emit([&] {
             if (state->handlers.finished) state->handlers.finished();
         });
+    bool last = false;
     {
         std::lock_guard lock(state->engine->mutex);
-        --state->engine->live;
+        last = --state->engine->live == 0;
     }
+    // The model was let go with the last listener: what the C library kept of its buffers and of
+    // the decoding's goes back to the system.
+    if (last) ::malloc_trim(0);
     state->engine->changed.notify_all();
 }
 
