@@ -188,7 +188,6 @@ std::mutex& decoderSetUp() {
 }
 
 void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> state, ModelFiles files) {
-    ::pthread_setname_np(::pthread_self(), "sphinx-decoder");
     ps_decoder_t* decoder = nullptr;
     {
         std::lock_guard setUp(decoderSetUp());
@@ -451,7 +450,12 @@ public:
             std::lock_guard lock(state_->engine->mutex);
             ++state_->engine->liveDecoders;
         }
-        BackgroundWork::start([worker, state = state_, files = *PocketSphinxModels::files(folder->second)] {
+        // A call side's decoder is named after its side (its group reads "me@…" or "them@…").
+        const std::string side = context_.group.substr(0, context_.group.find('@'));
+        std::string thread = side.empty() ? "sphinx-decoder" : "sphinx-" + side;
+        thread.resize(std::min<size_t>(thread.size(), 15));
+        BackgroundWork::start([worker, state = state_, files = *PocketSphinxModels::files(folder->second), thread] {
+            ::pthread_setname_np(::pthread_self(), thread.c_str());
             runDecoder(worker, state, files);
         });
     }

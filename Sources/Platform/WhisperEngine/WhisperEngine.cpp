@@ -360,7 +360,11 @@ private:
 };
 
 void listen(std::shared_ptr<AnalyzerState> state) {
-    ::pthread_setname_np(::pthread_self(), "whisper");
+    // A call side's listener is named after its side (its group reads "me@…" or "them@…").
+    const std::string side = state->context.group.substr(0, state->context.group.find('@'));
+    std::string thread = side.empty() ? "whisper" : "whisper-" + side;
+    thread.resize(std::min<size_t>(thread.size(), 15));
+    ::pthread_setname_np(::pthread_self(), thread.c_str());
     std::string problem;
     auto model = state->engine->acquire(problem);
     if (model) {
