@@ -171,6 +171,15 @@ void SpeechSession::prepareHold(const std::string& locale, std::optional<std::st
     // engine is loaded: before the first hold, nothing of the recogniser loads.
     if (prepared_->analyzer && engine_.loaded())
         prepared_->analyzer->feed(std::make_shared<const std::vector<int16_t>>(1600, 0));
+    std::weak_ptr<Alive> alive = alive_;
+    std::weak_ptr<Hold> weakHold = prepared_;
+    after_(preparedFor_, [alive, weakHold] {
+        auto owner = alive.lock();
+        auto hold = weakHold.lock();
+        if (!owner || !owner->owner || !hold || owner->owner->prepared_ != hold) return;
+        owner->owner->prepared_.reset();
+        owner->owner->log_("  prepared hold let go, unused");
+    });
 }
 
 void SpeechSession::begin(const std::string& locale, std::optional<std::string> secondary,

@@ -18,7 +18,9 @@ namespace corvane {
 // The words of one hold of the dictation key: one take per language, modules of one analyzer fed
 // from the microphone's stream, a live transcript chosen among them while the key is held, and
 // the winning take's final text once the analyzer has heard the stream to its end. The analyzer of
-// the next hold is made ahead (`prepareHold`), so its decoder has loaded before the key goes down.
+// the next hold is made ahead (`prepareHold`), so its decoder has loaded before the key goes down;
+// one not used within `preparedFor` is let go, so that a decoder's memory is not held for a hold
+// that may never come (the next hold then loads its own, hearing the sound queued meanwhile).
 // Main thread only; the analyzer's results come back to it through `post`.
 class SpeechSession {
 public:
@@ -37,6 +39,9 @@ public:
     void prepareModel(const std::string& locale);
     // The sound the analyzer reads for these locales, none when they share none.
     std::optional<AnalyzerFormat> analyzerFormat(const std::vector<std::string>& locales) const;
+    static constexpr int kPreparedFor = 30'000;  // milliseconds
+    void setPreparedFor(int milliseconds) { preparedFor_ = milliseconds; }
+    bool hasPreparedHold() const { return prepared_ != nullptr; }
     // Makes the analyzer of the next hold now.
     void prepareHold(const std::string& locale, std::optional<std::string> secondary,
                      std::vector<std::string> vocabulary);
@@ -69,6 +74,7 @@ private:
     After after_;
     std::shared_ptr<Alive> alive_;
     std::shared_ptr<Hold> prepared_;
+    int preparedFor_ = kPreparedFor;
     std::shared_ptr<Hold> hold_;
     DictationTranscript transcript_;
     std::optional<std::string> lastError_;

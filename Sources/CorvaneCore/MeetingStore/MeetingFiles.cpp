@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "CardMarkup/AgentText.hpp"
 #include "MeetingStore/CallLanguageFollow.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
+#include "MeetingStore/MeetingText.hpp"
 #include "MeetingStore/MeetingTimeline.hpp"
 #include "MeetingStore/RecordingImport.hpp"
 #include "Text/Localization.hpp"
@@ -339,41 +341,50 @@ std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, cons
 }
 
 std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
-    std::vector<std::string> lines = {"# " + title(record, true), "", header(record, timeZone), ""};
+    // Written into one text as it goes: a long call has thousands of turns.
+    std::string out = "# " + title(record, true) + "\n\n" + header(record, timeZone) + "\n\n";
+    auto add = [&out](std::string_view line) {
+        out += line;
+        out += '\n';
+    };
     auto list = MeetingTimeline::entries(record, std::nullopt);
     if (std::none_of(list.begin(), list.end(), [](const auto& e) { return e.isSpeech(); })) {
-        lines.emplace_back("_" + std::string(nothingHeardYetLine) + "_");
-        lines.emplace_back("");
+        add("_" + std::string(nothingHeardYetLine) + "_");
+        add("");
     }
+    // A voice's label is found once, and a given name kept short (one stored before names were
+    // cut, or typed into the file), since every one of its turns repeats it.
+    std::map<int64_t, std::string> given;
+    if (!record.names.empty())
+        for (const auto& name : record.names)
+            if (!given.count(name.voice)) given[name.voice] = name.isYou ? "You" : MeetingText::shortName(name.name);
     for (const auto& entry : list) {
         if (auto speech = std::get_if<MeetingTimeline::Entry::Speech>(&entry.value)) {
-            std::string label = record.voiceLabel(speech->turn);
-            if (!record.names.empty())
-                if (auto voice = record.voice(speech->turn))
-                    if (auto given = record.givenName(*voice)) label = given->isYou ? "You" : given->name;
-            lines.push_back("**" + label + "** \u00b7 " + clock(speech->turn.start) + "  ");
-            lines.push_back(speech->turn.text);
+            const auto voice = given.empty() ? std::nullopt : record.voice(speech->turn);
+            const auto named = voice ? given.find(*voice) : given.end();
+            out += "**";
+            out += named != given.end() ? named->second : record.voiceLabel(speech->turn);
+            out += "** \u00b7 " + clock(speech->turn.start) + "  \n";
+            add(speech->turn.text);
         } else if (auto jot = std::get_if<MeetingJot>(&entry.value)) {
-            lines.push_back("**Your note** \u00b7 " + clock(jot->at) + "  ");
-            lines.push_back(jot->text);
+            add("**Your note** \u00b7 " + clock(jot->at) + "  ");
+            add(jot->text);
         } else if (auto pause = std::get_if<MeetingPause>(&entry.value)) {
-            lines.push_back(pause->end ? "_Paused " + clock(pause->start) + "\u2013" + clock(*pause->end) + "_"
-                                       : "_Paused from " + clock(pause->start) + "_");
+            add(pause->end ? "_Paused " + clock(pause->start) + "\u2013" + clock(*pause->end) + "_"
+                           : "_Paused from " + clock(pause->start) + "_");
         } else if (auto change = std::get_if<MeetingListening>(&entry.value)) {
             auto name = CallLanguageFollow::name(change->language).value_or(change->language);
-            lines.push_back("_" + name + " from " + clock(change->from) + "_");
+            add("_" + name + " from " + clock(change->from) + "_");
         }
-        lines.emplace_back("");
+        add("");
     }
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) joined += '\n';
-        joined += lines[i];
-    }
-    size_t first = joined.find_first_not_of("\r\n");
-    size_t last = joined.find_last_not_of("\r\n");
+    size_t first = out.find_first_not_of("\r\n");
+    size_t last = out.find_last_not_of("\r\n");
     if (first == std::string::npos) return "\n";
-    return joined.substr(first, last - first + 1) + "\n";
+    out.erase(last + 1);
+    out.erase(0, first);
+    out += '\n';
+    return out;
 }
 
 }  // namespace corvane::MeetingFiles

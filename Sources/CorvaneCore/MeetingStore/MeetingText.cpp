@@ -53,6 +53,12 @@ std::string oneLine(std::string_view text) { return text::tidy(text); }
 
 std::string trimmedSpaces(std::string_view text) { return trimmedBy(text, isSpace); }
 
+std::string shortName(std::string_view name) {
+    const std::string whole = oneLine(name);
+    if (whole.size() <= longestName) return whole;  // no more bytes than characters wanted
+    return trimmedSpaces(text::prefix(whole, longestName));
+}
+
 std::string clean(std::string_view text) {
     auto replaced = citation().replaceAll(text, "");
     std::string result = oneLine(replaced.text);

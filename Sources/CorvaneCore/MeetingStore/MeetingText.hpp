@@ -10,6 +10,13 @@ namespace corvane::MeetingText {
 // Splits at white space (line breaks included) and joins the runs with one blank.
 std::string oneLine(std::string_view text);
 
+// The most characters a voice's name keeps: every transcript line of that voice repeats it, so a
+// pasted page as a name would make the transcript file its size times the number of turns.
+inline constexpr size_t longestName = 100;
+// A name as it is kept and shown: one line, at most `longestName` characters, no blank at the end
+// of the cut.
+std::string shortName(std::string_view name);
+
 // The tidy of any text a model wrote: source citations such as "[S12]" or "(S3, S4)" go with the
 // blanks before them, the text becomes one line, leading bullets and check boxes go.
 std::string clean(std::string_view text);

@@ -1,6 +1,8 @@
 #include "PocketSphinxEngine.hpp"
 
+#include <malloc.h>
 #include <pocketsphinx.h>
+#include <pthread.h>
 #include <sphinxbase/err.h>
 #include <unistd.h>
 
@@ -285,10 +287,15 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
         std::lock_guard setUp(decoderSetUp());
         ps_free(decoder);
     }
+    bool lastDecoder = false;
     {
         std::lock_guard lock(state->engine->mutex);
-        --state->engine->liveDecoders;
+        lastDecoder = --state->engine->liveDecoders == 0;
     }
+    // A decoder's models and search take tens of megabytes in many small blocks, which the C
+    // library keeps for the process once they are freed: with the last decoder gone they go
+    // back to the system, so that memory comes back to where it was before the call or dictation.
+    if (lastDecoder) ::malloc_trim(0);
     state->engine->changed.notify_all();
     {
         std::lock_guard lock(state->mutex);
@@ -443,7 +450,12 @@ public:
             std::lock_guard lock(state_->engine->mutex);
             ++state_->engine->liveDecoders;
         }
-        BackgroundWork::start([worker, state = state_, files = *PocketSphinxModels::files(folder->second)] {
+        // A call side's decoder is named after its side (its group reads "me@…" or "them@…").
+        const std::string side = context_.group.substr(0, context_.group.find('@'));
+        std::string thread = side.empty() ? "sphinx-decoder" : "sphinx-" + side;
+        thread.resize(std::min<size_t>(thread.size(), 15));
+        BackgroundWork::start([worker, state = state_, files = *PocketSphinxModels::files(folder->second), thread] {
+            ::pthread_setname_np(::pthread_self(), thread.c_str());
             runDecoder(worker, state, files);
         });
     }

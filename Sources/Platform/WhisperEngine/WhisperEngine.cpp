@@ -1,5 +1,8 @@
 #include "WhisperEngine.hpp"
 
+#include <malloc.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -357,6 +360,11 @@ private:
 };
 
 void listen(std::shared_ptr<AnalyzerState> state) {
+    // A call side's listener is named after its side (its group reads "me@…" or "them@…").
+    const std::string side = state->context.group.substr(0, state->context.group.find('@'));
+    std::string thread = side.empty() ? "whisper" : "whisper-" + side;
+    thread.resize(std::min<size_t>(thread.size(), 15));
+    ::pthread_setname_np(::pthread_self(), thread.c_str());
     std::string problem;
     auto model = state->engine->acquire(problem);
     if (model) {
@@ -381,10 +389,14 @@ void listen(std::shared_ptr<AnalyzerState> state) {
         state->emit([&] {
             if (state->handlers.finished) state->handlers.finished();
         });
+    bool last = false;
     {
         std::lock_guard lock(state->engine->mutex);
-        --state->engine->live;
+        last = --state->engine->live == 0;
     }
+    // The model was let go with the last listener: what the C library kept of its buffers and of
+    // the decoding's goes back to the system.
+    if (last) ::malloc_trim(0);
     state->engine->changed.notify_all();
 }
 

@@ -83,6 +83,61 @@ TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {
     EXPECT_EQ(engine.analyses().size(), made + 1) << "the next hold's analyzer is made after the finish";
 }
 
+// A prepared hold holds a loaded decoder: unused for its while, it goes, and the next hold makes
+// its own and hears everything said. The session's timers are run here by hand.
+TEST_F(Scripted, APreparedHoldUnusedIsLetGoAndTheNextHoldStillHears) {
+    engine.script("en_US", {{0.1, 0.6, "hello there", 0.9}});
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    SpeechSession timed(
+        engine, [this](const std::string& line) { lines.push_back(line); }, {},
+        [&](int milliseconds, std::function<void()> work) { timers.emplace_back(milliseconds, std::move(work)); });
+    const int before = engine.liveAnalyzers();
+    timed.prepareHold("en_US", std::nullopt, {});
+    EXPECT_TRUE(timed.hasPreparedHold());
+    EXPECT_EQ(engine.liveAnalyzers(), before + 1);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].first, SpeechSession::kPreparedFor);
+    timers[0].second();
+    EXPECT_FALSE(timed.hasPreparedHold());
+    EXPECT_TRUE(test::waitUntil([&] { return engine.liveAnalyzers() == before; }));
+    EXPECT_TRUE(logged("prepared hold let go, unused"));
+    const auto made = engine.analyses().size();
+    auto input = speak(1.5);
+    input.finish();
+    timed.begin("en_US", std::nullopt, {}, input);
+    EXPECT_EQ(engine.analyses().size(), made + 1) << "the hold makes its own analyzer";
+    // The finish's limit is one of the timers left unrun: the analyzer hears the input to its end.
+    std::optional<std::string> text;
+    timed.finish(10, [&](std::string result) { text = std::move(result); });
+    ASSERT_TRUE(test::waitUntil([&] { return text.has_value(); }, 10s));
+    EXPECT_EQ(*text, "hello there");
+}
+
+// One that is used within its while is the hold's: its timer, when it comes, lets go nothing.
+TEST_F(Scripted, APreparedHoldUsedInTimeIsNotLetGo) {
+    engine.script("en_US", {{0.1, 0.6, "hello there", 0.9}});
+    std::vector<std::function<void()>> timers;
+    SpeechSession timed(
+        engine, [this](const std::string& line) { lines.push_back(line); }, {},
+        [&](int, std::function<void()> work) { timers.push_back(std::move(work)); });
+    timed.prepareHold("en_US", std::nullopt, {});
+    const auto made = engine.analyses().size();
+    auto input = speak(1.5);
+    timed.begin("en_US", std::nullopt, {}, input);
+    EXPECT_EQ(engine.analyses().size(), made) << "the prepared analyzer serves the hold";
+    EXPECT_FALSE(timed.hasPreparedHold());
+    ASSERT_TRUE(test::waitUntil([&] { return !timed.transcript().display().empty(); }));
+    ASSERT_EQ(timers.size(), 1u);
+    timers[0]();
+    EXPECT_TRUE(timed.isHearing());
+    EXPECT_FALSE(logged("prepared hold let go"));
+    input.finish();
+    std::optional<std::string> text;
+    timed.finish(10, [&](std::string result) { text = std::move(result); });
+    ASSERT_TRUE(test::waitUntil([&] { return text.has_value(); }, 10s));
+    EXPECT_EQ(*text, "hello there");
+}
+
 TEST_F(Scripted, AFinishThatTakesTooLongKeepsOnlyTheFinalWords) {
     engine.script("en_US", {{0.1, 0.5, "first part", 0.9}, {0.8, 5.0, "never finished", 0.9}});
     auto input = speak(1.5);  // the input stays open: the analyzer cannot hear it to its end

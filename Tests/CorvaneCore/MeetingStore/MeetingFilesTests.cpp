@@ -200,6 +200,32 @@ TEST(MeetingFiles, HostileTitlesShowTheirControlsAndFilesDropThem) {
     EXPECT_EQ(text::length(huge), MeetingFiles::kShownLineLimit);
 }
 
+// Every turn repeats its voice's name: a name of a megabyte stored before names were cut, or typed
+// into the file, costs the transcript no more than a name of a hundred characters would.
+TEST(MeetingFiles, TranscriptsRepeatANameKeptShort) {
+    auto r = record(std::nullopt, "Budget", std::nullopt);
+    const std::string huge = "Ana " + std::string(1 << 20, 'x');
+    // Two voices take turns, so that no two lines join into one turn.
+    for (int i = 0; i < 2000; ++i)
+        r.segments.push_back(line(i * 3.0, i * 3.0 + 2, "Yes.", MeetingSpeaker::them, i % 2 ? 3 : 1));
+    r.segments.push_back(line(7000, 7002, "And me.", MeetingSpeaker::them, 2));
+    r.names = {{1, huge, false}, {2, "Bo\nB", false}, {1, "Later entry", false}};
+    const std::string written = MeetingFiles::transcript(r, "UTC");
+    const std::string kept = "Ana " + std::string(96, 'x');
+    EXPECT_LT(written.size(), 2001u * 140u);
+    EXPECT_EQ(written.find("**" + kept + "** \u00b7 0:00  \nYes.\n"), written.find("**"));
+    EXPECT_NE(written.find("**Person 3** \u00b7 0:03  \nYes.\n"), std::string::npos);
+    size_t turns = 0;
+    for (size_t at = written.find("**" + kept + "**"); at != std::string::npos;
+         at = written.find("**" + kept + "**", at + 1))
+        ++turns;
+    EXPECT_EQ(turns, 1000u);
+    EXPECT_NE(written.find("**Bo B** \u00b7 1:56:40  \nAnd me.\n"), std::string::npos);
+    EXPECT_EQ(written.find("Later entry"), std::string::npos);
+    EXPECT_EQ(written.back(), '\n');
+    EXPECT_NE(written.substr(written.size() - 2), "\n\n");
+}
+
 TEST(MeetingFiles, FolderNamesOfRecords) {
     auto unknown = record(std::nullopt, "Topic never names a folder", std::nullopt);
     unknown.site = MeetingLink::Provider::unknown;

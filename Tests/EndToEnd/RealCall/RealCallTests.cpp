@@ -241,6 +241,9 @@ protected:
                                  // cleaner of dictated text.
                                  {"dictation.cleanup", false},
                                  {"localModel.address", modelAddress}};
+        // CORVANE_REALCALL_DEFAULTS adds settings of its own (a JSON object), for measuring a call
+        // heard with another speech model.
+        if (const char* more = std::getenv("CORVANE_REALCALL_DEFAULTS")) stored.update(nlohmann::json::parse(more));
         writeFile(file, stored.dump());
     }
 

@@ -1,10 +1,13 @@
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 
+#include <pthread.h>
+
 namespace corvane {
 
-AudioWorker::AudioWorker(std::shared_ptr<Clock> clock, std::function<void(AudioWorker&)> body)
+AudioWorker::AudioWorker(std::shared_ptr<Clock> clock, const char* name, std::function<void(AudioWorker&)> body)
     : clock_(std::move(clock)) {
-    thread_ = std::thread([this, body = std::move(body)] {
+    thread_ = std::thread([this, name, body = std::move(body)] {
+        ::pthread_setname_np(::pthread_self(), name);
         body(*this);
         {
             std::lock_guard lock(mutex_);

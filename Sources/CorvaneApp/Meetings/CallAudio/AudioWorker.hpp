@@ -15,7 +15,10 @@ namespace corvane {
 // given clock and returns early (false) once a stop was asked for.
 class AudioWorker {
 public:
-    AudioWorker(std::shared_ptr<Clock> clock, std::function<void(AudioWorker&)> body);
+    AudioWorker(std::shared_ptr<Clock> clock, std::function<void(AudioWorker&)> body)
+        : AudioWorker(std::move(clock), "call-audio", std::move(body)) {}
+    // `name` is the thread's, as tools that list threads show it (at most 15 bytes).
+    AudioWorker(std::shared_ptr<Clock> clock, const char* name, std::function<void(AudioWorker&)> body);
     ~AudioWorker();  // asks it to stop and joins it
     AudioWorker(const AudioWorker&) = delete;
     AudioWorker& operator=(const AudioWorker&) = delete;

@@ -80,7 +80,7 @@ AnalyzerStream CallAudioTap::start(const std::string& appId, const std::vector<C
     }
     AnalyzerStream stream;
     stream_ = stream;
-    drain_ = std::make_unique<AudioWorker>(clock_,
+    drain_ = std::make_unique<AudioWorker>(clock_, "call-tap",
                                            [this, format, stream](AudioWorker& self) { drain(self, format, stream); });
     if (!coverage_.appIds.empty())
         listener_ = devices_.observeStreams([this] {

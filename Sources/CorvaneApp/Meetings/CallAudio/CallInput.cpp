@@ -41,7 +41,7 @@ void CallInput::feed(AnalyzerStream source) {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     auto previous = feeding_;
-    feeding_ = std::make_shared<AudioWorker>(clock_, [this, previous, source](AudioWorker& self) {
+    feeding_ = std::make_shared<AudioWorker>(clock_, "call-input", [this, previous, source](AudioWorker& self) {
         settle(previous, kCutOff);
         pump(self, source);
     });
@@ -67,7 +67,9 @@ CallInput::Reading CallInput::reading() const {
 void CallInput::pump(AudioWorker& self, const AnalyzerStream& source) {
     bool first = true;
     while (!self.stopRequested()) {
-        auto input = source.popFor(20ms);
+        // Sound wakes the wait at once; the timeout only bounds how long a cut-off takes, so it is
+        // long enough that an idle source does not wake the thread more than ten times a second.
+        auto input = source.popFor(100ms);
         if (!input) {
             if (source.isFinished() && source.size() == 0) return;
             continue;

@@ -59,7 +59,7 @@ AnalyzerInput CallMuteGate::judged(const AnalyzerInput& input, Date heard) const
 AnalyzerStream CallMuteGate::silencing(AnalyzerStream source) {
     AnalyzerStream output;
     auto worker = std::make_shared<AudioWorker>(
-        clock_, [this, source, output](AudioWorker& self) { gate(self, source, output); });
+        clock_, "call-mute", [this, source, output](AudioWorker& self) { gate(self, source, output); });
     std::lock_guard lock(workersLock_);
     workers_.push_back(std::move(worker));
     return output;

@@ -17,11 +17,11 @@ void CallMuteWatcher::start(const OngoingCall& call) {
     gate_ = std::make_shared<CallMuteGate>(services_.clock);
     auto gate = gate_;
     if (call.byHand && services_.isOnMicrophone)
-        micLoop_ = std::make_unique<AudioWorker>(services_.clock, [this, appId = call.appId, gate](AudioWorker& self) {
-            watchMicrophone(self, appId, gate);
-        });
+        micLoop_ = std::make_unique<AudioWorker>(
+            services_.clock, "mute-mic",
+            [this, appId = call.appId, gate](AudioWorker& self) { watchMicrophone(self, appId, gate); });
     if (services_.thread && services_.tree)
-        loop_ = std::make_unique<AudioWorker>(services_.clock,
+        loop_ = std::make_unique<AudioWorker>(services_.clock, "mute-button",
                                               [this, call, gate](AudioWorker& self) { watchButton(self, call, gate); });
 }
 

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <chrono>
@@ -61,10 +62,12 @@ std::optional<AnalyzerInput> SpeakerEcho::buffer(const std::vector<float>& sampl
 AnalyzerStream SpeakerEcho::cleaning(AnalyzerStream microphone) {
     AnalyzerStream cleaned;
     workers_.push_back(std::make_shared<AudioWorker>(clock_, [this, microphone, cleaned](AudioWorker& self) {
+        ::pthread_setname_np(::pthread_self(), "call-echo");
         std::optional<AnalyzerFormat> accepted;
         bool refused = false;
         while (!self.stopRequested() && !cleaned.isCancelled()) {
-            auto input = microphone.popFor(20ms);
+            // The microphone's buffers wake it; the timeout only bounds how long a stop takes.
+            auto input = microphone.popFor(100ms);
             if (!input) {
                 if (microphone.isFinished() && microphone.size() == 0) break;
                 continue;

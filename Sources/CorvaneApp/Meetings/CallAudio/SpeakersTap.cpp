@@ -51,7 +51,8 @@ void SpeakersTap::start(SpeakerEcho& echo) {
     receiver_ = std::move(receiver);
     sourceName_ = hearing.sourceName;
     rate_ = hearing.rate;
-    drain_ = std::make_unique<AudioWorker>(clock_, [this, &echo](AudioWorker& self) { drain(self, echo); });
+    drain_ =
+        std::make_unique<AudioWorker>(clock_, "speakers-tap", [this, &echo](AudioWorker& self) { drain(self, echo); });
 }
 
 void SpeakersTap::stop() {

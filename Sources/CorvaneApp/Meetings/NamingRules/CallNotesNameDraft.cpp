@@ -21,7 +21,7 @@ std::vector<MeetingVoiceName> CallNotesNameDraft::names(const std::map<int64_t, 
                                                         const MeetingRecord& record) {
     std::vector<MeetingVoiceName> out;
     for (const auto& [voice, draft] : drafts) {
-        const std::string cleaned = MeetingText::oneLine(draft.name);
+        const std::string cleaned = MeetingText::shortName(draft.name);
         if (draft.isYou || (record.isInPerson() && CallNotesNaming::sameName(cleaned, "You"))) {
             out.push_back({voice, "", true});
             continue;

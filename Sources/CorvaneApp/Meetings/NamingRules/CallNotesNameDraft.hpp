@@ -21,7 +21,8 @@ struct CallNotesNameDraft {
     // One draft per voice the record heard, from the names stored now (the blank draft without).
     static std::map<int64_t, CallNotesNameDraft> all(const MeetingRecord& record);
     // The drafts as stored names, in ascending voice order: names made one line, the person's
-    // voice with an empty name, empty names and a voice's own default label dropped.
+    // voice with an empty name, empty names and a voice's own default label dropped; a name keeps
+    // at most MeetingText::longestName characters.
     static std::vector<MeetingVoiceName> names(const std::map<int64_t, CallNotesNameDraft>& drafts,
                                                const MeetingRecord& record);
 };

@@ -1,9 +1,11 @@
 #include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -474,6 +476,9 @@ void CallSides::handOver(QPointer<CallSides> self, const std::shared_ptr<Stoppin
         QTimer::singleShot(0, [stopping] {
             stopping->me.reset();
             stopping->them.reset();
+            // The call's sound buffers and voices went with them: what the C library keeps of
+            // them goes back to the system, off this thread, as it may take a moment.
+            QThreadPool::globalInstance()->start([] { ::malloc_trim(0); });
         });
         if (done) done(std::move(result));
     };

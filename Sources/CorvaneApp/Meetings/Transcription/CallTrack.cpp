@@ -1,6 +1,7 @@
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 
 #include <fmt/format.h>
+#include <pthread.h>
 #include <unicode/locid.h>
 
 #include <QCoreApplication>
@@ -182,6 +183,7 @@ std::shared_ptr<CallTrack::Lane> CallTrack::open(std::optional<double> from, std
     lane->work->analyzer = engine_->analyze(std::move(modules), std::move(context), std::move(handlers));
 
     BackgroundWork::start([work = lane->work, stream = output.stream] {
+        ::pthread_setname_np(::pthread_self(), "call-lane");
         int64_t endsDone = 0;
         for (;;) {
             if (auto input = stream.popFor(std::chrono::milliseconds(50))) {
@@ -336,6 +338,7 @@ void CallTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Speec
     feeding_ = std::make_shared<Feeding>();
     BackgroundWork::start([feeding = feeding_, tee = tee_, input] {
         using namespace std::chrono_literals;
+        ::pthread_setname_np(::pthread_self(), "call-tee");
         while (!feeding->stop) {
             auto next = input.popFor(50ms);
             if (next) {

@@ -12,6 +12,12 @@ MeetingSegment voiceLine(double start, int64_t voice, std::string text = "hello 
     return MeetingSegment(MeetingSpeaker::them, start, start + 2, std::move(text), voice);
 }
 
+std::string repeated(const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 MeetingRecord callWith(std::vector<MeetingSegment> lines, std::vector<MeetingVoiceName> names = {},
                        bool inPerson = false) {
     MeetingRecord record;
@@ -59,6 +65,23 @@ TEST(CallNotesNameDraft, NamesFromDrafts) {
         {"empty name", 1, {"", false}, false, {}},
         {"spaces only", 1, {" \t\n", false}, false, {}},
         {"a voice never heard", 7, {"Zed", false}, false, {{7, "Zed", false}}},
+        // A pasted page as a name keeps its first hundred characters, without the blank the cut
+        // ends on; one of a hundred emoji families, each several code points, stays whole.
+        {"a long name is cut",
+         1,
+         {std::string(99, 'a') + " bbbb" + std::string(1 << 20, 'c'), false},
+         false,
+         {{1, std::string(99, 'a'), false}}},
+        {"a hundred families stay whole",
+         1,
+         {repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 100), false},
+         false,
+         {{1, repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 100), false}}},
+        {"a hundred and one families lose one",
+         1,
+         {repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 101), false},
+         false,
+         {{1, repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 100), false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
