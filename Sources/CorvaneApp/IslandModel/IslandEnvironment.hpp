@@ -53,6 +53,8 @@ struct IslandCalendar : IslandNeighbour {
     virtual bool hasGlanceEvent() const = 0;
     // When the meeting the compact island glances at starts; none without one.
     virtual std::optional<Date> glanceStart() const { return std::nullopt; }
+    // Whether the calendar card lists a meeting still to come.
+    virtual bool hasUpcomingEvents() const { return hasGlanceEvent(); }
     // Forgets the day the person picked in the calendar widget.
     virtual void clearPickedDay() {}
     // The widget sent the person elsewhere (a meeting, the calendar, the settings); the controller
