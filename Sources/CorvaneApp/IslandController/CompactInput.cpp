@@ -26,6 +26,10 @@ CompactIslandInput compactIslandInput(const SessionOrder* sessions, const Island
     }
     if (env.calls) input.call = env.calls->call();
     if (!input.call && env.callNotes) input.call = env.callNotes->inPersonCall();
+    if (env.callNotes) {
+        input.callNotes = env.callNotes->glance();
+        input.callNotesAt = env.callNotes->glanceAt();
+    }
     input.meetingSoon = env.calendar && env.calendar->hasGlanceEvent();
     if (env.audioOutput) {
         if (env.sound && env.sound->isEnabled()) input.outputChangedAt = env.audioOutput->routeChangedAt();

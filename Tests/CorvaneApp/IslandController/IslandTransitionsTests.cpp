@@ -15,6 +15,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/CompactSides/CompactGlyphs.hpp"
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
@@ -162,6 +163,42 @@ TEST_F(IslandTransitionsTest, TheMediaHearsWhetherTheClosedIslandShowsItsWave) {
     // Told only on a change: one word per step after the first.
     EXPECT_EQ(media.told.size(), steps.size() + 1);
     island.reset();  // before the fakes it listens to
+}
+
+// The notes' glance shows right of the housing for its eight seconds; then the side goes back to
+// the width it had before, leaving nothing of the glance behind.
+TEST_F(IslandTransitionsTest, TheNotesGlanceShowsItsSecondsAndLeavesNoSliver) {
+    Notes notes;
+    environment.callNotes = &notes;
+    makeIsland();
+    settle();
+    ASSERT_EQ(island->applied(), IslandPresentation::compact);
+    auto* side = qobject_cast<IslandCompactTrailingView*>(island->panel()->compactTrailingContent());
+    ASSERT_NE(side, nullptr);
+    const int before = side->sizeHint().width();
+    EXPECT_TRUE(side->slot().is<CompactSlot::Empty>());
+
+    notes.shown = CallNotesGlance{CallNotesGlance::Ready{2}};
+    notes.at = clock->now();
+    island->apply();
+    settle();
+    ASSERT_TRUE(side->slot().is<CompactSlot::CallNotes>());
+    EXPECT_EQ(side->accessibleName(), QStringLiteral("Call notes ready, 2 to-dos"));
+    EXPECT_GT(side->sizeHint().width(), before + 40);
+
+    clock->advance(CompactIsland::notesReadyDuration + 0.1);
+    settle();
+    EXPECT_TRUE(side->slot().is<CompactSlot::Empty>());
+    EXPECT_EQ(side->sizeHint().width(), before);
+    ASSERT_NE(side->trailingGlyph(), nullptr);
+    EXPECT_EQ(side->trailingGlyph()->notesGlance(), nullptr);
+    // The island's own width follows.
+    const std::vector<std::string> widths = traceLines("widths lead=");
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.front().substr(0, widths.front().find("  kit=")),
+              widths.back().substr(0, widths.back().find("  kit=")))
+        << ::testing::PrintToString(widths);
+    island.reset();
 }
 
 TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededOne) {
