@@ -282,6 +282,9 @@ void IslandCompactTrailingView::tapped() {
         case TrailingTap::skipCountdown:
             if (sources_.skipCountdown) sources_.skipCountdown();
             return;
+        case TrailingTap::stopRecording:
+            if (sources_.stopRecording) sources_.stopRecording();
+            return;
         case TrailingTap::openPanel:
             if (onTap_) onTap_();
             return;

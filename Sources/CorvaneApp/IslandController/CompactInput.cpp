@@ -48,6 +48,8 @@ CompactIslandInput compactIslandInput(const SessionOrder* sessions, const Island
         input.keepingAwake = env.systemControls->isAwake() || env.systemControls->isHeldForAgents();
         input.keepAwakeStoppedAt = env.systemControls->stoppedByCutoffAt();
         input.keepAwakeCutoff = env.systemControls->stoppedCutoff();
+        input.screenRecording = env.systemControls->isRecording();
+        if (input.screenRecording) input.screenRecordingStopKeys = env.systemControls->recordingStopKeys();
     }
     if (input.agentsEnabled && env.usageAlerts) {
         input.usageNotice = env.usageAlerts->notice();

@@ -82,6 +82,10 @@ struct IslandSystemControls : IslandNeighbour {
     virtual void agentsWorking(bool working) = 0;
     // A network reading arrived and says nothing is reachable.
     virtual bool isOffline() const { return false; }
+    // The screen is being recorded, and the keys that stop it from anywhere (none when not held).
+    virtual bool isRecording() const { return false; }
+    virtual std::optional<std::string> recordingStopKeys() const { return std::nullopt; }
+    virtual void stopRecording() {}
 };
 
 // The shelf as the island's drops and drags reach it. Every route answers whether the shelf really

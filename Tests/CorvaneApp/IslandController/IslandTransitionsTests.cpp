@@ -165,6 +165,47 @@ TEST_F(IslandTransitionsTest, TheMediaHearsWhetherTheClosedIslandShowsItsWave) {
     island.reset();  // before the fakes it listens to
 }
 
+// A picture of the screen closes the open island first: the picture starts only on a later turn,
+// once the island has closed, and while it is held the pointer cannot open it again; dropping the
+// hold gives the pointer back.
+TEST_F(IslandTransitionsTest, ClearingTheScreenClosesTheIslandBeforeThePictureAndHoldsItClosed) {
+    makeIsland();
+    settle();
+    island->togglePanel();
+    settle();
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    std::optional<IslandPresentation> whenReady;
+    bool ready = false;
+    auto hold = island->clearScreen([&] {
+        ready = true;
+        whenReady = island->applied();
+    });
+    EXPECT_FALSE(ready) << "never inside the call";
+    EXPECT_TRUE(island->screenHeldClear());
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return ready; }));
+    EXPECT_EQ(whenReady, IslandPresentation::compact);
+    EXPECT_EQ(island->panel()->state(), PanelState::compact);
+    EXPECT_FALSE(traceLines("screen clear for a picture: closed").empty());
+    // The pointer leaving and coming back does not open it while the hold lasts.
+    EXPECT_TRUE(island->hoverSuppressed());
+    island->liftHoverSuppression();
+    EXPECT_TRUE(island->hoverSuppressed());
+    hold.reset();
+    EXPECT_FALSE(island->screenHeldClear());
+    island->liftHoverSuppression();
+    EXPECT_FALSE(island->hoverSuppressed());
+
+    // Already closed: the picture still starts on a later turn, and a stuck move cannot keep it
+    // waiting past a second.
+    bool again = false;
+    auto second = island->clearScreen([&] { again = true; });
+    EXPECT_FALSE(again);
+    ASSERT_TRUE(test::waitUntil([&] { return again; }));
+    second.reset();
+    island.reset();
+}
+
 // The notes' glance shows right of the housing for its eight seconds; then the side goes back to
 // the width it had before, leaving nothing of the glance behind.
 TEST_F(IslandTransitionsTest, TheNotesGlanceShowsItsSecondsAndLeavesNoSliver) {
