@@ -218,6 +218,8 @@ TEST_F(IslandTransitionsTest, TheNotesGlanceShowsItsSecondsAndLeavesNoSliver) {
     ASSERT_NE(side, nullptr);
     const int before = side->sizeHint().width();
     EXPECT_TRUE(side->slot().is<CompactSlot::Empty>());
+    // Nothing to draw takes no room at all.
+    EXPECT_EQ(before, 0);
 
     notes.shown = CallNotesGlance{CallNotesGlance::Ready{2}};
     notes.at = clock->now();
@@ -231,11 +233,13 @@ TEST_F(IslandTransitionsTest, TheNotesGlanceShowsItsSecondsAndLeavesNoSliver) {
     settle();
     EXPECT_TRUE(side->slot().is<CompactSlot::Empty>());
     EXPECT_EQ(side->sizeHint().width(), before);
+    EXPECT_EQ(island->panel()->compactTrailingContent()->sizeHint(), QSize(0, 0));
     ASSERT_NE(side->trailingGlyph(), nullptr);
     EXPECT_EQ(side->trailingGlyph()->notesGlance(), nullptr);
     // The island's own width follows.
     const std::vector<std::string> widths = traceLines("widths lead=");
     ASSERT_FALSE(widths.empty());
+    EXPECT_NE(widths.back().find(" trail=8.0 "), std::string::npos) << widths.back();
     EXPECT_EQ(widths.front().substr(0, widths.front().find("  kit=")),
               widths.back().substr(0, widths.back().find("  kit=")))
         << ::testing::PrintToString(widths);
