@@ -16,6 +16,7 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -137,6 +138,12 @@ std::optional<GlyphRow> rowFor(const CompactSlot& slot) {
                         {}};
     if (slot.is<S::DropHere>())
         return GlyphRow{{symbolItem("tray.and.arrow.down.fill", 10)}, 3, Theme::textPrimary(), {}};
+    // The red dot of a recording, and the word that says what a tap does.
+    if (slot.is<S::ScreenRecording>())
+        return GlyphRow{{symbolItem("record.circle", 10), textItem(qs(l10n::tr("Stop")), 11, QFont::DemiBold)},
+                        3,
+                        Theme::danger(),
+                        {}};
     return std::nullopt;
 }
 

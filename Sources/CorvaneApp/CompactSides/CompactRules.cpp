@@ -30,7 +30,7 @@ GlyphTransition trailingTransition(const CompactSlot& slot) {
     using S = CompactSlot;
     if (slot.is<S::DropWork>()) return GlyphTransition::fade;
     if (slot.is<S::OutputRoute>() || slot.is<S::KeepAwakeStopped>() || slot.is<S::UsageNotice>() ||
-        slot.is<S::Call>() || slot.is<S::CallNotes>() || slot.is<S::DropHere>())
+        slot.is<S::Call>() || slot.is<S::CallNotes>() || slot.is<S::DropHere>() || slot.is<S::ScreenRecording>())
         return GlyphTransition::standard;
     return GlyphTransition::none;
 }
@@ -42,6 +42,10 @@ SideAccessibility leadingAccessibility(const CompactSlot& slot) {
 SideAccessibility trailingAccessibility(const CompactSlot& slot, const PillMark& mark, Date now) {
     using l10n::tr;
     const std::optional<std::string> label = slot.accessibilityLabel();
+    if (const auto* recording = std::get_if<CompactSlot::ScreenRecording>(&slot.value)) {
+        if (!recording->stopKeys) return {label, tr("Stops the recording")};
+        return {label, tr("Stops the recording; %@ stops it from anywhere", {*recording->stopKeys})};
+    }
     if (!slot.is<CompactSlot::Call>()) return {label, tr("Opens the panel")};
     const std::string showsCall = tr("Shows the call");
     switch (mark.kind) {
@@ -72,6 +76,7 @@ SideAccessibility trailingAccessibility(const CompactSlot& slot, const PillMark&
 }
 
 TrailingTap trailingTap(const CompactSlot& slot, const PillMark& mark) {
+    if (slot.is<CompactSlot::ScreenRecording>()) return TrailingTap::stopRecording;
     if (!slot.is<CompactSlot::Call>()) return TrailingTap::openPanel;
     switch (mark.kind) {
         case PillMark::Kind::startingSoon:

@@ -49,6 +49,8 @@ enum class TrailingTap {
     showCall,
     // Decline this call's notes instead of letting the countdown start them.
     skipCountdown,
+    // End the recording of the screen.
+    stopRecording,
     openPanel,
 };
 TrailingTap trailingTap(const CompactSlot& slot, const MeetingNotesFlow::PillMark& mark);

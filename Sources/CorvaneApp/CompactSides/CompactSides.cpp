@@ -107,8 +107,11 @@ void CompactSide::setPanelConverting(bool converting) {
     sources_.panelConverting = [converting] { return converting; };
 }
 
+// A side that draws nothing takes no room: its padding goes with its glyph, so no empty strip is
+// left beside the housing once a glance or a pill has gone.
 QSize CompactSide::sizeHint() const {
     const QSize inner = glyph_ ? glyph_->sizeHint() : QSize(0, 0);
+    if (inner.width() <= 0) return {0, 0};
     return {inner.width() + int(2 * padding), inner.height()};
 }
 
@@ -281,6 +284,9 @@ void IslandCompactTrailingView::tapped() {
             return;
         case TrailingTap::skipCountdown:
             if (sources_.skipCountdown) sources_.skipCountdown();
+            return;
+        case TrailingTap::stopRecording:
+            if (sources_.stopRecording) sources_.stopRecording();
             return;
         case TrailingTap::openPanel:
             if (onTap_) onTap_();

@@ -23,6 +23,8 @@ struct CompactSideSources {
     std::function<bool()> bringCallForward;
     // Declines the notes of this call instead of letting the countdown start them.
     std::function<void()> skipCountdown;
+    // Ends the recording of the screen.
+    std::function<void()> stopRecording;
     // The room beside the status icons for the call pill; none when it cannot be measured.
     std::function<std::optional<double>()> menuBarBudget;
     // Whether the panel is turning between compact and expanded at this moment.

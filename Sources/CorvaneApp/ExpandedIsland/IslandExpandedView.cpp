@@ -451,9 +451,12 @@ QWidget* IslandExpandedView::buildTabContent(IslandTab tab, Views views) {
         if (!trailing.empty()) rowLayout->addWidget(column(trailing, paired && trailing.size() == 1, views), 1);
         layout->addWidget(row);
     }
-    if (full.empty() && leading.empty() && trailing.empty())
-        layout->addWidget(new EmptyTabView(registry_.hasEnabledWidgets(tab, WidgetPlacement::panel),
-                                           sources_.openWidgetSettings, sources_.onOpenSettings, content));
+    if (full.empty() && leading.empty() && trailing.empty()) {
+        auto* empty = new EmptyTabView(registry_.hasEnabledWidgets(tab, WidgetPlacement::panel),
+                                       sources_.openWidgetSettings, sources_.onOpenSettings, content);
+        empty->setPlayingOrDue(sources_.playingOrDue);
+        layout->addWidget(empty);
+    }
     layout->addStretch(1);
     return content;
 }

@@ -49,6 +49,8 @@ struct ExpandedIslandSources {
     std::function<void()> openWidgetSettings;
     std::function<int()> sessionCount;
     std::function<void()> clearAllSessions;
+    // Whether something plays or a meeting is coming, for the line of a tab with nothing to show.
+    std::function<bool()> playingOrDue;
     std::function<bool()> reduceMotion;
     Moments* moments = nullptr;
     // The buttons of the system rail, for the arrange mode's rail editor; when absent the editor

@@ -26,6 +26,10 @@ CompactIslandInput compactIslandInput(const SessionOrder* sessions, const Island
     }
     if (env.calls) input.call = env.calls->call();
     if (!input.call && env.callNotes) input.call = env.callNotes->inPersonCall();
+    if (env.callNotes) {
+        input.callNotes = env.callNotes->glance();
+        input.callNotesAt = env.callNotes->glanceAt();
+    }
     input.meetingSoon = env.calendar && env.calendar->hasGlanceEvent();
     if (env.audioOutput) {
         if (env.sound && env.sound->isEnabled()) input.outputChangedAt = env.audioOutput->routeChangedAt();
@@ -44,6 +48,8 @@ CompactIslandInput compactIslandInput(const SessionOrder* sessions, const Island
         input.keepingAwake = env.systemControls->isAwake() || env.systemControls->isHeldForAgents();
         input.keepAwakeStoppedAt = env.systemControls->stoppedByCutoffAt();
         input.keepAwakeCutoff = env.systemControls->stoppedCutoff();
+        input.screenRecording = env.systemControls->isRecording();
+        if (input.screenRecording) input.screenRecordingStopKeys = env.systemControls->recordingStopKeys();
     }
     if (input.agentsEnabled && env.usageAlerts) {
         input.usageNotice = env.usageAlerts->notice();

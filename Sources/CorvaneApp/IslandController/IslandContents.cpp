@@ -149,6 +149,11 @@ ExpandedIslandSources IslandController::expandedSources() {
     open.clearAllSessions = [self] {
         if (self && self->env_.model) self->env_.model->clearAllSessions();
     };
+    open.playingOrDue = [self] {
+        if (!self) return false;
+        const bool playing = self->env_.media && self->env_.media->hasPlayer() && self->env_.media->islandPlaying();
+        return playing || (self->env_.calendar && self->env_.calendar->hasUpcomingEvents());
+    };
     open.moments = services_.moments;
     open.dictation = env_.dictation;
     if (services_.notesBanner)

@@ -192,6 +192,9 @@ CompactSideSources IslandController::compactSources() {
     sources.skipCountdown = [self] {
         if (self && self->env_.callNotes) self->env_.callNotes->skipCountdown();
     };
+    sources.stopRecording = [self] {
+        if (self && self->env_.systemControls) self->env_.systemControls->stopRecording();
+    };
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)
@@ -953,6 +956,8 @@ std::string IslandController::describe(const CompactSlot& slot) {
                 return "callNotes";
             else if constexpr (std::is_same_v<T, CompactSlot::DropHere>)
                 return "dropHere";
+            else if constexpr (std::is_same_v<T, CompactSlot::ScreenRecording>)
+                return "screenRecording";
             else
                 return "dropWork";
         },

@@ -139,6 +139,11 @@ public:
     void endOnboarding();
     // Opens the island and keeps it open until the person closes it (setup's "show me").
     void expandSticky();
+    // Closes the island for a picture of the screen: `ready` runs on a later turn once the island
+    // has closed (after a second at the latest), and the pointer cannot open it again until the
+    // hold returned is dropped.
+    std::shared_ptr<void> clearScreen(std::function<void()> ready);
+    bool screenHeldClear() const { return screenHolds_ > 0; }
     // A new picture of the island for the settings, closed and open, over the live models with a
     // UI state of its own: its tabs and cards never touch the island's, and it takes no keys.
     QWidget* preview(QWidget* parent = nullptr);
@@ -214,7 +219,9 @@ public:
     bool hasDragHint() const override { return services_.dragHint != nullptr; }
     void setDragHint(std::unique_ptr<DragHint> hint) override { services_.dragHint = std::move(hint); }
     void noteHoverActed(bool acted) override { hoverLastActed_ = acted; }
-    void liftHoverSuppression() override { hoverSuppressed_ = false; }
+    void liftHoverSuppression() override {
+        if (screenHolds_ == 0) hoverSuppressed_ = false;
+    }
     void noteHoveredDuringHotkey() override;
     void setStickyExpand(bool sticky) override { stickyExpand_ = sticky; }
     void setDropBox(std::optional<DropBox::Phase> phase) override { dropBox_ = phase; }
@@ -323,6 +330,7 @@ private:
     bool hoverExpand_ = false;
     bool openingByHand_ = false;
     bool hoverSuppressed_ = false;
+    int screenHolds_ = 0;
     bool hotkeyExpand_ = false;
     bool dictationExpand_ = false;
     bool dictationIndicator_ = false;

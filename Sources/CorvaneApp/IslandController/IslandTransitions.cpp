@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <utility>
 
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
@@ -111,6 +112,28 @@ void IslandController::warmUpWhenStill() {
             return;
         }
         if (self->expanded_->warmUpNextTab()) self->warmUpWhenStill();
+    });
+}
+
+std::shared_ptr<void> IslandController::clearScreen(std::function<void()> ready) {
+    ++screenHolds_;
+    HoverTrace::note(trace(), [] { return std::string("screen clear for a picture: closing"); });
+    collapseExplicitly();
+    auto pending = std::make_shared<std::function<void()>>(std::move(ready));
+    // Whichever comes first, the settled close or the second's grace, starts the picture.
+    const auto fire = [pending] {
+        if (auto run = std::exchange(*pending, nullptr)) QTimer::singleShot(0, std::move(run));
+    };
+    later(1.0, fire);
+    QPointer<IslandController> self(this);
+    whenMovesSettle([self, fire] {
+        if (self) HoverTrace::note(self->trace(), [] { return std::string("screen clear for a picture: closed"); });
+        fire();
+    });
+    return std::shared_ptr<void>(nullptr, [self](void*) {
+        if (!self || self->screenHolds_ == 0) return;
+        --self->screenHolds_;
+        HoverTrace::note(self->trace(), [] { return std::string("screen clear for a picture: released"); });
     });
 }
 

@@ -53,6 +53,8 @@ struct IslandCalendar : IslandNeighbour {
     virtual bool hasGlanceEvent() const = 0;
     // When the meeting the compact island glances at starts; none without one.
     virtual std::optional<Date> glanceStart() const { return std::nullopt; }
+    // Whether the calendar card lists a meeting still to come.
+    virtual bool hasUpcomingEvents() const { return hasGlanceEvent(); }
     // Forgets the day the person picked in the calendar widget.
     virtual void clearPickedDay() {}
     // The widget sent the person elsewhere (a meeting, the calendar, the settings); the controller
@@ -80,6 +82,10 @@ struct IslandSystemControls : IslandNeighbour {
     virtual void agentsWorking(bool working) = 0;
     // A network reading arrived and says nothing is reachable.
     virtual bool isOffline() const { return false; }
+    // The screen is being recorded, and the keys that stop it from anywhere (none when not held).
+    virtual bool isRecording() const { return false; }
+    virtual std::optional<std::string> recordingStopKeys() const { return std::nullopt; }
+    virtual void stopRecording() {}
 };
 
 // The shelf as the island's drops and drags reach it. Every route answers whether the shelf really

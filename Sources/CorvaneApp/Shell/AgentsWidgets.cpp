@@ -170,6 +170,8 @@ RepositoryWidgetSource AgentsWidgets::repositorySource() {
     QPointer<RepositoryWidgetModel> repositories(repositories_.get());
     RepositoryWidgetSource source;
     source.hasRepositories = [repositories] { return repositories && !repositories->repositories().empty(); };
+    QPointer<AgentsWidgets> self(this);
+    source.agentsShown = [self] { return self && self->agentsWidget_->isEnabled(); };
     source.section = [repositories](QWidget* parent) -> QWidget* {
         if (!repositories) return new QWidget(parent);
         return new RepositorySectionView(*repositories, parent);

@@ -701,6 +701,15 @@ void AppDelegate::makeIsland() {
         if (self) self->openSettingsNamed(pane, anchor);
     };
     island_ = std::make_unique<IslandParts>(std::move(hooks));
+    // A screenshot's selection starts once the island is out of the way.
+    QPointer<IslandController> island(&island_->controller());
+    if (widgets_)
+        widgets_->systemControls().model().clearScreen =
+            [island](std::function<void()> ready) -> std::shared_ptr<void> {
+            if (island) return island->clearScreen(std::move(ready));
+            ready();
+            return nullptr;
+        };
     // The notes controller hears every call change, and is started before the monitor reports one.
     if (calls_) {
         meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),

@@ -433,8 +433,15 @@ OnlineNotesService& CallNotesParts::cloudNotes() { return cloudNotes_->service()
 
 CallsTabModel& CallNotesParts::callsTab() { return *callsTab_; }
 
-std::optional<CallNotesGlance> CallNotesParts::glance() const { return model_->glance(); }
-std::optional<Date> CallNotesParts::glanceAt() const { return model_->glanceAt(); }
+// The compact island glances at the notes only while call notes are on.
+std::optional<CallNotesGlance> CallNotesParts::glance() const {
+    if (defaults_ && !Defaults::boolValue(*defaults_, "meetings.enabled", true)) return std::nullopt;
+    return model_->glance();
+}
+std::optional<Date> CallNotesParts::glanceAt() const {
+    if (defaults_ && !Defaults::boolValue(*defaults_, "meetings.enabled", true)) return std::nullopt;
+    return model_->glanceAt();
+}
 MeetingNotesFlow::PillMark CallNotesParts::pillMark() const { return model_->pillMark(); }
 void CallNotesParts::skipCountdown() { model_->skipCountdown(); }
 

@@ -69,6 +69,9 @@ CompactSlot CompactIsland::leading(const CompactIslandInput& input) {
 }
 
 CompactSlot CompactIsland::trailing(const CompactIslandInput& input) {
+    // A recording of the screen shows before everything else, so that it can always be seen and
+    // stopped; a waiting agent still shows on the leading side.
+    if (input.screenRecording) return {CompactSlot::ScreenRecording{input.screenRecordingStopKeys}};
     if (input.attentionCount >= 1) return {CompactSlot::AttentionDot{}};
     if (input.fileInHand) return {CompactSlot::DropHere{}};
     if (input.dropWork) return {CompactSlot::DropWork{*input.dropWork}};
@@ -165,6 +168,7 @@ std::optional<std::string> CompactSlot::accessibilityLabel() const {
             [](const MeetingIcon&) -> R { return tr("Meeting soon"); },
             [](const KeepingAwake&) -> R { return tr("Keeping this computer awake"); },
             [](const DropHere&) -> R { return tr("Drop at the top of the screen to keep it on the shelf"); },
+            [](const ScreenRecording&) -> R { return tr("Recording the screen"); },
         },
         value);
 }

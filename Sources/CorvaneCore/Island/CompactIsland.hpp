@@ -41,6 +41,10 @@ struct CompactIslandInput {
     std::optional<Date> callNotesAt;
     bool fileInHand = false;
     std::optional<DropWorkGlance> dropWork;
+    // The screen is being recorded (the rail's Record button); the island shows it until stopped.
+    bool screenRecording = false;
+    // The keys that stop the recording from anywhere, as shown; none when no such key is held.
+    std::optional<std::string> screenRecordingStopKeys;
 
     bool operator==(const CompactIslandInput&) const = default;
 
@@ -125,10 +129,15 @@ struct CompactSlot {
         DropWorkGlance glance = DropWorkGlance::working;
         bool operator==(const DropWork&) const = default;
     };
+    // The screen is being recorded; a tap stops it, and so do the keys named, from anywhere.
+    struct ScreenRecording {
+        std::optional<std::string> stopKeys;
+        bool operator==(const ScreenRecording&) const = default;
+    };
 
     std::variant<Empty, Idle, AgentLamp, AttentionDot, CompletionTick, Artwork, Wave, MeetingCountdown, MeetingIcon,
                  OutputRoute, BatteryCritical, KeepingAwake, KeepAwakeStopped, UsageNotice, ShelfCount, Call, CallNotes,
-                 DropHere, DropWork>
+                 DropHere, DropWork, ScreenRecording>
         value;
 
     bool operator==(const CompactSlot&) const = default;

@@ -33,7 +33,7 @@ struct Fakes {
     PillMark mark;
     Date now{800000000};
     bool bringsForward = true;
-    int broughtForward = 0, skipped = 0, opened = 0;
+    int broughtForward = 0, skipped = 0, opened = 0, stopped = 0;
 
     CompactSideSources sources() {
         input.now = now;
@@ -49,6 +49,7 @@ struct Fakes {
             return bringsForward;
         };
         s.skipCountdown = [this] { ++skipped; };
+        s.stopRecording = [this] { ++stopped; };
         s.menuBarBudget = [] { return std::optional<double>(); };
         return s;
     }
@@ -244,6 +245,52 @@ TEST_F(CompactSidesViewTest, TrailingSideNamesItsSlotAndTapsByTheCall) {
     EXPECT_LT(glow.red(), Theme::needs().red());
 }
 
+// While the screen is recorded the right side is a red dot and "Stop", over a waiting agent and a
+// playing track; a click, or a screen reader's press, stops the recording and opens nothing; once
+// it ends the side shows what it showed before.
+TEST_F(CompactSidesViewTest, TrailingSideShowsTheScreenRecordingAndStopsIt) {
+    Fakes fakes;
+    fakes.input.hasMedia = true;
+    fakes.input.mediaPlaying = true;
+    fakes.input.attentionCount = 1;
+    IslandCompactTrailingView side(fakes.onTap(), fakes.sources());
+    side.setPanelConverting(true);
+    EXPECT_TRUE(side.slot().is<CompactSlot::AttentionDot>());
+    const int dotWidth = side.sizeHint().width();
+
+    fakes.input.screenRecording = true;
+    fakes.input.screenRecordingStopKeys = "Ctrl+Alt+Shift+R";
+    side.refresh();
+    ASSERT_TRUE(side.slot().is<CompactSlot::ScreenRecording>());
+    EXPECT_EQ(side.accessibleName(), QStringLiteral("Recording the screen"));
+    EXPECT_EQ(side.accessibleDescription(),
+              QStringLiteral("Stops the recording; Ctrl+Alt+Shift+R stops it from anywhere"));
+    // The dot, 3 pt and the word, with 4 pt either side: wider than the waiting dot.
+    EXPECT_GT(side.sizeHint().width(), dotWidth + 10);
+    const QImage picture = render(side);
+    picture.save(picturesFolder() + QStringLiteral("/trailing-screen-recording.png"));
+    EXPECT_TRUE(near(mainColour(picture), Theme::danger(), 12)) << mainColour(picture).name().toStdString();
+    // The dot sits at the left, 4 pt in, 5 pt across: its middle is red.
+    EXPECT_TRUE(near(picture.pixelColor(int(9 * kScale), int(kSideHeight / 2.0 * kScale)), Theme::danger(), 40));
+
+    side.resize(side.sizeHint().width(), kSideHeight);
+    QTest::mouseClick(&side, Qt::LeftButton, {}, QPoint(4, kSideHeight / 2));
+    EXPECT_EQ(fakes.stopped, 1);
+    EXPECT_EQ(fakes.opened, 0);
+    side.show();
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
+    ASSERT_NE(a11y, nullptr);
+    ASSERT_NE(a11y->actionInterface(), nullptr);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(fakes.stopped, 2);
+    EXPECT_EQ(fakes.opened, 0);
+
+    fakes.input.screenRecording = false;
+    side.refresh();
+    EXPECT_TRUE(side.slot().is<CompactSlot::AttentionDot>());
+    EXPECT_EQ(side.sizeHint().width(), dotWidth);
+}
+
 // What a screen reader finds in the widget tree: one button per side, named by its slot, with the
 // hint of what a tap does, and nothing inside it of its own.
 TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
@@ -301,6 +348,11 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
          "Call notes ready, 2 to-dos", "Opens the panel"},
         {"drop work", [](auto& in, auto&) { in.dropWork = DropWorkGlance::working; }, "Making a new file for the shelf",
          "Opens the panel"},
+        {"recording the screen",
+         [](auto& in, auto&) { in.screenRecording = true, in.screenRecordingStopKeys = "Ctrl+Alt+Shift+R"; },
+         "Recording the screen", "Stops the recording; Ctrl+Alt+Shift+R stops it from anywhere"},
+        {"recording the screen, no stop key", [](auto& in, auto&) { in.screenRecording = true; },
+         "Recording the screen", "Stops the recording"},
     };
     for (const Case& c : trailing) {
         SCOPED_TRACE(c.name);

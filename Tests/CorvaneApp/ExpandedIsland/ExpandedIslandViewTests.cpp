@@ -355,6 +355,32 @@ TEST_F(ExpandedIslandViews, EmptyTabSaysWhyAndOpensTheWidgetSettings) {
     EXPECT_EQ(calls, (std::vector<std::string>{"reveal", "after", "after only"}));
 }
 
+// The quiet line is said only while it holds: with music playing or a meeting coming (both on
+// their own cards elsewhere) the tab says only that it has nothing of its own, and it reads the
+// facts again each time it comes on screen.
+TEST_F(ExpandedIslandViews, EmptyTabSaysNothingPlaysOnlyWhileNothingPlaysOrIsDue) {
+    bool busy = true;
+    auto& view = *new EmptyTabView(true, {}, {});
+    view.setPlayingOrDue([&] { return busy; });
+    EXPECT_EQ(view.line(), u("Nothing to show on this tab."));
+    EXPECT_EQ(view.accessibleName(), u("Nothing to show on this tab., Choose widgets"));
+    busy = false;
+    test::PictureHost host(&view, 600);
+    host.window.show();
+    EXPECT_EQ(view.line(), u("Nothing playing, nothing scheduled."));
+    EXPECT_EQ(view.accessibleName(), u("Nothing playing, nothing scheduled., Choose widgets"));
+    test::picture(&view, "empty-tab-quiet");
+    view.hide();
+    busy = true;
+    view.show();
+    EXPECT_EQ(view.line(), u("Nothing to show on this tab."));
+    test::picture(&view, "empty-tab-busy");
+    // With no widget on, the facts do not matter.
+    EmptyTabView off(false, {}, {});
+    off.setPlayingOrDue([] { return true; });
+    EXPECT_EQ(off.line(), u("No widgets turned on here."));
+}
+
 TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
     uiState.tab().setSelectedTab(IslandTab::agents);
     sessions = {running("s1", "Fix the login form"), running("s2", "Write the release notes")};

@@ -15,6 +15,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/CompactSides/CompactGlyphs.hpp"
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
@@ -162,6 +163,87 @@ TEST_F(IslandTransitionsTest, TheMediaHearsWhetherTheClosedIslandShowsItsWave) {
     // Told only on a change: one word per step after the first.
     EXPECT_EQ(media.told.size(), steps.size() + 1);
     island.reset();  // before the fakes it listens to
+}
+
+// A picture of the screen closes the open island first: the picture starts only on a later turn,
+// once the island has closed, and while it is held the pointer cannot open it again; dropping the
+// hold gives the pointer back.
+TEST_F(IslandTransitionsTest, ClearingTheScreenClosesTheIslandBeforeThePictureAndHoldsItClosed) {
+    makeIsland();
+    settle();
+    island->togglePanel();
+    settle();
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    std::optional<IslandPresentation> whenReady;
+    bool ready = false;
+    auto hold = island->clearScreen([&] {
+        ready = true;
+        whenReady = island->applied();
+    });
+    EXPECT_FALSE(ready) << "never inside the call";
+    EXPECT_TRUE(island->screenHeldClear());
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return ready; }));
+    EXPECT_EQ(whenReady, IslandPresentation::compact);
+    EXPECT_EQ(island->panel()->state(), PanelState::compact);
+    EXPECT_FALSE(traceLines("screen clear for a picture: closed").empty());
+    // The pointer leaving and coming back does not open it while the hold lasts.
+    EXPECT_TRUE(island->hoverSuppressed());
+    island->liftHoverSuppression();
+    EXPECT_TRUE(island->hoverSuppressed());
+    hold.reset();
+    EXPECT_FALSE(island->screenHeldClear());
+    island->liftHoverSuppression();
+    EXPECT_FALSE(island->hoverSuppressed());
+
+    // Already closed: the picture still starts on a later turn, and a stuck move cannot keep it
+    // waiting past a second.
+    bool again = false;
+    auto second = island->clearScreen([&] { again = true; });
+    EXPECT_FALSE(again);
+    ASSERT_TRUE(test::waitUntil([&] { return again; }));
+    second.reset();
+    island.reset();
+}
+
+// The notes' glance shows right of the housing for its eight seconds; then the side goes back to
+// the width it had before, leaving nothing of the glance behind.
+TEST_F(IslandTransitionsTest, TheNotesGlanceShowsItsSecondsAndLeavesNoSliver) {
+    Notes notes;
+    environment.callNotes = &notes;
+    makeIsland();
+    settle();
+    ASSERT_EQ(island->applied(), IslandPresentation::compact);
+    auto* side = qobject_cast<IslandCompactTrailingView*>(island->panel()->compactTrailingContent());
+    ASSERT_NE(side, nullptr);
+    const int before = side->sizeHint().width();
+    EXPECT_TRUE(side->slot().is<CompactSlot::Empty>());
+    // Nothing to draw takes no room at all.
+    EXPECT_EQ(before, 0);
+
+    notes.shown = CallNotesGlance{CallNotesGlance::Ready{2}};
+    notes.at = clock->now();
+    island->apply();
+    settle();
+    ASSERT_TRUE(side->slot().is<CompactSlot::CallNotes>());
+    EXPECT_EQ(side->accessibleName(), QStringLiteral("Call notes ready, 2 to-dos"));
+    EXPECT_GT(side->sizeHint().width(), before + 40);
+
+    clock->advance(CompactIsland::notesReadyDuration + 0.1);
+    settle();
+    EXPECT_TRUE(side->slot().is<CompactSlot::Empty>());
+    EXPECT_EQ(side->sizeHint().width(), before);
+    EXPECT_EQ(island->panel()->compactTrailingContent()->sizeHint(), QSize(0, 0));
+    ASSERT_NE(side->trailingGlyph(), nullptr);
+    EXPECT_EQ(side->trailingGlyph()->notesGlance(), nullptr);
+    // The island's own width follows.
+    const std::vector<std::string> widths = traceLines("widths lead=");
+    ASSERT_FALSE(widths.empty());
+    EXPECT_NE(widths.back().find(" trail=8.0 "), std::string::npos) << widths.back();
+    EXPECT_EQ(widths.front().substr(0, widths.front().find("  kit=")),
+              widths.back().substr(0, widths.back().find("  kit=")))
+        << ::testing::PrintToString(widths);
+    island.reset();
 }
 
 TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededOne) {

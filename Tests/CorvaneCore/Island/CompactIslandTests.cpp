@@ -32,6 +32,13 @@ struct Rank {
 
 std::vector<Rank> trailingRanks() {
     return {
+        // A recording of the screen always shows, so it can always be stopped.
+        {"screen recording",
+         [](auto& i) {
+             i.screenRecording = true;
+             i.screenRecordingStopKeys = "Ctrl+Alt+Shift+R";
+         },
+         {Slot::ScreenRecording{"Ctrl+Alt+Shift+R"}}},
         {"attention", [](auto& i) { i.attentionCount = 1; }, {Slot::AttentionDot{}}},
         {"file in hand", [](auto& i) { i.fileInHand = true; }, {Slot::DropHere{}}},
         {"drop work", [](auto& i) { i.dropWork = DropWorkGlance::working; }, {Slot::DropWork{DropWorkGlance::working}}},
@@ -225,6 +232,15 @@ TEST(CompactIsland, HasContentExceptions) {
          },
          true},
         {"meeting soon", [](auto& i) { i.meetingSoon = true; }, true},
+        {"recording the screen", [](auto& i) { i.screenRecording = true; }, true},
+        {"recording the screen beside a shelf and keep-awake",
+         [](auto& i) {
+             i.screenRecording = true;
+             i.shelfCount = 2;
+             i.keepingAwake = true;
+         },
+         true},
+        {"stop keys without a recording", [](auto& i) { i.screenRecordingStopKeys = "Ctrl+Alt+Shift+R"; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +313,8 @@ std::vector<LabelCase> labelCases() {
         {{Slot::DropHere{}},
          "Drop at the top of the screen to keep it on the shelf",
          "Suelta en la parte superior de la pantalla para guardarlo en la estantería"},
+        {{Slot::ScreenRecording{"Ctrl+Alt+Shift+R"}}, "Recording the screen", "Grabando la pantalla"},
+        {{Slot::ScreenRecording{std::nullopt}}, "Recording the screen", "Grabando la pantalla"},
         {{Slot::Empty{}}, none, none},
         {{Slot::Idle{}}, none, none},
         {{Slot::MeetingCountdown{}}, none, none},

@@ -355,6 +355,19 @@ std::vector<GalleryState> compactStates() {
                   i.keepAwakeCutoff = 20;
               })),
         state("I11", "Compact: keeping awake", with([](auto& i) { i.keepingAwake = true; })),
+        state("I11c", "Compact: recording the screen (red dot + \"Stop\", a tap or Ctrl+Alt+Shift+R stops it)",
+              with([](auto& i) {
+                  i.screenRecording = true;
+                  i.screenRecordingStopKeys = "Ctrl+Alt+Shift+R";
+              })),
+        state("I11d", "Compact: recording the screen while music plays and an agent waits", with([](auto& i) {
+                  i.agentsEnabled = true;
+                  i.attentionCount = 1;
+                  i.sessionCount = 2;
+                  i.hasMedia = true;
+                  i.mediaPlaying = true;
+                  i.screenRecording = true;
+              })),
         state("I11a", "Compact: shelf count", with([](auto& i) { i.shelfCount = 3; })),
         state("I11b", "Compact: a file being dragged anywhere (drop here)", with([](auto& i) {
                   i.shelfCount = 3;

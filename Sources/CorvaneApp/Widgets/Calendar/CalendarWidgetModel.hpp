@@ -162,6 +162,7 @@ public:
         auto event = glanceEvent();
         return event ? std::optional<Date>(event->start) : std::nullopt;
     }
+    bool hasUpcomingEvents() const override { return !upcoming_.empty(); }
     void clearPickedDay() override { select(std::nullopt); }
 
 signals:

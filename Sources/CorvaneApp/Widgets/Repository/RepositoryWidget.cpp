@@ -18,6 +18,7 @@ public:
         if (!isEnabled() || !source_.hasRepositories || !source_.hasRepositories()) return {};
         return source_.section;
     }
+    bool keepsTab() const override { return isEnabled() && (!source_.agentsShown || source_.agentsShown()); }
     IslandTab tab() const override { return IslandTab::agents; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 

@@ -12,6 +12,9 @@ class DefaultsStore;
 struct RepositoryWidgetSource {
     std::function<bool()> hasRepositories;
     SectionView section;
+    // Whether the agents widget is on. The repositories are the folders agents work in, so with
+    // agents switched off this widget does not keep the Agents tab; unset, it keeps it by its switch.
+    std::function<bool()> agentsShown;
 };
 
 // What the media widget reads of the now-playing model: its switch, whether it has a track, a

@@ -5,7 +5,12 @@
 namespace corvane {
 
 SystemControlsIsland::SystemControlsIsland(SystemControlsModel& model, QObject* parent)
-    : QObject(parent), model_(&model), awake_(model.isAwake()), held_(model.isHeldForAgents()), offline_(isOffline()) {
+    : QObject(parent),
+      model_(&model),
+      awake_(model.isAwake()),
+      held_(model.isHeldForAgents()),
+      offline_(isOffline()),
+      recording_(model.isRecording()) {
     auto previous = model.onAwakeLetGo;
     model.onAwakeLetGo = [this, previous] {
         if (previous) previous();
@@ -14,8 +19,9 @@ SystemControlsIsland::SystemControlsIsland(SystemControlsModel& model, QObject* 
     connect(&model, &SystemControlsModel::changed, this, [this] {
         if (!model_) return;
         const bool awake = model_->isAwake(), held = model_->isHeldForAgents(), offline = isOffline();
-        if (awake == awake_ && held == held_ && offline == offline_) return;
-        awake_ = awake, held_ = held, offline_ = offline;
+        const bool recording = model_->isRecording();
+        if (awake == awake_ && held == held_ && offline == offline_ && recording == recording_) return;
+        awake_ = awake, held_ = held, offline_ = offline, recording_ = recording;
         tellLater();
     });
 }

@@ -26,6 +26,13 @@ public:
     }
     // Whether a network reading arrived and says nothing is reachable: the mascot's offline face.
     bool isOffline() const override;
+    bool isRecording() const override { return model_ && model_->isRecording(); }
+    std::optional<std::string> recordingStopKeys() const override {
+        return model_ ? model_->recordingStopKeys() : std::nullopt;
+    }
+    void stopRecording() override {
+        if (model_ && model_->isRecording()) model_->activate(SystemControl::record);
+    }
 
 private:
     void tellLater();
@@ -34,6 +41,7 @@ private:
     bool awake_ = false;
     bool held_ = false;
     bool offline_ = false;
+    bool recording_ = false;
 };
 
 }  // namespace corvane

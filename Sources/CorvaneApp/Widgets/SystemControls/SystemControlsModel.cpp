@@ -77,7 +77,8 @@ SystemControlsModel::SystemControlsModel(DefaultsStore& defaults, KeepAwakeHolds
       power_(std::move(power)),
       services_(std::move(services)),
       arrangement_(SystemControlsArrangement::load(defaults)),
-      hotkeyRegistration_(services_.hotkeys) {
+      hotkeyRegistration_(services_.hotkeys),
+      stopRecordingKey_(services_.hotkeys) {
     keepAwakeCutoff_ = Defaults::intValue(defaults_, kCutoffKey, 0);
     awakeWhileAgentsWork_ = Defaults::boolValue(defaults_, kWhileAgentsKey, true);
     awakeWhileAgentsWorkOnBattery_ = Defaults::boolValue(defaults_, kWhileAgentsOnBatteryKey, false);
@@ -91,6 +92,7 @@ SystemControlsModel::SystemControlsModel(DefaultsStore& defaults, KeepAwakeHolds
 SystemControlsModel::~SystemControlsModel() {
     *alive_ = false;
     hotkeyRegistration_.unregister();
+    stopRecordingKey_.unregister();
     // Quitting stops a recording the way a second press does, so the file is finished.
     if (recorder_) {
         recorder_->disconnect(this);
@@ -272,7 +274,7 @@ std::filesystem::path SystemControlsModel::captureFile(const std::function<std::
 
 bool SystemControlsModel::run(Control control, const std::pair<std::string, std::vector<std::string>>& command,
                               const std::string& failure, QProcess** keep, std::filesystem::path saved,
-                              std::string savedTitle) {
+                              std::string savedTitle, SystemControlsServices::Wake hold) {
     setFailure(std::nullopt);
     const auto& [program, arguments] = command;
     const std::string shortName = std::filesystem::path(program).filename().string();
@@ -290,8 +292,10 @@ bool SystemControlsModel::run(Control control, const std::pair<std::string, std:
     process->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(
         process, &QProcess::finished, this,
-        [this, control, shortName, process, keep, saved = std::move(saved), savedTitle = std::move(savedTitle)](
-            int code, QProcess::ExitStatus status) {
+        [this, control, shortName, process, keep, saved = std::move(saved), savedTitle = std::move(savedTitle),
+         hold = std::move(hold)](int code, QProcess::ExitStatus status) mutable {
+            // The tool is done with the screen: what it held back may come again.
+            hold.reset();
             const bool signalled = status == QProcess::CrashExit;
             log(control, shortName + " " + ControlDiagnostics::describeExit(signalled ? 0 : code, signalled));
             // A tool that was cancelled, or failed, leaves no file and brings no notice;
@@ -303,6 +307,7 @@ bool SystemControlsModel::run(Control control, const std::pair<std::string, std:
             if (keep && *keep == process) {
                 *keep = nullptr;
                 recorderKill_.reset();
+                if (keep == &recorder_) recordingEnded();
                 emit changed();
             }
             process->deleteLater();
@@ -318,9 +323,23 @@ bool SystemControlsModel::run(Control control, const std::pair<std::string, std:
     log(control, "launched " + program + " " + shown + " → pid " + std::to_string(process->processId()));
     if (keep) {
         *keep = process;
+        if (keep == &recorder_) {
+            stopRecordingKey_.registerHotkey(kStopRecordingHotkey, [this, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.expired() || !recorder_) return;
+                log(Control::record, "stop key pressed");
+                stopRecording();
+            });
+        }
         emit changed();
     }
     return true;
+}
+
+void SystemControlsModel::recordingEnded() { stopRecordingKey_.unregister(); }
+
+std::optional<std::string> SystemControlsModel::recordingStopKeys() const {
+    if (!recorder_ || !stopRecordingKey_.isRegistered()) return std::nullopt;
+    return kStopRecordingHotkey.displayName();
 }
 
 void SystemControlsModel::capture() {
@@ -329,8 +348,24 @@ void SystemControlsModel::capture() {
         log(Control::capture, "no screenshot tool");
         return;
     }
+    if (captureWaits_) return;
+    if (!clearScreen) return startCapture(nullptr);
+    // The open island would cover what the person selects, so the selection waits until it has
+    // closed, and it stays closed while the tool runs.
+    captureWaits_ = true;
+    log(Control::capture, "closing the island first");
+    auto hold = std::make_shared<SystemControlsServices::Wake>();
+    *hold = clearScreen([this, alive = std::weak_ptr<bool>(alive_), hold] {
+        if (alive.expired()) return;
+        captureWaits_ = false;
+        startCapture(std::move(*hold));
+    });
+}
+
+void SystemControlsModel::startCapture(SystemControlsServices::Wake hold) {
     const auto file = captureFile(services_.capturesFolder, "Screenshots", "Screenshot", "png");
-    run(Control::capture, services_.screenshotCommand(file), screenshotDidNotStart(), nullptr, file, screenshotSaved());
+    run(Control::capture, services_.screenshotCommand(file), screenshotDidNotStart(), nullptr, file, screenshotSaved(),
+        std::move(hold));
 }
 
 void SystemControlsModel::record() {

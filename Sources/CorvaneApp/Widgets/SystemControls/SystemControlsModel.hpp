@@ -134,6 +134,9 @@ public:
     static constexpr double kRecorderStopGrace = 5;
     // W with Control, Option (Alt) and Command (Super).
     static constexpr GlobalHotkey::Binding kDefaultHotkey{13, 0x1900};
+    // R with Control, Option (Alt) and Shift, the desktop's usual key for a screencast: held only
+    // while a recording runs, and it stops that recording.
+    static constexpr GlobalHotkey::Binding kStopRecordingHotkey{15, 0x1A00};
 
     SystemControlsModel(DefaultsStore& defaults, KeepAwakeHolds power, SystemControlsServices services,
                         QObject* parent = nullptr);
@@ -170,6 +173,8 @@ public:
     bool isWiFiOn() const { return isWiFiOn_; }
     bool isDark() const { return isDark_; }
     bool isRecording() const { return recorder_ != nullptr; }
+    // "Ctrl+Alt+Shift+R" while that key stops the running recording; none otherwise.
+    std::optional<std::string> recordingStopKeys() const;
     const NetworkStatus& network() const { return network_; }
     bool hasResolvedNetwork() const { return hasResolvedNetwork_; }
     const std::optional<Problem>& failure() const { return failure_; }
@@ -211,6 +216,10 @@ public:
 
     // Run after keep awake let go by itself (time up, battery cutoff, a refused re-hold).
     std::function<void()> onAwakeLetGo;
+    // Takes the island off the screen before the screenshot's selection starts: `ready` runs once
+    // it has closed, and it stays closed until the hold returned is dropped, when the screenshot
+    // tool has ended. Unset, the selection starts at once.
+    std::function<SystemControlsServices::Wake(std::function<void()> ready)> clearScreen;
 
     // "Screenshot 2026-06-10 at 09.41.07.png" in the captures folder, else home.
     // "<kind> from <date> <time>.<extension>" in `subfolder` of the folder `base` gives (made if
@@ -234,9 +243,12 @@ private:
     void record();
     void stopRecording();
     void sleepDisplay();
+    // `hold` is let go once the tool has ended (or could not start).
     bool run(Control control, const std::pair<std::string, std::vector<std::string>>& command,
-             const std::string& failure, QProcess** keep, std::filesystem::path saved = {},
-             std::string savedTitle = {});
+             const std::string& failure, QProcess** keep, std::filesystem::path saved = {}, std::string savedTitle = {},
+             SystemControlsServices::Wake hold = {});
+    void startCapture(SystemControlsServices::Wake hold);
+    void recordingEnded();
 
     void holdAwake();
     void releaseAwake();
@@ -296,6 +308,9 @@ private:
     bool pathWatched_ = false;
     QProcess* recorder_ = nullptr;
     SystemControlsServices::Wake recorderKill_;
+    GlobalHotkey stopRecordingKey_;
+    // Whether a screenshot waits for the island to close.
+    bool captureWaits_ = false;
     // Lets callbacks handed to the services find out that the model is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -60,6 +60,9 @@ public:
     virtual WidgetColumn column() const { return WidgetColumn::full; }
     // Carries the row of system buttons, whose editor the arrange mode then offers.
     virtual bool hasButtonRow() const { return false; }
+    // Being switched on keeps its tab in the top bar. A widget that shows only what another one
+    // feeds it keeps the tab only while that one is on.
+    virtual bool keepsTab() const { return isEnabled(); }
 };
 
 }  // namespace corvane

@@ -13,7 +13,7 @@ std::vector<IslandTab> WidgetRegistry::visibleTabs() const {
         for (const auto& widget : widgets_) {
             if (taken) break;
             taken =
-                widget->tab() == tab && (widget->isEnabled() || widget->demandsAttention() || widget->isUnconfigured());
+                widget->tab() == tab && (widget->keepsTab() || widget->demandsAttention() || widget->isUnconfigured());
         }
         if (taken) tabs.push_back(tab);
     }

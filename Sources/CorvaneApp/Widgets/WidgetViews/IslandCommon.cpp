@@ -113,11 +113,31 @@ EmptyTabView::EmptyTabView(bool anyEnabled, std::function<void()> openWidgetSett
       onOpenSettings_(std::move(onOpenSettings)) {
     setFocusPolicy(Qt::NoFocus);
     setToolTip(help());
-    setAccessibleName(line() + QStringLiteral(", ") + title());
+    updateAccessibility();
     setAccessibleDescription(help());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Clickable::attach(this);
     connect(this, &QAbstractButton::clicked, this, &EmptyTabView::open);
+}
+
+void EmptyTabView::setPlayingOrDue(std::function<bool()> playingOrDue) {
+    playingOrDue_ = std::move(playingOrDue);
+    busy_ = playingOrDue_ && playingOrDue_();
+    updateAccessibility();
+    updateGeometry();
+    update();
+}
+
+void EmptyTabView::updateAccessibility() { setAccessibleName(line() + QStringLiteral(", ") + title()); }
+
+void EmptyTabView::showEvent(QShowEvent* event) {
+    QAbstractButton::showEvent(event);
+    const bool busy = playingOrDue_ && playingOrDue_();
+    if (busy == busy_) return;
+    busy_ = busy;
+    updateAccessibility();
+    updateGeometry();
+    update();
 }
 
 QString EmptyTabView::title() { return qs(l10n::tr("Choose widgets")); }
@@ -133,8 +153,10 @@ QString EmptyTabView::symbol() const {
 }
 
 QString EmptyTabView::line() const {
-    return anyEnabled_ ? qs(l10n::tr("Nothing playing, nothing scheduled."))
-                       : qs(l10n::tr("No widgets turned on here."));
+    if (!anyEnabled_) return qs(l10n::tr("No widgets turned on here."));
+    // Music playing or a meeting coming shows on its own card elsewhere; here it would be untrue.
+    if (busy_) return qs(l10n::tr("Nothing to show on this tab."));
+    return qs(l10n::tr("Nothing playing, nothing scheduled."));
 }
 
 QRectF EmptyTabView::linkRect() const {

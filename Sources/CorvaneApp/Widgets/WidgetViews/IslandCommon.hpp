@@ -73,6 +73,10 @@ public:
     // has wired it; `onOpenSettings` runs after it in every case.
     EmptyTabView(bool anyEnabled, std::function<void()> openWidgetSettings, std::function<void()> onOpenSettings,
                  QWidget* parent = nullptr);
+    // Whether something plays or a meeting is coming, as the media and calendar cards read it. The
+    // quiet line ("Nothing playing, nothing scheduled.") is said only while neither holds; read as
+    // the view comes on screen.
+    void setPlayingOrDue(std::function<bool()> playingOrDue);
 
     static QString title();
     static QString help();
@@ -87,11 +91,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void open();
 
+    void updateAccessibility();
+
     bool anyEnabled_;
+    std::function<bool()> playingOrDue_;
+    bool busy_ = false;
     std::function<void()> openWidgetSettings_;
     std::function<void()> onOpenSettings_;
 };

@@ -195,12 +195,12 @@ TEST_F(GalleryAreasTest, TheIslandsCannedValuesHoldStillAndItsWidgetsStandInAsTo
     const Date now = GalleryIsland::now();
     const std::vector<GalleryState> first = GalleryIsland::states();
     const std::vector<GalleryState> second = GalleryIsland::states();
-    ASSERT_EQ(first.size(), 39u);
+    ASSERT_EQ(first.size(), 41u);
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].id, second[i].id);
-        EXPECT_EQ(first[i].ground == GalleryState::Ground::compact, i < 24) << first[i].id;
-        EXPECT_EQ(first[i].leading != nullptr, i < 24) << first[i].id;
+        EXPECT_EQ(first[i].ground == GalleryState::Ground::compact, i < 26) << first[i].id;
+        EXPECT_EQ(first[i].leading != nullptr, i < 26) << first[i].id;
     }
     EXPECT_EQ(GalleryIsland::now(), now);
     EXPECT_EQ(GalleryIsland::gateSession().startedAt, now.addingSeconds(-1620));

@@ -136,8 +136,8 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             EXPECT_GE(picture.width(), 2 * (points + 36)) << id;
         }
     }
-    // The island area's 24 and the call-notes area's 11.
-    EXPECT_EQ(compact, 35u);
+    // The island area's 26 and the call-notes area's 11.
+    EXPECT_EQ(compact, 37u);
     EXPECT_EQ(area, areaOrder.size() - 1) << "the last area is Motion";
 
     // A second export gives the same index.

@@ -120,6 +120,57 @@ TEST_F(BuiltinWidgetsTest, TheRailWidgetNamesItsModelAndTheAgentsWidgetItsUpdate
     EXPECT_EQ(updates, 1);
 }
 
+// Agents switched off hide the Agents tab, although the repository widget, which only shows the
+// folders agents work in, stays switched on; agents that wait for an answer or are still to be
+// connected bring it back.
+TEST_F(BuiltinWidgetsTest, AgentsSwitchedOffHideTheAgentsTabThatTheRepositoryOtherwiseKeeps) {
+    BuiltinWidgetModels models;
+    models.defaults = &defaults;
+    models.firstSteps = &firstSteps;
+    models.keyMapTips = &tips;
+    bool agentsOn = true;
+    bool waiting = false;
+    bool unconfigured = false;
+    models.agents.isEnabled = [&] { return agentsOn; };
+    models.agents.waitsForPerson = [&] { return waiting; };
+    models.agents.noHooksInstalled = [&] { return unconfigured; };
+    models.agents.section = [](QWidget* parent) { return new QWidget(parent); };
+    models.repository.agentsShown = [&] { return agentsOn; };
+    const WidgetRegistry widgets(makeBuiltinWidgets(models), defaults);
+    const auto showsAgentsTab = [&] {
+        const auto tabs = widgets.visibleTabs();
+        return std::find(tabs.begin(), tabs.end(), IslandTab::agents) != tabs.end();
+    };
+    struct Case {
+        const char* name;
+        bool agentsOn, waiting, unconfigured, repositoryOn;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"agents on", true, false, false, true, true},
+        {"agents declined", false, false, false, true, false},
+        {"agents declined, one waits for an answer", false, true, false, true, true},
+        {"nothing connected yet", false, false, true, true, true},
+        {"agents on, repository off", true, false, false, false, true},
+        {"both off", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agentsOn = c.agentsOn;
+        waiting = c.waiting;
+        unconfigured = c.unconfigured;
+        defaults.set("widget.repository.enabled", c.repositoryOn);
+        EXPECT_EQ(showsAgentsTab(), c.shown);
+    }
+    // The repository's own switch is still what it stores.
+    agentsOn = false;
+    defaults.set("widget.repository.enabled", true);
+    const auto repository = std::find_if(widgets.widgets().begin(), widgets.widgets().end(),
+                                         [](const auto& w) { return w->id() == "repository"; });
+    ASSERT_NE(repository, widgets.widgets().end());
+    EXPECT_TRUE((*repository)->isEnabled());
+}
+
 // The media widget follows the now-playing model's switch and offers its section only while the
 // model has a track, a refusal or a remembered track to show.
 TEST_F(BuiltinWidgetsTest, TheMediaWidgetReadsItsModel) {

@@ -5,6 +5,7 @@
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -445,6 +446,97 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "done");
     EXPECT_EQ(notices,
               (std::vector<std::pair<std::string, std::filesystem::path>>{{"Screen recording saved", files.front()}}));
+}
+
+// A grabber that grants every key and remembers which registration holds which.
+class RecordingKeyGrabber final : public HotkeyGrabber {
+public:
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> held;
+    int32_t grab(uint32_t id, uint32_t keyCode, uint32_t modifiers) override {
+        held[id] = {keyCode, modifiers};
+        return kGrabbed;
+    }
+    void release(uint32_t id) override { held.erase(id); }
+};
+
+// The stop key is held only while a recording runs; pressing it stops the recording.
+TEST_F(SystemControlsModelTest, TheStopKeyIsHeldWhileRecordingAndStopsIt) {
+    RecordingKeyGrabber grabber;
+    HotkeyCenter center(&grabber);
+    SystemControlsServices services;
+    services.log = [this](std::string_view control, const std::string& message) {
+        lines.push_back(std::string(control) + "  " + message);
+    };
+    services.hotkeys = &center;
+    services.videosFolder = [this] { return home.root(); };
+    services.recordCommand = [](const std::filesystem::path& file) {
+        return std::pair<std::string, std::vector<std::string>>(
+            "/bin/sh", {"-c", "trap '' INT; head -c 1 > /dev/null; printf done > \"$0\"", file.string()});
+    };
+    int changes = 0;
+    SystemControlsModel model(defaults, holds.functions(), std::move(services));
+    QObject::connect(&model, &SystemControlsModel::changed, [&] { ++changes; });
+    EXPECT_EQ(model.recordingStopKeys(), std::nullopt);
+    EXPECT_TRUE(grabber.held.empty());
+    model.activate(Control::record);
+    ASSERT_TRUE(model.isRecording());
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(model.recordingStopKeys(), std::optional<std::string>("Ctrl+Alt+Shift+R"));
+    ASSERT_EQ(grabber.held.size(), 1u);
+    const auto [id, key] = *grabber.held.begin();
+    EXPECT_EQ(key, (std::pair<uint32_t, uint32_t>{15, 0x1A00}));
+    ASSERT_TRUE(grabber.onPress);
+    grabber.onPress(id);
+    EXPECT_TRUE(logged("record  stop key pressed"));
+    ASSERT_TRUE(test::waitUntil([&] { return !model.isRecording(); }));
+    EXPECT_TRUE(grabber.held.empty());
+    EXPECT_EQ(model.recordingStopKeys(), std::nullopt);
+}
+
+// The screenshot's selection waits until the island has closed, and the island is held closed
+// until the tool ends; a second press meanwhile starts nothing more.
+TEST_F(SystemControlsModelTest, TheScreenshotWaitsForTheIslandToCloseAndHoldsItClosed) {
+    std::filesystem::create_directories(home.root() / "Pictures");
+    SystemControlsServices services;
+    services.log = [this](std::string_view control, const std::string& message) {
+        lines.push_back(std::string(control) + "  " + message);
+    };
+    services.capturesFolder = [this] { return home.root() / "Pictures"; };
+    int launches = 0;
+    std::filesystem::path file;
+    services.screenshotCommand = [&](const std::filesystem::path& target) {
+        ++launches;
+        file = target;
+        // Waits for the person's selection, which the test makes by writing the go file.
+        return std::pair<std::string, std::vector<std::string>>(
+            "/bin/sh", {"-c", "while [ ! -e \"$0.go\" ]; do sleep 0.02; done; printf shot > \"$0\"", target.string()});
+    };
+    SystemControlsModel model(defaults, holds.functions(), std::move(services));
+    std::vector<std::function<void()>> asked;
+    int holds = 0;
+    model.clearScreen = [&](std::function<void()> ready) -> SystemControlsServices::Wake {
+        asked.push_back(std::move(ready));
+        ++holds;
+        return std::shared_ptr<void>(nullptr, [&](void*) { --holds; });
+    };
+    model.activate(Control::capture);
+    model.activate(Control::capture);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(launches, 0) << "no selection while the island is open";
+    EXPECT_TRUE(logged("capture  closing the island first"));
+    EXPECT_EQ(holds, 1);
+
+    asked.front()();
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(holds, 1) << "the island stays closed while the tool runs";
+    ASSERT_TRUE(test::waitUntil([&] { return logged("capture  launched /bin/sh"); }));
+    std::ofstream(file.string() + ".go").put('\n');
+    ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited 0"); }));
+    EXPECT_EQ(holds, 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    // The next press asks again.
+    model.activate(Control::capture);
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 // A tool that is cancelled or fails leaves no file, or an empty one: nothing is announced.
