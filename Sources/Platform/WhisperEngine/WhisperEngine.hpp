@@ -24,6 +24,10 @@ struct WhisperEngineTuning {
     // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,
     // 0 for a context sized to the utterance, which costs a third and hears LibriVox as well.
     int finalContext = 0;
+    // Each decode of a growing utterance starts from the tokens of the one before (guesses are
+    // then decoded with timestamps, as finals are): what the decoder wrote before costs it one
+    // pass, not a step per token, and the final after the last words is quick.
+    bool drafts = true;
     double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
     double unsureLogProbability = -1.0;  // …an utterance holds no words
     // How sure a multilingual model must be of the language it hears for a final to tell it.
