@@ -351,7 +351,8 @@ private:
             relay(lane->hub, result);
         }
         const auto took = std::chrono::steady_clock::now() - begun;
-        const double share = std::clamp(state_->tuning.guessShare, 0.01, 1.0);
+        const double share = std::clamp(
+            state_->context.lastWordsAwaited ? state_->tuning.awaitedGuessShare : state_->tuning.guessShare, 0.01, 1.0);
         nextGuess_ = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(took * (1.0 / share - 1.0));
     }

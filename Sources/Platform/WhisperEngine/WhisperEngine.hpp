@@ -19,6 +19,10 @@ struct WhisperEngineTuning {
     // The share of its time an analyzer may spend on guesses: after a guess that took t, the next
     // waits t × (1 / share − 1), so that a slow model or a busy computer guesses less often.
     double guessShare = 0.1;
+    // The share for an analysis whose last words someone waits for (dictation): guesses close to
+    // the end leave the final little to decode. Measured with whisper-tiny on the LibriVox clips
+    // read at pace: the last words 280 ms after the end on average rather than 330 ms.
+    double awaitedGuessShare = 0.25;
     // Encoder frames of margin beyond the audio that a guess decodes with.
     int guessContextMargin = 50;
     // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     if (const char* context = std::getenv("WHISPER_FINAL_CONTEXT")) tuning.finalContext = std::atoi(context);
     if (const char* every = std::getenv("WHISPER_GUESS_SECONDS")) tuning.guessSeconds = std::atof(every);
     if (const char* share = std::getenv("WHISPER_GUESS_SHARE")) tuning.guessShare = std::atof(share);
+    if (const char* share = std::getenv("WHISPER_AWAITED_SHARE")) tuning.awaitedGuessShare = std::atof(share);
     std::printf("final context %d, a guess every %.1f s at most, guesses %.0f %% of the time at most\n",
                 tuning.finalContext, tuning.guessSeconds, 100 * tuning.guessShare);
     WhisperEngine engine([folder] { return std::make_shared<const WhisperModelTranscriber>(folder); }, {"en"}, nullptr,
@@ -208,7 +209,9 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < clean.size(); ++i)
             for (auto& f : figures) {
                 Listening heard;
-                auto analyzer = f.engine->analyze({module(true)}, {}, heard.handlers());
+                SpeechContext awaited;
+                awaited.lastWordsAwaited = std::getenv("WHISPER_NOT_AWAITED") == nullptr;
+                auto analyzer = f.engine->analyze({module(true)}, awaited, heard.handlers());
                 feed(*analyzer, clean[i], true);
                 const auto released = Clock::now();
                 analyzer->finishThroughEndOfInput();
