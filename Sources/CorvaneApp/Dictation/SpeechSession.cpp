@@ -134,6 +134,8 @@ std::shared_ptr<SpeechSession::Hold> SpeechSession::makeHold(const std::string& 
     }
     SpeechContext context;
     context.vocabulary = std::move(vocabulary);
+    // The person waits for the last words once the key is up.
+    context.lastWordsAwaited = true;
     std::weak_ptr<Alive> alive = alive_;
     std::weak_ptr<Hold> weakHold = hold;
     Post post = post_;

@@ -64,6 +64,10 @@ struct SpeechContext {
     // Analyzers of one side of one call share a group: a quick listener joins a full listener of
     // its locale in the same group rather than running a decoder of its own.
     std::string group;
+    // Someone waits for the words that end the input, as dictation's release does: an engine
+    // that guesses at a growing utterance may then guess more often, so that the decode after the
+    // end of the input has less left to do.
+    bool lastWordsAwaited = false;
 };
 
 // One analysis over one stream of input, running its modules side by side. Input is fed in the

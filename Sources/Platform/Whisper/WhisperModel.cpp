@@ -504,8 +504,25 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     std::vector<float> row(static_cast<std::size_t>(vocab));
     std::vector<WhisperToken> sampled;
     const int maxTokens = std::min(options.maxTokens, m.config.maxTargetPositions - static_cast<int>(initial.size()));
+
+    // The draft goes through the decoder at once; the logits of all its positions come from one
+    // product with the token embedding, which a step reads whole for a single position.
+    std::vector<int> draft;
+    for (const int id : options.draft) {
+        if (id < 0 || id >= vocab || id == endOfText || static_cast<int>(draft.size()) + 1 >= maxTokens) break;
+        draft.push_back(id);
+    }
+    const int64_t promptLength = cache.length;
+    at::Tensor draftStates, draftLogits;
+    if (!draft.empty()) {
+        draftStates = m.decode(draft, cache);
+        const auto rows = at::cat({states.narrow(0, states.size(0) - 1, 1),
+                                   draftStates.narrow(0, 0, static_cast<int64_t>(draft.size()) - 1)});
+        draftLogits = at::mm(rows, m.tokenEmbedding.t()).contiguous();
+    }
+    bool drafting = !draft.empty();
     for (int step = 0; step < maxTokens; ++step) {
-        const auto last = m.logits(states[states.size(0) - 1]).contiguous();
+        const auto last = drafting ? draftLogits[step] : m.logits(states[states.size(0) - 1]).contiguous();
         std::copy_n(last.data_ptr<float>(), vocab, row.begin());
         for (int id = 0; id < vocab; ++id)
             row[static_cast<std::size_t>(id)] += suppressed[static_cast<std::size_t>(id)];
@@ -558,8 +575,25 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
         sampled.push_back({id, m.tokenizer.bytes(id), 1.0 / total});
         if (id == endOfText) break;
         if (endsInALoop(sampled)) break;
+        if (drafting) {
+            const auto at = static_cast<std::size_t>(step);
+            if (id == draft[at]) {
+                // The cache holds this token already, and the state after it.
+                ++transcript.draftTaken;
+                if (at + 1 < draft.size()) continue;
+                states = draftStates.narrow(0, static_cast<int64_t>(at), 1);
+                drafting = false;
+                continue;
+            }
+            // The model goes another way here: what the cache holds of the draft from here on is
+            // written over.
+            cache.length = promptLength + static_cast<int64_t>(at);
+            drafting = false;
+        }
         states = m.decode({id}, cache);
     }
+    for (const auto& token : sampled)
+        if (token.id != endOfText) transcript.tokens.push_back(token.id);
 
     // Segments between timestamp tokens; without timestamps the whole audio is one.
     WhisperSegment open;

@@ -41,6 +41,11 @@ struct WhisperTranscript {
     std::string language;  // the language decoded ("en"), given or detected
     double noSpeechProbability = 0;
     std::vector<WhisperSegment> segments;
+    // Every token decoded, timestamps among them, without the end of text: a later decode of the
+    // same speech grown longer takes them as its draft.
+    std::vector<int> tokens;
+    // How many of the draft's tokens the decoder took as they were.
+    int draftTaken = 0;
 
     std::string text() const;  // the segments' texts joined by single spaces
 };
@@ -55,6 +60,11 @@ struct WhisperOptions {
     int maxTokens = 224;
     // Words the speech may hold (names, terms), given to the decoder as its previous text.
     std::vector<std::string> vocabulary;
+    // Tokens an earlier decode wrote for the start of this audio (`WhisperTranscript::tokens`),
+    // read in one pass of the decoder: each one it would have written itself costs no step of its
+    // own, and the first it would not have written ends the draft. The words are those of
+    // decoding without one.
+    std::vector<int> draft;
 };
 
 // A Whisper model (tiny, base, small…) read from a folder of the hub's files: `config.json`,

@@ -250,15 +250,29 @@ public:
 private:
     std::string languageOf(const SpeechModule& module) const { return speechlocale::language(module.locale); }
 
-    Transcription decode(std::span<const float> samples, const std::string& language, bool isFinal) {
+    // Guesses are decoded as finals are, timestamps and all, so that each decode of an utterance
+    // hands the next its tokens as a draft: the decoder then checks what it wrote before in one
+    // pass and writes only what the speech added, and the final after the release is quick.
+    Transcription decode(std::span<const float> samples, std::size_t utteranceStart, const std::string& language,
+                         bool isFinal) {
         TranscriptionRequest request;
         request.language = language;
-        request.timestamps = isFinal;
+        request.timestamps = isFinal || state_->tuning.drafts;
         request.vocabulary = state_->context.vocabulary;
         const int frames = int((samples.size() + 319) / 320);
         request.audioContext = isFinal ? std::min(kFullContext, state_->tuning.finalContext)
                                        : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
-        return model_->transcribe(samples, request);
+        if (draftStart_ != utteranceStart) {
+            drafts_.clear();
+            draftStart_ = utteranceStart;
+        }
+        if (const auto found = drafts_.find(language); found != drafts_.end()) request.draft = found->second;
+        auto heard = model_->transcribe(samples, request);
+        if (isFinal || !state_->tuning.drafts)
+            drafts_.erase(language);
+        else
+            drafts_[language] = heard.tokens;
+        return heard;
     }
 
     void ended(std::optional<UtteranceCutter::Utterance> utterance) {
@@ -281,7 +295,8 @@ private:
         for (auto& lane : state_->currentLanes()) {
             const auto language = languageOf(lane->module);
             auto found = heard.find(language);
-            if (found == heard.end()) found = heard.emplace(language, decode(utterance.samples, language, true)).first;
+            if (found == heard.end())
+                found = heard.emplace(language, decode(utterance.samples, utterance.start, language, true)).first;
             if (state_->stopped()) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning);
@@ -327,7 +342,8 @@ private:
             if (!wantsGuesses(*lane)) continue;
             const auto language = languageOf(lane->module);
             auto found = heard.find(language);
-            if (found == heard.end()) found = heard.emplace(language, decode(samples, language, false)).first;
+            if (found == heard.end())
+                found = heard.emplace(language, decode(samples, cutter_.growingStart(), language, false)).first;
             if (state_->stopped()) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, false, found->second, start, duration, state_->tuning);
@@ -338,7 +354,8 @@ private:
             relay(lane->hub, result);
         }
         const auto took = std::chrono::steady_clock::now() - begun;
-        const double share = std::clamp(state_->tuning.guessShare, 0.01, 1.0);
+        const double share = std::clamp(
+            state_->context.lastWordsAwaited ? state_->tuning.awaitedGuessShare : state_->tuning.guessShare, 0.01, 1.0);
         nextGuess_ = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(took * (1.0 / share - 1.0));
     }
@@ -357,6 +374,9 @@ private:
     std::size_t lastGuess_ = 0;
     std::chrono::steady_clock::time_point nextGuess_;  // no guess before, for the guesses' share
     bool held_ = false;                                // a guess is due at nextGuess_
+    // The tokens of the last guess by language, and the start of the utterance they were heard in.
+    std::map<std::string, std::vector<int>> drafts_;
+    std::size_t draftStart_ = std::size_t(-1);
 };
 
 void listen(std::shared_ptr<AnalyzerState> state) {

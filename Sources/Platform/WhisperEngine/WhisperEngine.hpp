@@ -19,11 +19,19 @@ struct WhisperEngineTuning {
     // The share of its time an analyzer may spend on guesses: after a guess that took t, the next
     // waits t × (1 / share − 1), so that a slow model or a busy computer guesses less often.
     double guessShare = 0.1;
+    // The share for an analysis whose last words someone waits for (dictation): guesses close to
+    // the end leave the final little to decode. Measured with whisper-tiny on the LibriVox clips
+    // read at pace: the last words 280 ms after the end on average rather than 330 ms.
+    double awaitedGuessShare = 0.25;
     // Encoder frames of margin beyond the audio that a guess decodes with.
     int guessContextMargin = 50;
     // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,
     // 0 for a context sized to the utterance, which costs a third and hears LibriVox as well.
     int finalContext = 0;
+    // Each decode of a growing utterance starts from the tokens of the one before (guesses are
+    // then decoded with timestamps, as finals are): what the decoder wrote before costs it one
+    // pass, not a step per token, and the final after the last words is quick.
+    bool drafts = true;
     double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
     double unsureLogProbability = -1.0;  // …an utterance holds no words
     // How sure a multilingual model must be of the language it hears for a final to tell it.

@@ -26,6 +26,10 @@ struct Transcription {
     std::string language;
     double noSpeechProbability = 0;
     std::vector<TranscribedSegment> segments;
+    // The model's tokens as it wrote them, for a later decode of the same speech to start from;
+    // none from a transcriber that cannot take a draft.
+    std::vector<int> tokens;
+    int draftTaken = 0;  // how many tokens of the request's draft it kept
 };
 
 struct TranscriptionRequest {
@@ -34,6 +38,9 @@ struct TranscriptionRequest {
     // Encoder frames (20 ms each) to use; 0 sizes the context to the audio given.
     int audioContext = 0;
     std::vector<std::string> vocabulary;
+    // The tokens of an earlier decode of this speech when it was shorter: the decoder checks them
+    // in one pass rather than writing each anew, and its words stay those it would write alone.
+    std::vector<int> draft;
 };
 
 // Thread-safe: both sides of a call share one.

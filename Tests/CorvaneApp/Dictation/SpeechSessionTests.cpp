@@ -67,6 +67,8 @@ TEST_F(Scripted, TwoLanguagesRaceAndThePrimaryKeepsItsLeadWithinTheMargin) {
         EXPECT_FALSE(session.isHearing());
     }
     EXPECT_EQ(engine.contexts().back().vocabulary, std::vector<std::string>{"Corvane"});
+    // The person waits for the last words after the release, which the engine is told.
+    EXPECT_TRUE(engine.contexts().back().lastWordsAwaited);
 }
 
 TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {

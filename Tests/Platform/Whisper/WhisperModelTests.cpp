@@ -174,6 +174,44 @@ TEST_F(WhisperModelTest, AShortenedAudioContextHearsTheSameWords) {
     EXPECT_LE(shortenedErrors / static_cast<double>(said), wholeErrors / static_cast<double>(said) + 0.05);
 }
 
+// A draft only saves steps: the words, tokens and times are those of decoding without one, and
+// the draft's tokens that hold are taken, however much of it holds.
+TEST_F(WhisperModelTest, ADraftChangesNoWordAndTheTokensThatHoldAreTaken) {
+    const auto& clip = (*clips_)[4];
+    const auto alone = model_->transcribe(clip.samples, inEnglish());
+    ASSERT_GT(alone.tokens.size(), 8u) << alone.text();
+    EXPECT_EQ(alone.draftTaken, 0);
+    const auto start = model_->transcribe(std::span(clip.samples).first(clip.samples.size() * 4 / 5), inEnglish());
+    const auto other = model_->transcribe((*clips_)[1].samples, inEnglish());
+    struct Case {
+        const char* what;
+        std::vector<int> draft;
+        int takenAtLeast;
+        int takenAtMost;
+    };
+    const int all = int(alone.tokens.size());
+    const std::vector<Case> cases{
+        {"the tokens of its start", start.tokens, int(start.tokens.size()) / 2, int(start.tokens.size())},
+        {"its own tokens", alone.tokens, all, all},
+        // Both clips begin "He": the first timestamp and that word hold, and nothing after them.
+        {"the tokens of other words", other.tokens, 0, 2},
+        {"ids no model has", {-3, 1 << 30}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto drafted = model_->transcribe(clip.samples, inEnglish([&](auto& o) { o.draft = c.draft; }));
+        EXPECT_EQ(drafted.tokens, alone.tokens);
+        EXPECT_EQ(drafted.text(), alone.text());
+        ASSERT_EQ(drafted.segments.size(), alone.segments.size());
+        for (std::size_t i = 0; i < alone.segments.size(); ++i) {
+            EXPECT_DOUBLE_EQ(drafted.segments[i].start, alone.segments[i].start);
+            EXPECT_DOUBLE_EQ(drafted.segments[i].end, alone.segments[i].end);
+        }
+        EXPECT_GE(drafted.draftTaken, c.takenAtLeast);
+        EXPECT_LE(drafted.draftTaken, c.takenAtMost);
+    }
+}
+
 TEST_F(WhisperModelTest, TwoThreadsAtOnceHearWhatOneDoes) {
     const auto& first = (*clips_)[0];
     const auto& second = (*clips_)[3];

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     if (const char* context = std::getenv("WHISPER_FINAL_CONTEXT")) tuning.finalContext = std::atoi(context);
     if (const char* every = std::getenv("WHISPER_GUESS_SECONDS")) tuning.guessSeconds = std::atof(every);
     if (const char* share = std::getenv("WHISPER_GUESS_SHARE")) tuning.guessShare = std::atof(share);
+    if (const char* share = std::getenv("WHISPER_AWAITED_SHARE")) tuning.awaitedGuessShare = std::atof(share);
     std::printf("final context %d, a guess every %.1f s at most, guesses %.0f %% of the time at most\n",
                 tuning.finalContext, tuning.guessSeconds, 100 * tuning.guessShare);
     WhisperEngine engine([folder] { return std::make_shared<const WhisperModelTranscriber>(folder); }, {"en"}, nullptr,
@@ -184,20 +185,51 @@ int main(int argc, char** argv) {
             argv[1], audio, spent, spent / audio, wall, a.guesses, b.guesses);
     }
 
-    // Dictation: each clip spoken at real pace, then the key let go.
-    double worst = 0, total = 0;
-    for (const auto& samples : clean) {
-        Listening heard;
-        auto analyzer = engine.analyze({module(true)}, {}, heard.handlers());
-        feed(*analyzer, samples, true);
-        const auto released = Clock::now();
-        analyzer->finishThroughEndOfInput();
-        heard.waitFinished();
-        const double after = std::chrono::duration<double>(heard.lastFinal - released).count();
-        worst = std::max(worst, after);
-        total += after;
-    }
-    std::printf("%s: dictation's last words after the release: %.0f ms on average, %.0f ms at most\n", argv[1],
-                1000 * total / double(clean.size()), 1000 * worst);
+    // Dictation: each clip spoken at real pace, then the key let go; with WHISPER_COMPARE_DRAFTS
+    // set, each clip also goes to an engine whose decodes start from no draft, turn about, so that
+    // both see the same load. WHISPER_ROUNDS repeats the clips.
+    const bool compare = std::getenv("WHISPER_COMPARE_DRAFTS") != nullptr;
+    const int rounds = std::getenv("WHISPER_ROUNDS") ? std::max(1, std::atoi(std::getenv("WHISPER_ROUNDS"))) : 1;
+    WhisperEngineTuning plain = tuning;
+    plain.drafts = false;
+    WhisperEngine without([folder] { return std::make_shared<const WhisperModelTranscriber>(folder); }, {"en"}, nullptr,
+                          plain);
+    Listening keeperWithout;
+    auto keepWithout = without.analyze({module(false)}, {}, keeperWithout.handlers());
+    struct Figures {
+        const char* name;
+        WhisperEngine* engine;
+        double worst = 0, total = 0;
+        int count = 0;
+        std::size_t errors = 0, said = 0;
+    };
+    std::vector<Figures> figures{{tuning.drafts ? "with drafts" : "without drafts", &engine}};
+    if (compare) figures.push_back({"without drafts", &without});
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            for (auto& f : figures) {
+                Listening heard;
+                SpeechContext awaited;
+                awaited.lastWordsAwaited = std::getenv("WHISPER_NOT_AWAITED") == nullptr;
+                auto analyzer = f.engine->analyze({module(true)}, awaited, heard.handlers());
+                feed(*analyzer, clean[i], true);
+                const auto released = Clock::now();
+                analyzer->finishThroughEndOfInput();
+                heard.waitFinished();
+                const double after = std::chrono::duration<double>(heard.lastFinal - released).count();
+                f.worst = std::max(f.worst, after);
+                f.total += after;
+                ++f.count;
+                const auto expected = test::comparable(clips[i].words);
+                f.errors += test::wordErrors(expected, test::comparable(heard.words));
+                f.said += expected.size();
+            }
+    for (const auto& f : figures)
+        std::printf(
+            "%s: dictation's last words after the release, %s: %.0f ms on average, %.0f ms at most; word errors "
+            "%.1f %% (%zu of %zu)\n",
+            argv[1], f.name, 1000 * f.total / f.count, 1000 * f.worst, 100.0 * double(f.errors) / double(f.said),
+            f.errors, f.said);
+    keepWithout->cancelAndFinishNow();
     keep->cancelAndFinishNow();
 }

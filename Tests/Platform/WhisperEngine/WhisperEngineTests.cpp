@@ -65,20 +65,22 @@ struct Rig {
     std::atomic<int> loads{0};
     std::unique_ptr<WhisperEngine> engine;
 
-    explicit Rig(std::vector<std::string> languages = {"en"}) {
+    explicit Rig(std::vector<std::string> languages = {"en"}, WhisperEngineTuning tuning = {}) {
         engine = std::make_unique<WhisperEngine>(
             [this]() -> std::shared_ptr<const WhisperTranscriber> {
                 ++loads;
                 // Each load hands out its own owner, so that a release is seen as the model gone.
                 return std::shared_ptr<const WhisperTranscriber>(model.get(), [keep = model](auto*) {});
             },
-            std::move(languages));
+            std::move(languages), nullptr, tuning);
     }
 
     std::vector<ScriptedTranscriber::Call> calls(bool finals) const {
         std::vector<ScriptedTranscriber::Call> out;
         for (auto& call : model->calls())
-            if (call.request.timestamps == finals) out.push_back(call);
+            // Guesses decode with a context a little longer than their audio; finals, by default,
+            // with one sized to the utterance.
+            if ((call.request.audioContext == 0) == finals) out.push_back(call);
         return out;
     }
 };
@@ -157,6 +159,54 @@ TEST(WhisperEngineTests, GuessesComeWhileAnUtteranceGrowsAndNoCloserThanTheirPac
     EXPECT_EQ(heard.order.back(), "final");
 }
 
+// Each decode of an utterance starts from the tokens the one before it wrote, the final from the
+// last guess's; the next utterance starts from nothing, and so does an engine told not to.
+TEST(WhisperEngineTests, EachDecodeOfAnUtteranceStartsFromTheTokensOfTheOneBefore) {
+    for (const bool drafts : {true, false}) {
+        SCOPED_TRACE(drafts ? "with drafts" : "without");
+        WhisperEngineTuning tuning;
+        tuning.drafts = drafts;
+        Rig rig({"en"}, tuning);
+        // The tokens name the decode: the samples it heard.
+        rig.model->answer = [](std::span<const float> samples, const TranscriptionRequest&) {
+            auto out = ScriptedTranscriber::counted(samples.size());
+            out.tokens = {int(samples.size())};
+            return out;
+        };
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+        const auto speech = joined({hush(0.5), syllables(3.5)});
+        for (std::size_t second = 0; second * 16000 < speech.size(); ++second) {
+            const auto end = std::min(speech.size(), (second + 1) * 16000);
+            feedChunks(*analyzer,
+                       {speech.begin() + std::ptrdiff_t(second * 16000), speech.begin() + std::ptrdiff_t(end)});
+            if (second >= 1) {
+                ASSERT_TRUE(waitUntil([&] { return rig.calls(false).size() >= second; })) << second;
+            }
+        }
+        feedChunks(*analyzer, hush(1));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        feedChunks(*analyzer, joined({syllables(2.5), hush(1)}));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+        const auto calls = rig.model->calls();
+        // The second utterance's decodes follow the first one's final.
+        const auto firstFinal =
+            std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.request.audioContext == 0; });
+        ASSERT_GE(std::distance(calls.begin(), firstFinal), 3);
+        const auto second = std::next(firstFinal);
+        ASSERT_NE(second, calls.end()) << "the second utterance was never decoded";
+        for (auto call = calls.begin(); call != calls.end(); ++call) {
+            SCOPED_TRACE("decode " + std::to_string(call - calls.begin()));
+            // Guesses write timestamps too when their tokens are to lead the next decode.
+            EXPECT_EQ(call->request.timestamps, drafts || call->request.audioContext == 0);
+            const bool starts = call == calls.begin() || call == second;
+            const auto expected =
+                drafts && !starts ? std::vector<int>{int(std::prev(call)->samples)} : std::vector<int>{};
+            EXPECT_EQ(call->request.draft, expected);
+        }
+    }
+}
+
 TEST(WhisperEngineTests, ASlowModelSkipsGuessesButNeverFinals) {
     Rig rig;
     Heard heard;
@@ -216,7 +266,7 @@ TEST(WhisperEngineTests, AGuessThatCameToNothingEndsWithAnEmptyFinal) {
     Rig rig;
     rig.model->answer = [](std::span<const float> samples, const TranscriptionRequest& request) {
         auto out = ScriptedTranscriber::counted(samples.size());
-        if (request.timestamps) out.segments.clear();
+        if (request.audioContext == 0) out.segments.clear();
         return out;
     };
     Heard heard;
@@ -392,26 +442,30 @@ TEST(WhisperEngineTests, ResultsTakeTheirWordsTimesAndConfidenceFromTheSegments)
     };
     const std::vector<Case> cases = {
         {"tokens make words, times spread by length",
-         {"en", 0.01, {{1.0, 2.1, "Hello world.", {{"<|0.00|>", 1}, {" Hel", 0.8}, {"lo", 0.6}, {" world.", 0.9}}}}},
+         {"en",
+          0.01,
+          {{1.0, 2.1, "Hello world.", {{"<|0.00|>", 1}, {" Hel", 0.8}, {"lo", 0.6}, {" world.", 0.9}}}},
+          {},
+          0},
          3.0,
          {{"Hello ", 0.7, 11.0, 11.5}, {"world.", 0.9, 11.5, 12.1}}},
         {"two segments",
-         {"en", 0.01, {{0.0, 1.0, "Yes.", {{" Yes.", 0.5}}}, {1.2, 2.0, "No", {{" No", 1.0}}}}},
+         {"en", 0.01, {{0.0, 1.0, "Yes.", {{" Yes.", 0.5}}}, {1.2, 2.0, "No", {{" No", 1.0}}}}, {}, 0},
          2.5,
          {{"Yes. ", 0.5, 10.0, 11.0}, {"No", 1.0, 11.2, 12.0}}},
         {"text without tokens, times beyond the audio held to it",
-         {"en", 0.0, {{0.5, 9.0, "Ärger alles", {}}}},
+         {"en", 0.0, {{0.5, 9.0, "Ärger alles", {}}}, {}, 0},
          2.5,
          {{"Ärger ", std::nullopt, 10.5, 11.5}, {"alles", std::nullopt, 11.5, 12.5}}},
         {"not speech, written unsurely",
-         {"en", 0.9, {{0.0, 1.0, "Thank you.", {{" Thank", 0.2}, {" you.", 0.3}}}}},
+         {"en", 0.9, {{0.0, 1.0, "Thank you.", {{" Thank", 0.2}, {" you.", 0.3}}}}, {}, 0},
          1.0,
          {}},
         {"not speech by its look, written surely",
-         {"en", 0.9, {{0.0, 1.0, "Go", {{" Go", 0.95}}}}},
+         {"en", 0.9, {{0.0, 1.0, "Go", {{" Go", 0.95}}}}, {}, 0},
          1.0,
          {{"Go", 0.95, 10.0, 11.0}}},
-        {"nothing written", {"en", 0.0, {}}, 1.0, {}},
+        {"nothing written", {"en", 0.0, {}, {}, 0}, 1.0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
