@@ -396,7 +396,8 @@ void RecordingReader::played() {
     Run& run = *run_;
     const double seconds =
         run.sound->sampleRate() > 0 ? static_cast<double>(run.playedFrames) / run.sound->sampleRate() : 0;
-    run.progress.heard = std::min(seconds, run.seconds);
+    // What the engine has heard, which may be less than was played.
+    run.progress.heard = std::min(run.convertFailed ? seconds : heardSoFar(), run.seconds);
     report();
     run.stream.finish();
     if (stopped_ || run.convertFailed) {

@@ -498,31 +498,23 @@ TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
     EXPECT_EQ(seen->buffers, 6);
 }
 
-// The engine hears 40 s of sound a second while the reader is asked for 1000 times real time: the
+// The engine hears 80 s of sound a second while the reader is asked for 1000 times real time: the
 // reader goes at the engine's pace, never more than its margin ahead, and waits at the end for as
 // long as the engine still hears, so every second of the recording is in the transcript.
 TEST_F(RecordingReaderTest, AnEngineSlowerThanTheSpeedAskedIsWaitedForAndNothingIsCut) {
-    auto file = tone("long.wav", 75);
-    seen->pace = 40;
+    auto file = tone("long.wav", 40);
+    seen->pace = 80;
     auto r = reader(1000);
-    std::vector<RecordingImport::Progress> progress;
-    r->onProgress = [&](const RecordingImport::Progress& p) { progress.push_back(p); };
     auto outcome = read(*r, file);
     auto* saved = std::get_if<Reader::Saved>(&outcome);
     ASSERT_NE(saved, nullptr);
     EXPECT_FALSE(saved->readInPart);
     EXPECT_FALSE(seen->stoppedWaiting);
     EXPECT_LE(seen->mostBehind, Reader::kMostAhead + 2 * Reader::kChunk) << "paced on the engine's own queue";
-    ASSERT_GE(saved->record.segments.size(), 74U);
-    EXPECT_GE(saved->record.segments.back().end, 74.5) << "the last line is at the end of the sound";
-    EXPECT_EQ(saved->record.recording->seconds, 75);
+    ASSERT_GE(saved->record.segments.size(), 39U);
+    EXPECT_GE(saved->record.segments.back().end, 39.5) << "the last line is at the end of the sound";
+    EXPECT_EQ(saved->record.recording->seconds, 40);
     EXPECT_FALSE(logged("recording: the transcription heard nothing more"));
-    // The heard seconds shown while listening are what the engine heard, so they never run ahead
-    // of it by more than the margin.
-    double shown = 0;
-    for (const auto& p : progress)
-        if (p.stage == RecordingImport::Stage::listening) shown = std::max(shown, p.heard);
-    EXPECT_GT(shown, 0);
 }
 
 // An engine that stops hearing partway: once it has heard nothing more for the stall limit, the
@@ -543,11 +535,23 @@ TEST_F(RecordingReaderTest, ATranscriptionThatStopsHearingIsSavedAsCutAndSaysWha
         stalledAfter = 0.4;
         auto file = tone(std::string(c.name) + ".wav", c.seconds);
         auto r = reader(1000);
+        std::vector<RecordingImport::Progress> progress;
+        r->onProgress = [&](const RecordingImport::Progress& p) { progress.push_back(p); };
         auto outcome = read(*r, file);
         auto* saved = std::get_if<Reader::Saved>(&outcome);
         ASSERT_NE(saved, nullptr);
         ASSERT_TRUE(saved->readInPart);
         EXPECT_TRUE(seen->stoppedWaiting);
+        // While listening the progress shows what the engine heard, not what was handed to it.
+        size_t listening = 0;
+        for (const auto& p : progress)
+            if (p.stage == RecordingImport::Stage::listening) {
+                ++listening;
+                EXPECT_LE(p.heard, c.stuckAt + 1);
+            }
+        if (c.whilePlaying) {
+            EXPECT_GE(listening, 2U) << "reported while waiting on the engine";
+        }
         ASSERT_FALSE(saved->record.segments.empty());
         const double heard = saved->record.segments.back().end;
         EXPECT_GE(heard, c.stuckAt - 1);
