@@ -436,6 +436,12 @@ void RecordingReader::watchFinishing() {
     connect(run.watch, &QTimer::timeout, this, [self] {
         if (!self || !self->run_) return;
         Run& run = *self->run_;
+        // A stop pressed meanwhile ends the wait at once; the reading then ends as stopped.
+        if (self->stopped_) {
+            run.watch->stop();
+            run.track->stopWaiting();
+            return;
+        }
         self->heardSoFar();
         if (!self->stalled()) return;
         run.watch->stop();

@@ -376,6 +376,25 @@ TEST_F(RecordingReaderTest, AStopWhilePlayingRemovesTheFolder) {
     EXPECT_TRUE(order.empty()) << "nothing is respelled or written";
 }
 
+// The wait at the end has no limit of its own, so a stop pressed while the engine still hears
+// ends it at once.
+TEST_F(RecordingReaderTest, AStopWhileTheEngineStillHearsEndsTheWait) {
+    auto file = tone("talk.wav", 20);
+    seen->pace = 200;
+    seen->stuckAt = 4;
+    auto r = reader(1000);
+    std::optional<Reader::Outcome> outcome;
+    r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return logged("recording: played 20 s of sound"); }));
+    EXPECT_FALSE(outcome.has_value()) << "the engine is still far from the end";
+    r->stop();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<Reader::Stopped>(*outcome));
+    EXPECT_TRUE(seen->stoppedWaiting);
+    EXPECT_EQ(folderCount(), 0U);
+    EXPECT_FALSE(logged("recording: the transcription heard nothing more")) << "a stop, not a stall";
+}
+
 TEST_F(RecordingReaderTest, AStopBeforeTheFolderLeavesNothing) {
     auto file = tone("talk.wav", 2);
     auto r = reader();
