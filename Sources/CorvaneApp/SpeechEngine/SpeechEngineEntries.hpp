@@ -14,7 +14,7 @@ namespace corvane {
 // model, in a library of its own that loads when speech is first heard rather than at start. Module and program are
 // built together; `version` and `size` guard against a stale module.
 struct SpeechEngineEntries {
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     int version = kVersion;
     std::size_t size = sizeof(SpeechEngineEntries);
 

@@ -109,6 +109,10 @@ public:
         if (inner_) inner_->cancelAndFinishNow();
         over_ = true;
     }
+    double backlog() const override {
+        std::lock_guard lock(mutex_);
+        return inner_ ? inner_->backlog() : 0;
+    }
 
 private:
     // The real analyzer, made now if it is not yet; none once this one is over. Without the engine,

@@ -203,6 +203,14 @@ std::string readInPart(std::string_view fileName, double read, double seconds) {
                     {length(read), length(seconds), std::string(fileName)});
 }
 
+std::string transcribedInPart(std::string_view fileName, double heard, double seconds) {
+    const double from = std::clamp(std::isnan(heard) ? 0.0 : heard, 0.0, std::max(seconds, 0.0));
+    return l10n::tr(
+        "Only the first %@ of the %@ of “%@” could be transcribed: what was said from %@ on is missing "
+        "from the notes.",
+        {length(from), length(seconds), std::string(fileName), MeetingFiles::clock(from)});
+}
+
 bool endedEarly(double read, double seconds) {
     if (!(read >= 0) || !(seconds > 0)) return false;
     return seconds - read > std::max(1.0, seconds * 0.01);

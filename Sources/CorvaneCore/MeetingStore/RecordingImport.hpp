@@ -70,6 +70,9 @@ std::string unreadable(std::string_view fileName);
 // The sentence of a recording that ended early, as a file cut or changed while it was read: how
 // much was read of how much.
 std::string readInPart(std::string_view fileName, double read, double seconds);
+// The sentence of a recording read whole whose transcription stopped taking its sound at `heard`
+// seconds: what was said from there on is not in the transcript.
+std::string transcribedInPart(std::string_view fileName, double heard, double seconds);
 // Whether sound read up to `read` seconds falls short of a length of `seconds`: by more than the
 // last chunk or a rounding of the length could account for.
 bool endedEarly(double read, double seconds);

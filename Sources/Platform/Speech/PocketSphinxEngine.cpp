@@ -107,6 +107,7 @@ struct Worker {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<SpeechAnalyzer::Samples> queue;
+    size_t queuedSamples = 0;  // in `queue`
     bool inputDone = false;
     bool stop = false;
     double timeBase = 0;  // seconds of the analyzer's timeline at this module's first input
@@ -224,6 +225,7 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                 }
                 chunk = std::move(worker->queue.front());
                 worker->queue.pop_front();
+                if (chunk) worker->queuedSamples -= std::min(worker->queuedSamples, chunk->size());
             }
             if (!chunk) {
                 // The input paused: an utterance under way ends now rather than when speech comes
@@ -329,6 +331,7 @@ public:
                     worker->timeBase = *state_->start + double(state_->samplesFed) / kRate;
                 }
                 worker->queue.push_back(samples);
+                worker->queuedSamples += samples->size();
                 workers.push_back(worker);
             }
             state_->samplesFed += samples->size();
@@ -419,6 +422,17 @@ public:
         for (auto& worker : workers) stopWorker(worker);
     }
 
+    // The slowest decoder's queue.
+    double backlog() const override {
+        size_t most = 0;
+        std::lock_guard lock(state_->mutex);
+        for (const auto& [name, worker] : state_->workers) {
+            std::lock_guard workerLock(worker->mutex);
+            most = std::max(most, worker->queuedSamples);
+        }
+        return double(most) / kRate;
+    }
+
     // With the state's mutex held.
     void startLocked(const SpeechModule& module) {
         if (module.fastResults && !context_.group.empty()) {
@@ -475,6 +489,7 @@ private:
             std::lock_guard lock(worker->mutex);
             worker->stop = true;
             worker->queue.clear();
+            worker->queuedSamples = 0;
         }
         worker->ready.notify_one();
     }

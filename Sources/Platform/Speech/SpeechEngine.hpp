@@ -104,6 +104,11 @@ public:
 
     // Stops now: no handler runs once this returns, `finished` included.
     virtual void cancelAndFinishNow() = 0;
+
+    // Seconds of input fed that the analyzer has not heard yet: its own backlog, which grows when
+    // input comes faster than it decodes. Any thread; an utterance held open waiting for its end
+    // is not counted, as more input is what it waits for.
+    virtual double backlog() const { return 0; }
 };
 
 // The speech transcription this computer offers: its locales, the format it reads, and analyzers.

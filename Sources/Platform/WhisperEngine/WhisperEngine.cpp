@@ -153,6 +153,7 @@ struct AnalyzerState {
     std::mutex mutex;  // what follows
     std::condition_variable ready;
     std::deque<SpeechAnalyzer::Samples> queue;  // a null entry marks a pause
+    size_t unheard = 0;                         // samples fed that the cutter has not taken yet
     bool inputDone = false;
     bool stop = false;
     std::map<std::string, std::shared_ptr<Lane>> lanes;
@@ -234,6 +235,8 @@ public:
             for (const auto& item : items) {
                 if (item) {
                     for (auto& utterance : cutter_.feed(*item)) final(utterance);
+                    std::lock_guard lock(state_->mutex);
+                    state_->unheard -= std::min(state_->unheard, item->size());
                 } else {
                     ended(cutter_.close());
                 }
@@ -448,6 +451,7 @@ public:
             std::lock_guard lock(state_->mutex);
             if (state_->finishing) return;
             if (!state_->start) state_->start = start.value_or(0.0);
+            state_->unheard += samples->size();
             state_->queue.push_back(std::move(samples));
         }
         state_->ready.notify_one();
@@ -504,9 +508,15 @@ public:
             state_->finishing = true;
             state_->stop = true;
             state_->queue.clear();
+            state_->unheard = 0;
             state_->followed.clear();
         }
         state_->ready.notify_one();
+    }
+
+    double backlog() const override {
+        std::lock_guard lock(state_->mutex);
+        return double(state_->unheard) / kRate;
     }
 
 private:

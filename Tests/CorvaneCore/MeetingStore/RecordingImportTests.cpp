@@ -154,6 +154,33 @@ TEST(RecordingImport, ARecordingEndsEarlyOnlyBeyondItsLastChunk) {
               "Only 0:23 of the 1:53 of \u201cstandup.m4a\u201d could be read, so the notes cover only that part.");
 }
 
+TEST(RecordingImport, ATranscriptionCutNamesWhereTheMissingPartBegins) {
+    struct Case {
+        double heard, seconds;
+        std::string sentence;
+    } cases[] = {
+        {945.4, 3600,
+         "Only the first 16 min of the 60 min of \u201ccall.mp3\u201d could be transcribed: what was said from 15:45 "
+         "on "
+         "is missing from the notes."},
+        {95, 10800,
+         "Only the first 1:35 of the 180 min of \u201ccall.mp3\u201d could be transcribed: what was said from 1:35 on "
+         "is missing from the notes."},
+        {7322, 10800,
+         "Only the first 122 min of the 180 min of \u201ccall.mp3\u201d could be transcribed: what was said from "
+         "2:02:02 on is missing from the notes."},
+        // A position outside the recording is held to it.
+        {-3, 60,
+         "Only the first 0:00 of the 1:00 of \u201ccall.mp3\u201d could be transcribed: what was said from 0:00 on "
+         "is missing from the notes."},
+        {std::nan(""), 60,
+         "Only the first 0:00 of the 1:00 of \u201ccall.mp3\u201d could be transcribed: what was said from 0:00 on "
+         "is missing from the notes."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordingImport::transcribedInPart("call.mp3", c.heard, c.seconds), c.sentence);
+}
+
 TEST(RecordingImport, Steps) {
     using Step = RecordingImport::Step;
     auto listening = Progress::make(Stage::listening, "a.m4a", 90, 30, false, 6);

@@ -268,6 +268,37 @@ TEST(PocketSphinxEngineTests, FinalLinesHoldThePassageWithTimesOnTheCallersClock
     EXPECT_TRUE(test::waitUntil([&] { return engine.liveDecoders() == 0; }, 10s));
 }
 
+// Input fed faster than the decoder hears it waits in the engine's own queue, and the analyzer
+// says how much: it shrinks as the decoder works through it and is nothing once all is heard.
+TEST(PocketSphinxEngineTests, TheBacklogIsTheInputNotHeardYet) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    std::vector<int16_t> samples(size_t(40 * 16000));
+    for (auto& sample : samples) sample = int16_t(noise(random));
+    PocketSphinxEngine engine;
+    Heard heard;
+    auto analyzer = engine.analyze({module("main", "en_US", false)}, {}, heard.handlers());
+    EXPECT_EQ(analyzer->backlog(), 0);
+    feedAll(*analyzer, samples, 0.0);
+    const double fed = analyzer->backlog();
+    EXPECT_GT(fed, 30) << "the decoder cannot have heard most of 40 s at once";
+    EXPECT_LE(fed, 40.0 + 1e-9);
+    double last = fed;
+    bool shrinking = true;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const double now = analyzer->backlog();
+            shrinking = shrinking && now <= last;
+            last = now;
+            return now == 0;
+        },
+        60s));
+    EXPECT_TRUE(shrinking);
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 1; }, 30s));
+    EXPECT_EQ(analyzer->backlog(), 0);
+}
+
 TEST(PocketSphinxEngineTests, NoGuessesUnlessAskedAndAQuickModuleFollowsTheFullOne) {
     const auto samples = spoken({kPassage[0]}, 1.0);
     PocketSphinxEngine engine;

@@ -225,6 +225,25 @@ TEST(WhisperEngineTests, ASlowModelSkipsGuessesButNeverFinals) {
     EXPECT_NEAR(double(finals[0].samples) / 16000, 0.25 + 6 + 0.3, 0.1);
 }
 
+// While the model decodes, what is fed after waits in the engine's queue and counts as its
+// backlog; once the model is free the backlog drains to nothing.
+TEST(WhisperEngineTests, TheBacklogIsWhatWaitsWhileTheModelDecodes) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+    EXPECT_EQ(analyzer->backlog(), 0);
+    rig.model->hold();
+    feedChunks(*analyzer, joined({hush(0.5), syllables(1), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return rig.calls(true).size() == 1; }));
+    // The chunk that closed the utterance is being decoded; 10 s more wait behind it.
+    feedChunks(*analyzer, joined({syllables(2), hush(8)}));
+    EXPECT_GE(analyzer->backlog(), 10);
+    EXPECT_LT(analyzer->backlog(), 11);
+    rig.model->release();
+    ASSERT_TRUE(waitUntil([&] { return analyzer->backlog() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+}
+
 TEST(WhisperEngineTests, AnUtteranceIsCutAtTwentySeconds) {
     Rig rig;
     Heard heard;

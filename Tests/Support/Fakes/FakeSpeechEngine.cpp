@@ -116,6 +116,11 @@ public:
         release();
     }
 
+    double backlog() const override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->backlog;
+    }
+
 private:
     double clock() const { return start_.value_or(0.0) + double(fed_) / kRate; }
 

@@ -70,6 +70,11 @@ public:
         }
         shared_->reported.notify_all();
     }
+    // The seconds of input every analyzer says it has not heard yet, as an engine that lags.
+    void setBacklog(double seconds) {
+        std::lock_guard lock(shared_->mutex);
+        shared_->backlog = seconds;
+    }
     // Waits until analyzers have handed out `count` results in all, at most `limit`.
     bool waitForResults(int count, std::chrono::milliseconds limit) const;
 
@@ -101,6 +106,7 @@ public:
         bool ignoresPauses = false;
         int utteranceEnds = 0;
         bool holdsCancelling = false;
+        double backlog = 0;
     };
 
 private:

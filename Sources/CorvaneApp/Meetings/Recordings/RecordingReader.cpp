@@ -15,6 +15,7 @@
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/UniqueFd.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -86,6 +87,12 @@ struct RecordingReader::Run {
     Steady::time_point lastReport;
     bool convertFailed = false;
     std::optional<double> endedAt;  // where the sound ended before its stated length
+    // How far the transcription has heard, and when that last grew: a transcription that hears
+    // nothing more for the stall limit is given up on, and what it had not heard is lost.
+    double heardMost = 0;
+    Steady::time_point heardAt;
+    std::optional<double> lostFrom;
+    QTimer* watch = nullptr;  // while finishing
     Steady::time_point notesStart;
 };
 
@@ -294,7 +301,38 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
     }
     run.playStart = Steady::now();
     run.lastReport = run.playStart;
+    run.heardAt = run.playStart;
     playNext();
+}
+
+// Seconds handed on that the transcription has not heard: what still waits in the stream to it
+// (half-second chunks), what waits in the track and in its engine.
+double RecordingReader::behind() const {
+    return static_cast<double>(run_->stream.size()) * kChunk + run_->track->behind();
+}
+
+// What the transcription has heard of the sound played so far; notes when that grew.
+double RecordingReader::heardSoFar() {
+    Run& run = *run_;
+    const double rate = run.sound->sampleRate();
+    const double played = rate > 0 ? static_cast<double>(run.playedFrames) / rate : 0;
+    const double heard = std::clamp(played - behind(), 0.0, played);
+    if (heard > run.heardMost) {
+        run.heardMost = heard;
+        run.heardAt = Steady::now();
+    }
+    return run.heardMost;
+}
+
+bool RecordingReader::stalled() { return since(run_->heardAt) >= services_.stalledAfter; }
+
+void RecordingReader::cut(double from) {
+    Run& run = *run_;
+    run.lostFrom = from;
+    log_(
+        fmt::format("recording: the transcription heard nothing more for {:.0f} s, what was said from {} of {} on "
+                    "is lost",
+                    since(run.heardAt), MeetingFiles::clock(from), MeetingFiles::clock(run.seconds)));
 }
 
 void RecordingReader::playNext() {
@@ -309,12 +347,27 @@ void RecordingReader::playNext() {
             if (self) self->playNext();
         });
     };
-    // The transcription must keep up: the finishing limit counts from the end of playing.
-    if (run.track->behind() > kMostAhead) {
+    const double rate = run.sound->sampleRate();
+    // The progress is what the transcription has heard, at the pace it hears: once a second.
+    const double heard = heardSoFar();
+    if (since(run.lastReport) >= 1) {
+        run.lastReport = Steady::now();
+        run.progress.heard = std::min(heard, run.seconds);
+        if (const double elapsed = since(run.playStart); elapsed >= 10 && heard > 0)
+            run.progress.speed = std::clamp(heard / elapsed, 1.0, speed_);
+        report();
+    }
+    // Back-pressure on the transcription's own backlog, its engine's queue included: the player
+    // never runs further ahead than the engine hears, whatever the speed asked.
+    if (behind() > kMostAhead) {
+        if (stalled()) {
+            cut(heard);
+            played();
+            return;
+        }
         later(0.1);
         return;
     }
-    const double rate = run.sound->sampleRate();
     const double playedSeconds = static_cast<double>(run.playedFrames) / rate;
     const double due = playedSeconds / speed_;
     const double elapsed = since(run.playStart);
@@ -336,11 +389,6 @@ void RecordingReader::playNext() {
     }
     if (auto input = RateConverter::convert(chunk, rate, run.converter, run.target)) run.stream.push(*input);
     run.playedFrames += static_cast<int64_t>(chunk.size());
-    if (since(run.lastReport) >= 1) {
-        run.lastReport = Steady::now();
-        run.progress.heard = std::min(static_cast<double>(run.playedFrames) / rate, run.seconds);
-        report();
-    }
     later(0);
 }
 
@@ -348,7 +396,8 @@ void RecordingReader::played() {
     Run& run = *run_;
     const double seconds =
         run.sound->sampleRate() > 0 ? static_cast<double>(run.playedFrames) / run.sound->sampleRate() : 0;
-    run.progress.heard = std::min(seconds, run.seconds);
+    // What the engine has heard, which may be less than was played.
+    run.progress.heard = std::min(run.convertFailed ? seconds : heardSoFar(), run.seconds);
     report();
     run.stream.finish();
     if (stopped_ || run.convertFailed) {
@@ -362,21 +411,53 @@ void RecordingReader::played() {
     }
     log_(fmt::format("recording: played {:.0f} s of sound", seconds));
     // A file cut or changed while it is read ends early: the call is as long as what was heard.
-    if (RecordingImport::endedEarly(seconds, run.seconds)) {
+    // (Playing given up on a stalled transcription is not the file's end.)
+    if (!run.lostFrom && RecordingImport::endedEarly(seconds, run.seconds)) {
         log_(fmt::format("recording: the sound ended at {:.0f} s of {:.0f} s", seconds, run.seconds));
         run.endedAt = seconds;
         if (run.record.recording) run.record.recording->seconds = seconds;
     }
     run.progress.stage = RecordingImport::Stage::voices;
     report();
+    // The finish has no limit from the end of playing: it lasts as long as the engine still hears.
+    if (!run.lostFrom) watchFinishing();
     QPointer<RecordingReader> self(this);
-    run.track->finish(std::chrono::seconds(kFinishWithin), [self] {
+    run.track->finish([self] {
         if (self) self->tracked();
     });
+    if (run.lostFrom) run.track->stopWaiting();
+}
+
+void RecordingReader::watchFinishing() {
+    Run& run = *run_;
+    run.watch = new QTimer(this);
+    run.watch->setInterval(250);
+    QPointer<RecordingReader> self(this);
+    connect(run.watch, &QTimer::timeout, this, [self] {
+        if (!self || !self->run_) return;
+        Run& run = *self->run_;
+        // A stop pressed meanwhile ends the wait at once; the reading then ends as stopped.
+        if (self->stopped_) {
+            run.watch->stop();
+            run.track->stopWaiting();
+            return;
+        }
+        self->heardSoFar();
+        if (!self->stalled()) return;
+        run.watch->stop();
+        self->cut(run.heardMost);
+        run.track->stopWaiting();
+    });
+    run.watch->start();
 }
 
 void RecordingReader::tracked() {
     Run& run = *run_;
+    if (run.watch) {
+        run.watch->stop();
+        run.watch->deleteLater();
+        run.watch = nullptr;
+    }
     run.record.endedAt = run.start.addingSeconds(run.endedAt.value_or(run.seconds));
     if (auto languages = run.track->languages(); !languages.empty()) run.record.languages = languages;
     if (!run.listener) {
@@ -487,7 +568,10 @@ void RecordingReader::written(Written notes) {
     std::filesystem::remove(folder / RecordingReadingLock::fileName, ignored);
     if (notes.notWritten) log_(*notes.notWritten);
     std::optional<std::string> inPart;
-    if (run.endedAt) inPart = RecordingImport::readInPart(run.name, *run.endedAt, run.seconds);
+    if (run.lostFrom)
+        inPart = RecordingImport::transcribedInPart(run.name, *run.lostFrom, run.seconds);
+    else if (run.endedAt)
+        inPart = RecordingImport::readInPart(run.name, *run.endedAt, run.seconds);
     end(Saved{folder, run.record, std::move(notes.notes), std::move(notes.notWritten), std::move(inPart)});
 }
 

@@ -42,7 +42,8 @@ public:
         std::optional<MeetingNotes> notes;
         // Why the local model wrote none, when it was asked and gave nothing usable.
         std::optional<std::string> notWritten = std::nullopt;
-        // The sentence for the person when the file ended before its length: what was lost.
+        // The sentence for the person when not all of the recording is in the transcript (the file
+        // ended before its length, or its transcription stopped taking sound): what was lost.
         std::optional<std::string> readInPart = std::nullopt;
     };
     struct Failed {
@@ -73,15 +74,29 @@ public:
         virtual void begin(const Speech& speech, double offset, AnalyzerStream input) = 0;
         // A copy of the sound the track takes, from its first frame, for the voices listener.
         virtual AnalyzerStream copy() = 0;
-        // Seconds of sound handed in that the transcription has not taken yet.
+        // Seconds of sound handed in that the transcription has not heard yet, its engine's own
+        // queue included.
         virtual double behind() const = 0;
-        virtual void finish(std::chrono::milliseconds within, std::function<void()> done) = 0;
+        // Hears what it was handed to the end, for as long as that takes, or until stopWaiting().
+        virtual void finish(std::function<void()> done) = 0;
+        // A finish under way ends now with what was heard.
+        virtual void stopWaiting() = 0;
         virtual void abandon(std::function<void()> done) = 0;
         virtual std::vector<std::string> languages() const = 0;
         virtual std::vector<CallLanguageFollow::Timed> words() const = 0;
     };
     using Log = std::function<void(const std::string&)>;
     using OnEvent = std::function<void(const CallTrack::Event&)>;
+
+    static constexpr double kChunk = 0.5;
+    static constexpr size_t kNewestLines = 8;
+    static constexpr size_t kKnownWords = 100;
+    // How far the player may run ahead of the transcription: the reading goes at the engine's
+    // pace whatever the speed asked, and what is left to hear at the end is short.
+    static constexpr double kMostAhead = 30;
+    // How long the transcription may hear nothing more of what it was handed before the reader
+    // gives up on the rest: an engine that still decodes is waited for, however long the file.
+    static constexpr double kStalledAfter = 180;
 
     // The other subsystems a reading runs through; each callback may answer later, on the main thread.
     struct Services {
@@ -99,15 +114,8 @@ public:
         std::function<void()> planNextLook;
         std::function<Date()> now;
         std::string timeZone = "UTC";
+        double stalledAfter = kStalledAfter;
     };
-
-    static constexpr double kChunk = 0.5;
-    static constexpr size_t kNewestLines = 8;
-    static constexpr size_t kKnownWords = 100;
-    static constexpr int kFinishWithin = 180;
-    // How far the player may run ahead of the transcription, so the finishing limit never cuts a
-    // long recording on a slow computer.
-    static constexpr double kMostAhead = 30;
 
     RecordingReader(MeetingStore store, double speed, DefaultsStore& settings, Log log, Services services,
                     QObject* parent = nullptr);
@@ -136,7 +144,12 @@ private:
     void end(Outcome outcome);
     void prepared(std::optional<Speech> speech);
     void playNext();
+    double behind() const;
+    double heardSoFar();
+    bool stalled();
+    void cut(double from);
     void played();
+    void watchFinishing();
     void tracked();
     void numbered();
     void respelled();

@@ -143,6 +143,11 @@ std::string RecordingReplay::timeZone() {
     return text.empty() ? "UTC" : text;
 }
 
+int RecordingReplay::status(const RecordingReader::Outcome& outcome) {
+    const auto* saved = std::get_if<RecordingReader::Saved>(&outcome);
+    return saved && !saved->readInPart ? 0 : 1;
+}
+
 int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes) {
     QCoreApplication application(argc, argv);
     auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
@@ -168,10 +173,10 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
                     std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
                 // Saved, but not the whole recording: the status says so as well as the line.
                 if (saved->readInPart) say(*saved->readInPart);
-                status = saved->readInPart ? 1 : 0;
             } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
                 say(failed->sentence);
             }
+            status = RecordingReplay::status(outcome);
             QCoreApplication::exit(status);
         });
     });

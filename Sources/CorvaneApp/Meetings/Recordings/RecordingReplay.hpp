@@ -42,6 +42,10 @@ struct RecordingReplay {
     // `notes` the page says what was heard.
     static int run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes = {});
 
+    // The exit status of a reading: 0 only for a call saved with all of its recording heard; a
+    // call saved in part, a failure or a stop is 1.
+    static int status(const RecordingReader::Outcome& outcome);
+
     // The speech setup without the notes controller: the call language of the settings
     // (dictation.locale, en_US when absent) when the engine has its model.
     static std::optional<RecordingReader::Speech> speechSetup(SpeechEngine& engine, const DefaultsStore& settings,

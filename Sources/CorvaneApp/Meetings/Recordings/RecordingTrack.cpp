@@ -28,11 +28,11 @@ void RecordingTrack::begin(const RecordingReader::Speech& speech, double offset,
 
 AnalyzerStream RecordingTrack::copy() { return track_->tee().output(0.0).stream; }
 
-double RecordingTrack::behind() const { return track_->tee().queuedSeconds(); }
+double RecordingTrack::behind() const { return track_->behind(); }
 
-void RecordingTrack::finish(std::chrono::milliseconds within, std::function<void()> done) {
-    track_->finish(within, std::move(done));
-}
+void RecordingTrack::finish(std::function<void()> done) { track_->finish(CallTrack::kNoLimit, std::move(done)); }
+
+void RecordingTrack::stopWaiting() { track_->stopWaiting(); }
 
 void RecordingTrack::abandon(std::function<void()> done) { track_->abandon(std::move(done)); }
 

@@ -23,7 +23,8 @@ public:
     void begin(const RecordingReader::Speech& speech, double offset, AnalyzerStream input) override;
     AnalyzerStream copy() override;
     double behind() const override;
-    void finish(std::chrono::milliseconds within, std::function<void()> done) override;
+    void finish(std::function<void()> done) override;
+    void stopWaiting() override;
     void abandon(std::function<void()> done) override;
     std::vector<std::string> languages() const override;
     std::vector<CallLanguageFollow::Timed> words() const override;

@@ -35,6 +35,8 @@ struct LaneWork {
     // How often the track asked for the utterance under way to end; the feeding thread ends it once
     // all that was queued is fed.
     std::atomic<int64_t> endsAsked{0};
+    // The analyzer's backlog when last asked, for a look that finds a feed under way.
+    std::atomic<double> backlog{0};
 };
 
 struct CallTrack::Lane {
@@ -308,6 +310,17 @@ bool CallTrack::isLive(const Take& take) const {
     for (const auto& one : liveTakes())
         if (one.get() == &take) return true;
     return false;
+}
+
+double CallTrack::behind() const {
+    double most = 0;
+    for (const auto& lane : allLanes()) {
+        LaneWork& work = *lane->work;
+        std::unique_lock lock(work.mutex, std::try_to_lock);
+        if (lock.owns_lock() && !work.cancelled && work.analyzer) work.backlog = work.analyzer->backlog();
+        most = std::max(most, work.backlog.load());
+    }
+    return tee_->queuedSeconds() + most;
 }
 
 // --- Beginning ---------------------------------------------------------------------------------
@@ -908,12 +921,14 @@ void CallTrack::finish(std::chrono::milliseconds within, std::function<void()> d
     ended_ = true;
     settling_ = true;
     within_ = within;
+    finishedAt_ = std::chrono::steady_clock::now();
     finishDone_ = std::move(done);
     // The input may be live still: what it has queued is heard, then the lanes reach their end.
     if (feeding_) feeding_->finishing = true;
-    QTimer::singleShot(within, this, [this] {
-        if (settling_) settled(false);
-    });
+    if (within >= std::chrono::milliseconds(0))
+        QTimer::singleShot(within, this, [this] {
+            if (settling_) settled(false);
+        });
     settled(true);
 }
 
@@ -927,7 +942,11 @@ void CallTrack::settled(bool inTime) {
     }
     settling_ = false;
     if (!inTime) {
-        log_(side_ + " track finish TIMED OUT after " + fmt::format("{:g}", within_.count() / 1000.0) + "s");
+        const double waited =
+            within_ >= std::chrono::milliseconds(0)
+                ? within_.count() / 1000.0
+                : std::round(std::chrono::duration<double>(std::chrono::steady_clock::now() - finishedAt_).count());
+        log_(side_ + " track finish TIMED OUT after " + fmt::format("{:g}", waited) + "s");
         for (const auto& take : liveTakes()) take->pumping = false;
     }
     decide();

@@ -58,6 +58,9 @@ public:
 
     void begin(std::vector<CallLanguageFollow::Listener> listeners, SpeechFormat format, double offset,
                AnalyzerStream input);
+    // A finish without a limit of its own: it waits until its listeners are done or stopWaiting().
+    static constexpr std::chrono::milliseconds kNoLimit{-1};
+
     // Both return at once and call `done` on this object's thread when the work is over.
     void finish(std::chrono::milliseconds within, std::function<void()> done);
     void abandon(std::function<void()> done);
@@ -75,6 +78,9 @@ public:
     const std::vector<std::string>& languages() const { return languages_; }
     const std::vector<CallLanguageFollow::Timed>& words() const { return words_; }
     CallAudioTee& tee() { return *tee_; }
+    // Seconds of sound handed in that the slowest listener has not heard yet: what waits in the
+    // tee for its lanes and what the analyzers hold in their own queues.
+    double behind() const;
 
     // Read back by the tests.
     size_t laneCount() const { return lanes_.size(); }
@@ -187,6 +193,7 @@ private:
     // Finishing: the limit's end and who is told.
     std::function<void()> finishDone_;
     std::chrono::milliseconds within_{0};
+    std::chrono::steady_clock::time_point finishedAt_;
     bool settling_ = false;
 
     // Settling after the input went quiet: which quiet spell, and whether its words still settle.

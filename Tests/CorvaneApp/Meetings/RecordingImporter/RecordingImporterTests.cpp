@@ -19,7 +19,8 @@ public:
     void begin(const RecordingReader::Speech&, double, AnalyzerStream input) override { input_ = input; }
     AnalyzerStream copy() override { return {}; }
     double behind() const override { return 0; }
-    void finish(std::chrono::milliseconds, std::function<void()> done) override { QTimer::singleShot(0, done); }
+    void finish(std::function<void()> done) override { QTimer::singleShot(0, done); }
+    void stopWaiting() override {}
     void abandon(std::function<void()> done) override { QTimer::singleShot(0, done); }
     std::vector<std::string> languages() const override { return {}; }
     std::vector<CallLanguageFollow::Timed> words() const override { return {}; }

@@ -5,10 +5,12 @@
 
 #include <QTimer>
 #include <atomic>
+#include <deque>
 #include <filesystem>
 
 #include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
@@ -20,18 +22,25 @@ namespace {
 
 using Reader = RecordingReader;
 
-// The transcription as the tests play it: every whole second of sound taken becomes a line
+// The transcription as the tests play it: every whole second of sound heard becomes a line
 // "second N", its copy for the voices carries the same sound, and how far it lags is set by hand.
+// With a pace it is an engine that decodes slower than it is fed: it takes every input into a
+// queue of its own at once and hears `pace` seconds of sound per second; `stuckAt` makes it stop
+// hearing there, as a hung engine would.
 class ScriptedTrack final : public Reader::Track {
 public:
     struct Seen {
         int64_t buffers = 0;
-        double seconds = 0;
+        double seconds = 0;  // heard
         bool begun = false;
         bool finished = false;
         bool abandoned = false;
+        bool stoppedWaiting = false;
         std::vector<std::string> vocabulary;
         double behind = 0;
+        std::optional<double> pace;
+        std::optional<double> stuckAt;
+        double mostBehind = 0;  // the most it was ever behind, as the reader asked
     };
 
     ScriptedTrack(std::shared_ptr<Seen> seen, Reader::OnEvent onEvent) : seen_(std::move(seen)), onEvent_(onEvent) {}
@@ -43,21 +52,22 @@ public:
         pump_->setInterval(5);
         QObject::connect(pump_.get(), &QTimer::timeout, [this] { take(); });
         pump_->start();
+        lastTick_ = std::chrono::steady_clock::now();
     }
     AnalyzerStream copy() override { return copy_; }
-    double behind() const override { return seen_->behind; }
-    void finish(std::chrono::milliseconds, std::function<void()> done) override {
+    double behind() const override {
+        const double behind = seen_->behind + queuedSeconds();
+        seen_->mostBehind = std::max(seen_->mostBehind, behind);
+        return behind;
+    }
+    void finish(std::function<void()> done) override {
+        done_ = std::move(done);
         take();
-        // The last part of a second, which the resampler may leave a little short, is a line too.
-        double said = std::floor(seen_->seconds);
-        if (seen_->seconds - said > 0.5) {
-            words_.push_back({"second", said, said + 0.5});
-            onEvent_(MeetingSegment(MeetingSpeaker::them, said, seen_->seconds,
-                                    "second " + std::to_string(static_cast<int>(said) + 1)));
-        }
-        seen_->finished = true;
-        pump_.reset();
-        QTimer::singleShot(0, done);
+    }
+    void stopWaiting() override {
+        seen_->stoppedWaiting = true;
+        queue_.clear();
+        end();
     }
     void abandon(std::function<void()> done) override {
         seen_->abandoned = true;
@@ -69,26 +79,77 @@ public:
     std::vector<CallLanguageFollow::Timed> words() const override { return words_; }
 
 private:
+    double queuedSeconds() const {
+        double total = 0;
+        for (const auto& input : queue_) total += input.seconds();
+        return total;
+    }
     void take() {
         while (auto input = input_.tryPop()) {
             ++seen_->buffers;
-            double before = seen_->seconds;
-            seen_->seconds += input->seconds();
-            copy_.push(*input);
-            if (std::floor(seen_->seconds) > std::floor(before)) {
-                double n = std::floor(seen_->seconds);
-                std::string text = "second " + std::to_string(static_cast<int>(n));
-                words_.push_back({"second", n - 1, n - 0.5});
-                onEvent_(MeetingSegment(MeetingSpeaker::them, n - 1, n, text));
-            }
+            if (seen_->pace)
+                queue_.push_back(*input);
+            else
+                hear(*input);
         }
-        if (input_.isFinished()) copy_.finish();
+        if (seen_->pace) {
+            const auto now = std::chrono::steady_clock::now();
+            allowance_ += *seen_->pace * std::chrono::duration<double>(now - lastTick_).count();
+            lastTick_ = now;
+            while (!queue_.empty() && allowance_ >= queue_.front().seconds()) {
+                if (seen_->stuckAt && seen_->seconds >= *seen_->stuckAt) {
+                    allowance_ = 0;
+                    break;
+                }
+                allowance_ -= queue_.front().seconds();
+                hear(queue_.front());
+                queue_.pop_front();
+            }
+            if (queue_.empty()) allowance_ = std::min(allowance_, 0.5);
+        }
+        if (input_.isFinished() && queue_.empty()) {
+            copy_.finish();
+            if (done_) end();
+        }
+    }
+    void hear(const AnalyzerInput& input) {
+        double before = seen_->seconds;
+        seen_->seconds += input.seconds();
+        copy_.push(input);
+        if (std::floor(seen_->seconds) > std::floor(before)) {
+            double n = std::floor(seen_->seconds);
+            std::string text = "second " + std::to_string(static_cast<int>(n));
+            words_.push_back({"second", n - 1, n - 0.5});
+            onEvent_(MeetingSegment(MeetingSpeaker::them, n - 1, n, text));
+        }
+    }
+    void end() {
+        if (!done_) return;
+        // The last part of a second, which the resampler may leave a little short, is a line too.
+        double said = std::floor(seen_->seconds);
+        if (seen_->seconds - said > 0.5) {
+            words_.push_back({"second", said, said + 0.5});
+            onEvent_(MeetingSegment(MeetingSpeaker::them, said, seen_->seconds,
+                                    "second " + std::to_string(static_cast<int>(said) + 1)));
+        }
+        seen_->finished = true;
+        copy_.finish();
+        // Possibly inside the pump's own tick: let go of it once that has returned.
+        if (pump_) {
+            pump_->stop();
+            pump_.release()->deleteLater();
+        }
+        QTimer::singleShot(0, std::exchange(done_, {}));
     }
     std::shared_ptr<Seen> seen_;
     Reader::OnEvent onEvent_;
     AnalyzerStream input_;
     AnalyzerStream copy_;
     std::unique_ptr<QTimer> pump_;
+    std::deque<AnalyzerInput> queue_;
+    double allowance_ = 0;
+    std::chrono::steady_clock::time_point lastTick_;
+    std::function<void()> done_;
     std::vector<CallLanguageFollow::Timed> words_;
 };
 
@@ -158,6 +219,7 @@ protected:
             test::writeFile(folder / "Notes.md", page);
         };
         s.now = [] { return Date{1714644900}; };
+        s.stalledAfter = stalledAfter;
         return s;
     }
 
@@ -197,6 +259,7 @@ protected:
     bool holdNotes = false;
     std::function<void(Reader::Written)> heldNotes;
     int notesStops = 0;
+    double stalledAfter = Reader::kStalledAfter;
     std::function<void(MeetingRecord&)> onRespell;
     std::vector<std::string> log;
     std::vector<std::string> order;
@@ -356,6 +419,25 @@ TEST_F(RecordingReaderTest, AStopWhileTheNotesAreWrittenKeepsTheCall) {
     EXPECT_EQ(notesStops, 1);
 }
 
+// The wait at the end has no limit of its own, so a stop pressed while the engine still hears
+// ends it at once.
+TEST_F(RecordingReaderTest, AStopWhileTheEngineStillHearsEndsTheWait) {
+    auto file = tone("talk.wav", 20);
+    seen->pace = 200;
+    seen->stuckAt = 4;
+    auto r = reader(1000);
+    std::optional<Reader::Outcome> outcome;
+    r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return logged("recording: played 20 s of sound"); }));
+    EXPECT_FALSE(outcome.has_value()) << "the engine is still far from the end";
+    r->stop();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<Reader::Stopped>(*outcome));
+    EXPECT_TRUE(seen->stoppedWaiting);
+    EXPECT_EQ(folderCount(), 0U);
+    EXPECT_FALSE(logged("recording: the transcription heard nothing more")) << "a stop, not a stall";
+}
+
 TEST_F(RecordingReaderTest, AStopBeforeTheFolderLeavesNothing) {
     auto file = tone("talk.wav", 2);
     auto r = reader();
@@ -476,6 +558,88 @@ TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(std::holds_alternative<Reader::Saved>(*outcome));
     EXPECT_EQ(seen->buffers, 6);
+}
+
+// The engine hears 80 s of sound a second while the reader is asked for 1000 times real time: the
+// reader goes at the engine's pace, never more than its margin ahead, and waits at the end for as
+// long as the engine still hears, so every second of the recording is in the transcript.
+TEST_F(RecordingReaderTest, AnEngineSlowerThanTheSpeedAskedIsWaitedForAndNothingIsCut) {
+    auto file = tone("long.wav", 40);
+    seen->pace = 80;
+    auto r = reader(1000);
+    auto outcome = read(*r, file);
+    auto* saved = std::get_if<Reader::Saved>(&outcome);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(saved->readInPart);
+    EXPECT_FALSE(seen->stoppedWaiting);
+    EXPECT_LE(seen->mostBehind, Reader::kMostAhead + 2 * Reader::kChunk) << "paced on the engine's own queue";
+    ASSERT_GE(saved->record.segments.size(), 39U);
+    EXPECT_GE(saved->record.segments.back().end, 39.5) << "the last line is at the end of the sound";
+    EXPECT_EQ(saved->record.recording->seconds, 40);
+    EXPECT_FALSE(logged("recording: the transcription heard nothing more"));
+}
+
+// An engine that stops hearing partway: once it has heard nothing more for the stall limit, the
+// reader stops waiting, saves what was heard, and says from which time the rest is missing.
+TEST_F(RecordingReaderTest, ATranscriptionThatStopsHearingIsSavedAsCutAndSaysWhatWasLost) {
+    struct Case {
+        const char* name;
+        double seconds;
+        double stuckAt;
+        bool whilePlaying;  // the engine's queue fills past the margin before the file ends
+    } cases[] = {{"while finishing", 20, 6, false}, {"while playing", 60, 6, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen = std::make_shared<ScriptedTrack::Seen>();
+        log.clear();
+        seen->pace = 200;
+        seen->stuckAt = c.stuckAt;
+        stalledAfter = 0.4;
+        auto file = tone(std::string(c.name) + ".wav", c.seconds);
+        auto r = reader(1000);
+        std::vector<RecordingImport::Progress> progress;
+        r->onProgress = [&](const RecordingImport::Progress& p) { progress.push_back(p); };
+        auto outcome = read(*r, file);
+        auto* saved = std::get_if<Reader::Saved>(&outcome);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_TRUE(saved->readInPart);
+        EXPECT_TRUE(seen->stoppedWaiting);
+        // While listening the progress shows what the engine heard, not what was handed to it.
+        size_t listening = 0;
+        for (const auto& p : progress)
+            if (p.stage == RecordingImport::Stage::listening) {
+                ++listening;
+                EXPECT_LE(p.heard, c.stuckAt + 1);
+            }
+        if (c.whilePlaying) {
+            EXPECT_GE(listening, 2U) << "reported while waiting on the engine";
+        }
+        ASSERT_FALSE(saved->record.segments.empty());
+        const double heard = saved->record.segments.back().end;
+        EXPECT_GE(heard, c.stuckAt - 1);
+        EXPECT_LT(heard, c.stuckAt + 1.5);
+        EXPECT_TRUE(logged("recording: the transcription heard nothing more for "));
+        EXPECT_FALSE(logged("recording: the sound ended at")) << "the file itself was whole";
+        std::string lost;
+        for (const auto& line : log)
+            if (line.rfind("recording: the transcription heard nothing more", 0) == 0) lost = line;
+        // "… from 0:06 of 0:20 on is lost": minutes and seconds of the recording.
+        const size_t from = lost.find("from 0:");
+        ASSERT_NE(from, std::string::npos) << lost;
+        const double lostFrom = std::stod(lost.substr(from + 7, 2));
+        EXPECT_NEAR(lostFrom, c.stuckAt, 1.0) << lost;
+        EXPECT_NE(lost.find(" of " + MeetingFiles::clock(c.seconds) + " on is lost"), std::string::npos) << lost;
+        EXPECT_EQ(*saved->readInPart, RecordingImport::transcribedInPart(file.filename().string(), lostFrom, c.seconds))
+            << "the time logged, to the second";
+        const bool playedWhole =
+            logged("recording: played " + std::to_string(static_cast<int>(c.seconds)) + " s of sound");
+        EXPECT_EQ(playedWhole, !c.whilePlaying);
+        // The call keeps the recording's length: the file was read whole, its transcript was not.
+        EXPECT_EQ(saved->record.recording->seconds, c.seconds);
+        auto stored = MeetingStore(root).loadRecord(saved->folder);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->segments.size(), saved->record.segments.size());
+    }
 }
 
 TEST_F(RecordingReaderTest, VoicesAreToldApartWhenSwitchedOn) {

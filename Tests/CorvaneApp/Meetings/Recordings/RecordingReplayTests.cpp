@@ -61,6 +61,27 @@ TEST(RecordingReplayTest, TheProgressPrintsEachStageOnceAndEveryFiveMinutesHeard
     EXPECT_EQ(printer.lines(progress(S::notes, 720, 720)).size(), 1U);
 }
 
+// Only a call saved with the whole recording in it is a success: one saved in part (the file cut
+// while read, or its transcription given up on) ends with a failing status, as a failure does.
+TEST(RecordingReplayTest, OnlyAWholeReadingExitsWithSuccess) {
+    using Reader = RecordingReader;
+    Reader::Saved whole;
+    Reader::Saved cut;
+    cut.readInPart = RecordingImport::transcribedInPart("call.wav", 945, 3600);
+    Reader::Saved noNotes;
+    noNotes.notWritten = "the notes model is not running";
+    struct Case {
+        const char* name;
+        Reader::Outcome outcome;
+        int status;
+    } cases[] = {{"whole", whole, 0},
+                 {"not written", noNotes, 0},
+                 {"in part", cut, 1},
+                 {"failed", Reader::Failed{"Corvane can't read it."}, 1},
+                 {"stopped", Reader::Stopped{}, 1}};
+    for (const auto& c : cases) EXPECT_EQ(RecordingReplay::status(c.outcome), c.status) << c.name;
+}
+
 TEST(RecordingReplayTest, TheTimeOfDayIsTheLocalesMediumStyle) {
     test::TemporaryHome home;
     home.setEnv("TZ", "UTC");

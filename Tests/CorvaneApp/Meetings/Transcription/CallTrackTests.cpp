@@ -222,6 +222,43 @@ TEST_F(CallTrackTest, AnEngineThatNeverFinishesTimesOutOnce) {
     EXPECT_TRUE(logged("me track finish TIMED OUT after 0.3s"));
 }
 
+// What the engine holds in its own queue counts as not heard yet, beside what waits in the tee:
+// a reader that paces itself on it never runs ahead of an engine that decodes slower than it plays.
+TEST_F(CallTrackTest, TheEnginesOwnBacklogCountsAsBehind) {
+    auto input = sound(2, true);
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, input);
+    ASSERT_TRUE(test::waitUntil([&] { return input.size() == 0 && side->tee().queuedSeconds() == 0; }));
+    EXPECT_LT(side->behind(), 0.5);
+    engine->setBacklog(42);
+    EXPECT_GE(side->behind(), 42);
+    engine->setBacklog(3);
+    EXPECT_GE(side->behind(), 3);
+    EXPECT_LT(side->behind(), 3.5);
+    side->abandon({});
+}
+
+// Without a limit of its own a finish waits for an engine that has not finished, however long,
+// until its owner stops waiting; the line then says how long it waited.
+TEST_F(CallTrackTest, AFinishWithoutALimitWaitsUntilItsOwnerStopsWaiting) {
+    engine->script("en_US", {{0.5, 1.5, "almost done"}});
+    engine->holdFinishing();
+    auto input = sound(3);
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, input);
+    side->finish(CallTrack::kNoLimit, [this] { seen.done = true; });
+    ASSERT_TRUE(engine->waitForResults(1, 10s));
+    test::keepRunningFor(300ms);
+    EXPECT_FALSE(seen.done);
+    EXPECT_FALSE(logged("TIMED OUT"));
+    side->stopWaiting();
+    ASSERT_TRUE(test::waitUntil([&] { return seen.done; }));
+    EXPECT_EQ(texts(), std::vector<std::string>{"Almost done"});
+    EXPECT_TRUE(logged("me track finish TIMED OUT after "));
+    EXPECT_FALSE(logged("TIMED OUT after -")) << "the time waited, not the missing limit";
+    EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
+}
+
 // A result the listener handed out just before the track closed reaches this thread afterwards
 // and is dropped: nothing is told once abandoning has begun.
 TEST_F(CallTrackTest, ResultsArrivingAfterTheTrackClosedAreIgnored) {
