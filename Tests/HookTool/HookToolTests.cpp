@@ -323,9 +323,23 @@ TEST_F(HookToolTest, StatusLineFlagWinsOverSource) {
     EXPECT_FALSE(listener.waitForConnections(1, std::chrono::milliseconds(200)));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool builtWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool builtWithAddressSanitizer = true;
+#else
+constexpr bool builtWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool builtWithAddressSanitizer = false;
+#endif
+
 TEST_F(HookToolTest, CarriesNoneOfTheApplicationsEndOfTheSocket) {
     // Its libraries are compiled as one unit each; the link keeps only what the hook reaches, so
     // the socket server and its log lines, which share a library with the client, stay out.
+    if (builtWithAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer registers every global of a unit at start, so the link keeps them all";
     auto bytes = readWholeFile(hook());
     ASSERT_TRUE(bytes);
     EXPECT_NE(bytes->find("corvane-hook --source claude-code"), std::string::npos) << "its own help text is there";
