@@ -7,12 +7,12 @@
 
 #include "CorvaneApp/Meetings/CallViews/CallsLook.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
-#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/RecordingImport.hpp"
+#include "Platform/RecordingSound/RecordingSoundEntries.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

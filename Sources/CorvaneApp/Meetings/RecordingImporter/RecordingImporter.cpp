@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <set>
 
-#include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
 #include "MeetingStore/RecordingImport.hpp"
+#include "Platform/RecordingSound/RecordingFile.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -11,13 +11,13 @@
 #include "CallDetection/OngoingCall.hpp"
 #include "CallWatch/CallVoices.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
-#include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/UniqueFd.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/RecordingSound/RecordingFile.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

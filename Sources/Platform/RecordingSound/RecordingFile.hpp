@@ -45,7 +45,7 @@ public:
     std::string description() const;
 
     // The next `frames` frames (fewer at the end) as mono floats; empty once the file is done.
-    // Throws ReadError when decoding fails.
+    // Throws ReadError when decoding fails; the frames decoded before the failure come first.
     std::vector<float> read(int64_t frames);
     bool atEnd() const { return ended_ && pendingAt_ >= pending_.size(); }
 
@@ -62,6 +62,8 @@ private:
     std::vector<float> pending_;
     size_t pendingAt_ = 0;
     bool ended_ = false;
+    // A failure met after some frames of a read were gathered, thrown by the next read.
+    std::optional<std::string> failure_;
 };
 
 }  // namespace corvane

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
+#include "Platform/RecordingSound/RecordingSoundEntries.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -129,6 +129,8 @@ RecordingSoundEntries::Decoded decodeMore(void* sound, unsigned declaredChannels
                                           std::string& problem) {
     using Decoded = RecordingSoundEntries::Decoded;
     Media& media = *static_cast<Media*>(sound);
+    constexpr int kRefusedInARow = 64;
+    int refused = 0;
     for (;;) {
         int received = avcodec_receive_frame(media.codec, media.frame);
         if (received == 0) {
@@ -143,6 +145,10 @@ RecordingSoundEntries::Decoded decodeMore(void* sound, unsigned declaredChannels
             return Decoded::more;
         }
         if (received == AVERROR_EOF) return Decoded::ended;
+        // What is left of a damaged packet (a file cut in the middle of a sample, say) is dropped:
+        // the decoder goes on with the next packet, and the sound before it stands. A decoder
+        // that refuses the same data again and again has failed.
+        if (received == AVERROR_INVALIDDATA && ++refused <= kRefusedInARow) continue;
         if (received != AVERROR(EAGAIN)) {
             problem = "decoding failed";
             return Decoded::failed;

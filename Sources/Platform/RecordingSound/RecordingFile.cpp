@@ -1,6 +1,6 @@
-#include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
+#include "Platform/RecordingSound/RecordingFile.hpp"
 
-#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
+#include "Platform/RecordingSound/RecordingSoundEntries.hpp"
 
 namespace corvane {
 
@@ -50,13 +50,25 @@ void RecordingFile::decodeMore() {
 std::vector<float> RecordingFile::read(int64_t frames) {
     std::vector<float> out;
     if (frames <= 0) return out;
+    if (failure_) throw ReadError(*failure_);
     out.reserve(static_cast<size_t>(frames));
     while (static_cast<int64_t>(out.size()) < frames) {
         if (pendingAt_ >= pending_.size()) {
             pending_.clear();
             pendingAt_ = 0;
             if (ended_) break;
-            decodeMore();
+            if (out.empty()) {
+                decodeMore();
+                continue;
+            }
+            // The frames already gathered are handed out before a failure is: the next read
+            // throws it.
+            try {
+                decodeMore();
+            } catch (const ReadError& error) {
+                failure_ = error.what();
+                break;
+            }
             continue;
         }
         size_t take = std::min(pending_.size() - pendingAt_, static_cast<size_t>(frames) - out.size());

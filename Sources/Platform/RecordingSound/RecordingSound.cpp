@@ -7,8 +7,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 #include "Foundation/Log.hpp"
+#include "Platform/RecordingSound/RecordingSoundEntries.hpp"
 
 namespace corvane {
 

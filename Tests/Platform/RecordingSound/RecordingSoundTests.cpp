@@ -3,8 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "CorvaneApp/Meetings/RecordingSound/RecordingSoundEntries.hpp"
 #include "Foundation/UniqueFd.hpp"
+#include "Platform/RecordingSound/RecordingSoundEntries.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
 
