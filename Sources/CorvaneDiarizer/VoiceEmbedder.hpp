@@ -22,9 +22,10 @@ public:
     // A frame below this cosine to every slot opens a new one.
     static constexpr float newSlotCosine = -0.2f;
     // … and only when its statistics lie this far (root mean square) from that slot's mean, so
-    // that one voice spread out over the normalisation does not split into several. Further, a
-    // man's first short turn after a woman's reading was kept in her slot.
-    static constexpr double newSlotDistance = 20.0;
+    // that one voice spread out over the normalisation does not split into several. (At 20 a man's
+    // first short turn after a woman's reading got a slot of its own, but a call's far side of two
+    // voices split into three.)
+    static constexpr double newSlotDistance = 24.0;
     // Silence: a 10 ms frame whose mean log-mel value is this far below the window's loudest frame,
     // or below the absolute floor, holds no voice.
     static constexpr float silenceRange = 9.0f;
