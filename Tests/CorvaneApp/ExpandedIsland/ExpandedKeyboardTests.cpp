@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -187,6 +188,119 @@ TEST_F(ExpandedKeyboard, TabGoesFromTheSettingsGearToTheBannerThenTheContentAndE
         EXPECT_EQ(nameOf(QApplication::focusWidget()), "Open in a window");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(nameOf(QApplication::focusWidget()), "Resume");
+    }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A widget of one tab whose card holds a row of named buttons.
+class ButtonsWidget final : public IslandWidget {
+public:
+    ButtonsWidget(std::string id, IslandTab tab, std::vector<std::string> names)
+        : id_(std::move(id)), tab_(tab), names_(std::move(names)) {}
+    std::string id() const override { return id_; }
+    std::string displayName() const override { return id_; }
+    bool isToggleable() const override { return false; }
+    bool isEnabled() const override { return true; }
+    IslandTab tab() const override { return tab_; }
+    SectionView panelSection() const override {
+        return [names = names_](QWidget* parent) {
+            auto* card = new QWidget(parent);
+            auto* row = new QHBoxLayout(card);
+            for (const std::string& name : names) {
+                auto* button = new QPushButton(QString::fromStdString(name), card);
+                button->setAccessibleName(QString::fromStdString(name));
+                row->addWidget(button);
+            }
+            return card;
+        };
+    }
+
+private:
+    std::string id_;
+    IslandTab tab_;
+    std::vector<std::string> names_;
+};
+
+std::string focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->accessibleName().toStdString() : std::string("nothing");
+}
+
+TEST(ExpandedKeyboardSwitch, AfterEachSwitchTabGoesThroughTheBarThenTheShownTabOnlyAndShiftTabBack) {
+    Theme::setTextScale(1.0);
+    test::TemporaryHome home;
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    IslandUiState uiState;
+    struct Page {
+        IslandTab tab;
+        std::vector<std::string> content;
+    };
+    const std::vector<Page> pages{{IslandTab::home, {"Home one", "Home two"}},
+                                  {IslandTab::shelf, {"Shelf one", "Trash"}},
+                                  {IslandTab::clipboard, {"Clip one", "Clip two"}},
+                                  {IslandTab::calls, {"Call one"}}};
+    WidgetRegistry::Widgets widgets;
+    for (const Page& page : pages)
+        widgets.push_back(
+            std::make_shared<ButtonsWidget>(std::string(toString(page.tab)) + "-buttons", page.tab, page.content));
+    ExpandedIslandSources sources;
+    sources.onCollapse = [] {};
+    sources.onOpenSettings = [] {};
+    QWidget window;
+    Theme::pinColorScheme(&window, ColorScheme::dark);
+    auto* view = new IslandExpandedView(WidgetRegistry(widgets, defaults), uiState, std::move(sources), {}, &window);
+    test::PictureHost::layOut(view, 640);
+    FocusRings::watch(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Home first, then away and back, so every tab is reached by a switch of the shown island.
+    std::vector<Page> visits(pages.begin() + 1, pages.end());
+    visits.push_back(pages.front());
+    for (const Page& page : visits) {
+        SCOPED_TRACE(std::string(toString(page.tab)));
+        uiState.tab().setSelectedTab(page.tab);
+        ASSERT_TRUE(test::waitUntil([&] {
+            if (!view->tabContent()) return false;
+            for (auto* button : view->tabContent()->findChildren<QPushButton*>())
+                if (button->accessibleName().toStdString() == page.content.front() && button->isVisible()) return true;
+            return false;
+        })) << "the tab's content never showed";
+        test::PictureHost::layOut(view, 640);
+
+        std::vector<std::string> reading;
+        for (QWidget* stop : FocusRings::readingOrder(view->topBar()))
+            if (stop->isVisible() && (stop->focusPolicy() & Qt::TabFocus))
+                reading.push_back(stop->accessibleName().toStdString());
+        ASSERT_FALSE(reading.empty());
+        reading.insert(reading.end(), page.content.begin(), page.content.end());
+
+        QWidget* first = nullptr;
+        for (QWidget* stop : FocusRings::readingOrder(view->topBar()))
+            if (stop->isVisible() && !first) first = stop;
+        first->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> went{focusedName()};
+        for (size_t step = 1; step < reading.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            went.push_back(focusedName());
+            EXPECT_TRUE(QApplication::focusWidget() && FocusRing::shows(QApplication::focusWidget())) << went.back();
+        }
+        EXPECT_EQ(went, reading);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), reading.front());
+        std::vector<std::string> back;
+        for (size_t step = 0; step < reading.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back.push_back(focusedName());
+        }
+        EXPECT_EQ(back, std::vector<std::string>(reading.rbegin(), reading.rend()));
+        if (page.tab == IslandTab::shelf) test::picture(view, "island-tab-order-after-switch-shelf");
     }
 }
 

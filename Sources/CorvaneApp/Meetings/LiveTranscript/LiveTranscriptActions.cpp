@@ -20,6 +20,9 @@ LiveTranscriptActions LiveTranscriptActions::heldWeakly(QObject* owner, LiveTran
     held.stop = [weak, inner] {
         if (weak) inner->callStop();
     };
+    held.stopWriting = [weak, inner] {
+        if (weak) inner->callStopWriting();
+    };
     held.open = [weak, inner](CallsPageTab tab) {
         if (weak) inner->callOpen(tab);
     };

@@ -19,6 +19,9 @@ struct LiveTranscriptActions {
     std::function<void()> pause;
     std::function<void()> resume;
     std::function<void()> stop;
+    // Stops writing the notes of the call that ended: the transcript is kept, the notes are left
+    // not written, to be tried again.
+    std::function<void()> stopWriting;
     std::function<void(CallsPageTab)> open;
     std::function<void()> close;
     std::function<bool(int64_t voice)> canName = [](int64_t) { return true; };
@@ -35,6 +38,9 @@ struct LiveTranscriptActions {
     }
     void callStop() const {
         if (stop) stop();
+    }
+    void callStopWriting() const {
+        if (stopWriting) stopWriting();
     }
     void callOpen(CallsPageTab tab) const {
         if (open) open(tab);

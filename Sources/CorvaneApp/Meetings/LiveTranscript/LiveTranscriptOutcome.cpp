@@ -55,6 +55,9 @@ LiveTranscriptOutcome::Parts LiveTranscriptOutcome::parts(const CallLive::Stage&
         parts.icon = Icon::breathing;
         parts.title = l10n::tr("Writing your notes…");
         parts.detail = l10n::tr("They'll be ready in a moment.");
+        // A model that is slow or hung would hold this card for minutes: Stop keeps the
+        // transcript and leaves the notes not written, to be tried again.
+        parts.buttons = {Button{"Stop", false, Button::Does::stopWriting}};
     } else if (const auto* ready = std::get_if<CallLive::Stage::Ready>(&stage.value)) {
         parts.icon = Icon::checkmark;
         parts.title = l10n::tr("Your notes are ready");
@@ -164,8 +167,17 @@ void LiveTranscriptOutcome::rebuild() {
                 case Button::Does::close:
                     action = [this] { actions_.callClose(); };
                     break;
+                case Button::Does::stopWriting:
+                    action = [this] { actions_.callStopWriting(); };
+                    break;
             }
-            row->addWidget(new LiveCardButton(button.title, button.prominent, std::move(action), buttonRow_));
+            auto* shown = new LiveCardButton(button.title, button.prominent, std::move(action), buttonRow_);
+            if (button.does == Button::Does::stopWriting) {
+                const QString says = qs(l10n::tr("Stops writing the notes; the transcript is kept"));
+                shown->setToolTip(says);
+                shown->setAccessibleDescription(says);
+            }
+            row->addWidget(shown);
         }
         if (parts_.buttons.size() == 1) row->addStretch(1);
         layout()->addWidget(buttonRow_);

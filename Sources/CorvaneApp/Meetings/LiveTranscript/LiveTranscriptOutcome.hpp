@@ -29,7 +29,7 @@ public:
     struct Button {
         std::string title;
         bool prominent = false;
-        enum class Does { openNotes, openTranscript, close } does = Does::close;
+        enum class Does { openNotes, openTranscript, close, stopWriting } does = Does::close;
         bool operator==(const Button&) const = default;
     };
     struct Parts {

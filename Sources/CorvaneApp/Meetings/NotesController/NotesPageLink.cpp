@@ -254,6 +254,9 @@ LiveTranscriptActions CallNotesController::liveActions() {
     actions.stop = [self] {
         if (self) self->send({MeetingNotesFlow::Event::Stop{}});
     };
+    actions.stopWriting = [self] {
+        if (self) self->stopWritingNotes();
+    };
     actions.open = [self](CallNotesLibrary::Tab tab) {
         if (!self) return;
         if (const auto& folder = self->keeper_.live->folder()) self->callsPage().show(*folder, tab);

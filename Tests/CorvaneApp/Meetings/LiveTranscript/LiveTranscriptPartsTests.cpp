@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -23,8 +25,11 @@
 #include "CorvaneApp/Meetings/Naming/CallVoiceRename.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/Pictures/IslandPicture.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -200,6 +205,7 @@ TEST_F(LiveTranscriptPartsTest, TheOutcomeCardFollowsItsTable) {
     const Button close{"Close", false, Button::Does::close};
     const Button notes{"Open notes", true, Button::Does::openNotes};
     const Button calls{"Open in Calls", true, Button::Does::openTranscript};
+    const Button stop{"Stop", false, Button::Does::stopWriting};
     struct Case {
         const char* name;
         CallLive::Stage stage;
@@ -210,7 +216,7 @@ TEST_F(LiveTranscriptPartsTest, TheOutcomeCardFollowsItsTable) {
         {"writing",
          {CallLive::Stage::Writing{}},
          true,
-         {Icon::breathing, "Writing your notes…", "They'll be ready in a moment.", {}}},
+         {Icon::breathing, "Writing your notes…", "They'll be ready in a moment.", {stop}}},
         {"ready, none",
          {CallLive::Stage::Ready{0}},
          true,
@@ -270,6 +276,56 @@ TEST_F(LiveTranscriptPartsTest, TheOutcomeCardFollowsItsTable) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(tab, CallsPageTab::notes);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LiveTranscriptPartsTest, WhileTheNotesAreWrittenTabReachesStopWithItsRingAndItStopsTheWritingOnly) {
+    int stopped = 0, others = 0;
+    LiveTranscriptActions actions;
+    actions.stopWriting = [&] { ++stopped; };
+    actions.stop = [&] { ++others; };
+    actions.close = [&] { ++others; };
+    actions.open = [&](CallsPageTab) { ++others; };
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto* card = new LiveTranscriptOutcome({CallLive::Stage::Writing{}}, true, actions, &window);
+    column->addWidget(card);
+    FocusRings::watch(&window);
+    window.resize(336, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto buttons = card->buttons();
+    ASSERT_EQ(buttons.size(), 1u);
+    QAbstractButton* stop = buttons.front();
+    EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(stop->accessibleDescription().isEmpty());
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), stop);
+    EXPECT_TRUE(FocusRing::shows(stop));
+    QImage image(stop->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    stop->render(&image);
+    QColor ring = stop->palette().color(QPalette::Active, QPalette::Highlight);
+    if (ring.lightnessF() < 0.45) ring = ring.lighter(150);
+    EXPECT_GT(test::ringPixels(image, ring), 20) << "Stop shows no ring";
+    QImage whole(card->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(2);
+    whole.fill(Qt::black);
+    card->render(&whole);
+    QDir().mkpath(QStringLiteral(CORVANE_LIVE_PICTURES));
+    EXPECT_TRUE(whole.save(QStringLiteral(CORVANE_LIVE_PICTURES "/live-writing-stop-focused.png")));
+    QTest::keyClick(stop, Qt::Key_Return);
+    EXPECT_EQ(stopped, 1);
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_EQ(stopped, 2);
+    EXPECT_EQ(others, 0);
+    // Once the notes are ready the card offers what comes next instead, and no Stop.
+    card->setOutcome({CallLive::Stage::Ready{0}}, true, actions);
+    for (auto* button : card->buttons()) EXPECT_NE(button->text(), QStringLiteral("Stop"));
 }
 
 TEST_F(LiveTranscriptPartsTest, AProminentCardButtonSpansTheCardAndAQuietOneKeepsItsWidth) {

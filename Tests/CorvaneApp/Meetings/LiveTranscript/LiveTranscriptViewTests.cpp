@@ -449,6 +449,7 @@ TEST(LiveTranscriptActionsTest, DefaultsAnswerTrueAndIgnoreNamesAndAGoneOwnerSil
     counting.pause = [&] { ++calls; };
     counting.resume = [&] { ++calls; };
     counting.stop = [&] { ++calls; };
+    counting.stopWriting = [&] { ++calls; };
     counting.open = [&](CallsPageTab) { ++calls; };
     counting.close = [&] { ++calls; };
     counting.canName = [](int64_t) { return false; };
@@ -459,17 +460,19 @@ TEST(LiveTranscriptActionsTest, DefaultsAnswerTrueAndIgnoreNamesAndAGoneOwnerSil
     EXPECT_FALSE(held.canName(1));
     held.pause();
     held.open(CallsPageTab::notes);
-    EXPECT_EQ(calls, 2);
+    held.stopWriting();
+    EXPECT_EQ(calls, 3);
     owner.reset();
     EXPECT_FALSE(held.isPaused());
     EXPECT_TRUE(held.canName(1));
     held.pause();
     held.resume();
     held.stop();
+    held.stopWriting();
     held.open(CallsPageTab::transcript);
     held.close();
     held.name({});
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3);
 }
 
 }  // namespace

@@ -645,6 +645,11 @@ TEST_F(NotesEndTest, TheLiveWindowsActionsAndWhoCanBeNamed) {
     EXPECT_EQ(notes->callsPage().library().tab(), CallNotesLibrary::Tab::transcript);
     actions.callStop();
     EXPECT_TRUE(notes->flow().phase().is<Phase::Writing>());
+    // The card's Stop while the notes are written stops them as the island's card does.
+    const int stopsBefore = stops;
+    actions.callStopWriting();
+    EXPECT_EQ(stops, stopsBefore + 1);
+    EXPECT_TRUE(logged("summary: stop pressed"));
 }
 
 TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {
