@@ -24,6 +24,8 @@ public:
     const std::string& why() const { return why_; }
     std::filesystem::path socket() const { return folder_.path() / "sound.sock"; }
     std::string address() const { return "unix:" + socket().string(); }  // as PULSE_SERVER takes it
+    // The server's process, for a test that stops and continues it.
+    pid_t pid() const { return server_.pid(); }
 
     // pactl with these arguments against this server, waited for.
     ChildRun pactl(const std::vector<std::string>& arguments) const;

@@ -30,14 +30,43 @@ CallAudioTap::CallAudioTap(AudioDevices& devices, std::shared_ptr<Clock> clock, 
 
 CallAudioTap::~CallAudioTap() { stop(); }
 
-std::string CallAudioTap::refusal(const AudioDevices::Hearing& hearing) {
-    const char* step = hearing.failedStep == "stream" ? "start" : "stream";
-    return "The sound server refused to listen to the call (" + std::string(step) + " " +
-           std::to_string(hearing.error) + ").";
+std::string CallAudioTap::refusal(const Heard& heard) {
+    const char* step = heard.failedStep == "stream" ? "start" : "stream";
+    return "The sound server refused to listen to the call (" + std::string(step) + " " + std::to_string(heard.error) +
+           ").";
+}
+
+namespace {
+
+CallAudioTap::Heard hearOne(AudioListening& devices, uint32_t index) {
+    CallAudioTap::Heard heard;
+    heard.index = index;
+    // Room for 8 s at the highest rate a server plays; the rate is known only once heard.
+    auto lane = std::make_shared<CallAudioTap::Lane>(index, static_cast<size_t>(192000 * CallAudioTap::kHeldSeconds));
+    auto hearing = devices.hear(index, *lane);
+    heard.failedStep = hearing.failedStep;
+    heard.error = hearing.error;
+    heard.rate = hearing.rate;
+    if (hearing.handle) {
+        lane->rate = hearing.rate;
+        lane->handle = std::move(hearing.handle);
+    }
+    heard.lane = std::move(lane);
+    return heard;
+}
+
+}  // namespace
+
+std::vector<CallAudioTap::Heard> CallAudioTap::hear(AudioListening& devices,
+                                                    const std::vector<CallAudioProcess>& processes) {
+    std::vector<Heard> heard;
+    heard.reserve(processes.size());
+    for (const auto& process : processes) heard.push_back(hearOne(devices, process.objectID));
+    return heard;
 }
 
 AnalyzerStream CallAudioTap::start(const std::string& appId, const std::vector<CallAudioProcess>& processes,
-                                   const AnalyzerFormat& format) {
+                                   const AnalyzerFormat& format, std::vector<Heard> heard) {
     stop();
     appId_ = appId;
     if (processes.empty()) throw Failure("The call app isn't playing any sound yet.");
@@ -53,26 +82,21 @@ AnalyzerStream CallAudioTap::start(const std::string& appId, const std::vector<C
     } else {
         how = "by process list (" + std::get<CallTapScope::Processes>(scope.value).why + ")";
     }
-    std::optional<AudioDevices::Hearing> firstRefusal;
-    for (const auto& process : processes) {
-        // Room for 8 s at the highest rate a server plays; the rate is known only once heard.
-        auto lane = std::make_shared<Lane>(process.objectID, static_cast<size_t>(192000 * kHeldSeconds));
-        auto hearing = devices_.hear(process.objectID, *lane);
-        if (!hearing.handle) {
-            log_("call tap: " + hearing.failedStep + " refused stream " + std::to_string(process.objectID) +
-                 " (error " + std::to_string(hearing.error) + ")");
-            if (!firstRefusal) firstRefusal = std::move(hearing);
+    std::optional<Heard> firstRefusal;
+    for (auto& each : heard) {
+        if (!each.lane || !each.lane->handle) {
+            log_("call tap: " + each.failedStep + " refused stream " + std::to_string(each.index) + " (error " +
+                 std::to_string(each.error) + ")");
+            if (!firstRefusal) firstRefusal = each;
             continue;
         }
-        if (rate_ == 0) rate_ = hearing.rate;
-        if (hearing.rate != rate_) {
-            log_("call tap: stream " + std::to_string(process.objectID) + " plays at another rate, left out");
+        if (rate_ == 0) rate_ = each.rate;
+        if (each.rate != rate_) {
+            log_("call tap: stream " + std::to_string(each.index) + " plays at another rate, left out");
             continue;
         }
-        lane->rate = hearing.rate;
-        lane->handle = std::move(hearing.handle);
         std::lock_guard lock(lanesMutex_);
-        lanes_.push_back(std::move(lane));
+        lanes_.push_back(std::move(each.lane));
     }
     if (streamCount() == 0) {
         rate_ = 0;
@@ -100,20 +124,32 @@ void CallAudioTap::takeUp(uint32_t index) {
     }
     if (coverage_.processes.contains(index)) return;  // heard once and gone, or refused
     coverage_.processes.insert(index);
-    auto lane = std::make_shared<Lane>(index, static_cast<size_t>(192000 * kHeldSeconds));
-    auto hearing = devices_.hear(index, *lane);
-    if (!hearing.handle || hearing.rate != rate_) {
-        log_("call tap: new stream " + std::to_string(index) + " not heard (" + hearing.failedStep + ")");
+    AudioListening* devices = &devices_;
+    const std::weak_ptr<CallAudioTap*> tap = self_;
+    const uint64_t run = run_;
+    std::function<std::function<void()>()> work = [devices, index, tap, run]() -> std::function<void()> {
+        auto heard = std::make_shared<Heard>(hearOne(*devices, index));
+        return [heard, tap, run] {
+            const auto self = tap.lock();
+            if (self && (*self)->run_ == run) (*self)->adopt(*heard);
+        };
+    };
+    if (offload_) return offload_(std::move(work));
+    work()();
+}
+
+void CallAudioTap::adopt(const Heard& heard) {
+    if (!heard.lane || !heard.lane->handle || heard.rate != rate_) {
+        log_("call tap: new stream " + std::to_string(heard.index) + " not heard (" + heard.failedStep + ")");
         return;
     }
-    lane->rate = hearing.rate;
-    lane->handle = std::move(hearing.handle);
-    log_("call tap: took up stream " + std::to_string(index));
+    log_("call tap: took up stream " + std::to_string(heard.index));
     std::lock_guard lock(lanesMutex_);
-    lanes_.push_back(std::move(lane));
+    lanes_.push_back(heard.lane);
 }
 
 void CallAudioTap::stop() {
+    ++run_;
     if (listener_) devices_.removeListener(listener_);
     listener_ = 0;
     drain_.reset();

@@ -38,9 +38,31 @@ public:
     CallAudioTap(const CallAudioTap&) = delete;
     CallAudioTap& operator=(const CallAudioTap&) = delete;
 
+    // One stream of the call app as the sound server answered for it. Hearing a stream waits for
+    // the server, so hear() runs where waiting is allowed (a worker) and start() takes its answers
+    // on the main thread; an answer dropped stops its listening.
+    struct Lane;
+    struct Heard {
+        uint32_t index = 0;
+        std::shared_ptr<Lane> lane;  // holds the listening when the server took it
+        std::string failedStep;
+        int error = 0;
+        double rate = 0;
+    };
+    static std::vector<Heard> hear(AudioListening& devices, const std::vector<CallAudioProcess>& processes);
+
     // Starts (or restarts) on the call app's streams; throws Failure with the text the person sees.
     AnalyzerStream start(const std::string& appId, const std::vector<CallAudioProcess>& processes,
-                         const AnalyzerFormat& format);
+                         const AnalyzerFormat& format, std::vector<Heard> heard);
+    AnalyzerStream start(const std::string& appId, const std::vector<CallAudioProcess>& processes,
+                         const AnalyzerFormat& format) {
+        return start(appId, processes, format, hear(devices_, processes));
+    }
+
+    // Where a stream announced later is heard: `work` waits for the sound server and hands back
+    // what then runs on the main thread. Without one both run in place.
+    using Offload = std::function<void(std::function<std::function<void()>()> work)>;
+    void setOffload(Offload offload) { offload_ = std::move(offload); }
     void stop();
 
     float peak() const;
@@ -58,10 +80,10 @@ public:
     static std::vector<float> sum(std::vector<Carry>& lanes, size_t longestCarry);
 
 private:
-    struct Lane;
     void takeUp(uint32_t index);
+    void adopt(const Heard& heard);
     void drain(AudioWorker& self, AnalyzerFormat format, AnalyzerStream stream);
-    static std::string refusal(const AudioDevices::Hearing& hearing);
+    static std::string refusal(const Heard& heard);
 
     AudioDevices& devices_;
     std::shared_ptr<Clock> clock_;
@@ -75,6 +97,9 @@ private:
     std::optional<AnalyzerStream> stream_;
     std::unique_ptr<AudioWorker> drain_;
     AudioDevices::ListenerId listener_ = 0;
+    Offload offload_;
+    uint64_t run_ = 0;  // a stop ends every hearing still on its way
+    std::shared_ptr<CallAudioTap*> self_ = std::make_shared<CallAudioTap*>(this);
 };
 
 }  // namespace corvane

@@ -39,18 +39,29 @@ SpeakersTap::SpeakersTap(AudioListening& devices, std::shared_ptr<Clock> clock)
 
 SpeakersTap::~SpeakersTap() { stop(); }
 
-void SpeakersTap::start(SpeakerEcho& echo) {
-    stop();
-    auto receiver = std::make_unique<Receiver>(static_cast<size_t>(192000 * 8));
-    auto hearing = devices_.record("@DEFAULT_MONITOR@", *receiver);
-    if (!hearing.handle)
-        throw Failure("The sound server refused to listen to the speakers (" +
-                      std::string(hearing.failedStep == "stream" ? "start" : "stream") + " " +
-                      std::to_string(hearing.error) + ").");
+SpeakersTap::Opened SpeakersTap::open(AudioListening& devices) {
+    Opened opened;
+    auto receiver = std::make_shared<Receiver>(static_cast<size_t>(192000 * 8));
+    auto hearing = devices.record("@DEFAULT_MONITOR@", *receiver);
+    if (!hearing.handle) {
+        opened.failure = "The sound server refused to listen to the speakers (" +
+                         std::string(hearing.failedStep == "stream" ? "start" : "stream") + " " +
+                         std::to_string(hearing.error) + ").";
+        return opened;
+    }
     receiver->handle = std::move(hearing.handle);
-    receiver_ = std::move(receiver);
-    sourceName_ = hearing.sourceName;
-    rate_ = hearing.rate;
+    opened.receiver = std::move(receiver);
+    opened.sourceName = hearing.sourceName;
+    opened.rate = hearing.rate;
+    return opened;
+}
+
+void SpeakersTap::start(SpeakerEcho& echo, Opened opened) {
+    stop();
+    if (!opened.receiver) throw Failure(opened.failure);
+    receiver_ = std::move(opened.receiver);
+    sourceName_ = opened.sourceName;
+    rate_ = opened.rate;
     drain_ =
         std::make_unique<AudioWorker>(clock_, "speakers-tap", [this, &echo](AudioWorker& self) { drain(self, echo); });
 }

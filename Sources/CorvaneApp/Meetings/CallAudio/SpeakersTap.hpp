@@ -31,7 +31,20 @@ public:
     SpeakersTap(const SpeakersTap&) = delete;
     SpeakersTap& operator=(const SpeakersTap&) = delete;
 
-    void start(SpeakerEcho& echo);  // throws Failure
+    // What opening the speakers' monitor came back with. Opening waits for the sound server, so it
+    // runs where waiting is allowed (a worker); start() then takes it on the main thread.
+    struct Receiver;
+    struct Opened {
+        std::shared_ptr<Receiver> receiver;  // none when the server refused
+        std::string failure;                 // the text the person sees, when it refused
+        std::string sourceName;
+        double rate = 0;
+    };
+    static Opened open(AudioListening& devices);
+
+    void start(SpeakerEcho& echo, Opened opened);  // throws Failure
+    void start(SpeakerEcho& echo) { start(echo, open(devices_)); }
+    AudioListening& devices() { return devices_; }
     void stop();
     // The speakers as the other side, in a 16 kHz mono format; none for another format or when
     // not started. A second one ends the first.
@@ -50,12 +63,11 @@ public:
     double rate() const { return rate_; }
 
 private:
-    struct Receiver;
     void drain(AudioWorker& self, SpeakerEcho& echo);
 
     AudioListening& devices_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<Receiver> receiver_;
+    std::shared_ptr<Receiver> receiver_;
     std::unique_ptr<AudioWorker> drain_;
     std::string sourceName_;
     double rate_ = 0;

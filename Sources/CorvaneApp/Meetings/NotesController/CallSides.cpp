@@ -51,8 +51,9 @@ CallSides::~CallSides() {
     voicesLooking_.reset();
     if (voices_) voices_->cancel();
     stopMicrophone();
+    ++themRun_;
     if (tap_) tap_->stop();
-    if (speakers_) speakers_->stop();
+    stopSpeakers();
     if (mine_) mine_->close();
     if (theirs_) theirs_->close();
     if (awake_ && services_.holds.release) services_.holds.release(*awake_);
@@ -303,13 +304,30 @@ void CallSides::startThem(const OngoingCall& call, const CallSpeech& speech, int
                 if (log) log(line);
             },
             services_.ownAppId);
+        if (!services_.tapsStartInPlace)
+            tap_->setOffload([](std::function<std::function<void()>()> work) {
+                BlockingWork::run(nullptr, std::move(work), [](std::function<void()> then) { then(); });
+            });
     }
     if (!theirsAskedSince_) theirsAskedSince_ = now();
     const std::vector<CallAudioProcess> processes =
         services_.audioProcesses ? services_.audioProcesses(call.appId) : std::vector<CallAudioProcess>{};
+    const uint64_t run = ++themRun_;
+    QPointer<CallSides> self(this);
+    offSoundServer([devices = services_.devices, processes] { return CallAudioTap::hear(*devices, processes); },
+                   [self, run, call, speech, attempt, processes](std::vector<CallAudioTap::Heard> heard) {
+                       // Dropped when a stop or a newer start came meanwhile: its listenings end here.
+                       if (!self || run != self->themRun_ || !self->tap_) return;
+                       self->tapHeard(call, speech, attempt, processes, std::move(heard));
+                   });
+}
+
+void CallSides::tapHeard(const OngoingCall& call, const CallSpeech& speech, int64_t attempt,
+                         const std::vector<CallAudioProcess>& processes, std::vector<CallAudioTap::Heard> heard) {
+    if (!recording() || !theirs_ || !theirFormat_) return;
     AnalyzerStream stream;
     try {
-        stream = tap_->start(call.appId, processes, *theirFormat_);
+        stream = tap_->start(call.appId, processes, *theirFormat_, std::move(heard));
     } catch (const CallAudioTap::Failure& failure) {
         log("call tap attempt " + std::to_string(attempt + 1) + ": " + failure.what());
         if (attempt < lastAttempt && hooks_.clock) {
@@ -339,18 +357,36 @@ SpeakerEcho* CallSides::startEchoRemoval() {
         return nullptr;
     }
     auto echo = std::make_unique<SpeakerEcho>(services_.audioClock);
+    echo_ = std::move(echo);
     if (services_.devices) {
         if (!speakers_) speakers_ = std::make_unique<SpeakersTap>(*services_.devices, services_.audioClock);
-        // The start stops the tap of the last remover first, so that one may go after it.
-        try {
-            speakers_->start(*echo);
-        } catch (const SpeakersTap::Failure& failure) {
-            log(std::string("echo: speakers tap FAILED: ") + failure.what());
-        }
+        startSpeakers(*echo_, "echo: speakers tap FAILED: ");
     }
-    echo_ = std::move(echo);
     echoLoggedAt_ = now();
     return echo_.get();
+}
+
+void CallSides::startSpeakers(SpeakerEcho& echo, const std::string& failed) {
+    // The tap of the last remover ends first, so that one may go after it.
+    stopSpeakers();
+    const uint64_t run = speakersRun_;
+    QPointer<CallSides> self(this);
+    offSoundServer([devices = &speakers_->devices()] { return SpeakersTap::open(*devices); },
+                   [self, run, target = &echo, failed](SpeakersTap::Opened opened) {
+                       // A stop or a newer start came meanwhile: the opening ends here.
+                       if (!self || run != self->speakersRun_ || !self->speakers_ || self->echo_.get() != target)
+                           return;
+                       try {
+                           self->speakers_->start(*target, std::move(opened));
+                       } catch (const SpeakersTap::Failure& failure) {
+                           self->log(failed + failure.what());
+                       }
+                   });
+}
+
+void CallSides::stopSpeakers() {
+    ++speakersRun_;
+    if (speakers_) speakers_->stop();
 }
 
 void CallSides::holdAwake() {
@@ -381,6 +417,7 @@ struct CallSides::Stopping {
 
 void CallSides::stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
     themRetry_.reset();
+    ++themRun_;
     voicesLooking_.reset();
     voicesAsking_ = false;
     const std::shared_ptr<Stopping> stopping = letGo(keeping, std::move(done));
@@ -451,7 +488,7 @@ std::shared_ptr<CallSides::Stopping> CallSides::letGo(bool keeping,
 }
 
 void CallSides::endCaptures(const Stopping& stopping) {
-    if (speakers_) speakers_->stop();
+    stopSpeakers();
     if (stopping.echo) {
         const auto tap = speakers_ ? speakers_->figures() : std::nullopt;
         log(echoLine(stopping.echo->report(), tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,

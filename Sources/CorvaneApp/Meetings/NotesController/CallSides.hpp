@@ -24,6 +24,7 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/KeepAwakeHolds/KeepAwakeHolds.hpp"
 
@@ -101,6 +102,8 @@ public:
         // outcome comes back to the main thread; a scripted engine that never waits may start in
         // place instead.
         bool microphoneStartsInPlace = false;
+        // The same for the call's and the speakers' taps, whose starts wait for the server too.
+        bool tapsStartInPlace = false;
     };
 
     static constexpr double retryEvery = 3;
@@ -199,6 +202,16 @@ private:
     void keepMicrophoneGoing(Date now);
     void watchCallTap(const OngoingCall& call, Date now);
     void restartCallTap(const OngoingCall& call, Date now);
+    // Opens the speakers' tap for `echo` away from the main thread; a refusal is logged after
+    // `failed`. A later start or stop drops an opening still on its way.
+    void startSpeakers(SpeakerEcho& echo, const std::string& failed);
+    void stopSpeakers();
+    void tapHeard(const OngoingCall& call, const CallSpeech& speech, int64_t attempt,
+                  const std::vector<CallAudioProcess>& processes, std::vector<CallAudioTap::Heard> heard);
+    // Runs `work`, which waits for the sound server, on the pool (in place when the services say
+    // so) and hands its value to `done` on the main thread.
+    template <class Work, class Done>
+    void offSoundServer(Work work, Done done);
     void settleQuietSides(Date now);
     void settleWhenQuiet(const CallInput* input, CallTrack* track, std::optional<Date>& settledAt, Date now);
     std::string sidesLine(Date now) const;
@@ -227,6 +240,8 @@ private:
     // Counts the microphone's starts and stops: a start that comes back after a newer start or a
     // stop is let go.
     uint64_t micRun_ = 0;
+    uint64_t themRun_ = 0;      // each start of the call's tap and each stop count one
+    uint64_t speakersRun_ = 0;  // the same for the speakers' tap
     uint64_t micStartingRun_ = 0;
     bool micStarting_ = false;
     bool micWanted_ = false;
@@ -272,5 +287,11 @@ private:
     bool voicesAsking_ = false;
     bool splittingVoices_ = false;
 };
+
+template <class Work, class Done>
+void CallSides::offSoundServer(Work work, Done done) {
+    if (services_.tapsStartInPlace) return done(work());
+    BlockingWork::run(nullptr, std::move(work), std::move(done));
+}
 
 }  // namespace corvane

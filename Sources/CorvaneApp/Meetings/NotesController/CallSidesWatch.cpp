@@ -147,13 +147,7 @@ void CallSides::watchCallTap(const OngoingCall& call, Date now) {
         case CallTapWatch::Action::restartBoth:
             log("call tap and speakers tap hear nothing while the call app plays, starting both again (" +
                 std::to_string(tapWatch_->restarts) + "); playing: " + playingNow(appId));
-            if (speakers_ && echo_) {
-                try {
-                    speakers_->start(*echo_);
-                } catch (const SpeakersTap::Failure& failure) {
-                    log(std::string("echo: speakers tap restart FAILED: ") + failure.what());
-                }
-            }
+            if (speakers_ && echo_) startSpeakers(*echo_, "echo: speakers tap restart FAILED: ");
             return restartCallTap(call, now);
         case CallTapWatch::Action::useSpeakers: {
             std::optional<AnalyzerStream> stream = speakers_ ? speakers_->otherSide(*theirFormat_) : std::nullopt;
@@ -162,6 +156,7 @@ void CallSides::watchCallTap(const OngoingCall& call, Date now) {
                     ")");
                 return;
             }
+            ++themRun_;
             tap_->stop();
             theirs_->feed(std::move(*stream));
             log("call tap still quiet, the other side now comes from everything the computer plays; playing: " +
@@ -175,11 +170,18 @@ void CallSides::restartCallTap(const OngoingCall& call, Date now) {
     callTapStartedAt_ = now;
     const std::vector<CallAudioProcess> processes =
         services_.audioProcesses ? services_.audioProcesses(call.appId) : std::vector<CallAudioProcess>{};
-    try {
-        theirs_->feed(tap_->start(call.appId, processes, *theirFormat_));
-    } catch (const CallAudioTap::Failure& failure) {
-        log(std::string("call tap restart FAILED: ") + failure.what());
-    }
+    const uint64_t run = ++themRun_;
+    QPointer<CallSides> self(this);
+    offSoundServer(
+        [devices = services_.devices, processes] { return CallAudioTap::hear(*devices, processes); },
+        [self, run, appId = call.appId, processes](std::vector<CallAudioTap::Heard> heard) {
+            if (!self || run != self->themRun_ || !self->tap_ || !self->theirs_ || !self->theirFormat_) return;
+            try {
+                self->theirs_->feed(self->tap_->start(appId, processes, *self->theirFormat_, std::move(heard)));
+            } catch (const CallAudioTap::Failure& failure) {
+                self->log(std::string("call tap restart FAILED: ") + failure.what());
+            }
+        });
 }
 
 std::string CallSides::playingNow(const std::string& appId) const {

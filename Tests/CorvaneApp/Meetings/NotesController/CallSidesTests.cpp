@@ -1,17 +1,23 @@
 // The audio sides of a call under the notes controller, on a hand clock, a sound server that
 // hears nothing, a scripted microphone engine and a scripted keep-awake hold: the starters, their
 // retries and failures, the one-second watch's microphone rules, stopping, voices, and the lines.
+#include <signal.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
+#include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane::test {
@@ -112,10 +118,12 @@ protected:
         seam.look = [this](const OngoingCall& call, Date now) { return sides->look(call, now); };
         notes = NotesControllerTest::make({}, std::move(seam));
         CallSides::Services services;
-        services.devices = &devices;
+        services.devices = soundServer ? soundServer : &devices;
+        services.audioProcesses = audioProcesses;
         services.engine = engine;
         services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
         services.microphoneStartsInPlace = microphoneStartsInPlace;
+        services.tapsStartInPlace = tapsStartInPlace;
         services.audioClock = audioClock;
         services.makeListener = makeListener;
         services.makeMute = makeMute;
@@ -172,7 +180,13 @@ protected:
     size_t count(const std::string& with) const { return countStarting(with); }
 
     bool microphoneStartsInPlace = true;
+    bool tapsStartInPlace = true;
     FakeAudioDevices devices;
+    // A private server and the devices on it in place of the fake; they outlive the sides.
+    PrivateSoundServer server;
+    std::unique_ptr<AudioDevices> real;
+    AudioDevices* soundServer = nullptr;
+    std::function<std::vector<CallAudioProcess>(const std::string&)> audioProcesses;
     std::shared_ptr<DatedClock> audioClock = std::make_shared<DatedClock>();
     MicScript mic;
     std::vector<std::string> held;
@@ -198,6 +212,96 @@ TEST_F(CallSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApa
     for (int number = 1; number <= 41; ++number) EXPECT_EQ(count(attempt(number)), 1u) << number;
     EXPECT_EQ(count(attempt(42)), 0u);
     EXPECT_FALSE(sides->retrying());
+}
+
+// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+struct LoopPulse {
+    LoopPulse() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
+        });
+        clock.start();
+        timer.start();
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+};
+
+TEST_F(CallSidesTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheTapsComeBackWhenItGoesOn) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(server.start({.microphone = true})) << server.why();
+    home.setEnv("PULSE_SERVER", server.address());
+    real = AudioDevices::pulseAudio();
+    ASSERT_TRUE(waitUntil([&] { return real->isReady(); }, 10s));
+    const auto tone = home.root() / "tone.wav";
+    PrivateSoundServer::writeTone(tone, 30);
+    auto player = server.play(tone);
+    ASSERT_TRUE(waitUntil([&] { return !real->streams().empty(); }, 10s));
+    const AudioStream playing = real->streams().front();
+    soundServer = real.get();
+    audioProcesses = [playing](const std::string&) {
+        return std::vector<CallAudioProcess>{{playing.index, playing.appId}};
+    };
+    tapsStartInPlace = false;
+    make();
+    notes->callChanged(started(zoom()));
+    clock.advance(2);
+    notes->pressHandButton();
+    ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0 && count("call tap up by") == 1; }, 10s));
+    // The speakers' tap and the call's tap each record on the server.
+    ASSERT_TRUE(waitUntil([&] { return real->recordingStreams().size() >= 2; }, 10s));
+    const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
+    CallSpeech speech;
+    speech.picked = {{"en_US", CallLanguageFollow::Module::speech}};
+
+    std::set<uint32_t> before;
+    for (const auto& recording : real->recordingStreams()) before.insert(recording.index);
+
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    // Should a start wait on the main thread after all, the server goes on after 3 s, so that the
+    // test fails on the gap instead of hanging.
+    std::mutex guard;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(guard);
+        over.wait_for(lock, 3s, [&] { return done; });
+        ::kill(server.pid(), SIGCONT);
+    });
+    LoopPulse pulse;
+    // The sides start again while the server hears nothing: the microphone, the speakers' tap and,
+    // once the output's wake is back, the call's tap.
+    bool started = false;
+    sides->call(call, speech, 0, [&] { started = true; });
+    const bool turned = waitUntil([&] { return pulse.ticks >= 50; }, 5s);
+    const qint64 longest = pulse.longest;
+    {
+        std::lock_guard lock(guard);
+        done = true;
+    }
+    over.notify_all();
+    watchdog.join();
+    ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
+    EXPECT_TRUE(turned);
+    EXPECT_LT(longest, 200) << "the main thread waited for the stopped server";
+    EXPECT_EQ(count("call tap up by"), 1u) << "no tap came up while the server was stopped";
+
+    // Once it goes on, both taps record again on streams of their own.
+    auto fresh = [&] {
+        size_t count = 0;
+        for (const auto& recording : real->recordingStreams()) count += before.contains(recording.index) ? 0 : 1;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return started && count("call tap up by") == 2; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return fresh() >= 2; }, 10s)) << fresh();
+    EXPECT_EQ(count("echo: speakers tap FAILED: "), 0u);
 }
 
 TEST_F(CallSidesTest, ACallProgramThatPlaysNothingLeavesTheOtherSideMissingWhileThePersonTalks) {
