@@ -36,6 +36,7 @@ void LiveSpeechModelChoices::refresh() {
         chosen && SpeechModelCatalog::offer(*chosen) == std::nullopt && SpeechModelCatalog::isRepositoryName(*chosen))
         repositories.push_back(*chosen);
     auto folder = defaults_.string(SpeechModelCatalog::kFolderKey);
+    const uint64_t read = ++reads_;
     BlockingWork::run(
         this,
         [state = download_.stateFolder(), repositories, folder] {
@@ -49,7 +50,9 @@ void LiveSpeechModelChoices::refresh() {
             disk.folderWhole = folder && !checkModelFolder(*folder);
             return disk;
         },
-        [this](Disk disk) { setDisk(std::move(disk)); });
+        [this, read](Disk disk) {
+            if (read == reads_) setDisk(std::move(disk));
+        });
 }
 
 void LiveSpeechModelChoices::setDisk(Disk disk) {

@@ -101,6 +101,8 @@ private:
     SpeechModelDownload& download_;
     DefaultsStore& defaults_;
     Disk disk_;
+    // Reads of the disk run on the pool and may come back in any order: only the latest is kept.
+    uint64_t reads_ = 0;
     std::optional<std::string> folderSentence_;
 };
 

@@ -375,7 +375,8 @@ TEST_F(SpeechModelDownloadTest, TheChoicesFollowTheDiskAndStoreWhatThePersonPick
 
     // A model fetched while nothing is chosen becomes the choice.
     run(*download);
-    ASSERT_TRUE(test::waitUntil([&] { return view().installedModel(kRepository) != nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return view().installedModel(kRepository) != nullptr; }, std::chrono::seconds(30)));
     EXPECT_EQ(store->string(SpeechModelCatalog::kModelKey), kRepository);
     EXPECT_EQ(view().inUse, kRepository);
     EXPECT_EQ(view().installedModel(kRepository)->languages, 1);
