@@ -1,5 +1,6 @@
 #include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
@@ -11,7 +12,6 @@
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
-#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -43,6 +43,26 @@ PlainButton::Look iconLook(const std::string& symbol, const QColor& tint) {
     return look;
 }
 
+// A row reads as a list's entry that can be chosen, and as selected while it is the chosen one.
+class RowAccessible final : public QAccessibleWidget {
+public:
+    explicit RowAccessible(ClipboardRowView* row) : QAccessibleWidget(row, QAccessible::ListItem), row_(row) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row_->isSelected();
+        return state;
+    }
+
+private:
+    ClipboardRowView* row_;
+};
+
+QAccessibleInterface* rowAccessible(const QString&, QObject* object) {
+    if (auto* row = qobject_cast<ClipboardRowView*>(object)) return new RowAccessible(row);
+    return nullptr;
+}
+
 }  // namespace
 
 ClipboardRowView::ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem item, bool isSelected, bool isFlashing,
@@ -58,7 +78,11 @@ ClipboardRowView::ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem it
     setToolTip(qs(item_.preview()));
     // A screen reader reads the row as the list's entry it is: what was copied, from where, and
     // its number key.
-    AccessibleText::markAs(this, QAccessible::ListItem);
+    static const bool readable = [] {
+        QAccessible::installFactory(rowAccessible);
+        return true;
+    }();
+    (void)readable;
     setAccessibleName(qs(item_.preview()));
     QStringList about;
     if (item_.sourceAppName && !item_.sourceAppName->empty()) about << qs(*item_.sourceAppName);
@@ -70,6 +94,8 @@ ClipboardRowView::ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem it
             QString(), iconLook(pinned ? "pin.fill" : "pin", pinned ? Theme::needs() : Theme::textTertiary(this)),
             this);
         pin_->setAccessibleName(qs(pinned ? l10n::tr("Unpin") : l10n::tr("Pin")));
+        // Read with the entry it acts on, so that the button alone says which one.
+        pin_->setAccessibleDescription(qs(item_.preview()));
         QPointer<ClipboardWidgetModel> target = model_;
         connect(pin_, &QAbstractButton::clicked, this, [target, entry = item_] {
             if (target) target->togglePin(entry);
@@ -78,6 +104,7 @@ ClipboardRowView::ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem it
     if (selected_) {
         delete_ = new PlainButton(QString(), iconLook("xmark", Theme::textTertiary(this)), this);
         delete_->setAccessibleName(qs(l10n::tr("Delete")));
+        delete_->setAccessibleDescription(qs(item_.preview()));
         QPointer<ClipboardWidgetModel> target = model_;
         connect(delete_, &QAbstractButton::clicked, this, [target, entry = item_] {
             if (target) target->deleteItem(entry);

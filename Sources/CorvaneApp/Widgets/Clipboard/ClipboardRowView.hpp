@@ -26,6 +26,8 @@ public:
                      std::optional<ClipboardShortcut> shortcut, QWidget* parent = nullptr);
 
     const ClipboardItem& item() const { return item_; }
+    // Whether this is the list's chosen row (a screen reader reads it as selected).
+    bool isSelected() const { return selected_; }
     // Whether this picture entry's file is gone (always false for other entries).
     bool isMissingPicture() const;
     bool hasDecodedPicture() const { return !decoded_.isNull(); }

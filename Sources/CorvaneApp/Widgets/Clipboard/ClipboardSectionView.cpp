@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Clipboard/ClipboardShortcuts.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
@@ -20,6 +22,7 @@
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -267,6 +270,7 @@ void ClipboardSectionView::addToBody(QWidget* part) {
 void ClipboardSectionView::rebuildBody() {
     ClipboardWidgetModel& model = *model_;
     const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    keepRowFocus();
     clearLayout(bodyColumn_);
     rows_.clear();
     listColumn_ = nullptr;
@@ -304,6 +308,7 @@ void ClipboardSectionView::rebuildBody() {
     if (items.empty()) {
         empty_ = makeEmptyState();
         addToBody(empty_);
+        restoreRowFocus();
         return;
     }
 
@@ -366,6 +371,7 @@ void ClipboardSectionView::rebuildBody() {
             if (area) area->verticalScrollBar()->setValue(scrolled);
         });
     }
+    restoreRowFocus();
     // The keyboard's choice moves while the search field keeps the keyboard: a screen reader is
     // told of the chosen row as if it had the focus, so that its name and place are read.
     if (model.selection() != announcedChoice_) {
@@ -415,6 +421,8 @@ void ClipboardSectionView::buildRowsUpTo(std::size_t count) {
         row->setAccessibleDescription(hint);
         row->setCursor(Qt::PointingHandCursor);
         row->installEventFilter(this);
+        for (QWidget* button : {static_cast<QWidget*>(row->pinButton()), static_cast<QWidget*>(row->deleteButton())})
+            if (button) button->installEventFilter(this);
         QPointer<ClipboardWidgetModel> target = model_;
         offerAccessibleAction(row, qs(l10n::tr("Choose")), [target, item] {
             if (target) target->activate(item);
@@ -661,9 +669,86 @@ void ClipboardSectionView::releaseRows() {
     ::malloc_trim(0);
 }
 
+// The rows are made anew on every change; the keyboard on a row's pin or delete leaves the old
+// button without moving along the window's chain (which would choose another row) and comes back
+// to the new one.
+void ClipboardSectionView::keepRowFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) return;
+    for (std::size_t place = 0; place < rows_.size(); ++place) {
+        ClipboardRowView* row = rows_[place];
+        if (focused != row->pinButton() && focused != row->deleteButton()) continue;
+        rowFocus_ = RowFocus{row->item().id, focused == row->pinButton(), place};
+        focused->clearFocus();
+        return;
+    }
+}
+
+void ClipboardSectionView::restoreRowFocus() {
+    if (!rowFocus_ || !model_) return;
+    if (rows_.empty()) {
+        rowFocus_.reset();
+        search_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ClipboardRowView* row = nullptr;
+    for (ClipboardRowView* candidate : rows_)
+        if (candidate->item().id == rowFocus_->id) row = candidate;
+    if (!row) {
+        // The entry went (its delete was pressed): the row in its place takes the keyboard.
+        row = rows_[std::min(rowFocus_->place, rows_.size() - 1)];
+        rowFocus_->id = row->item().id;
+    }
+    QWidget* button = rowFocus_->pin ? row->pinButton() : row->deleteButton();
+    if (!row->isSelected() || !button) {
+        // Its buttons show once it is chosen, on the next rebuild.
+        if (!rowFocus_->choosing && model_->selection() != row->item().id) {
+            rowFocus_->choosing = true;
+            model_->setSelection(row->item().id);
+            return;
+        }
+        button = row->pinButton() ? static_cast<QWidget*>(row->pinButton()) : row->deleteButton();
+    }
+    rowFocus_.reset();
+    if (button) button->setFocus(Qt::TabFocusReason);
+}
+
+// Tab from the header into a list nothing is chosen in chooses the first row, so that its pin
+// and delete are the next stops.
+bool ClipboardSectionView::focusNextPrevChild(bool next) {
+    const auto inListOrAfter = [this](const QWidget* widget) {
+        return (scroll_ && scroll_->isAncestorOf(widget)) || (footer_ && footer_->isAncestorOf(widget));
+    };
+    QWidget* focused = QApplication::focusWidget();
+    const bool chosen =
+        std::any_of(rows_.begin(), rows_.end(), [](const ClipboardRowView* row) { return row->isSelected(); });
+    if (next && model_ && !rows_.empty() && !chosen && focused && isAncestorOf(focused) && !inListOrAfter(focused)) {
+        const std::vector<QWidget*> order = FocusRings::readingOrder(this);
+        auto at = std::find(order.begin(), order.end(), focused);
+        if (at != order.end()) {
+            QWidget* following = nullptr;
+            for (auto it = at + 1; it != order.end() && !following; ++it)
+                if (((*it)->focusPolicy() & Qt::TabFocus) && (*it)->isVisible() && (*it)->isEnabled()) following = *it;
+            if (!following || inListOrAfter(following)) {
+                const std::string first = rows_.front()->item().id;
+                rowFocus_ = RowFocus{first, true, 0};
+                model_->setSelection(first);
+                rebuild();
+                if (!rowFocus_) return true;
+                rowFocus_.reset();
+            }
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 bool ClipboardSectionView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_ && event->type() == QEvent::Paint) tintSearchText();
     if (!model_) return false;
+    // The keyboard reaching a row's button chooses that row.
+    if (event->type() == QEvent::FocusIn)
+        if (auto* row = qobject_cast<ClipboardRowView*>(watched->parent()); row && !row->isSelected())
+            model_->setSelection(row->item().id);
     // A press anywhere in the tab gives the island the keyboard, so typing reaches the search.
     if (event->type() == QEvent::MouseButtonPress && model_->onTakeKeyboard) model_->onTakeKeyboard();
     if (auto* row = qobject_cast<ClipboardRowView*>(watched)) {

@@ -76,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void scheduleRebuild();
@@ -132,6 +133,18 @@ private:
     QVBoxLayout* listColumn_ = nullptr;
     std::size_t listBuilt_ = 0;
     bool rowsReleased_ = false;
+    // The row button the keyboard is on, kept across the rows being made anew: the row's id,
+    // which of its buttons, and its place (the row that takes it when the entry goes).
+    struct RowFocus {
+        std::string id;
+        bool pin = true;
+        std::size_t place = 0;
+        // The row was chosen for it once already: a choice taken away again ends the keeping.
+        bool choosing = false;
+    };
+    std::optional<RowFocus> rowFocus_;
+    void keepRowFocus();
+    void restoreRowFocus();
 };
 
 }  // namespace corvane

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
@@ -12,6 +14,8 @@
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeDesktopClipboard.hpp"
@@ -271,6 +275,94 @@ TEST_F(ClipboardViewsTest, TheChosenRowIsToldToAScreenReaderByName) {
     EXPECT_TRUE(model->handleKey(Qt::Key_Up, Qt::NoModifier));
     section->rebuild();
     EXPECT_EQ(told, (std::vector<QString>{first, second, first}));
+}
+
+// Tab goes from the search field and the filters into the list: with nothing chosen it chooses the
+// first row and stops on its pin, then on its delete, each with the ring and named with the entry.
+// Space and Return press them, and the keyboard stays on the row's buttons as the list is made
+// anew. The chosen row reads as selected.
+TEST_F(ClipboardViewsTest, TabReachesTheChosenRowsPinAndDelete) {
+    ClipboardWidgetModel::Preview state;
+    state.history = ClipboardHistory({textItem("A", "alpha", 1), textItem("B", "beta", 2), textItem("C", "gamma", 3)});
+    auto model = preview(state);
+    QWidget window;
+    FocusRings::watch(&window);
+    auto* section = new ClipboardSectionView(*model, &window);
+    FocusRings::readsInOrder(section);
+    section->resize(420, section->heightForWidth(420));
+    window.resize(420, section->height());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow() && section->searchField()->hasFocus(); }));
+    ASSERT_EQ(section->rows().size(), 3u);
+    EXPECT_FALSE(model->selection());
+
+    const auto rowOf = [&](const std::string& id) -> ClipboardRowView* {
+        for (ClipboardRowView* row : section->rows())
+            if (row->item().id == id) return row;
+        return nullptr;
+    };
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* node = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        return node ? node->text(QAccessible::Name).toStdString() : std::string();
+    };
+    const auto isRowButton = [&](QWidget* widget) {
+        return widget && qobject_cast<ClipboardRowView*>(widget->parent()) != nullptr;
+    };
+    // The search field, then the five filters, then the first row's pin.
+    std::vector<std::string> passed;
+    for (int i = 0; i < 10 && !isRowButton(QApplication::focusWidget()); ++i) {
+        passed.push_back(nameOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_FALSE(passed.empty());
+    EXPECT_EQ(passed.front(), "Search clipboard");
+    for (std::size_t i = 1; i < passed.size(); ++i) EXPECT_NE(passed[i].find("filter"), std::string::npos) << passed[i];
+    EXPECT_EQ(model->selection(), std::optional<std::string>("A"));
+    ClipboardRowView* first = rowOf("A");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), first->pinButton());
+    EXPECT_TRUE(FocusRing::shows(first->pinButton()));
+    EXPECT_EQ(nameOf(first->pinButton()), "Pin");
+    EXPECT_EQ(first->pinButton()->accessibleDescription().toStdString(), "alpha");
+    test::picture(first, "clipboard-row-pin-focused");
+
+    // Only the chosen row reads as selected.
+    for (ClipboardRowView* row : section->rows()) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::ListItem);
+        EXPECT_TRUE(node->state().selectable);
+        EXPECT_EQ(bool(node->state().selected), row->item().id == "A") << row->item().id;
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), first->deleteButton());
+    EXPECT_TRUE(FocusRing::shows(first->deleteButton()));
+    EXPECT_EQ(nameOf(first->deleteButton()), "Delete");
+    test::picture(first, "clipboard-row-delete-focused");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), first->pinButton());
+
+    // Space pins the entry; the new row's pin keeps the keyboard and now reads Unpin.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        ClipboardRowView* row = rowOf("A");
+        return row && row != first && row->item().pinned && QApplication::focusWidget() == row->pinButton();
+    }));
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), "Unpin");
+    EXPECT_TRUE(FocusRing::shows(QApplication::focusWidget()));
+
+    // Return on delete removes the entry; the row that takes its place is chosen with its delete.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rowOf("A")->deleteButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] {
+        ClipboardRowView* row = rowOf("B");
+        return !rowOf("A") && row && QApplication::focusWidget() == row->deleteButton();
+    }));
+    EXPECT_EQ(model->selection(), std::optional<std::string>("B"));
+    EXPECT_EQ(section->rows().size(), 2u);
 }
 
 TEST_F(ClipboardViewsTest, TheHeightCountsTheListBeforeTheSectionIsShown) {
