@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
@@ -68,7 +69,15 @@ void MediaParts::followInSound(SoundParts& sound) {
     auto waveLog = std::make_shared<WaveDiagnostics>(*hooks_.ownerLogs, WaveDiagnostics::standardFile());
     WaveLog write = [waveLog](std::string_view line) { waveLog->log(line); };
     model_->setWaveTaps(
-        [devices = &sound.devices(), write] { return std::make_unique<SystemAudioTap>(devices, write); }, write);
+        [devices = &sound.devices(), write] {
+            auto tap = std::make_unique<SystemAudioTap>(devices, write);
+            // Opening the listening waits for the sound server, which may be stalled.
+            tap->setOffload([](std::function<std::function<void()>()> work) {
+                BlockingWork::run(nullptr, std::move(work), [](std::function<void()> then) { then(); });
+            });
+            return tap;
+        },
+        write);
 }
 
 void MediaParts::forgetSound() { model_->onNowPlayingChanged = nullptr; }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "Foundation/FftwPlannerLock.hpp"
 #include "Foundation/Locations.hpp"
@@ -63,6 +64,34 @@ struct SystemAudioTap::Transform {
     }
 };
 
+// Hands the sound server's deliveries to the tap while it is there. A listening opened on a worker
+// may outlive its tap until its result is dropped on the main thread; letGo() ends the handing on
+// and waits only for a delivery already inside, so the listening thread never waits on the tap.
+struct SystemAudioTap::Relay final : AudioDevices::SampleReceiver {
+    explicit Relay(SystemAudioTap* tap) : tap_(tap) {}
+    void prepare(double rate) override {
+        Inside inside(*this);
+        if (SystemAudioTap* tap = tap_.load(std::memory_order_acquire)) tap->setSampleRate(rate);
+    }
+    void receive(const float* samples, std::size_t floats, unsigned channels) override {
+        Inside inside(*this);
+        if (SystemAudioTap* tap = tap_.load(std::memory_order_acquire)) tap->consume(samples, floats, channels);
+    }
+    void letGo() {
+        tap_.store(nullptr, std::memory_order_release);
+        while (inside_.load(std::memory_order_acquire) > 0) std::this_thread::yield();
+    }
+
+private:
+    struct Inside {
+        explicit Inside(Relay& relay) : relay_(relay) { relay_.inside_.fetch_add(1, std::memory_order_acq_rel); }
+        ~Inside() { relay_.inside_.fetch_sub(1, std::memory_order_acq_rel); }
+        Relay& relay_;
+    };
+    std::atomic<SystemAudioTap*> tap_;
+    std::atomic<int> inside_{0};
+};
+
 std::array<std::pair<int, int>, SystemAudioTap::bandCount> SystemAudioTap::bandBins(double rate) {
     const double binWidth = rate / frameLength;
     std::array<std::pair<int, int>, bandCount> bins{};
@@ -103,23 +132,52 @@ bool SystemAudioTap::start(const std::vector<WaveTapTarget>& players) {
         write("  no audio process resolved — is the player running?");
         return false;
     }
-    AudioDevices::Hearing hearing = devices_->hear(found.front(), *this);
+    relay_ = std::make_shared<Relay>(this);
+    const uint64_t run = run_;
+    std::function<std::function<void()>()> work = [devices = devices_, index = found.front(), relay = relay_,
+                                                   tap = std::weak_ptr<SystemAudioTap*>(self_),
+                                                   run]() -> std::function<void()> {
+        // The relay is declared first so that it outlives the listening that delivers to it.
+        struct Opening {
+            std::shared_ptr<Relay> relay;
+            AudioDevices::Hearing hearing;
+        };
+        auto opening = std::make_shared<Opening>(Opening{relay, devices->hear(index, *relay)});
+        // A stale opening's listening ends here, on the main thread, with the relay let go.
+        return [opening, tap, run] {
+            const auto self = tap.lock();
+            if (self && (*self)->run_ == run) (*self)->opened(std::move(opening->hearing));
+        };
+    };
+    if (offload_) {
+        offload_(std::move(work));
+        return true;
+    }
+    work()();
+    return listening_ != nullptr;
+}
+
+void SystemAudioTap::opened(AudioDevices::Hearing hearing) {
     if (!hearing.handle) {
-        write(fmt::format("  {} FAILED status={}", hearing.failedStep, hearing.error));
+        if (log_) log_(fmt::format("  {} FAILED status={}", hearing.failedStep, hearing.error));
         stop();
-        return false;
+        return;
     }
     // A new tap serves one listening, so its counters start with it; the rate was told before the
     // first samples came.
     listening_ = std::move(hearing.handle);
     setSampleRate(hearing.rate);
-    write(fmt::format("  tap running: aggregate={} rate={}", hearing.outputIndex, waveLogNumber(sampleRate())));
-    return true;
+    if (log_)
+        log_(fmt::format("  tap running: aggregate={} rate={}", hearing.outputIndex, waveLogNumber(sampleRate())));
 }
 
 void SystemAudioTap::stop() {
+    ++run_;
     // Dropping the listening waits for a delivery in progress; none follows.
     listening_.reset();
+    // An opening still under way delivers to nothing from here on.
+    if (relay_) relay_->letGo();
+    relay_.reset();
     accumulator_.reset();
     std::lock_guard guard(lock_);
     latest_.fill(0);

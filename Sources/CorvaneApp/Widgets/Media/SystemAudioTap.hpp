@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -20,7 +21,7 @@ namespace corvane {
 // averaged over five fixed bands; the newest five values wait under a lock held only for their
 // swap. The listening thread never logs, allocates or waits on anything else; it counts its
 // deliveries and analyses in atomics, which the main thread turns into lines of wave.log.
-class SystemAudioTap final : public WaveTap, private AudioDevices::SampleReceiver {
+class SystemAudioTap final : public WaveTap {
 public:
     static constexpr int frameLength = 1024;
     static constexpr int binCount = frameLength / 2;
@@ -39,6 +40,13 @@ public:
     SystemAudioTap(const SystemAudioTap&) = delete;
     SystemAudioTap& operator=(const SystemAudioTap&) = delete;
 
+    // With an offload, start() finds the player's stream and hands the opening, which waits for the
+    // sound server, to `work`; what it gives back then runs on the main thread, and its log line
+    // follows there. A stop or a newer start meanwhile drops it. Without one both run in place.
+    using Offload = std::function<void(std::function<std::function<void()>()> work)>;
+    void setOffload(Offload offload) { offload_ = std::move(offload); }
+
+    // True once the opening is under way (or, in place, done); false after a log line that says why.
     bool start(const std::vector<WaveTapTarget>& players) override;
     void stop() override;
     void drainDiagnostics() override;
@@ -55,10 +63,8 @@ public:
     void consume(const float* samples, std::size_t floats, unsigned channels);
 
 private:
-    void prepare(double rate) override { setSampleRate(rate); }
-    void receive(const float* samples, std::size_t floats, unsigned channels) override {
-        consume(samples, floats, channels);
-    }
+    struct Relay;
+    void opened(AudioDevices::Hearing hearing);
     void analyse(std::span<const float> frame);
 
     AudioDevices* devices_;
@@ -66,6 +72,11 @@ private:
     mutable std::mutex lock_;
     std::array<double, bandCount> latest_{};
     std::unique_ptr<AudioDevices::Monitor> listening_;
+    // What the sound server delivers to; it outlives a tap gone before its opening came back.
+    std::shared_ptr<Relay> relay_;
+    Offload offload_;
+    std::shared_ptr<SystemAudioTap*> self_ = std::make_shared<SystemAudioTap*>(this);
+    uint64_t run_ = 0;
     std::atomic<double> sampleRate_{defaultRate};
     FrameAccumulator accumulator_{frameLength};
     struct Transform;

@@ -1,10 +1,17 @@
 // The wave's tap against a private PulseAudio server with a real stream playing into its null sink.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
@@ -82,6 +89,91 @@ TEST_F(SystemAudioTapPulseTest, APlayerWithoutAStreamIsNotResolved) {
     EXPECT_EQ(lines, (std::vector<std::string>{"start [\"org.mpris.MediaPlayer2.mpv\"] → 0 audio process(es) []",
                                                "  no audio process resolved — is the player running?"}));
     EXPECT_EQ(server.pactl({"list", "source-outputs"}).out.find("Corvane wave"), std::string::npos);
+}
+
+// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+struct LoopPulse {
+    LoopPulse() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
+        });
+        clock.start();
+        timer.start();
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+};
+
+TEST_F(SystemAudioTapPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheWaveComesBackWhenItGoesOn) {
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 30);
+    test::ChildProcess player = server.play(tone);
+    ASSERT_TRUE(test::waitUntil([&] { return hasStreamOf(player.pid()); }, 10s));
+    SystemAudioTap tap(devices.get(), log);
+    int back = 0;  // openings come back on the main thread
+    tap.setOffload([&back](std::function<std::function<void()>()> work) {
+        BlockingWork::run(nullptr, std::move(work), [&back](std::function<void()> then) {
+            then();
+            ++back;
+        });
+    });
+
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    // Should the opening wait on the main thread after all, the server goes on after 3 s, so that
+    // the test fails on the gap instead of hanging.
+    std::mutex guard;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(guard);
+        over.wait_for(lock, 3s, [&] { return done; });
+        ::kill(server.pid(), SIGCONT);
+    });
+    LoopPulse pulse;
+    const bool started = tap.start({{"org.mpris.MediaPlayer2.paplay", player.pid()}});
+    const bool turned = test::waitUntil([&] { return pulse.ticks >= 50; }, 5s);
+    const qint64 longest = pulse.longest;
+    const std::vector<std::string> whileStopped = lines;
+    {
+        std::lock_guard lock(guard);
+        done = true;
+    }
+    over.notify_all();
+    watchdog.join();
+    ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(turned);
+    EXPECT_LT(longest, 200) << "the main thread waited for the stopped server";
+    ASSERT_EQ(whileStopped.size(), 1U) << "nothing was heard while the server was stopped";
+    EXPECT_TRUE(whileStopped[0].starts_with("start [\"org.mpris.MediaPlayer2.paplay\"] → 1 audio process(es) ["));
+
+    // Once it goes on, the opening comes back on the main thread and the tone is heard.
+    ASSERT_TRUE(test::waitUntil([&] { return lines.size() >= 2; }, 10s));
+    EXPECT_TRUE(lines[1].starts_with("  tap running: aggregate=")) << lines[1];
+    EXPECT_TRUE(test::waitUntil([&] { return tap.analysisCount() >= 3; }, 10s));
+
+    // A stop before an opening comes back drops it: no line, and its stream goes away.
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    EXPECT_TRUE(tap.start({{"org.mpris.MediaPlayer2.paplay", player.pid()}}));
+    tap.stop();
+    ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return back == 2; }, 10s));
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return server.pactl({"list", "source-outputs"}).out.find("Corvane wave") == std::string::npos;
+        },
+        10s));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("  tap running: "); }),
+              1);
+    EXPECT_EQ(lines.size(), 3U) << lines.back();
 }
 
 }  // namespace
