@@ -110,17 +110,34 @@ public:
         setFont(font);
     }
 
+    // A line that gives its room to the controls beside it on a narrow island: where it cannot be
+    // shown whole it is left out, rather than squeezing a button below its label or showing half a
+    // count. A screen reader and the tooltip still have all of it.
+    void giveWay() {
+        givesWay_ = true;
+        setToolTip(text());
+        setAccessibleName(text());
+    }
+
+    QSize minimumSizeHint() const override {
+        const QSize least = QLabel::minimumSizeHint();
+        return givesWay_ ? QSize(0, least.height()) : least;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font());
         painter.setPen(ink_(this));
-        painter.drawText(contentsRect(), static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
+        QString shown = text();
+        if (givesWay_ && fontMetrics().horizontalAdvance(shown) > contentsRect().width()) shown.clear();
+        painter.drawText(contentsRect(), static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), shown);
     }
 
 private:
     Ink ink_;
+    bool givesWay_ = false;
 };
 
 QLabel* label(const std::string& text, const QFont& font, Ink ink, QWidget* parent) {
@@ -208,8 +225,9 @@ QWidget* headerBox(const CallsCardInputs& inputs, QWidget* content) {
     heading->setObjectName("callsTitle");
     header->addWidget(heading, 0, Qt::AlignVCenter);
     if (const auto week = weekLine(inputs)) {
-        auto* line = label(*week, Theme::scaledFont(11, QFont::Medium), &Theme::textTertiary, content);
+        auto* line = new CardText(*week, Theme::scaledFont(11, QFont::Medium), &Theme::textTertiary, content);
         line->setObjectName("callsWeek");
+        line->giveWay();
         header->addWidget(line, 0, Qt::AlignVCenter);
     }
     header->addStretch(1);

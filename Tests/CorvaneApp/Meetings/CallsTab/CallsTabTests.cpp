@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QLabel>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -398,6 +400,47 @@ TEST(CallsCardContentTests, TheCardsBodies) {
     CallsCardContent& listedCard = *listedView;
     EXPECT_EQ(listedCard.body(), CallsCardRules::Body::dayList);
     test::picture(&listedCard, "calls-card-days");
+}
+
+// The narrowest island (a 1920-pixel screen at scale 2) has no room for the week line beside the
+// three buttons: the line gives way, and every button keeps its whole label, side by side.
+TEST(CallsCardContentTests, OnANarrowIslandTheWeekLineGivesWayToTheButtons) {
+    l10n::setUp("en");
+    for (int width : {440, 400, 640}) {
+        CallsCardInputs inputs;
+        inputs.loaded = true;
+        inputs.rows = {row("a", 1)};
+        inputs.week = 12;
+        inputs.now = Date{1780498800};
+        inputs.hand = Hand::takeNotes;
+        inputs.onHand = [] {};
+        inputs.onAddRecording = [] {};
+        inputs.onAllCalls = [] {};
+        auto* view = new CallsCardContent(inputs);
+        test::PictureHost host(view, width);
+        auto* week = view->findChild<QLabel*>(QStringLiteral("callsWeek"));
+        ASSERT_NE(week, nullptr);
+        std::vector<QWidget*> buttons;
+        for (auto* button : view->findChildren<CallsCapsuleButton*>()) buttons.push_back(button);
+        for (auto* button : view->findChildren<CallsAllCallsButton*>()) buttons.push_back(button);
+        ASSERT_GE(buttons.size(), 3u) << width;
+        std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const QRect place(buttons[i]->mapTo(view, QPoint(0, 0)), buttons[i]->size());
+            EXPECT_GE(place.width(), buttons[i]->sizeHint().width()) << width << " " << i;
+            EXPECT_LE(place.right(), view->width()) << width << " " << i;
+            if (i > 0) {
+                EXPECT_GE(buttons[i]->x(), buttons[i - 1]->geometry().right()) << width << " " << i;
+            }
+        }
+        const QRect line(week->mapTo(view, QPoint(0, 0)), week->size());
+        EXPECT_LE(line.right(), buttons.front()->mapTo(view, QPoint(0, 0)).x()) << width;
+        EXPECT_EQ(week->accessibleName(), week->text());
+        if (width == 640) {
+            EXPECT_GE(week->width(), week->sizeHint().width());
+        }
+        test::picture(view, "calls-card-header-" + std::to_string(width));
+    }
 }
 
 TEST(CallsWidgetTests, TheTabHoldsASectionOnlyWhileCallNotesAreOn) {
