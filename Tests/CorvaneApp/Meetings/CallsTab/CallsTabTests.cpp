@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
