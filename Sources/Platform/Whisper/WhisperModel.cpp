@@ -486,6 +486,11 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     const int timestampBegin = g.timestampBeginTokenId();
     // No timestamp past what the encoder heard.
     const int lastTimestamp = std::min(vocab - 1, timestampBegin + context);
+    // Where the audio ends, less the tenth of a second that holds no word: a segment that closes
+    // there has nothing after it.
+    const int audioEndTimestamp =
+        std::min(lastTimestamp,
+                 timestampBegin + std::max(0, static_cast<int>(std::floor((duration - 0.1) / kSecondsPerTimestamp))));
     std::vector<float> suppressed(static_cast<std::size_t>(vocab), 0.0f);
     for (const int id : g.suppressTokens) suppressed[static_cast<std::size_t>(id)] = kNegativeInfinity;
     // The special tokens between the end of text and the timestamps are never written.
@@ -549,6 +554,11 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
             for (const auto& token : sampled)
                 if (token.id >= timestampBegin) latest = token.id;
             if (latest >= 0) blank(timestampBegin, lastWasTimestamp && !penultimateWasTimestamp ? latest : latest + 1);
+            // A segment that closed at the audio's end leaves no time for another: only the end may
+            // follow. Otherwise the timestamps' weight shuts the end out, and the model opens a
+            // segment of no length and says the last one over again.
+            if (lastWasTimestamp && !penultimateWasTimestamp && latest >= audioEndTimestamp)
+                blank(timestampBegin, vocab);
             if (step == 0) {
                 blank(0, timestampBegin);
                 blank(timestampBegin + g.maxInitialTimestampIndex + 1, vocab);

@@ -2,12 +2,14 @@
 // against their transcription.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <span>
 
 #include "Platform/Whisper/WhisperModel.hpp"
 #include "Platform/WhisperFiles/SafetensorsHeader.hpp"
@@ -151,6 +153,24 @@ TEST_F(WhisperModelTest, DetectsEnglish) {
         EXPECT_GE(detected[0].second, detected[1].second);
         // Without a language given, the transcript is decoded in the one detected.
         EXPECT_EQ(model_->transcribe(clip.samples).language, "en");
+    }
+}
+
+// An utterance cut where its speech stops, as the live cutter hands them on: the segment that
+// closes at the audio's end is the last, where the model would otherwise say it over again.
+TEST_F(WhisperModelTest, SpeechThatRunsToTheEndOfTheAudioIsSaidOnce) {
+    for (const auto& clip : *clips_) {
+        std::size_t end = clip.samples.size();
+        while (end > 0 && std::abs(clip.samples[end - 1]) < 0.02f) --end;
+        const std::span<const float> cut(clip.samples.data(), end);
+        for (const int context : {0, 1500}) {
+            const auto heard = model_->transcribe(cut, inEnglish([&](auto& o) { o.audioContext = context; }));
+            SCOPED_TRACE(clip.name + " with context " + std::to_string(context) + ": " + heard.text());
+            const auto words = test::spokenWords(heard.text());
+            EXPECT_LE(words.size(), clip.words.size() + 2);
+            EXPECT_LE(wordErrorRate(clip.words, words), 0.25);
+            for (const auto& segment : heard.segments) EXPECT_GT(segment.end, segment.start);
+        }
     }
 }
 
