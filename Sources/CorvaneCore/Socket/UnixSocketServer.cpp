@@ -402,10 +402,11 @@ bool UnixSocketServer::readFrom(Reading& reading, char* chunk, std::vector<Trans
     for (;;) {
         ssize_t count = ::recv(fd, chunk, kReadChunk, MSG_DONTWAIT);
         if (count > 0) {
-            reading.buffer.append(chunk, static_cast<size_t>(count));
             std::vector<BridgeEnvelope> envelopes;
             try {
-                envelopes = BridgeCodec::drainLines<BridgeEnvelope>(reading.buffer);
+                // The whole lines are decoded in the chunk; only an unfinished one is kept.
+                envelopes = BridgeCodec::drainLines<BridgeEnvelope>(
+                    reading.buffer, std::string_view(chunk, static_cast<size_t>(count)));
             } catch (...) {
                 return false;  // an over-long or undecodable line ends the conversation
             }
