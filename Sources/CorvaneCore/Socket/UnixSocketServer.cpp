@@ -99,6 +99,9 @@ struct UnixSocketServer::Shared {
 
     AsyncStream<TransportEvent> events;
 
+    // Read once: the process's user does not change while it serves.
+    const uid_t ownUser = ::getuid();
+
     std::optional<uid_t> peerUser(int fd) const { return options.peerUser ? options.peerUser(fd) : socketPeerUser(fd); }
     // The errno of the current run of transient accept failures, whichever thread met them: one
     // log line per run, not one per thread or retry.
@@ -333,7 +336,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared, Loop& loop) 
 
 bool UnixSocketServer::acceptWaiting(Shared& shared, Loop& loop, std::map<uint64_t, std::unique_ptr<Reading>>& reading,
                                      std::vector<Reading*>& touched, char* chunk, std::vector<TransportEvent>& batch) {
-    const uid_t ownUser = ::getuid();
+    const uid_t ownUser = shared.ownUser;
     const int listener = shared.listener.get();
     for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
         UniqueFd socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
