@@ -433,4 +433,39 @@ TEST(BridgeCodecTests, LinesReadStraightFromAReadAgreeWithLinesReadFromTheBuffer
     }
 }
 
+TEST(BridgeCodecTests, EveryOneByteChangeOfACallLineReadsAsItsParsedValue) {
+    // The hook tool's line with one byte changed, removed or doubled, at every place: however the
+    // line is read, it must give what fromJson gives for the parsed line, or fail where that fails.
+    const std::string line = withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(fullPayload())));
+    const char replacements[] = {'"', '\\', '}', ',', '0', '-', '\x01', '\xff'};
+    int cases = 0, read = 0;
+    auto check = [&](const std::string& changed) {
+        std::optional<BridgeEnvelope> expected;
+        try {
+            expected = BridgeEnvelope::fromJson(nlohmann::json::parse(changed));
+        } catch (const std::exception&) {
+        }
+        std::optional<BridgeEnvelope> got;
+        try {
+            got = BridgeEnvelope::fromLine(changed);
+        } catch (const std::exception&) {
+        }
+        ++cases;
+        if (got) ++read;
+        if (got != expected) ADD_FAILURE() << "read differently: " << changed;
+    };
+    for (size_t at = 0; at < line.size(); ++at) {
+        for (char c : replacements) {
+            if (line[at] == c) continue;
+            std::string changed = line;
+            changed[at] = c;
+            check(changed);
+        }
+        check(line.substr(0, at) + line.substr(at + 1));
+        check(line.substr(0, at + 1) + line.substr(at));
+    }
+    EXPECT_GT(cases, 1000);
+    EXPECT_GT(read, 100);  // changes inside texts and numbers still read
+}
+
 }  // namespace corvane
