@@ -120,8 +120,16 @@ void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
 
     std::vector<Call> calls;
     calls.reserve(batch.size());
-    std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>> replies;
-    TurnPolicies policies;
+    // Kept by the thread from turn to turn for their room, and emptied when the turn ends, so that
+    // no connection and no policy snapshot outlives its turn.
+    thread_local std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>> replies;
+    thread_local TurnPolicies policies;
+    struct Emptied {
+        ~Emptied() {
+            replies.clear();
+            policies.clear();
+        }
+    } emptied;
     for (auto& event : batch) {
         if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
             // hello, directive and ack from a client are ignored; the hello's version is not compared.

@@ -99,6 +99,9 @@ struct UnixSocketServer::Shared {
 
     AsyncStream<TransportEvent> events;
 
+    // Read once: the process's user does not change while it serves.
+    const uid_t ownUser = ::getuid();
+
     std::optional<uid_t> peerUser(int fd) const { return options.peerUser ? options.peerUser(fd) : socketPeerUser(fd); }
     // The errno of the current run of transient accept failures, whichever thread met them: one
     // log line per run, not one per thread or retry.
@@ -333,7 +336,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared, Loop& loop) 
 
 bool UnixSocketServer::acceptWaiting(Shared& shared, Loop& loop, std::map<uint64_t, std::unique_ptr<Reading>>& reading,
                                      std::vector<Reading*>& touched, char* chunk, std::vector<TransportEvent>& batch) {
-    const uid_t ownUser = ::getuid();
+    const uid_t ownUser = shared.ownUser;
     const int listener = shared.listener.get();
     for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
         UniqueFd socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
@@ -402,10 +405,11 @@ bool UnixSocketServer::readFrom(Reading& reading, char* chunk, std::vector<Trans
     for (;;) {
         ssize_t count = ::recv(fd, chunk, kReadChunk, MSG_DONTWAIT);
         if (count > 0) {
-            reading.buffer.append(chunk, static_cast<size_t>(count));
             std::vector<BridgeEnvelope> envelopes;
             try {
-                envelopes = BridgeCodec::drainLines<BridgeEnvelope>(reading.buffer);
+                // The whole lines are decoded in the chunk; only an unfinished one is kept.
+                envelopes = BridgeCodec::drainLines<BridgeEnvelope>(
+                    reading.buffer, std::string_view(chunk, static_cast<size_t>(count)));
             } catch (...) {
                 return false;  // an over-long or undecodable line ends the conversation
             }

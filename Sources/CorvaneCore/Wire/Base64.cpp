@@ -18,6 +18,20 @@ constexpr std::array<int8_t, 256> makeReverse() {
 
 constexpr auto kReverse = makeReverse();
 
+// The value of one character already moved to its place in a group's 24 bits, with every bit of
+// the top byte set for a character outside the alphabet: a group is four lookups and three ors.
+constexpr std::array<uint32_t, 256> makePlaced(int shift) {
+    std::array<uint32_t, 256> table{};
+    for (size_t c = 0; c < 256; ++c)
+        table[c] = kReverse[c] < 0 ? 0xFF000000u : static_cast<uint32_t>(kReverse[c]) << shift;
+    return table;
+}
+
+constexpr auto kPlaced0 = makePlaced(18);
+constexpr auto kPlaced1 = makePlaced(12);
+constexpr auto kPlaced2 = makePlaced(6);
+constexpr auto kPlaced3 = makePlaced(0);
+
 }  // namespace
 
 std::string Base64::encode(std::string_view bytes) {
@@ -58,10 +72,8 @@ std::optional<std::string> Base64::decode(std::string_view text) {
     const size_t groups = text.size() / 4;
     // Every group but the last is four characters of the alphabet.
     for (size_t group = 0; group + 1 < groups; ++group, in += 4) {
-        const int a = kReverse[in[0]], b = kReverse[in[1]], c = kReverse[in[2]], d = kReverse[in[3]];
-        if ((a | b | c | d) < 0) return std::nullopt;
-        const uint32_t n = (static_cast<uint32_t>(a) << 18) | (static_cast<uint32_t>(b) << 12) |
-                           (static_cast<uint32_t>(c) << 6) | static_cast<uint32_t>(d);
+        const uint32_t n = kPlaced0[in[0]] | kPlaced1[in[1]] | kPlaced2[in[2]] | kPlaced3[in[3]];
+        if (n & 0xFF000000u) return std::nullopt;
         *to++ = static_cast<char>((n >> 16) & 0xFF);
         *to++ = static_cast<char>((n >> 8) & 0xFF);
         *to++ = static_cast<char>(n & 0xFF);

@@ -52,23 +52,24 @@ nlohmann::json BridgeCodec::parse(std::string_view bytes) {
     }
 }
 
-std::vector<std::string> BridgeCodec::takeLines(std::string& buffer) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> BridgeCodec::completeLines(std::string_view bytes, size_t& taken) {
+    std::vector<std::string_view> lines;
     size_t start = 0;
+    taken = 0;
     for (;;) {
-        const void* found = std::memchr(buffer.data() + start, '\n', buffer.size() - start);
+        const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
         if (!found) break;
-        size_t end = static_cast<size_t>(static_cast<const char*>(found) - buffer.data());
+        size_t end = static_cast<size_t>(static_cast<const char*>(found) - bytes.data());
         size_t length = end - start;
         if (length > maxLineBytes) {
-            buffer.erase(0, end + 1);
+            taken = end + 1;
             throw CodecError(CodecError::Kind::lineTooLong);
         }
-        if (length > 0) lines.emplace_back(buffer, start, length);
+        if (length > 0) lines.push_back(bytes.substr(start, length));
         start = end + 1;
     }
-    buffer.erase(0, start);
-    if (buffer.size() > maxLineBytes) throw CodecError(CodecError::Kind::lineTooLong);
+    taken = start;
+    if (bytes.size() - start > maxLineBytes) throw CodecError(CodecError::Kind::lineTooLong);
     return lines;
 }
 

@@ -66,7 +66,34 @@ public:
     template <class T>
     static std::vector<T> drainLines(std::string& buffer) {
         std::vector<T> values;
-        for (auto line : takeLines(buffer)) values.push_back(decode<T>(line));
+        size_t taken = 0;
+        try {
+            for (auto line : completeLines(buffer, taken)) values.push_back(decode<T>(line));
+        } catch (...) {
+            buffer.erase(0, taken);
+            throw;
+        }
+        buffer.erase(0, taken);
+        return values;
+    }
+    // The same for `more` bytes read after `buffer`, as if appended to it first; only an
+    // unfinished last line is copied into the buffer when it was empty, so the lines of a read
+    // are decoded where they were read.
+    template <class T>
+    static std::vector<T> drainLines(std::string& buffer, std::string_view more) {
+        if (!buffer.empty()) {
+            buffer.append(more);
+            return drainLines<T>(buffer);
+        }
+        std::vector<T> values;
+        size_t taken = 0;
+        try {
+            for (auto line : completeLines(more, taken)) values.push_back(decode<T>(line));
+        } catch (...) {
+            buffer.assign(more.substr(taken));
+            throw;
+        }
+        buffer.assign(more.substr(taken));
         return values;
     }
 
@@ -75,8 +102,10 @@ public:
 private:
     static std::string encodeJsonLine(const nlohmann::json& value);
     static nlohmann::json parse(std::string_view bytes);
-    // Removes the complete lines from the front of the buffer and returns the non-empty ones.
-    static std::vector<std::string> takeLines(std::string& buffer);
+    // The non-empty complete lines at the front of `bytes`, and in `taken` how many bytes they
+    // span. Throws CodecError for a line, or an unfinished rest, longer than maxLineBytes, with
+    // `taken` past the lines before it and the over-long line itself.
+    static std::vector<std::string_view> completeLines(std::string_view bytes, size_t& taken);
 };
 
 }  // namespace corvane

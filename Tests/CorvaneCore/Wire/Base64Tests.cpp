@@ -46,6 +46,24 @@ TEST(Base64Tests, EveryLengthAndEveryByteRoundTrips) {
     }
 }
 
+TEST(Base64Tests, EveryByteOutsideTheAlphabetFailsInEveryPlaceOfAGroup) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string good = Base64::encode(std::string(12, 'z'));  // four groups
+    int refused = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (alphabet.find(c) != std::string::npos) continue;
+        for (size_t at = 4; at < 8; ++at) {  // a group in the middle
+            std::string bad = good;
+            bad[at] = c;
+            SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
+            EXPECT_FALSE(Base64::decode(bad));
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, (256 - 64) * 4);
+}
+
 TEST(Base64Tests, UTF8Validation) {
     EXPECT_TRUE(isValidUTF8("plain ascii"));
     EXPECT_TRUE(isValidUTF8("caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80"));

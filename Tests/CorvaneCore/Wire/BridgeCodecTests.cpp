@@ -300,4 +300,172 @@ TEST(BridgeCodecTests, ReadingALineAgreesWithReadingItsParsedValue) {
     EXPECT_EQ(BridgeCodec::decode<BridgeEnvelope>(ours).asHookPayload()->payload, fullPayload().payload);
 }
 
+TEST(BridgeCodecTests, TheHookToolsOwnLinesReadAsTheirParsedValue) {
+    // The hook tool's compact lines are read without a value tree; each line here is that form or
+    // one step away from it, and each must read as fromJson reads the parsed line, or fail alike.
+    const std::string payload = Base64::encode("{\"tool_name\":\"Bash\",\"cwd\":\"/tmp\"}\n\xfe");
+    std::string slashed;
+    for (char c : payload) slashed += c == '/' ? std::string("\\/") : std::string(1, c);
+    const std::string head = R"({"hookPayload":{"_0":{)";
+    const std::string call = R"("payload":")" + slashed + R"(","receivedAt":1700000000250,"source":"claude-code")";
+    const std::string tail = R"(,"wantsDirective":true}}})";
+    struct Case {
+        std::string line;
+        bool reads;
+    };
+    const Case cases[] = {
+        {withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(fullPayload()))), true},
+        {withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(minimalPayload()))), true},
+        {withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hello())), true},
+        {head + call + tail, true},
+        // Times: a fraction, zero, a leading zero, a sign, an exponent, more digits than 64 bits.
+        {head + R"("payload":"","receivedAt":1700000000250.75,"source":"s","wantsDirective":false}}})", true},
+        {head + R"("payload":"","receivedAt":0,"source":"s","wantsDirective":false}}})", true},
+        {head + R"("payload":"","receivedAt":01,"source":"s","wantsDirective":false}}})", false},
+        {head + R"("payload":"","receivedAt":-5,"source":"s","wantsDirective":false}}})", true},
+        {head + R"("payload":"","receivedAt":1.7e12,"source":"s","wantsDirective":false}}})", true},
+        {head + R"("payload":"","receivedAt":123456789012345678901234,"source":"s","wantsDirective":false}}})", true},
+        {head + R"("payload":"","receivedAt":1.,"source":"s","wantsDirective":false}}})", false},
+        // Process ids at and past the 32-bit edges, negative zero, a fraction.
+        {head + call + R"(,"agentPID":2147483647)" + tail, true},
+        {head + call + R"(,"agentPID":-2147483648)" + tail, true},
+        {head + call + R"(,"agentPID":2147483648)" + tail, false},
+        {head + call + R"(,"agentPID":-0)" + tail, true},
+        {head + call + R"(,"agentPID":12.5)" + tail, false},
+        {head + call + R"(,"agentPID":0012)" + tail, false},
+        // Texts: escapes, a control character, bytes that are not UTF-8, null for an optional key.
+        {head + call + R"(,"cwd":"\/home\/me")" + tail, true},
+        {head + call + R"(,"cwd":"a\"b")" + tail, true},
+        {head + call + R"(,"cwd":"\u00e9t\u00e9")" + tail, true},
+        {head + call + ",\"cwd\":\"a\tb\"" + tail, false},
+        {head + call + ",\"cwd\":\"\xff\"" + tail, false},
+        {head + call + ",\"cwd\":\"caf\xc3\xa9\"" + tail, true},
+        {head + call + R"(,"cwd":null)" + tail, true},
+        {head + call + R"(,"eventName":5)" + tail, false},
+        // The terminal: whole, without its app, a key twice, an unknown key, not an object.
+        {head + call + R"(,"terminal":{"app":"kitty","sessionID":"%1","tty":"\/dev\/pts\/2","windowTitle":"w"})" + tail,
+         true},
+        {head + call + R"(,"terminal":{"tty":"\/dev\/pts\/2"})" + tail, false},
+        {head + call + R"(,"terminal":{"app":"a","app":"b"})" + tail, true},
+        {head + call + R"(,"terminal":{"app":"a","colour":"red"})" + tail, true},
+        {head + call + R"(,"terminal":{})" + tail, false},
+        {head + call + R"(,"terminal":"kitty")" + tail, false},
+        // Keys: twice, unknown, missing, out of order, spaced.
+        {head + call + R"(,"source":"codex")" + tail, true},
+        {head + call + R"(,"later":[1,{"payload":"QUFB"}])" + tail, true},
+        {head + R"("payload":"","receivedAt":1,"source":"s"}}})", false},
+        {head + R"("wantsDirective":true,"source":"s","receivedAt":1,"payload":"QUFB"}}})", true},
+        {R"({ "hookPayload":{"_0":{)" + call + tail, true},
+        {head + call + R"(,"wantsDirective":true} }})", true},
+        // Base64: a bad character, a bad length, an escape other than "\/", a backslash at the end.
+        {head + R"("payload":"QU*B","receivedAt":1,"source":"s","wantsDirective":false}}})", false},
+        {head + R"("payload":"QUF","receivedAt":1,"source":"s","wantsDirective":false}}})", false},
+        {head + R"("payload":"QU\u0046B","receivedAt":1,"source":"s","wantsDirective":false}}})", true},
+        {head + R"("payload":"QUFB\\","receivedAt":1,"source":"s","wantsDirective":false}}})", false},
+        // After the call: another message, a stray byte, a missing brace.
+        {head + call + R"(,"wantsDirective":true}},"ack":{}})", false},
+        {head + call + tail + " ", true},
+        {head + call + tail + "x", false},
+        {head + call + R"(,"wantsDirective":true}})", false},
+    };
+    for (const auto& [line, reads] : cases) {
+        SCOPED_TRACE(line);
+        std::optional<BridgeEnvelope> expected;
+        try {
+            expected = BridgeEnvelope::fromJson(nlohmann::json::parse(line));
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(expected.has_value(), reads);
+        std::optional<BridgeEnvelope> got;
+        try {
+            got = BridgeEnvelope::fromLine(line);
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(got, expected);
+    }
+    auto read = BridgeEnvelope::fromLine(head + call + tail);
+    ASSERT_TRUE(read.asHookPayload());
+    EXPECT_EQ(read.asHookPayload()->payload, "{\"tool_name\":\"Bash\",\"cwd\":\"/tmp\"}\n\xfe");
+}
+
+TEST(BridgeCodecTests, LinesReadStraightFromAReadAgreeWithLinesReadFromTheBuffer) {
+    // A read's bytes given beside the buffer decode as the buffer with the bytes appended: the
+    // same values, the same unfinished rest, the same failures.
+    const std::string ack = withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::ack()));
+    const std::string call = withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(fullPayload())));
+    const std::string tooLong(BridgeCodec::maxLineBytes + 1, ' ');
+    struct Case {
+        std::string before;
+        std::string more;
+    };
+    const Case cases[] = {
+        {"", ack + "\n" + call + "\n"},
+        {"", ack + "\n" + call.substr(0, 40)},
+        {ack.substr(0, 3), ack.substr(3) + "\n\n" + call + "\n" + ack},
+        {"", "\n\n"},
+        {"", ""},
+        {"", ack + "\n{\"ack\":\n" + ack + "\n"},
+        {"", ack + "\n" + tooLong + "\n" + ack},
+        {"", ack + "\n" + tooLong},
+        {"{", tooLong},
+    };
+    for (const auto& [before, more] : cases) {
+        SCOPED_TRACE(before + more);
+        std::string joined = before + more;
+        std::optional<std::vector<BridgeEnvelope>> expected;
+        bool expectedThrew = false;
+        try {
+            expected = BridgeCodec::drainLines<BridgeEnvelope>(joined);
+        } catch (const std::exception&) {
+            expectedThrew = true;
+        }
+        std::string buffer = before;
+        std::optional<std::vector<BridgeEnvelope>> got;
+        bool threw = false;
+        try {
+            got = BridgeCodec::drainLines<BridgeEnvelope>(buffer, more);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, expectedThrew);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(buffer, joined);
+    }
+}
+
+TEST(BridgeCodecTests, EveryOneByteChangeOfACallLineReadsAsItsParsedValue) {
+    // The hook tool's line with one byte changed, removed or doubled, at every place: however the
+    // line is read, it must give what fromJson gives for the parsed line, or fail where that fails.
+    const std::string line = withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(fullPayload())));
+    const char replacements[] = {'"', '\\', '}', ',', '0', '-', '\x01', '\xff'};
+    int cases = 0, read = 0;
+    auto check = [&](const std::string& changed) {
+        std::optional<BridgeEnvelope> expected;
+        try {
+            expected = BridgeEnvelope::fromJson(nlohmann::json::parse(changed));
+        } catch (const std::exception&) {
+        }
+        std::optional<BridgeEnvelope> got;
+        try {
+            got = BridgeEnvelope::fromLine(changed);
+        } catch (const std::exception&) {
+        }
+        ++cases;
+        if (got) ++read;
+        if (got != expected) ADD_FAILURE() << "read differently: " << changed;
+    };
+    for (size_t at = 0; at < line.size(); ++at) {
+        for (char c : replacements) {
+            if (line[at] == c) continue;
+            std::string changed = line;
+            changed[at] = c;
+            check(changed);
+        }
+        check(line.substr(0, at) + line.substr(at + 1));
+        check(line.substr(0, at + 1) + line.substr(at));
+    }
+    EXPECT_GT(cases, 1000);
+    EXPECT_GT(read, 100);  // changes inside texts and numbers still read
+}
+
 }  // namespace corvane
