@@ -1,4 +1,5 @@
 #include <glib.h>
+#include <pthread.h>
 #include <pulse/error.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
@@ -698,6 +699,7 @@ private:
         if (ahead_.joinable()) ahead_.join();
         aheadRunning_->store(true);
         ahead_ = std::thread([slot = monitors_, running = aheadRunning_] {
+            pthread_setname_np(pthread_self(), "listen-ahead");
             slot->get(kAheadAnswerLimit);
             running->store(false);
         });
