@@ -4,6 +4,7 @@
 #include <set>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
@@ -42,6 +43,10 @@ SoundParts::SoundParts(Hooks hooks)
     services.held = held_.get();
     services.isSelf = [](const RunningApp& app) { return isCorvane(RunningApplication{app.pid, app.id}); };
     services.players = hooks.players;
+    // Listening to a held application's streams waits for the sound server, which may be stalled.
+    services.offload = [](std::function<std::function<void()>()> work) {
+        BlockingWork::run(nullptr, std::move(work), [](std::function<void()> then) { then(); });
+    };
     appVolume_ = std::make_unique<AppVolumeModel>(std::move(services));
     // What a run that ended without putting its holds back left behind, before any new hold.
     appVolume_->recoverLeftoverHolds(HeldVolumes::standardFile());

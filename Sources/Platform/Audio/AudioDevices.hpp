@@ -140,7 +140,7 @@ public:
 
     // Listens to one stream's sound on the listening connection's thread, noting each read in
     // `state`; dropping the handle stops it. None when the stream is gone or the server cannot give
-    // its sound.
+    // its sound. It waits for the server's answers, so it may be called from a worker thread.
     class Monitor {
     public:
         virtual ~Monitor() = default;

@@ -1,4 +1,5 @@
 #include <glib.h>
+#include <pthread.h>
 #include <pulse/error.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "Audio/AppMix.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
@@ -417,6 +419,32 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
 // The longest the microphone's start waits for a listening connection: a silent server must not
 // hold the main thread.
 constexpr std::chrono::milliseconds kMicrophoneAnswerLimit{2000};
+// The longest the listening connection made ahead, at the first copy, waits for the server; its
+// thread is joined when the devices go, so it must end.
+constexpr std::chrono::milliseconds kAheadAnswerLimit{2000};
+
+// The listening connection as the devices hold it: shared with the thread that makes it ahead, so
+// that thread never reaches the devices themselves.
+struct ListeningSlot {
+    std::mutex mutex;
+    std::shared_ptr<ListeningConnection> connection;
+
+    // The connection, made anew when there is none or the server dropped it; one made now waits at
+    // most `limit` for the server when given. The making waits outside the lock: a caller that
+    // finds a usable connection never waits behind one still being made, and of two made at once
+    // the first one kept wins.
+    std::shared_ptr<ListeningConnection> get(std::optional<std::chrono::milliseconds> limit) {
+        {
+            std::lock_guard guard(mutex);
+            if (connection && connection->usable()) return connection;
+        }
+        auto made = std::make_shared<ListeningConnection>(limit);
+        std::lock_guard guard(mutex);
+        if (connection && connection->usable()) return connection;
+        connection = made;
+        return made;
+    }
+};
 
 class PulseAudioDevices final : public AudioDevices {
 public:
@@ -429,7 +457,9 @@ public:
         if (retry_) pa_glib_mainloop_get_api(loop_)->time_free(retry_);
         *alive_ = false;
         dropContext();
-        monitors_.reset();
+        if (ahead_.joinable()) ahead_.join();
+        std::lock_guard guard(monitors_->mutex);
+        monitors_->connection.reset();
         pa_glib_mainloop_free(loop_);
     }
 
@@ -593,8 +623,9 @@ public:
         recordingListeners_.erase(id);
     }
 
+    // Asks the server itself whether the stream is still there, not the main thread's copy: the
+    // openings run on the pool.
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override {
-        if (!inputs_.contains(streamIndex)) return nullptr;
         const auto connection = listening();
         if (!connection->usable()) return nullptr;
         auto monitor = std::make_unique<StreamMonitor>(connection, std::move(state));
@@ -654,12 +685,24 @@ private:
     };
 
     // The listening connection, made anew when the server dropped it; one made now waits at most
-    // `limit` for the server when given.
-    // The microphone's start asks for it from the pool, the rest from the main thread.
+    // `limit` for the server when given. The openings of streams and the microphone's start ask
+    // for it from the pool; in place, the caller waits.
     std::shared_ptr<ListeningConnection> listening(std::optional<std::chrono::milliseconds> limit = std::nullopt) {
-        std::lock_guard guard(monitorsMutex_);
-        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>(limit);
-        return monitors_;
+        return monitors_->get(limit);
+    }
+
+    // Makes the listening connection on a thread of its own; the main thread only starts it. A
+    // making still under way is left to finish; one that comes back after another connection was
+    // kept is dropped there.
+    void listenAhead() {
+        if (aheadRunning_->load()) return;
+        if (ahead_.joinable()) ahead_.join();
+        aheadRunning_->store(true);
+        ahead_ = std::thread([slot = monitors_, running = aheadRunning_] {
+            pthread_setname_np(pthread_self(), "listen-ahead");
+            slot->get(kAheadAnswerLimit);
+            running->store(false);
+        });
     }
 
     const Sink* defaultSink() const {
@@ -831,8 +874,9 @@ private:
         if (--pendingLists_ > 0) return;
         ready_ = true;
         // The listening connection is made now rather than at the first hold, whose first read
-        // would otherwise wait for it.
-        listening();
+        // would otherwise wait for it: on a thread of its own, since a server that stalls after
+        // the lists must not hold the main thread.
+        listenAhead();
         tell(changeListeners_);
         tell(volumeListeners_);
         tell(streamListeners_);
@@ -1021,8 +1065,9 @@ private:
     Listeners streamListeners_;
     Listeners recordingListeners_;
     ListenerId nextListener_ = 0;
-    std::mutex monitorsMutex_;
-    std::shared_ptr<ListeningConnection> monitors_;
+    std::shared_ptr<ListeningSlot> monitors_ = std::make_shared<ListeningSlot>();
+    std::thread ahead_;
+    std::shared_ptr<std::atomic<bool>> aheadRunning_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace

@@ -388,7 +388,9 @@ void AppVolumeModel::sync(const AudibleApp& app) {
         return;
     }
     if (failures_.contains(id)) return;
-    if (auto found = taps_.find(id); found != taps_.end() && found->second->isRunning()) {
+    // A hold still opening counts as there: it takes the new level when it comes back.
+    if (auto found = taps_.find(id);
+        found != taps_.end() && (found->second->isRunning() || found->second->isOpening())) {
         if (found->second->tappedPIDs() == current->pids) {
             found->second->setMultiplier(multiplier);
             return;
@@ -398,13 +400,24 @@ void AppVolumeModel::sync(const AudibleApp& app) {
         removeTap(id);
     }
     auto tap = std::make_unique<AppVolumeTap>(id, multiplier, devices_, *services_.diagnostics, *services_.held);
-    if (tap->start(current->pids)) {
-        taps_[id] = std::move(tap);
-        setFailure(id, std::nullopt);
-        watchdog(id);
-    } else {
-        setFailure(id, tap->failureReason().value_or(levelNotApplied()));
+    tap->setOffload(services_.offload);
+    AppVolumeTap* opening = tap.get();
+    taps_[id] = std::move(tap);
+    // The tap is not touched after start(): its answer may have let it go already.
+    opening->start(current->pids, [this, id, opening](bool holding) { tapOpened(id, opening, holding); });
+}
+
+void AppVolumeModel::tapOpened(const std::string& appId, const AppVolumeTap* tap, bool holding) {
+    auto found = taps_.find(appId);
+    if (found == taps_.end() || found->second.get() != tap) return;
+    if (holding) {
+        setFailure(appId, std::nullopt);
+        watchdog(appId);
+        return;
     }
+    const std::string reason = tap->failureReason().value_or(levelNotApplied());
+    removeTap(appId);
+    setFailure(appId, reason);
 }
 
 void AppVolumeModel::watchdog(const std::string& appId) { check(appId, kWatchdogDelay); }

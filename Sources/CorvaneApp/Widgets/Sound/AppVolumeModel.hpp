@@ -58,6 +58,9 @@ public:
         // The music players; a player is held at its own volume instead of its streams'. May be
         // null: then every application is held through its streams.
         MediaPlayers* players = nullptr;
+        // Where a hold's listening to its streams is opened, since it waits for the sound server;
+        // empty: in place.
+        AppVolumeTap::Offload offload;
     };
 
     explicit AppVolumeModel(Services services, QObject* parent = nullptr);
@@ -127,6 +130,7 @@ private:
     void stopAll();
     void rebuild(const std::string& appId);
     void sync(const AudibleApp& app);
+    void tapOpened(const std::string& appId, const AppVolumeTap* tap, bool holding);
     void watchdog(const std::string& appId);
     void check(const std::string& appId, double waited);
     void removeTap(const std::string& appId);

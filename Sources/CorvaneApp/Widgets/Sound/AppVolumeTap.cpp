@@ -105,6 +105,12 @@ std::vector<uint32_t> AppVolumeTap::levelled(const std::vector<uint32_t>& former
 }
 
 bool AppVolumeTap::start(std::vector<pid_t> pids) {
+    bool holding = false;
+    start(std::move(pids), [&holding](bool ok) { holding = ok; });
+    return holding;
+}
+
+void AppVolumeTap::start(std::vector<pid_t> pids, Opened opened) {
     stop();
     failureReason_.reset();
     std::vector<AudioStream> streams;
@@ -112,14 +118,14 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
         if (stream.pid && std::find(pids.begin(), pids.end(), *stream.pid) != pids.end()) streams.push_back(stream);
     if (streams.empty()) {
         diagnostics_.log(fmt::format("{}: no sound-server stream for pids {}", appId_, pidList(pids)));
-        return false;
+        return opened(false);
     }
     tappedPIDs_ = pids;
     std::sort(tappedPIDs_.begin(), tappedPIDs_.end());
     const auto output = devices_.currentOutputUID();
     if (!output) {
         diagnostics_.log(fmt::format("{}: no default output device", appId_));
-        return false;
+        return opened(false);
     }
     outputUID_ = output;
     std::vector<uint32_t> indices;
@@ -136,17 +142,52 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
             fmt::format("{}: {} real outputs behind {} — refusing, fail open", appId_, real.size(), *output));
         diagnostics_.log(fmt::format("{}: set-sink-input-volume skipped, nothing held", appId_));
         stop();
-        return false;
+        return opened(false);
     }
 
-    for (const auto& stream : streams) {
-        auto monitor = devices_.monitor(stream.index, state_);
-        if (!monitor) {
-            diagnostics_.log(fmt::format("{}: monitor stream for sink input {} failed", appId_, stream.index));
-            stop();
-            return false;
+    // Each stream is listened to in turn, up to the first the server cannot give; the holds wait
+    // for all of them, so a failed listening leaves no stream held.
+    std::vector<uint32_t> wanted;
+    for (const auto& stream : streams) wanted.push_back(stream.index);
+    const uint64_t run = run_;
+    std::function<std::function<void()>()> work =
+        [&devices = devices_, wanted, state = state_, tap = std::weak_ptr<AppVolumeTap*>(self_), run,
+         streams = std::move(streams), opened = std::move(opened)]() mutable -> std::function<void()> {
+        auto monitors = std::make_shared<std::vector<std::unique_ptr<AudioDevices::Monitor>>>();
+        for (uint32_t index : wanted) {
+            auto monitor = devices.monitor(index, state);
+            if (!monitor) break;
+            monitors->push_back(std::move(monitor));
         }
-        monitors_.push_back(std::move(monitor));
+        // A stale opening's listenings end here, on the main thread.
+        return [monitors, tap, run, streams = std::move(streams), opened = std::move(opened)]() mutable {
+            const auto self = tap.lock();
+            if (!self || (*self)->run_ != run) return;
+            (*self)->hold(std::move(streams), std::move(*monitors), std::move(opened));
+        };
+    };
+    if (!offload_) return work()();
+    opening_ = true;
+    offload_(std::move(work));
+}
+
+void AppVolumeTap::hold(std::vector<AudioStream> streams, std::vector<std::unique_ptr<AudioDevices::Monitor>> monitors,
+                        Opened opened) {
+    opening_ = false;
+    if (monitors.size() < streams.size()) {
+        diagnostics_.log(
+            fmt::format("{}: monitor stream for sink input {} failed", appId_, streams[monitors.size()].index));
+        monitors.clear();
+        stop();
+        return opened(false);
+    }
+    // The stream list is the one the main thread read when the opening began; a stream gone since
+    // fails its volume write, which the server's copy corrects.
+    std::vector<uint32_t> indices;
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const AudioStream& stream = streams[i];
+        indices.push_back(stream.index);
+        monitors_.push_back(std::move(monitors[i]));
         HeldVolumes::Hold hold{stream.index, *stream.pid, stream.channelVolumes, levelled(stream.channelVolumes)};
         holds_[stream.index] = hold;
         held_.hold(hold);
@@ -154,7 +195,7 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
     }
     state_->callbacks.store(0, std::memory_order_relaxed);
     diagnostics_.log(fmt::format("{}: tap running (sink inputs={}, out={})", appId_, indexList(indices), *outputUID_));
-    return true;
+    opened(true);
 }
 
 void AppVolumeTap::setMultiplier(float multiplier) {
@@ -167,6 +208,9 @@ void AppVolumeTap::setMultiplier(float multiplier) {
 }
 
 void AppVolumeTap::stop() {
+    // An opening still under way is dropped when it comes back.
+    ++run_;
+    opening_ = false;
     monitors_.clear();
     if (!holds_.empty()) {
         const auto streams = devices_.streams();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,7 +76,19 @@ public:
     AppVolumeTap(const AppVolumeTap&) = delete;
     AppVolumeTap& operator=(const AppVolumeTap&) = delete;
 
-    // Holds the streams of these processes; true when their sound now plays at the multiplier.
+    // With an offload, start() hands the listening to the streams, which waits for the sound
+    // server, to `work`; what it gives back then runs on the main thread, which holds the streams
+    // there. A stop or a newer start meanwhile drops it. Without one both run in place.
+    using Offload = std::function<void(std::function<std::function<void()>()> work)>;
+    void setOffload(Offload offload) { offload_ = std::move(offload); }
+
+    // Holds the streams of these processes. `opened` learns, once, whether their sound now plays
+    // at the multiplier: before start() returns when it fails on what the main thread knows or
+    // runs in place, else when the listening comes back (never, after a stop). The tap may be let
+    // go from inside it.
+    using Opened = std::function<void(bool holding)>;
+    void start(std::vector<pid_t> pids, Opened opened);
+    // In place: true when their sound now plays at the multiplier.
     bool start(std::vector<pid_t> pids);
     // Puts back what it changed; safe at any time and more than once.
     void stop();
@@ -83,6 +96,8 @@ public:
     void setMultiplier(float multiplier);
 
     bool isRunning() const { return !monitors_.empty(); }
+    // Its listening is being opened on a worker.
+    bool isOpening() const { return opening_; }
     const std::string& appId() const { return appId_; }
     const std::optional<std::string>& failureReason() const { return failureReason_; }
     const std::optional<std::string>& outputUID() const { return outputUID_; }
@@ -95,6 +110,8 @@ public:
 
 private:
     std::vector<uint32_t> levelled(const std::vector<uint32_t>& former) const;
+    void hold(std::vector<AudioStream> streams, std::vector<std::unique_ptr<AudioDevices::Monitor>> monitors,
+              Opened opened);
 
     const std::string appId_;
     AudioDevices& devices_;
@@ -106,6 +123,10 @@ private:
     std::vector<pid_t> tappedPIDs_;
     std::map<uint32_t, HeldVolumes::Hold> holds_;
     std::vector<std::unique_ptr<AudioDevices::Monitor>> monitors_;
+    Offload offload_;
+    bool opening_ = false;
+    uint64_t run_ = 0;
+    std::shared_ptr<AppVolumeTap*> self_ = std::make_shared<AppVolumeTap*>(this);
 };
 
 // "[612, 640]".

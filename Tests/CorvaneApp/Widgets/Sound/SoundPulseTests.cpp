@@ -1,13 +1,20 @@
 // The sound models against a private PulseAudio server, with real streams playing into it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
@@ -194,6 +201,130 @@ TEST_F(SoundPulseTest, EachNewStreamOfAnApplicationGetsExactlyItsLevel) {
         player.stop();
         ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "none"; }));
     }
+}
+
+// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+struct LoopPulse {
+    LoopPulse() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
+        });
+        clock.start();
+        timer.start();
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+};
+
+TEST_F(SoundPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheLevelComesBackWhenItGoesOn) {
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 120);
+    auto player = server.play(tone);
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "100%"; }));
+    // The devices' own copy has the stream before the server stops.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto streams = devices->streams();
+        return std::any_of(streams.begin(), streams.end(),
+                           [&](const AudioStream& s) { return s.pid == player.pid() && s.runningOutput; });
+    }));
+    const AudibleApp app("tone-player", {player.pid()}, "Tone");
+
+    DefaultsStore defaults(home.root() / "defaults.json");
+    defaults.set(AppVolumeModel::kEnabledKey, true);
+    defaults.set(AppVolumeModel::kGainsKey, {{"tone-player", 0.4}});
+    AppVolumeDiagnostics diagnostics(gate, home.root() / "appvolume.log");
+    HeldVolumes held(home.root() / "held-volumes.json");
+    auto readLog = [&] {
+        std::ifstream in(diagnostics.file());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto count = [&](const std::string& text) {
+        const std::string log = readLog();
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+        return found;
+    };
+    int back = 0;  // openings come back on the main thread
+    AppVolumeModel::Services services;
+    services.devices = devices.get();
+    services.defaults = &defaults;
+    services.clock = clock.get();
+    services.running = [pid = player.pid()] { return playedBy(pid); };
+    services.diagnostics = &diagnostics;
+    services.held = &held;
+    services.offload = [&back](std::function<std::function<void()>()> work) {
+        BlockingWork::run(nullptr, std::move(work), [&back](std::function<void()> then) {
+            then();
+            ++back;
+        });
+    };
+    auto model = std::make_unique<AppVolumeModel>(std::move(services));
+
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    // Should the listening open on the main thread after all, the server goes on after 3 s, so
+    // that the test fails on the gap instead of hanging.
+    std::mutex guard;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(guard);
+        over.wait_for(lock, 3s, [&] { return done; });
+        ::kill(server.pid(), SIGCONT);
+    });
+    LoopPulse pulse;
+    model->start();
+    const bool turned = test::waitUntil([&] { return pulse.ticks >= 50; }, 5s);
+    const qint64 longest = pulse.longest;
+    const std::string whileStopped = readLog();
+    const bool opening = model->tap("tone-player") && model->tap("tone-player")->isOpening();
+    {
+        std::lock_guard lock(guard);
+        done = true;
+    }
+    over.notify_all();
+    watchdog.join();
+    ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
+    EXPECT_TRUE(turned);
+    EXPECT_LT(longest, 200) << "the main thread waited for the stopped server";
+    EXPECT_TRUE(opening);
+    EXPECT_NE(whileStopped.find("tone-player: pids [" + std::to_string(player.pid()) + "] → 1 stream(s)"),
+              std::string::npos)
+        << whileStopped;
+    EXPECT_EQ(whileStopped.find("tone-player: tap running"), std::string::npos) << "nothing is held while stopped";
+
+    // Once it goes on, the listening comes back and the level holds the stream.
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "40%"; }, 10s)) << readLog();
+    ASSERT_TRUE(test::waitUntil([&] { return count("tone-player: delivering") == 1; }, 10s)) << readLog();
+    EXPECT_TRUE(model->failures().empty());
+    EXPECT_EQ(back, 1);
+
+    // A hold let go before its listening comes back drops it: nothing is held, and its listening
+    // stream goes away.
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    model->setGain(1.0f, app);
+    model->setGain(0.6f, app);
+    const bool reopening = model->tap("tone-player") && model->tap("tone-player")->isOpening();
+    model->setGain(1.0f, app);
+    ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
+    EXPECT_TRUE(reopening);
+    ASSERT_TRUE(test::waitUntil([&] { return back == 2; }, 10s));
+    EXPECT_EQ(model->tap("tone-player"), nullptr);
+    EXPECT_EQ(count("tone-player: tap running"), 1u) << readLog();
+    EXPECT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "100%"; }, 10s));
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return server.pactl({"list", "source-outputs"}).out.find("media.name = \"Corvane level\"") ==
+                   std::string::npos;
+        },
+        10s));
+    EXPECT_TRUE(model->failures().empty());
 }
 
 TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
