@@ -73,16 +73,34 @@ size_t sharedRun(const std::vector<std::string>& a, const std::vector<std::strin
     return longest;
 }
 
+// Marks the words of `a` that lie in a run of at least `least` words it shares with `b`, in order.
+void markSharedRuns(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t least,
+                    std::vector<bool>& marked) {
+    std::vector<size_t> previous(b.size() + 1, 0), current(b.size() + 1, 0);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            current[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : 0;
+            if (current[j] >= least)
+                for (size_t k = i - current[j]; k < i; ++k) marked[k] = true;
+        }
+        std::swap(previous, current);
+    }
+}
+
 // Small models fill a field with the words that describe it ("One short line.", "What will be
-// done, as a short instruction by Friday"): such a text says nothing of the meeting.
+// done, as a short instruction by Friday"), or with the words of two descriptions run together:
+// such a text says nothing of the meeting.
 bool echoesADescription(std::string_view text) {
     const auto words = plainWords(text);
     if (words.empty() || words.size() > 80) return false;
+    std::vector<bool> marked(words.size(), false);
     for (const auto& description : descriptions()) {
         const size_t run = sharedRun(words, description);
         if (run >= std::min<size_t>(4, description.size()) && run * 10 >= words.size() * 6) return true;
+        markSharedRuns(words, description, 4, marked);
     }
-    return false;
+    const auto covered = static_cast<size_t>(std::count(marked.begin(), marked.end(), true));
+    return covered * 10 >= words.size() * 6;
 }
 
 // A text field; one that only repeats what the schema says of a field is read as empty.

@@ -28,6 +28,10 @@ public:
         // Seconds the server may send nothing at all back before the request is given up as
         // silent; none leaves only the time limit.
         std::optional<double> silenceLimit;
+        // Seconds a streamed answer may go without a new byte before it is given up as hung: tokens
+        // that keep coming show a slow server at work. A server that does not stream sends its whole
+        // answer at once, so this never cuts it.
+        std::optional<double> stallLimit;
         // A fixed seed makes a sampled answer repeatable.
         std::optional<int> seed;
         // Guided generation: the answer is JSON that fills this record's schema.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "OnDeviceModel/LocalModelAddress.hpp"
+#include "OnDeviceModel/LocalModelStream.hpp"
 
 namespace corvane {
 
@@ -126,7 +127,9 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
         {"temperature", options.temperature},
         {"top_k", options.topK},
         {"max_tokens", options.maxTokens},
-        {"stream", false},
+        // Streamed where the server can: each piece of the answer shows it still works on it. One
+        // that cannot stream answers whole, and that is read as before.
+        {"stream", true},
     };
     if (options.seed) body["seed"] = *options.seed;
     if (options.schema)
@@ -141,9 +144,10 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
     reply->setReadBufferSize(readBuffer);
     std::erase_if(open_, [](const QPointer<QNetworkReply>& open) { return open.isNull(); });
     open_.emplace_back(reply);
-    enum class Cut { none, timedOut, silent, tooLarge };
+    enum class Cut { none, timedOut, silent, stalled, tooLarge };
     auto cut = std::make_shared<Cut>(Cut::none);
     auto read = std::make_shared<QByteArray>();
+    auto streamed = std::make_shared<bool>(false);
     const auto cutOff = [reply, cut](Cut why) {
         if (*cut != Cut::none) return;
         *cut = why;
@@ -179,13 +183,31 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
         connect(reply, &QNetworkReply::metaDataChanged, silence, &QTimer::stop);
         connect(reply, &QNetworkReply::readyRead, silence, &QTimer::stop);
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply, cut, read, done] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, streamed] {
+        *streamed = isEventStream(reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString());
+    });
+    if (options.stallLimit) {
+        QTimer* stall = limitTimer(*options.stallLimit, [cutOff] { cutOff(Cut::stalled); });
+        stall->stop();
+        const int interval = stall->interval();
+        // From the stream's headers on, every new piece starts the wait for the next one again.
+        const auto restart = [stall, streamed, interval] {
+            if (*streamed) stall->start(interval);
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, stall, restart);
+        connect(reply, &QNetworkReply::readyRead, stall, restart);
+    }
+    const double stallSeconds = options.stallLimit.value_or(0);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, cut, read, streamed, stallSeconds, done] {
         reply->deleteLater();
         switch (*cut) {
             case Cut::timedOut:
                 return done(Failure{Kind::timedOut, "the local model did not answer in time"});
             case Cut::silent:
                 return done(Failure{Kind::silent, "the local model took the request and sent nothing back"});
+            case Cut::stalled:
+                return done(Failure{Kind::silent, "the local model's answer stopped coming for " +
+                                                      std::to_string(static_cast<int>(stallSeconds)) + " s"});
             case Cut::tooLarge:
                 return done(Failure{Kind::tooLarge, "the local model's answer is larger than " +
                                                         std::to_string(answerLimit / (1024 * 1024)) +
@@ -205,9 +227,11 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
         read->append(reply->readAll());
         // The answer is read on the pool, and what it means comes back to this thread.
         QPointer<LocalModelServer> self(this);
-        QThreadPool::globalInstance()->start([self, status, read, done]() mutable {
-            auto answer = std::make_shared<Answer>(
-                localModelAnswer(status, std::string_view(read->constData(), size_t(read->size()))));
+        const bool isStream = *streamed;
+        QThreadPool::globalInstance()->start([self, status, read, isStream, done]() mutable {
+            const std::string_view body(read->constData(), size_t(read->size()));
+            auto answer = std::make_shared<Answer>(isStream ? localModelStreamAnswer(status, body, answerLimit)
+                                                            : localModelAnswer(status, body));
             read->clear();
             read->squeeze();
             QMetaObject::invokeMethod(

@@ -87,6 +87,10 @@ TEST(CallNotesRecords, ATextThatRepeatsItsFieldsDescriptionReadsAsEmpty) {
         {"One short line.", ""},
         {"Maria will write the press release by Thursday", "Maria will write the press release by Thursday"},
         {"Send the final design files before Friday", "Send the final design files before Friday"},
+        // Two descriptions run together, each too short a share of the text alone.
+        {"What will be done, as a short instruction. Not tasks, and not things only discussed", ""},
+        {"Send the budget and the numbers of the trial to the team by Friday",
+         "Send the budget and the numbers of the trial to the team by Friday"},
         {"Write a short instruction for the new interns on what will be done first",
          "Write a short instruction for the new interns on what will be done first"},
         {"", ""},

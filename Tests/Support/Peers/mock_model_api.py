@@ -8,7 +8,8 @@ short text (or asks again, `--calls` times in all). Requests without such a tool
 checks) get a plain short text. It also serves a local model server's OpenAI-compatible
 /v1/models (the models given with --models) and a plain /v1/chat/completions, whose answer is the
 text of the --chat-answer file as it stands at each request ("__hold__" holds the request without an
-answer). Every request is appended to the record, one JSON object a line, so tests read what the
+answer; "__stream__ gap=S stall=K|TEXT" streams TEXT word by word as server-sent events, S seconds
+apart, and with stall=K stops sending after K words and holds the request). Every request is appended to the record, one JSON object a line, so tests read what the
 program really sent rather than what it printed.
 """
 import argparse
@@ -148,6 +149,27 @@ NOTES = "__notes__"
 SUBJECTS = ("plumber", "invoice", "ceramic", "lighting", "schedule", "supplier", "painting", "delivery")
 
 
+STREAM = "__stream__"
+
+
+def stream_events(script, flags, text):
+    """The pieces of a streamed chat answer as a server sends them, each an event of its own."""
+    serial = script.next_id()
+    words = re.findall(r"\S+\s*", text)
+    pieces = [{"role": "assistant"}] + [{"content": word} for word in words]
+    stall = int(flags["stall"]) if "stall" in flags else None
+    for index, delta in enumerate(pieces):
+        if stall is not None and index > stall:
+            return
+        yield ("data: " + json.dumps({"id": f"chatcmpl-mock{serial:04d}", "object": "chat.completion.chunk",
+                                      "model": "mock", "choices": [{"index": 0, "delta": delta,
+                                                                    "finish_reason": None}]}) + "\n\n").encode()
+    yield ("data: " + json.dumps({"id": f"chatcmpl-mock{serial:04d}", "object": "chat.completion.chunk",
+                                  "model": "mock", "choices": [{"index": 0, "delta": {},
+                                                                "finish_reason": "stop"}]}) + "\n\n").encode()
+    yield b"data: [DONE]\n\n"
+
+
 def completion(script, text):
     serial = script.next_id()
     return json.dumps({"id": f"chatcmpl-mock{serial:04d}", "object": "chat.completion", "model": "mock",
@@ -197,6 +219,10 @@ def chat_answer(script, answer_file, body):
             text = source.read()
     if text == HOLD:
         return None
+    if text.startswith(STREAM) and body.get("stream"):
+        head, _, said = text[len(STREAM):].partition("|")
+        flags = dict((word.split("=", 1) + [""])[:2] for word in head.split())
+        return "stream", flags, stream_events(script, flags, said)
     if text.startswith(NOTES):
         flags = dict((word.split("=", 1) + [""])[:2] for word in text[len(NOTES):].split())
         return notes_answer(script, flags, body)
@@ -222,6 +248,24 @@ def make_handler(script, record, models, answer_file):
             self.send_header("Content-Length", str(len(payload)))
             self.end_headers()
             self.wfile.write(payload)
+
+        def stream(self, flags, events):
+            # Headers at once, then each event as it is made; the end of the stream closes it.
+            self.send_response(200)
+            self.send_header("Content-Type", "text/event-stream")
+            self.send_header("Cache-Control", "no-cache")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
+            gap = float(flags.get("gap") or 0)
+            for index, event in enumerate(events):
+                if index and gap:
+                    time.sleep(gap)
+                self.wfile.write(event)
+                self.wfile.flush()
+            if "stall" in flags:
+                time.sleep(600)
 
         def do_GET(self):
             self.note(None)
@@ -253,6 +297,8 @@ def make_handler(script, record, models, answer_file):
                     # Held: the client gives up first, or the test stops the stub.
                     time.sleep(600)
                     return
+                if answer[0] == "stream":
+                    return self.stream(answer[1], answer[2])
                 self.reply(answer[0], "application/json", answer[1])
             else:
                 self.reply(404, "application/json", b'{"error":{"type":"not_found","message":"not here"}}')

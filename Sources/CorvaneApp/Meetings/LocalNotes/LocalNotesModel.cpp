@@ -17,6 +17,7 @@ LocalModel::Options LocalNotesModel::options(const NotesModelRequest& request) {
     made.seed = request.options.seed;
     made.maxTokens = request.options.maxTokens;
     made.timeLimit = callLimit;
+    made.stallLimit = stallLimit;
     made.schemaName = request.schemaName;
     made.schema = request.schema;
     return made;

@@ -25,6 +25,10 @@ public:
     // taken as hung after this many seconds, not after the whole call limit; once it answered,
     // later requests have the call limit alone.
     static constexpr double firstSilenceLimit = 120;
+    // A server that streams its answer and then sends nothing more for this many seconds is taken
+    // as hung, on every request: while its pieces keep coming it is slow, not stuck. A server that
+    // answers whole has only the limits above.
+    static constexpr double stallLimit = 120;
 
     LocalNotesModel(LocalModel& model, const std::atomic<bool>& stop, std::shared_ptr<Clock> clock = Clock::steady())
         : model_(model), stop_(stop), clock_(std::move(clock)) {}

@@ -244,6 +244,66 @@ TEST_F(NotesWriterServerTest, ASilentServerIsGivenUpAfterTheSilenceLimit) {
     }
 }
 
+// A streamed answer is cut as hung only when its pieces stop coming: one that keeps coming arrives
+// whole though it takes longer than the stall limit, and one that stops is given up after it.
+TEST_F(NotesWriterServerTest, AStreamIsGivenUpOnlyWhenItStopsComing) {
+    LocalModel::Options options;
+    options.timeLimit = 60;
+    options.silenceLimit = 1;
+    options.stallLimit = 1;
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool arrives;
+    };
+    const std::vector<Case> cases = {
+        {"slow but steady",
+         "__stream__ gap=0.12|The launch plan moves on and the press release goes out next Thursday, once the "
+         "partners have confirmed every date.",
+         true},
+        {"stops after three words", "__stream__ stall=3|The launch plan moves on and the release goes out.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub.setChatAnswer(c.answer);
+        const auto began = std::chrono::steady_clock::now();
+        std::optional<LocalModel::Answer> got;
+        server->respond("Be brief.", "Say it.", options, [&](LocalModel::Answer answer) { got = std::move(answer); });
+        ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }, 30s));
+        const auto took = std::chrono::steady_clock::now() - began;
+        if (c.arrives) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(*got)) << std::get<LocalModel::Failure>(*got).description;
+            EXPECT_EQ(std::get<std::string>(*got), c.answer.substr(c.answer.find('|') + 1));
+            // Twenty pieces 0.12 s apart: longer than the stall limit in all.
+            EXPECT_GT(took, 1500ms);
+            continue;
+        }
+        const auto* failure = std::get_if<LocalModel::Failure>(&*got);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, LocalModel::Failure::Kind::silent);
+        EXPECT_EQ(failure->description, "the local model's answer stopped coming for 1 s");
+        EXPECT_GE(took, 950ms);
+        EXPECT_TRUE(LocalNotesModel::error(*failure).notAnswering);
+    }
+    const auto sent = chats();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back()["stream"], true);
+}
+
+// The notes' whole run over a server that streams: the same notes as one that answers whole.
+TEST_F(NotesWriterServerTest, NotesComeFromAStreamingServer) {
+    stub.setChatAnswer(
+        R"(__stream__|{"decisions": [], "todos": [{"task": "Send the tile quote", "owner": "You", "due": "",
+        "sources": ["S1"]}], "questions": [], "topics": [{"text": "Kitchen plan", "sources": ["S2"]}]})");
+    auto run = start(fixtureCall());
+    ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
+    const auto outcome = run.get();
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
+    ASSERT_EQ(notes.todos.size(), 1u);
+    EXPECT_EQ(notes.todos[0].text, "Send the tile quote");
+}
+
 TEST(LocalModelAnswers, ServerStatusesAndReplies) {
     using Kind = LocalModel::Failure::Kind;
     struct Case {
@@ -294,6 +354,7 @@ TEST(LocalModelAnswers, OptionsOnTheWire) {
     EXPECT_FALSE(options.seed);
     EXPECT_EQ(options.maxTokens, 1000);
     EXPECT_EQ(options.timeLimit, LocalNotesModel::callLimit);
+    EXPECT_EQ(options.stallLimit, LocalNotesModel::stallLimit);
 }
 
 }  // namespace writerservertests
