@@ -235,3 +235,5 @@ LocalModel::Answer LocalModelServer::answerOf(int status, const std::string& bod
 }
 
 }  // namespace corvane
+
+#include "moc_LocalModelServer.cpp"

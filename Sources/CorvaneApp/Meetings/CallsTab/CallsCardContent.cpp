@@ -505,3 +505,5 @@ void CallsCardContent::addDayList(QVBoxLayout* bodyColumn) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallsCardContent.cpp"
