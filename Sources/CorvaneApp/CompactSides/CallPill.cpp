@@ -229,3 +229,5 @@ void CallPill::updateBreath() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallPill.cpp"

@@ -298,3 +298,5 @@ void DictationModel::requestMicrophoneAccess(std::function<void()> done) {
 }
 
 }  // namespace corvane
+
+#include "moc_DictationModel.cpp"

@@ -32,3 +32,5 @@ bool CompactPress::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CompactPress.cpp"

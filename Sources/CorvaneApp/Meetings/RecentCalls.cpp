@@ -81,3 +81,5 @@ void RecentCalls::watchFolder() {
 }
 
 }  // namespace corvane
+
+#include "moc_RecentCalls.cpp"

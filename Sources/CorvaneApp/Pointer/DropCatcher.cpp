@@ -462,3 +462,5 @@ void DropCatcher::reshape(const QRect& frame) {
 }
 
 }  // namespace corvane
+
+#include "moc_DropCatcher.cpp"

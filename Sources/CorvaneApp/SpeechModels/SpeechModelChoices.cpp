@@ -128,3 +128,5 @@ void LiveSpeechModelChoices::follow(QObject* context, std::function<void()> chan
 }
 
 }  // namespace corvane
+
+#include "moc_SpeechModelChoices.cpp"

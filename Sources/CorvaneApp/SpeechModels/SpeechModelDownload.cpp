@@ -362,3 +362,5 @@ void SpeechModelDownload::remove(const std::string& repository,
 }
 
 }  // namespace corvane
+
+#include "moc_SpeechModelDownload.cpp"

@@ -47,3 +47,5 @@ void ReduceMotion::reread() {
 }
 
 }  // namespace corvane
+
+#include "moc_ReduceMotion.cpp"

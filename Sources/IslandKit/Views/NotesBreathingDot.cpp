@@ -64,3 +64,5 @@ void NotesBreathingDot::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_NotesBreathingDot.cpp"

@@ -78,3 +78,5 @@ void WaitingDots::showEvent(QShowEvent*) {
 void WaitingDots::hideEvent(QHideEvent*) { breath_.stop(); }
 
 }  // namespace corvane
+
+#include "moc_WaitingDots.cpp"

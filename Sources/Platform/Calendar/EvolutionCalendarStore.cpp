@@ -718,3 +718,5 @@ int EvolutionCalendarStore::reads() const { return state_->reads; }
 std::unique_ptr<CalendarStore> CalendarStore::makeDefault() { return std::make_unique<EvolutionCalendarStore>(); }
 
 }  // namespace corvane
+
+#include "moc_EvolutionCalendarStore.cpp"

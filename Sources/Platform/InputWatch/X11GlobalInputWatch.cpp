@@ -183,3 +183,5 @@ void X11GlobalInputWatch::handle(int type, int detail, int source) {
 }
 
 }  // namespace corvane
+
+#include "moc_X11GlobalInputWatch.cpp"

@@ -259,3 +259,5 @@ LocalModel::Answer LocalModelServer::answerOf(int status, const std::string& bod
 }
 
 }  // namespace corvane
+
+#include "moc_LocalModelServer.cpp"

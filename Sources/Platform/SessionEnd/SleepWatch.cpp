@@ -35,3 +35,5 @@ void SleepWatch::onPrepareForSleep(bool starting) {
 }
 
 }  // namespace corvane
+
+#include "moc_SleepWatch.cpp"

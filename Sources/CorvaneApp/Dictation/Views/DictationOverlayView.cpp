@@ -366,3 +366,5 @@ void DictationOverlayView::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_DictationOverlayView.cpp"

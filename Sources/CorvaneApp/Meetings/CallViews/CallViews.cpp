@@ -246,3 +246,5 @@ void RecordingStopButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallViews.cpp"

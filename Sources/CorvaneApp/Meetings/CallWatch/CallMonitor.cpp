@@ -311,3 +311,5 @@ bool CallMonitor::bringForward() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallMonitor.cpp"

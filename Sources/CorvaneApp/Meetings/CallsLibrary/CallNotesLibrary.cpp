@@ -488,3 +488,5 @@ void CallsPage::show(const fs::path& folder, CallNotesLibrary::Tab tab) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesLibrary.cpp"

@@ -297,3 +297,5 @@ void CallNotesCard::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesCard.cpp"

@@ -72,3 +72,5 @@ void CallNotesClosingView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesClosing.cpp"

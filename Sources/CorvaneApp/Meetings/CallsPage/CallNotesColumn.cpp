@@ -88,3 +88,5 @@ void CallNotesColumn::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesColumn.cpp"

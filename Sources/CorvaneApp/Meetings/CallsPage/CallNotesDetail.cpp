@@ -706,3 +706,5 @@ QWidget* CallNotesDetail::findFocus(QWidget* holder, const KeptFocus& kept) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesDetail.cpp"

@@ -179,3 +179,5 @@ void CallNotesDropOverlay::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesDrop.cpp"

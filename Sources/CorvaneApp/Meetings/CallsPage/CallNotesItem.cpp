@@ -262,3 +262,5 @@ void CallNotesUnwritten::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesItem.cpp"

@@ -130,3 +130,5 @@ QRectF CallNotesJump::ringRect() const {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesJump.cpp"

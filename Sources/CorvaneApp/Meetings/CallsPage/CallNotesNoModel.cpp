@@ -115,3 +115,5 @@ void CallNotesNoModel::setRedo(QWidget* redo) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesNoModel.cpp"

@@ -130,3 +130,5 @@ void CallNotesNoticeBanner::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesNoticeBanner.cpp"

@@ -91,3 +91,5 @@ void CallNotesOfferButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesOfferButton.cpp"

@@ -73,3 +73,5 @@ QWidget* make(CallNotesLibrary& library, const CallNotesLibrary::Call& call, con
 }  // namespace CallNotesPageBlocks
 
 }  // namespace corvane
+
+#include "moc_CallNotesPageBlocks.cpp"

@@ -147,3 +147,5 @@ void ReadingStepRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesReadingParts.cpp"

@@ -186,3 +186,5 @@ void CallNotesRedoButton::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesRedoButton.cpp"

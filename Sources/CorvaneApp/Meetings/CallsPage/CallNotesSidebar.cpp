@@ -601,3 +601,5 @@ void CallNotesSidebar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesSidebar.cpp"

@@ -137,3 +137,5 @@ void CallNotesText::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesText.cpp"

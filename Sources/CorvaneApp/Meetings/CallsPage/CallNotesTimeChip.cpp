@@ -60,3 +60,5 @@ void CallNotesTimeChip::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesTimeChip.cpp"

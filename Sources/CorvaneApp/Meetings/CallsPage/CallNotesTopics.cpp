@@ -401,3 +401,5 @@ void CallNotesTopics::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesTopics.cpp"

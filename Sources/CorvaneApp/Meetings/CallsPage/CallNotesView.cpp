@@ -184,3 +184,5 @@ void CallNotesView::dropEvent(QDropEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesView.cpp"

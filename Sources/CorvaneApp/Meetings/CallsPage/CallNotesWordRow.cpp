@@ -257,3 +257,5 @@ void CallNotesWordRow::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesWordRow.cpp"

@@ -747,3 +747,5 @@ void CallTranscript::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallTranscript.cpp"

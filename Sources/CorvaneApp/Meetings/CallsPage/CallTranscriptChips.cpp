@@ -77,3 +77,5 @@ void CallTranscriptChips::place() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallTranscriptChips.cpp"

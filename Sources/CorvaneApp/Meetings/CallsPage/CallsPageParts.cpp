@@ -458,3 +458,5 @@ void CallNotesTabs::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallsPageParts.cpp"

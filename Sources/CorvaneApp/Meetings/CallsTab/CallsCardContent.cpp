@@ -523,3 +523,5 @@ void CallsCardContent::addDayList(QVBoxLayout* bodyColumn) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallsCardContent.cpp"

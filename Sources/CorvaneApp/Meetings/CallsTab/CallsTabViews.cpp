@@ -515,3 +515,5 @@ void CallsReadingRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallsTabViews.cpp"

@@ -101,3 +101,5 @@ SectionView CallsWidget::panelSection() const {
 }
 
 }  // namespace corvane
+
+#include "moc_CallsWidget.cpp"

@@ -166,3 +166,5 @@ void CallNotesLive::failed(const std::string& reason) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesLive.cpp"

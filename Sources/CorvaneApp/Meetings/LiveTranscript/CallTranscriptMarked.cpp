@@ -53,3 +53,5 @@ void CallTranscriptMarked::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallTranscriptMarked.cpp"

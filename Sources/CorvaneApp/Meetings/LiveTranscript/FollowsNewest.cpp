@@ -345,3 +345,5 @@ bool FollowsNewest::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_FollowsNewest.cpp"

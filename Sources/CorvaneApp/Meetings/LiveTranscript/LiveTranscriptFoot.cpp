@@ -218,3 +218,5 @@ void LiveTranscriptFoot::setFoot(bool paused, LiveTranscriptActions actions) {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptFoot.cpp"

@@ -160,3 +160,5 @@ void LiveTranscriptNaming::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptHeader.cpp"

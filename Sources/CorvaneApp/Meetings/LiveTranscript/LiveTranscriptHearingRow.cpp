@@ -164,3 +164,5 @@ void CallLiveChip::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptHearingRow.cpp"

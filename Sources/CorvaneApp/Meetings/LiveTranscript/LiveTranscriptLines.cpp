@@ -230,3 +230,5 @@ void LiveTranscriptLines::fill(List& list) {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptLines.cpp"

@@ -199,3 +199,5 @@ void LiveTranscriptOutcome::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptOutcome.cpp"

@@ -371,3 +371,5 @@ QString LiveTranscriptRow::spokenText() const { return text_ ? LiveLabels::plain
 QString LiveTranscriptRow::clockText() const { return clock_ ? clock_->text() : QString(); }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptRow.cpp"

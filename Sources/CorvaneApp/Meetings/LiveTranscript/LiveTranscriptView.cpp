@@ -251,3 +251,5 @@ void LiveTranscriptView::tickWhileLive() {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptView.cpp"

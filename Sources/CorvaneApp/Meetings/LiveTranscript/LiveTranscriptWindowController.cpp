@@ -296,3 +296,5 @@ void LiveTranscriptWindowController::close() {
 }
 
 }  // namespace corvane
+
+#include "moc_LiveTranscriptWindowController.cpp"

@@ -68,3 +68,5 @@ void LocalNotesWriter::notes(const MeetingRecord& record, bool withSecondLook, L
 }
 
 }  // namespace corvane
+
+#include "moc_LocalNotesWriter.cpp"

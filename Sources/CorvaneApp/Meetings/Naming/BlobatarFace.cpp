@@ -100,3 +100,5 @@ void BlobatarFace::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_BlobatarFace.cpp"

@@ -168,3 +168,5 @@ void CallNotesNameChips::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesNameChips.cpp"

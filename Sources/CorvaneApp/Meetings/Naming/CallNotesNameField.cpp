@@ -166,3 +166,5 @@ void CallNotesNameField::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesNameField.cpp"

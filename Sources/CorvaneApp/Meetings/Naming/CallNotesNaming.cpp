@@ -45,3 +45,5 @@ QString quote(const MeetingNaming::Sketch::Quote& quote, Date startedAt) {
 }
 
 }  // namespace corvane::CallNotesNaming
+
+#include "moc_CallNotesNaming.cpp"

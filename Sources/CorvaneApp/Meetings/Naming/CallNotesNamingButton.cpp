@@ -89,3 +89,5 @@ void CallNotesNamingButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesNamingButton.cpp"

@@ -489,3 +489,5 @@ bool CallNotesWhosWho::focusNextPrevChild(bool next) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesWhosWho.cpp"

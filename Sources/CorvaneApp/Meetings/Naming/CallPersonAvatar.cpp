@@ -71,3 +71,5 @@ void CallPersonAvatar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallPersonAvatar.cpp"

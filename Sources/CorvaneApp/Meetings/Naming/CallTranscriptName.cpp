@@ -178,3 +178,5 @@ void CallTranscriptName::closed() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallTranscriptName.cpp"

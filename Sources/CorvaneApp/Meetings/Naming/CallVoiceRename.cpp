@@ -101,3 +101,5 @@ void CallVoiceRename::showEvent(QShowEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallVoiceRename.cpp"

@@ -15,3 +15,5 @@ void NameFieldFocus::set(std::optional<int64_t> value) {
 }
 
 }  // namespace corvane
+
+#include "moc_NamingState.cpp"

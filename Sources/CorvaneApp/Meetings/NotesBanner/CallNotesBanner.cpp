@@ -386,3 +386,5 @@ QWidget* CallNotesBanner::failed(const std::string& message) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesBanner.cpp"

@@ -394,3 +394,5 @@ std::vector<std::string> NotesBeingTaken::healthNotes() const {
 }
 
 }  // namespace corvane
+
+#include "moc_NotesBeingTaken.cpp"

@@ -68,3 +68,5 @@ void BannerBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_NotesBoxes.cpp"

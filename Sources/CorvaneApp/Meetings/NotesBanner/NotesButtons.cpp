@@ -221,3 +221,5 @@ void NotesClose::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_NotesButtons.cpp"

@@ -106,3 +106,5 @@ void StartCheckStrip::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_StartCheckStrip.cpp"

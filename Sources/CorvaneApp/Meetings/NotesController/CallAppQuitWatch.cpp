@@ -51,3 +51,5 @@ void CallAppQuitWatch::ended(int fd) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallAppQuitWatch.cpp"

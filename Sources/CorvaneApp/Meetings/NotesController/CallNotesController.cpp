@@ -158,3 +158,5 @@ void CallNotesController::setMuted(bool muted) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesController.cpp"

@@ -26,3 +26,5 @@ void CallNotesTabModel::addRecording() { notes_.addRecording(); }
 void CallNotesTabModel::stopReading() { notes_.stopReading(); }
 
 }  // namespace corvane
+
+#include "moc_CallNotesTabModel.cpp"

@@ -559,3 +559,5 @@ std::unique_ptr<IslandClock::Task> CallSides::after(double seconds, std::functio
 }
 
 }  // namespace corvane
+
+#include "moc_CallSides.cpp"

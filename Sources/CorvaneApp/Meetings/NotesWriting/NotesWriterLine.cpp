@@ -73,3 +73,5 @@ void NotesWriterLine::next() {
 }
 
 }  // namespace corvane
+
+#include "moc_NotesWriterLine.cpp"

@@ -501,3 +501,5 @@ void OnlineNotesService::planNextLook() {
 }
 
 }  // namespace corvane
+
+#include "moc_OnlineNotesService.cpp"

@@ -202,3 +202,5 @@ std::optional<double> RecordingImporter::length(const std::filesystem::path& fil
 }
 
 }  // namespace corvane
+
+#include "moc_RecordingImporter.cpp"

@@ -1052,3 +1052,5 @@ std::vector<std::shared_ptr<CallTrack::Lane>> CallTrack::close() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallTrack.cpp"

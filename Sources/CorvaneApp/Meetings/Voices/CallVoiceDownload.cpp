@@ -449,3 +449,5 @@ std::string CallVoiceDownload::describe(const Failure& failure) {
 }
 
 }  // namespace corvane
+
+#include "moc_CallVoiceDownload.cpp"

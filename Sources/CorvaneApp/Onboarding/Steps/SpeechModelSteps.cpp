@@ -89,3 +89,5 @@ void SpeechModelSetupRow::sync() {
 }
 
 }  // namespace corvane
+
+#include "moc_SpeechModelSteps.cpp"

@@ -725,3 +725,5 @@ void CalendarWidgetModel::setPreviewState(std::vector<CalendarEvent> upcoming, s
 }
 
 }  // namespace corvane
+
+#include "moc_CalendarWidgetModel.cpp"

@@ -148,3 +148,5 @@ void CleanupInstructionsSheet::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CleanupInstructionsSheet.cpp"

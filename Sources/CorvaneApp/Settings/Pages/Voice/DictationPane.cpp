@@ -797,3 +797,5 @@ void registerVoicePage(SettingsPageViews& pages, std::function<DictationPane::Se
 }
 
 }  // namespace corvane
+
+#include "moc_DictationPane.cpp"

@@ -285,3 +285,5 @@ bool KnownWordsRow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_KnownWordsRow.cpp"

@@ -217,3 +217,5 @@ void SpeechModelRows::chooseFolder() {
 }
 
 }  // namespace corvane
+
+#include "moc_SpeechModelRows.cpp"
