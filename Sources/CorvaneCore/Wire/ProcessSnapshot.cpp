@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "Foundation/UniqueFd.hpp"
@@ -87,12 +88,24 @@ std::optional<std::string> readWhole(int fd) {
 // reader. With `keepOpen` the descriptor is handed over instead of closed.
 std::optional<std::string> readProcessFile(const std::filesystem::path& proc, int32_t pid, const char* name,
                                            OpenFiles* keepOpen = nullptr) {
-    std::string path = proc.native();
-    path += '/';
-    path += std::to_string(pid);
-    path += '/';
-    path += name;
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // The path is put together on the stack where it fits, as it always does under /proc.
+    const std::string& root = proc.native();
+    const size_t nameLength = std::strlen(name);
+    char onStack[128];
+    std::string onHeap;
+    char* path = onStack;
+    const size_t longest = root.size() + 2 + 11 + nameLength + 1;  // "/" pid "/" name NUL
+    if (longest > sizeof onStack) {
+        onHeap.resize(longest);
+        path = onHeap.data();
+    }
+    char* end = std::copy(root.begin(), root.end(), path);
+    *end++ = '/';
+    end = std::to_chars(end, path + longest, pid).ptr;
+    *end++ = '/';
+    end = std::copy(name, name + nameLength, end);
+    *end = '\0';
+    UniqueFd file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) return std::nullopt;
     auto bytes = readWhole(file.get());
     if (keepOpen) keepOpen->keep(std::move(file));
@@ -160,10 +173,11 @@ std::optional<std::string> ProcessSnapshot::terminalPath(int64_t ttyNumber) {
 
 std::string ProcessSnapshot::commandLine(std::string_view cmdline) {
     while (!cmdline.empty() && cmdline.back() == '\0') cmdline.remove_suffix(1);
-    std::string joined(cmdline);
-    for (auto& c : joined)
-        if (c == '\0') c = ' ';
-    return repairingUTF8(joined);
+    // NUL and the space are each a whole sequence of one byte in UTF-8, so joining after the
+    // repair gives what joining before it would, with one copy of the line instead of two.
+    std::string joined = repairingUTF8(cmdline);
+    std::replace(joined.begin(), joined.end(), '\0', ' ');
+    return joined;
 }
 
 std::optional<ProcessSnapshot::Entry> ProcessSnapshot::read(int32_t pid, const std::filesystem::path& proc) {
