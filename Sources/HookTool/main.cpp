@@ -130,18 +130,11 @@ struct Enrichment {
 // The tool's terminal and the agent's process id, from the tool's own ancestors in /proc only.
 // The walk ends at the agent: the processes above it say nothing the wire carries.
 Enrichment processEnrichment(const AgentHookRules* rules) {
-    const auto isAgent = [rules](const ProcessSnapshot::Entry& entry) { return rules->matchesProcess(entry.command); };
-    auto lineage = ProcessSnapshot::lineage(static_cast<int32_t>(::getpid()), kAncestorHops,
-                                            rules ? std::function<bool(const ProcessSnapshot::Entry&)>(isAgent)
-                                                  : std::function<bool(const ProcessSnapshot::Entry&)>());
-    Enrichment result;
-    if (!lineage) return result;
-    result.tty = lineage->tty;
-    if (lineage->ancestor) {
-        result.agentPID = lineage->ancestor->pid;
-        if (!result.tty) result.tty = lineage->ancestor->tty;
-    }
-    return result;
+    std::function<bool(std::string_view)> isAgent;
+    if (rules) isAgent = rules->matchesProcess;
+    auto lineage = ProcessSnapshot::commandLineage(static_cast<int32_t>(::getpid()), kAncestorHops, isAgent);
+    if (!lineage) return {};
+    return Enrichment{lineage->tty, lineage->ancestorPID};
 }
 
 TerminalInfo detectTerminal(const std::optional<std::string>& tty) {

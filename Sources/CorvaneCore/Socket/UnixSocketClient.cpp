@@ -35,9 +35,21 @@ bool limitSendingTo(int fd, Clock::time_point deadline) {
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
-// Writes every byte by `deadline`; false when a write fails or the time is up.
+// Writes every byte by `deadline`; false when a write fails or the time is up. The first send
+// does not wait: a hook call nearly always fits the socket's buffer, and then it goes out without
+// the time limit being set at all. Only what is left waits, each send within the deadline.
 bool writeAllBy(int fd, std::string_view bytes, Clock::time_point deadline) {
     size_t written = 0;
+    for (;;) {
+        ssize_t result = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (result >= 0) {
+            written = static_cast<size_t>(result);
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        break;
+    }
     while (written < bytes.size()) {
         if (!limitSendingTo(fd, deadline)) return false;
         ssize_t result = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
@@ -59,16 +71,21 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
     for (;;) {
         double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
         if (!(left >= 1.0)) return std::nullopt;
-        // poll takes a signed 32-bit count of milliseconds; a longer wait polls again.
-        int wait = left >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::trunc(left));
-        pollfd entry{fd, POLLIN, 0};
-        int ready = ::poll(&entry, 1, wait);
-        if (ready == 0) {
-            if (wait == INT_MAX) continue;
-            return std::nullopt;
+        // An answer that is already there is read without a poll: so it is whenever the application
+        // ran while this process was writing, as it always does where both share one processor.
+        ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // poll takes a signed 32-bit count of milliseconds; a longer wait polls again.
+            int wait = left >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::trunc(left));
+            pollfd entry{fd, POLLIN, 0};
+            int ready = ::poll(&entry, 1, wait);
+            if (ready == 0) {
+                if (wait == INT_MAX) continue;
+                return std::nullopt;
+            }
+            if (ready < 0) return std::nullopt;
+            count = ::read(fd, chunk, sizeof chunk);
         }
-        if (ready < 0) return std::nullopt;
-        ssize_t count = ::read(fd, chunk, sizeof chunk);
         if (count <= 0) return std::nullopt;
         buffer.append(chunk, static_cast<size_t>(count));
         std::vector<BridgeEnvelope> envelopes;

@@ -1,7 +1,6 @@
 #include "Wire/ProcessMatch.hpp"
 
 #include <array>
-#include <vector>
 
 #include "Foundation/Paths.hpp"
 
@@ -9,16 +8,14 @@ namespace corvane {
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
+// The next piece of `text` from `at` (split at `separator`, empty pieces dropped), or an empty one
+// when none is left; `at` moves past it. Only the first pieces are ever looked at, so nothing is
+// split further.
+std::string_view nextPiece(std::string_view text, char separator, size_t& at) {
+    while (at < text.size() && text[at] == separator) ++at;
+    const size_t start = at;
+    while (at < text.size() && text[at] != separator) ++at;
+    return text.substr(start, at - start);
 }
 
 std::string asciiLowercased(std::string_view text) {
@@ -33,14 +30,17 @@ std::string asciiLowercased(std::string_view text) {
 std::string ProcessMatch::baseName(std::string_view piece) { return asciiLowercased(lastPathComponent(piece)); }
 
 bool ProcessMatch::matches(std::string_view command, std::string_view programName, std::string_view prefix) {
-    auto pieces = split(command, ' ');
-    auto base = [&pieces](size_t n) { return n < pieces.size() ? baseName(pieces[n]) : std::string(); };
-    const std::string first = base(0);
+    size_t at = 0;
+    const std::string_view firstPiece = nextPiece(command, ' ', at);
+    const std::string first = firstPiece.empty() ? std::string() : baseName(firstPiece);
     if (first == programName) return true;
     if (!prefix.empty() && first.size() >= prefix.size() && first.compare(0, prefix.size(), prefix) == 0) return true;
     static constexpr std::array<std::string_view, 3> kRuntimes{"node", "bun", "deno"};
-    for (auto runtime : kRuntimes)
-        if (first == runtime) return base(1) == programName;
+    for (auto runtime : kRuntimes) {
+        if (first != runtime) continue;
+        const std::string_view secondPiece = nextPiece(command, ' ', at);
+        return (secondPiece.empty() ? std::string() : baseName(secondPiece)) == programName;
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "Foundation/UniqueFd.hpp"
@@ -26,25 +27,46 @@ std::optional<Integer> parseInteger(std::string_view text) {
     return value;
 }
 
-// One file of a process's folder. The hook tool reads a few of these on every call, so this is
-// the plain open, read and close: no status call, and no read past a short one, since a /proc
-// file gives all it has to a read that asks for more (as a regular file does). O_NONBLOCK: a
-// FIFO in a stand-in folder must not hang the reader.
-std::optional<std::string> readProcessFile(const std::filesystem::path& proc, int32_t pid, const char* name) {
-    std::string path = proc.native();
-    path += '/';
-    path += std::to_string(pid);
-    path += '/';
-    path += name;
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file) return std::nullopt;
+// Descriptors of one search up the tree, closed together when it ends. Each close() is a system
+// call of its own and a release run on the way back to user space; close_range() does a run of
+// descriptors in one. A run holds only descriptors of ours: each number in it is one we opened and
+// still hold, so other threads' descriptors are never touched.
+class OpenFiles {
+public:
+    OpenFiles() = default;
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+    ~OpenFiles() {
+        std::sort(fds_.begin(), fds_.begin() + static_cast<std::ptrdiff_t>(count_));
+        for (size_t first = 0; first < count_;) {
+            size_t last = first;
+            while (last + 1 < count_ && fds_[last + 1] == fds_[last] + 1) ++last;
+            if (last == first ||
+                ::close_range(static_cast<unsigned>(fds_[first]), static_cast<unsigned>(fds_[last]), 0) != 0)
+                for (size_t i = first; i <= last; ++i) ::close(fds_[i]);
+            first = last + 1;
+        }
+    }
+    // Takes `file` over; closes it at once when the list is full.
+    void keep(UniqueFd file) {
+        if (count_ < fds_.size()) fds_[count_++] = file.release();
+    }
+
+private:
+    std::array<int, 24> fds_{};
+    size_t count_ = 0;
+};
+
+// All of a file, read from its start: no status call, and no read past a short one, since a /proc
+// file gives all it has to a read that asks for more (as a regular file does).
+std::optional<std::string> readWhole(int fd) {
     // Most of these files fit the stack buffer, so the string is made once at its size.
     char first[4096];
     std::string bytes;
     char* into = first;
     size_t room = sizeof first;
     for (;;) {
-        ssize_t count = ::read(file.get(), into, room);
+        ssize_t count = ::read(fd, into, room);
         if (count < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -59,6 +81,35 @@ std::optional<std::string> readProcessFile(const std::filesystem::path& proc, in
         bytes.resize(bytes.size() + room);
         into = bytes.data() + bytes.size() - room;
     }
+}
+
+// One file of a process's folder. The hook tool reads a few of these on every call, so this is
+// the plain open, read and close. O_NONBLOCK: a FIFO in a stand-in folder must not hang the
+// reader. With `keepOpen` the descriptor is handed over instead of closed.
+std::optional<std::string> readProcessFile(const std::filesystem::path& proc, int32_t pid, const char* name,
+                                           OpenFiles* keepOpen = nullptr) {
+    // The path is put together on the stack where it fits, as it always does under /proc.
+    const std::string& root = proc.native();
+    const size_t nameLength = std::strlen(name);
+    char onStack[128];
+    std::string onHeap;
+    char* path = onStack;
+    const size_t longest = root.size() + 2 + 11 + nameLength + 1;  // "/" pid "/" name NUL
+    if (longest > sizeof onStack) {
+        onHeap.resize(longest);
+        path = onHeap.data();
+    }
+    char* end = std::copy(root.begin(), root.end(), path);
+    *end++ = '/';
+    end = std::to_chars(end, path + longest, pid).ptr;
+    *end++ = '/';
+    end = std::copy(name, name + nameLength, end);
+    *end = '\0';
+    UniqueFd file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) return std::nullopt;
+    auto bytes = readWhole(file.get());
+    if (keepOpen) keepOpen->keep(std::move(file));
+    return bytes;
 }
 
 }  // namespace
@@ -122,10 +173,11 @@ std::optional<std::string> ProcessSnapshot::terminalPath(int64_t ttyNumber) {
 
 std::string ProcessSnapshot::commandLine(std::string_view cmdline) {
     while (!cmdline.empty() && cmdline.back() == '\0') cmdline.remove_suffix(1);
-    std::string joined(cmdline);
-    for (auto& c : joined)
-        if (c == '\0') c = ' ';
-    return repairingUTF8(joined);
+    // NUL and the space are each a whole sequence of one byte in UTF-8, so joining after the
+    // repair gives what joining before it would, with one copy of the line instead of two.
+    std::string joined = repairingUTF8(cmdline);
+    std::replace(joined.begin(), joined.end(), '\0', ' ');
+    return joined;
 }
 
 std::optional<ProcessSnapshot::Entry> ProcessSnapshot::read(int32_t pid, const std::filesystem::path& proc) {
@@ -189,6 +241,45 @@ std::optional<ProcessSnapshot::Lineage> ProcessSnapshot::lineage(int32_t pid, in
             break;
         }
         parent = entry->ppid;
+    }
+    return result;
+}
+
+std::optional<ProcessSnapshot::CommandLineage> ProcessSnapshot::commandLineage(
+    int32_t pid, int maxHops, const std::function<bool(std::string_view command)>& isWanted,
+    const std::filesystem::path& proc) {
+    OpenFiles files;
+    auto stat = readProcessFile(proc, pid, "stat", &files);
+    if (!stat) return std::nullopt;
+    auto own = parseStat(*stat);
+    if (!own || own->pid != pid) return std::nullopt;
+    CommandLineage result{terminalPath(own->ttyNumber), std::nullopt};
+    if (!isWanted) return result;
+    int32_t parent = own->ppid;
+    for (int hop = 0; hop < maxHops && parent > 1; ++hop) {
+        // What read(parent) gives up on ends the search here too: a missing or empty command line
+        // (a kernel thread, a process ending), and a stat line that is missing, malformed or not
+        // its own, where one is read.
+        auto cmdline = readProcessFile(proc, parent, "cmdline", &files);
+        if (!cmdline) break;
+        auto command = commandLine(*cmdline);
+        if (command.empty()) break;
+        const bool wanted = isWanted(command);
+        if (wanted && result.tty) {
+            result.ancestorPID = parent;
+            break;
+        }
+        if (!wanted && hop + 1 == maxHops) break;  // nobody above it is tested: its parent is not needed
+        auto parentStat = readProcessFile(proc, parent, "stat", &files);
+        if (!parentStat) break;
+        auto fields = parseStat(*parentStat);
+        if (!fields || fields->pid != parent) break;
+        if (wanted) {
+            result.ancestorPID = parent;
+            result.tty = terminalPath(fields->ttyNumber);
+            break;
+        }
+        parent = fields->ppid;
     }
     return result;
 }

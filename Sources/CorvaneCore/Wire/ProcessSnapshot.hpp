@@ -55,6 +55,25 @@ struct ProcessSnapshot {
     static std::optional<Lineage> lineage(int32_t pid, int maxHops, const std::function<bool(const Entry&)>& where,
                                           const std::filesystem::path& proc = "/proc");
 
+    // The hook tool's search for its agent, with as few /proc files as the answer allows: `pid`'s
+    // terminal (its own, else that of the ancestor found) and its nearest ancestor whose command
+    // line `isWanted` accepts, the one lineage(pid, maxHops, [&](e) { return isWanted(e.command); })
+    // finds. Each ancestor's command line is read before its stat line, and the stat line only
+    // when something needs it: the parent to go on to, or the terminal of the ancestor found when
+    // `pid` has none. So the last ancestor of a search that finds nothing costs one file, and so
+    // does the ancestor found by a process with a terminal (it counts as found even if it ends
+    // before its stat line would have been read). The files stay open until the search ends and
+    // are closed together. Without `isWanted` no ancestor is read; nullopt when `pid` cannot be
+    // read.
+    struct CommandLineage {
+        std::optional<std::string> tty;
+        std::optional<int32_t> ancestorPID;
+        bool operator==(const CommandLineage&) const = default;
+    };
+    static std::optional<CommandLineage> commandLineage(int32_t pid, int maxHops,
+                                                        const std::function<bool(std::string_view command)>& isWanted,
+                                                        const std::filesystem::path& proc = "/proc");
+
     // One process read from `proc`; nullopt when it is gone, unreadable or a kernel thread.
     static std::optional<Entry> read(int32_t pid, const std::filesystem::path& proc = "/proc");
 

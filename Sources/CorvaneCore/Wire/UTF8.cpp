@@ -1,6 +1,7 @@
 #include "Wire/UTF8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace corvane {
 
@@ -36,10 +37,22 @@ size_t sequenceLength(std::string_view bytes, size_t i) {
     return length;
 }
 
+// Where the run of ASCII bytes from `i` ends, looked at eight bytes at a time: command lines and
+// JSON text are mostly ASCII.
+size_t asciiRunEnd(std::string_view bytes, size_t i) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    for (uint64_t word; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & kHighBits) break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
 bool isValidUTF8(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) {
+    for (size_t i = 0; (i = asciiRunEnd(bytes, i)) < bytes.size();) {
         size_t length = sequenceLength(bytes, i);
         if (length == 0) return false;
         i += length;
@@ -51,7 +64,7 @@ std::string repairingUTF8(std::string_view bytes) {
     // Well-formed runs are copied whole: the hook tool repairs every command line it reads.
     std::string out;
     size_t run = 0;  // where the well-formed run not yet copied starts
-    for (size_t i = 0; i < bytes.size();) {
+    for (size_t i = 0; (i = asciiRunEnd(bytes, i)) < bytes.size();) {
         size_t length = sequenceLength(bytes, i);
         if (length == 0) {
             if (out.empty()) out.reserve(bytes.size() + 2);

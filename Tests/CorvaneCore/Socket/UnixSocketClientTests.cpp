@@ -261,6 +261,42 @@ TEST_F(UnixSocketClientTest, ConnectingFirstThenExchangingWritesTheCallAtOnce) {
     EXPECT_EQ(test::openDescriptorCount(), before);
 }
 
+TEST_F(UnixSocketClientTest, AnAnswerWaitingBeforeTheCallIsWrittenIsStillTheAnswer) {
+    // The application answers as soon as it accepts, before the call is even written: the answer
+    // is there when the wait begins, and the call still reaches the application whole.
+    auto call = hookCall(true);
+    const std::string expectedBytes = line(call[0]) + line(call[1]);
+    std::atomic<bool> answered{false};
+    std::string received;
+    {
+        ScriptedListener application(path, [&](int fd) {
+            writeAll(fd, line(BridgeEnvelope::directive(kAllow)));
+            answered = true;
+            received = test::readExactly(fd, expectedBytes.size(), 5);
+        });
+        UniqueFd connection = UnixSocketClient::connect(path);
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(test::waitUntil([&] { return answered.load(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(UnixSocketClient::exchange(std::move(connection), call, true, 5), kAllow);
+    }
+    EXPECT_EQ(received, expectedBytes);
+}
+
+TEST_F(UnixSocketClientTest, ACallLargerThanTheSocketBufferIsWrittenWhole) {
+    // The first send takes what the buffer holds; the rest goes out as the application reads it.
+    auto payload = samplePayload("large");
+    payload.payload = std::string(1 << 20, 'y');
+    const std::vector<BridgeEnvelope> call{BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(payload)};
+    const std::string expectedBytes = line(call[0]) + line(call[1]);
+    std::string received;
+    {
+        ScriptedListener application(path, [&](int fd) { received = test::readExactly(fd, expectedBytes.size(), 30); });
+        EXPECT_EQ(UnixSocketClient::send(path, call, false, 5), std::nullopt);
+    }
+    EXPECT_EQ(received.size(), expectedBytes.size());
+    EXPECT_TRUE(received == expectedBytes);
+}
+
 // A listening socket nobody accepts on, as a stopped application leaves it, with its backlog
 // filled by `pending` connections that stay open.
 struct StalledListener {

@@ -73,6 +73,25 @@ TEST(Base64Tests, UTF8Validation) {
     }
 }
 
+TEST(Base64Tests, UTF8AroundLongASCIIRuns) {
+    // Long ASCII runs are passed over several bytes at a time: a byte that is not ASCII is found
+    // at every place in and after such a run, wherever the run's blocks of bytes end.
+    const std::string ascii(21, 'a');
+    for (size_t at = 0; at <= ascii.size(); ++at) {
+        SCOPED_TRACE(at);
+        const std::string before = ascii.substr(0, at), after = ascii.substr(at);
+        EXPECT_FALSE(isValidUTF8(before + "\xff" + after));
+        EXPECT_EQ(repairingUTF8(before + "\xff" + after), before + "\xef\xbf\xbd" + after);
+        EXPECT_TRUE(isValidUTF8(before + "\xc3\xa9" + after));
+        EXPECT_EQ(repairingUTF8(before + "\xe2\x80\x94" + after), before + "\xe2\x80\x94" + after);
+        // A sequence cut short by the end, or by the ASCII that follows it.
+        EXPECT_EQ(repairingUTF8(before + "\xe2\x80"), before + "\xef\xbf\xbd\xef\xbf\xbd");
+        EXPECT_EQ(repairingUTF8(before + "\xc3" + after), before + "\xef\xbf\xbd" + after);
+    }
+    EXPECT_TRUE(isValidUTF8(std::string(1000, 'x')));
+    EXPECT_EQ(repairingUTF8(std::string(1000, 'x')), std::string(1000, 'x'));
+}
+
 TEST(Base64Tests, UTF8Repair) {
     EXPECT_EQ(repairingUTF8("caf\xc3\xa9"), "caf\xc3\xa9");
     EXPECT_EQ(repairingUTF8("a\xff"

@@ -115,7 +115,13 @@ TEST(ClaudeCodeHooksTests, ProcessMatch) {
                                                 {"  claude  --continue", true},
                                                 {"node /opt/claude/cli.js", false},
                                                 {"/usr/bin/Node /x/Claude", true},
-                                                {"//", false}};
+                                                {"//", false},
+                                                {"node", false},
+                                                {"node   ", false},
+                                                {"   ", false},
+                                                {" node  claude ", true},
+                                                {"claude/", true},
+                                                {"/opt/very/long/path/to/the/agent/claude", true}};
     for (const auto& [command, expected] : claude) {
         SCOPED_TRACE(command);
         EXPECT_EQ(ClaudeCodeHooks::matchesProcess(command), expected);

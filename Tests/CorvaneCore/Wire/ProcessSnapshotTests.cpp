@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "Support/TestEnvironment.hpp"
 #include "Wire/ProcessSnapshot.hpp"
@@ -176,6 +179,121 @@ TEST_F(ProcessSnapshotFileTests, LineageFindsWhatTheAncestryFindsWithoutTheOwnCo
     EXPECT_EQ(ProcessSnapshot::lineage(13, 8, named("a"), proc.root())->ancestor, std::nullopt);
 }
 
+// The /proc files a search opens, as "pid/name", seen through inotify on each process folder.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const std::filesystem::path& proc) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const auto& folder : std::filesystem::directory_iterator(proc))
+            folders_[::inotify_add_watch(fd_, folder.path().c_str(), IN_OPEN)] = folder.path().filename().string();
+    }
+    ~OpenedFiles() { ::close(fd_); }
+    // What was opened since the last call. Events are queued as each open happens, so all of them
+    // are there once the search has returned.
+    std::set<std::string> take() {
+        std::set<std::string> opened;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) opened.insert(folders_[event->wd] + "/" + event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opened;
+    }
+
+private:
+    int fd_;
+    std::map<int, std::string> folders_;
+};
+
+size_t openDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(ProcessSnapshotFileTests, CommandLineageFindsWhatTheLineageFinds) {
+    auto named = [](std::string name) { return [name](const Entry& e) { return e.command == name; }; };
+    auto commandNamed = [](std::string name) { return [name](std::string_view command) { return command == name; }; };
+    const struct {
+        const char* wanted;
+        int hops;
+    } table[]{{"a", 8}, {"a", 3}, {"a", 2}, {"b", 2}, {"b", 1}, {"c", 1}, {"c", 0}, {"init", 8}, {"nobody", 8}};
+    // The process's own terminal, and none: then the terminal is the ancestor's.
+    for (int64_t ownTerminal : {pts(7), int64_t{0}}) {
+        FakeProc proc(home.root() / std::to_string(ownTerminal));
+        proc.add(1, 0, "init", 0, std::string_view("init\0", 5));
+        proc.add(10, 1, "a", pts(2), std::string_view("a\0", 2));
+        proc.add(11, 10, "b", 0, std::string_view("b\0", 2));
+        proc.add(12, 11, "c", pts(5), std::string_view("c\0", 2));
+        proc.add(13, 12, "hook", ownTerminal, std::string_view("corvane-hook\0", 13));
+        for (const auto& row : table) {
+            SCOPED_TRACE(std::string(row.wanted) + " within " + std::to_string(row.hops) + ", own terminal " +
+                         std::to_string(ownTerminal));
+            auto lineage = ProcessSnapshot::lineage(13, row.hops, named(row.wanted), proc.root());
+            ASSERT_TRUE(lineage);
+            ProcessSnapshot::CommandLineage expected{lineage->tty, std::nullopt};
+            if (lineage->ancestor) {
+                expected.ancestorPID = lineage->ancestor->pid;
+                if (!expected.tty) expected.tty = lineage->ancestor->tty;
+            }
+            EXPECT_EQ(ProcessSnapshot::commandLineage(13, row.hops, commandNamed(row.wanted), proc.root()), expected);
+        }
+        EXPECT_EQ(ProcessSnapshot::commandLineage(13, 8, {}, proc.root()),
+                  (ProcessSnapshot::CommandLineage{ProcessSnapshot::terminalPath(ownTerminal), std::nullopt}));
+        EXPECT_FALSE(ProcessSnapshot::commandLineage(999, 8, commandNamed("a"), proc.root()));
+    }
+    EXPECT_EQ(ProcessSnapshot::commandLineage(13, 8, commandNamed("b"), home.root() / "0" / "proc"),
+              (ProcessSnapshot::CommandLineage{std::nullopt, 11}))
+        << "b has no terminal either";
+}
+
+TEST_F(ProcessSnapshotFileTests, CommandLineageOpensOnlyTheFilesItsAnswerNeeds) {
+    FakeProc proc(home.root());
+    proc.add(1, 0, "init", 0, std::string_view("init\0", 5));
+    proc.add(10, 1, "a", pts(2), std::string_view("a\0", 2));
+    proc.add(11, 10, "b", pts(3), std::string_view("b\0", 2));
+    proc.add(12, 11, "c", 0, std::string_view("c\0", 2));
+    proc.add(13, 12, "hook", pts(7), std::string_view("corvane-hook\0", 13));
+    proc.add(14, 12, "hook", 0, std::string_view("corvane-hook\0", 13));
+    auto commandNamed = [](std::string name) { return [name](std::string_view command) { return command == name; }; };
+    OpenedFiles opened(proc.root());
+    const size_t descriptors = openDescriptors();
+
+    // Nobody wanted within 3: the third ancestor's parent is never needed, so neither is its stat line.
+    EXPECT_EQ(ProcessSnapshot::commandLineage(13, 3, commandNamed("nobody"), proc.root()),
+              (ProcessSnapshot::CommandLineage{"/dev/pts/7", std::nullopt}));
+    EXPECT_EQ(opened.take(),
+              (std::set<std::string>{"13/stat", "12/cmdline", "12/stat", "11/cmdline", "11/stat", "10/cmdline"}));
+    // With a terminal of its own, the ancestor found is known by its command line alone.
+    EXPECT_EQ(ProcessSnapshot::commandLineage(13, 8, commandNamed("b"), proc.root()),
+              (ProcessSnapshot::CommandLineage{"/dev/pts/7", 11}));
+    EXPECT_EQ(opened.take(), (std::set<std::string>{"13/stat", "12/cmdline", "12/stat", "11/cmdline"}));
+    // Without one, the terminal comes from the ancestor's stat line.
+    EXPECT_EQ(ProcessSnapshot::commandLineage(14, 8, commandNamed("b"), proc.root()),
+              (ProcessSnapshot::CommandLineage{"/dev/pts/3", 11}));
+    EXPECT_EQ(opened.take(), (std::set<std::string>{"14/stat", "12/cmdline", "12/stat", "11/cmdline", "11/stat"}));
+    EXPECT_EQ(openDescriptors(), descriptors) << "every file is closed when the search ends";
+}
+
+TEST_F(ProcessSnapshotFileTests, ALongSearchClosesEveryFile) {
+    // More files than are held open together: the search still closes every one of them.
+    FakeProc proc(home.root());
+    proc.add(1, 0, "init", 0, std::string_view("init\0", 5));
+    constexpr int kChain = 40;
+    for (int pid = 100; pid < 100 + kChain; ++pid) {
+        std::string command = pid == 100 ? "agent" : "sh";
+        proc.add(pid, pid == 100 ? 1 : pid - 1, command, 0, command + std::string(1, '\0'));
+    }
+    const size_t descriptors = openDescriptors();
+    auto isAgent = [](std::string_view command) { return command == "agent"; };
+    const int32_t last = 100 + kChain - 1;
+    EXPECT_EQ(ProcessSnapshot::commandLineage(last, kChain, isAgent, proc.root()),
+              (ProcessSnapshot::CommandLineage{std::nullopt, 100}));
+    EXPECT_EQ(ProcessSnapshot::commandLineage(last, kChain - 2, isAgent, proc.root()),
+              (ProcessSnapshot::CommandLineage{std::nullopt, std::nullopt}));
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
 TEST_F(ProcessSnapshotFileTests, ALongCommandLineIsReadWhole) {
     FakeProc proc(home.root());
     std::string arguments = "node";
@@ -230,6 +348,10 @@ TEST(ProcessSnapshotTests, RealProcFindsThisProcessAndItsParent) {
         ASSERT_TRUE(parent->ancestor);
         EXPECT_EQ(*parent->ancestor, *chain.entry(::getppid()));
         EXPECT_EQ(parent->tty, self->tty);
+        auto search = ProcessSnapshot::commandLineage(::getpid(), 1, [](std::string_view) { return true; });
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->ancestorPID, ::getppid());
+        EXPECT_EQ(search->tty, self->tty ? self->tty : parent->ancestor->tty);
     }
 
     auto all = ProcessSnapshot::capture();
