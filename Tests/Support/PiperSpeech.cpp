@@ -16,8 +16,8 @@ std::string voiceFolder(const std::string& voice) {
     const std::size_t second = first == std::string::npos ? first : voice.find('-', first + 1);
     if (second == std::string::npos || voice.find('_') > first) return {};
     const std::string locale = voice.substr(0, first);
-    return locale.substr(0, locale.find('_')) + "/" + locale + "/" + voice.substr(first + 1, second - first - 1) +
-           "/" + voice.substr(second + 1) + "/";
+    return locale.substr(0, locale.find('_')) + "/" + locale + "/" + voice.substr(first + 1, second - first - 1) + "/" +
+           voice.substr(second + 1) + "/";
 }
 
 }  // namespace
@@ -45,10 +45,10 @@ PiperSpeech speakWithPiper(const std::string& voice, const std::vector<std::stri
     }
     ChildOptions options;
     options.input = input;
-    const ChildRun run = ChildProcess::run(
-        CORVANE_TOOLS_PYTHON,
-        {CORVANE_SPEAK_PIPER, voiceFiles.file(model).string(), (buildBin().parent_path() / "piper-speech" / voice).string()},
-        options, std::chrono::minutes(10));
+    const ChildRun run = ChildProcess::run(CORVANE_TOOLS_PYTHON,
+                                           {CORVANE_SPEAK_PIPER, voiceFiles.file(model).string(),
+                                            (buildBin().parent_path() / "piper-speech" / voice).string()},
+                                           options, std::chrono::minutes(10));
     if (run.exitStatus != 0) {
         speech.why = run.timedOut ? "piper took over ten minutes" : "piper could not speak: " + run.err;
         return speech;
@@ -57,8 +57,8 @@ PiperSpeech speakWithPiper(const std::string& voice, const std::vector<std::stri
     for (std::string path; std::getline(out, path);)
         if (!path.empty()) speech.files.emplace_back(path);
     if (speech.files.size() != lines.size()) {
-        speech.why = "piper spoke " + std::to_string(speech.files.size()) + " of " + std::to_string(lines.size()) +
-                     " lines";
+        speech.why =
+            "piper spoke " + std::to_string(speech.files.size()) + " of " + std::to_string(lines.size()) + " lines";
         speech.files.clear();
     }
     return speech;
