@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/PiperSpeech.hpp"
 
 namespace corvane {
 namespace {
@@ -95,25 +98,73 @@ struct Measured {
     double quietPauses = 0;          // pause frames with no slot above one half
 };
 
-// Feeds the turns, 0.4 s apart, in 100 ms pieces as the voices listener does and compares each
-// 10 ms frame's strongest slot above one half with the voice speaking there.
-Measured diarize(const std::vector<Turn>& turns) {
+// The turns' voices, 0.4 s apart, and per 10 ms frame which voice speaks there: -1 in a pause, -2
+// in quiet inside a turn.
+struct Conversation {
     std::vector<float> audio;
-    std::vector<int> truth;  // per 10 ms frame: the voice, -1 in a pause, -2 in quiet inside a turn
+    std::vector<int> truth;
+    int voices = 0;
+};
+
+Conversation laidOut(const std::vector<Turn>& turns) {
+    Conversation call;
     const size_t pause = 6400;
     for (const Turn& turn : turns) {
-        const size_t start = audio.size();
-        audio.insert(audio.end(), turn.samples.begin(), turn.samples.end());
-        audio.resize(start + (turn.samples.size() + kFrameSamples - 1) / kFrameSamples * kFrameSamples, 0.0f);
-        for (size_t f = start; f < audio.size(); f += kFrameSamples) {
+        const size_t start = call.audio.size();
+        call.audio.insert(call.audio.end(), turn.samples.begin(), turn.samples.end());
+        call.audio.resize(start + (turn.samples.size() + kFrameSamples - 1) / kFrameSamples * kFrameSamples, 0.0f);
+        for (size_t f = start; f < call.audio.size(); f += kFrameSamples) {
             double energy = 0;
-            for (size_t i = f; i < f + kFrameSamples; ++i) energy += static_cast<double>(audio[i]) * audio[i];
-            truth.push_back(std::sqrt(energy / kFrameSamples) > 0.01 ? turn.voice : -2);
+            for (size_t i = f; i < f + kFrameSamples; ++i) energy += static_cast<double>(call.audio[i]) * call.audio[i];
+            call.truth.push_back(std::sqrt(energy / kFrameSamples) > 0.01 ? turn.voice : -2);
         }
-        audio.insert(audio.end(), pause, 0.0f);
-        truth.insert(truth.end(), pause / kFrameSamples, -1);
+        call.audio.insert(call.audio.end(), pause, 0.0f);
+        call.truth.insert(call.truth.end(), pause / kFrameSamples, -1);
+        call.voices = std::max(call.voices, turn.voice + 1);
     }
+    return call;
+}
 
+// Pink noise (power falling 3 dB an octave, by Kellet's filter of white noise) over the whole
+// call, `belowDB` under the mean power of its speech frames.
+void addPinkNoise(Conversation& call, double belowDB) {
+    double speech = 0;
+    size_t speechFrames = 0;
+    for (size_t f = 0; f < call.truth.size(); ++f) {
+        if (call.truth[f] < 0) continue;
+        for (size_t i = f * kFrameSamples; i < (f + 1) * kFrameSamples; ++i)
+            speech += static_cast<double>(call.audio[i]) * call.audio[i];
+        ++speechFrames;
+    }
+    ASSERT_GT(speechFrames, 0u);
+    speech /= static_cast<double>(speechFrames * kFrameSamples);
+    std::mt19937 random(11);
+    std::normal_distribution<double> white(0.0, 1.0);
+    std::vector<double> pink(call.audio.size());
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, power = 0;
+    for (double& value : pink) {
+        const double w = white(random);
+        b0 = 0.99886 * b0 + w * 0.0555179;
+        b1 = 0.99332 * b1 + w * 0.0750759;
+        b2 = 0.96900 * b2 + w * 0.1538520;
+        b3 = 0.86650 * b3 + w * 0.3104856;
+        b4 = 0.55000 * b4 + w * 0.5329522;
+        b5 = -0.7616 * b5 - w * 0.0168980;
+        value = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
+        b6 = w * 0.115926;
+        power += value * value;
+    }
+    power /= static_cast<double>(pink.size());
+    const double gain = std::sqrt(speech / power * std::pow(10.0, -belowDB / 10.0));
+    for (size_t i = 0; i < pink.size(); ++i) call.audio[i] += static_cast<float>(gain * pink[i]);
+}
+
+// Feeds the call in 100 ms pieces as the voices listener does and compares each 10 ms frame's
+// strongest slot above one half with the voice speaking there, after the best matching of slots to
+// voices.
+Measured diarize(const Conversation& call) {
+    const std::vector<float>& audio = call.audio;
+    const std::vector<int>& truth = call.truth;
     StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"), std::make_shared<VoiceEmbedder>());
     std::vector<float> probabilities;
     auto keep = [&](const std::vector<DiarizerChunkResult>& results) {
@@ -139,7 +190,8 @@ Measured diarize(const std::vector<Turn>& turns) {
             }
         return best;
     };
-    std::vector<std::vector<double>> counts(2, std::vector<double>(kSpeechSlots, 0.0));
+    const size_t voices = static_cast<size_t>(std::max(call.voices, 2));
+    std::vector<std::vector<double>> counts(voices, std::vector<double>(kSpeechSlots, 0.0));
     Measured measured;
     measured.slotShares.assign(kSpeechSlots, 0.0);
     double speech = 0, pauses = 0, quiet = 0;
@@ -156,15 +208,30 @@ Measured diarize(const std::vector<Turn>& turns) {
             }
         }
     }
+    // Every way of giving each voice a slot of its own: the one that agrees most.
+    std::vector<size_t> slotOf(voices, 0);
     double best = 0;
-    for (size_t a = 0; a < kSpeechSlots; ++a)
-        for (size_t b = 0; b < kSpeechSlots; ++b)
-            if (a != b) best = std::max(best, counts[0][a] + counts[1][b]);
+    const auto match = [&](auto&& self, size_t voice, double sum) -> void {
+        if (voice == voices) {
+            best = std::max(best, sum);
+            return;
+        }
+        for (size_t k = 0; k < kSpeechSlots; ++k) {
+            if (std::find(slotOf.begin(), slotOf.begin() + static_cast<std::ptrdiff_t>(voice), k) !=
+                slotOf.begin() + static_cast<std::ptrdiff_t>(voice))
+                continue;
+            slotOf[voice] = k;
+            self(self, voice + 1, sum + counts[voice][k]);
+        }
+    };
+    match(match, 0, 0.0);
     measured.agreement = best / speech;
     for (double& share : measured.slotShares) share /= speech;
     measured.quietPauses = pauses > 0 ? quiet / pauses : 1;
     return measured;
 }
+
+Measured diarize(const std::vector<Turn>& turns) { return diarize(laidOut(turns)); }
 
 int slotsAbove(const Measured& m, double share) {
     return static_cast<int>(
@@ -309,6 +376,162 @@ TEST_F(VoiceEmbedderSpeech, TwoRealVoicesTakingTurnsAndOneReadingAlone) {
     EXPECT_GE(two.agreement, 0.90);
     EXPECT_LE(oneShares[1], 0.05);
 }
+
+// Turns of a conversation from a second to a quarter of a minute: the voices take them in turn.
+const char* const kTurns[] = {
+    "Right.",
+    "The harbour was quiet when the first boats came back before dawn, and nobody on the pier had expected the "
+    "storm to pass so quickly. My brother counted the crates twice and still found one missing. Perhaps it fell "
+    "overboard somewhere near the northern rocks.",
+    "Yes, I think so too.",
+    "The old captain said that the sea always keeps what it takes.",
+    "We laughed at him, but nobody wanted to look for it in the dark.",
+    "Sure, go on.",
+    "By seven the market had opened and the gulls were circling again. A woman from the bakery brought warm bread "
+    "for the tired crew.",
+    "Her son wanted to know whether we had seen any whales this time, so we told him about the dolphins that "
+    "followed us for an hour.",
+    "Later the harbour master came down with a stack of papers.",
+    "Every boat had to report its catch before noon on market days. The forms were longer than last year and twice "
+    "as confusing, and half of the crew had never filled one in before.",
+    "Exactly.",
+    "Still, the sun was warm and the water shone like polished glass.",
+    "In the afternoon we mended the nets and painted the hull.",
+    "When the evening came, everyone agreed it had been a good day.",
+    "Of course.",
+    "Tomorrow we leave again before the sun is up, and if the weather holds we will be back by Friday with a full "
+    "hold.",
+};
+
+// Where a voice of the tests comes from: a piper voice of the hub by name, a flite voice, or the
+// LibriVox reader of pocketsphinx-testdata (her sentences in order, whatever the text) or the man
+// of its clips.
+struct VoiceSource {
+    std::string name;
+};
+
+struct VoiceCall {
+    const char* name;
+    std::vector<VoiceSource> voices;  // taking the turns in turn; one voice speaks them all alone
+    std::optional<double> noiseBelowDB;
+    // The least share of the speech time given to the right voice after the best matching of slots
+    // to voices (alone: the share of its one slot), and whether every voice must get a slot of its
+    // own. Where the embedder does not yet tell the voices apart, the case holds it at what it does
+    // today, so that it gets no worse.
+    double minAgreement;
+    bool eachVoiceASlot = true;
+};
+
+void PrintTo(const VoiceCall& call, std::ostream* out) { *out << call.name; }
+
+class VoiceEmbedderCall : public VoiceEmbedderSpeech, public ::testing::WithParamInterface<VoiceCall> {
+protected:
+    // Every turn of kTurns that `voice` speaks, 16 kHz, by its index.
+    std::map<size_t, std::vector<float>> spokenBy(const VoiceSource& voice, const std::vector<size_t>& turns) {
+        std::map<size_t, std::vector<float>> samples;
+        if (voice.name.rfind("piper:", 0) == 0) {
+            std::vector<std::string> lines;
+            for (size_t t : turns) lines.push_back(kTurns[t]);
+            const test::PiperSpeech speech = test::speakWithPiper(voice.name.substr(6), lines);
+            EXPECT_TRUE(speech) << speech.why;
+            for (size_t i = 0; i < speech.files.size(); ++i)
+                samples[turns[i]] = resampled(
+                    speech.files[i], folder_.path() / (voice.name.substr(6) + std::to_string(turns[i]) + ".f32"));
+        } else if (voice.name == "reader") {
+            const fs::path librivox = "/usr/share/pocketsphinx/test/data/librivox";
+            std::vector<fs::path> readings;
+            for (const auto& entry : fs::directory_iterator(librivox))
+                if (entry.path().extension() == ".wav") readings.push_back(entry.path());
+            std::sort(readings.begin(), readings.end());
+            EXPECT_FALSE(readings.empty()) << "pocketsphinx-testdata is needed";
+            for (size_t i = 0; i < turns.size() && !readings.empty(); ++i)
+                samples[turns[i]] = resampled(readings[i % readings.size()],
+                                              folder_.path() / ("reader" + std::to_string(turns[i]) + ".f32"));
+        } else if (voice.name == "man") {
+            const fs::path data = "/usr/share/pocketsphinx/test/data";
+            const char* const clips[] = {"goforward", "numbers", "something"};
+            for (size_t i = 0; i < turns.size(); ++i) {
+                const std::string clip = clips[i % std::size(clips)];
+                const fs::path f32 = folder_.path() / ("man" + std::to_string(turns[i]) + ".f32");
+                const auto run =
+                    test::ChildProcess::run("sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c", "1",
+                                                    (data / (clip + ".raw")).string(), "-e", "floating-point", "-b",
+                                                    "32", "-t", "raw", f32.string()});
+                EXPECT_EQ(run.exitStatus, 0) << run.err;
+                samples[turns[i]] = readFloats(f32);
+            }
+        } else {
+            for (size_t t : turns)
+                samples[t] = spoken(folder_.path(), voice.name.substr(6), kTurns[t], static_cast<int>(t));
+        }
+        return samples;
+    }
+};
+
+TEST_P(VoiceEmbedderCall, EachVoiceKeepsItsNumber) {
+    const VoiceCall& call = GetParam();
+    const size_t voices = call.voices.size();
+    std::vector<std::map<size_t, std::vector<float>>> spokenTurns;
+    for (size_t v = 0; v < voices; ++v) {
+        std::vector<size_t> turns;
+        for (size_t t = v; t < std::size(kTurns); t += voices) turns.push_back(t);
+        spokenTurns.push_back(spokenBy(call.voices[v], turns));
+    }
+    std::vector<Turn> turns;
+    for (size_t t = 0; t < std::size(kTurns); ++t) {
+        const auto& samples = spokenTurns[t % voices][t];
+        ASSERT_FALSE(samples.empty()) << call.voices[t % voices].name << " spoke nothing of turn " << t;
+        turns.push_back({samples, static_cast<int>(t % voices)});
+    }
+    Conversation conversation = laidOut(turns);
+    if (call.noiseBelowDB) addPinkNoise(conversation, *call.noiseBelowDB);
+    const Measured m = diarize(conversation);
+    const auto shares = sortedShares(m);
+    std::printf("%s: agreement %.3f, shares %.3f %.3f %.3f %.3f\n", call.name, m.agreement, shares[0], shares[1],
+                shares[2], shares[3]);
+    RecordProperty("agreement", std::to_string(m.agreement));
+    if (voices == 1) {
+        EXPECT_GE(shares[0], call.minAgreement);
+    } else {
+        if (call.eachVoiceASlot) {
+            EXPECT_EQ(slotsAbove(m, 0.05), static_cast<int>(voices));
+        }
+        EXPECT_GE(m.agreement, call.minAgreement);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, VoiceEmbedderCall,
+    ::testing::Values(
+        VoiceCall{"ljspeechAndCori", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.90},
+        VoiceCall{"johnAndCori", {{"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.90},
+        VoiceCall{"coriAlone", {{"piper:en_GB-cori-high"}}, {}, 0.95},
+        VoiceCall{"theReaderAloneInNoise", {{"reader"}}, 15.0, 0.95},
+        VoiceCall{"ljspeechAloneInNoise", {{"piper:en_US-ljspeech-medium"}}, 15.0, 0.95},
+        // Not yet told apart: ljspeech and john get three slots between them, and with the reader john's
+        // turns share ljspeech's; two of the three piper voices share a slot; ljspeech and john alone
+        // each split into two slots over their long turns; and under the noise every voice shares one.
+        VoiceCall{"ljspeechAndJohn", {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}}, {}, 0.70, false},
+        VoiceCall{"ljspeechJohnAndTheReader",
+                  {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"reader"}},
+                  {},
+                  0.60,
+                  false},
+        VoiceCall{"ljspeechJohnAndCori",
+                  {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}},
+                  {},
+                  0.80,
+                  false},
+        VoiceCall{"ljspeechAlone", {{"piper:en_US-ljspeech-medium"}}, {}, 0.55},
+        VoiceCall{"johnAlone", {{"piper:en_US-john-medium"}}, {}, 0.50},
+        VoiceCall{"ljspeechAndJohnInNoise",
+                  {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}},
+                  15.0,
+                  0.65,
+                  false},
+        VoiceCall{
+            "ljspeechAndCoriInNoise", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, 15.0, 0.62, false},
+        VoiceCall{"theReaderAndTheManInNoise", {{"reader"}, {"man"}}, 15.0, 0.65, false}));
 
 }  // namespace
 }  // namespace corvane

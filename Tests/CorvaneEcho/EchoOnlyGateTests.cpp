@@ -204,6 +204,90 @@ INSTANTIATE_TEST_SUITE_P(Rooms, EchoOnlyGateRoom,
                          ::testing::Values(LeakingRoom{"callApp150", 2400}, LeakingRoom{"short50", 800},
                                            LeakingRoom{"long300", 4800}));
 
+// A room that changes in the middle of a call (the person moves the laptop away from the wall):
+// 150 ms for the first 20 s, 300 ms after, the far voice alone throughout but for the person's own
+// sentence `personAt` seconds after the change, if any. The far voice must not reach the person's
+// side while the remover finds the new delay and learns the room anew; the person's sentence must.
+// Not so yet: until a short search of the microphone finds the echo at the new delay (about 0.9 s
+// after the change) the remover counts itself sure of the room, so half a second of the far voice
+// at a stretch reaches the person's side; and a sentence begun in that second is half silenced
+// while the remover is unsure. Run with --gtest_also_run_disabled_tests to see the figures.
+struct ChangingRoom {
+    const char* name;
+    std::optional<double> personAt;
+};
+
+void PrintTo(const ChangingRoom& room, std::ostream* out) { *out << room.name; }
+
+class EchoOnlyGateChangingRoom : public ::testing::TestWithParam<ChangingRoom> {};
+
+TEST_P(EchoOnlyGateChangingRoom, DISABLED_HandsOnNoWordOfTheFarVoiceAndThePersonsOwn) {
+    const ChangingRoom room = GetParam();
+    constexpr double seconds = 40, changeAt = 20, personFor = 3;
+    const auto length = std::size_t(seconds * gateRate);
+    const auto change = std::size_t(changeAt * gateRate);
+    const auto far = test::speech("slt", length);
+    const float gain = std::pow(10.0f, 16.0f / 20.0f);
+    const float noiseRms = std::pow(10.0f, -50.0f / 20.0f);
+    auto mic = test::noise(length, 29, noiseRms);
+    const auto before = test::convolve(far, test::echoPath(2400, 13));
+    const auto after = test::convolve(far, test::echoPath(4800, 13));
+    for (std::size_t i = 0; i < length; ++i) mic[i] += gain * (i < change ? before[i] : after[i]);
+    std::size_t personFrom = length, personTo = length;
+    if (room.personAt) {
+        personFrom = change + std::size_t(*room.personAt * gateRate);
+        personTo = personFrom + std::size_t(personFor * gateRate);
+        const auto person = test::speech("rms", length);
+        for (std::size_t i = personFrom; i < personTo; ++i) mic[i] += 0.5f * person[i];
+    }
+
+    EchoRemover remover;
+    remover.keepLevels();
+    const auto cleaned = test::streamCall(remover, mic, far);
+    EchoOnlyGate gate;
+    auto gated = gate.pass(cleaned, remover.takeLevels());
+    const auto rest = gate.finish();
+    gated.insert(gated.end(), rest.begin(), rest.end());
+    ASSERT_EQ(gated.size(), mic.size());
+
+    // 20 ms frames of the far voice alone handed on 10 dB over the room's noise after the change,
+    // and the longest run of them; but for the last quarter second, whose reference the call never
+    // gave.
+    const double noiseFrame = double(noiseRms) * noiseRms * gateFrame;
+    const std::size_t until = gated.size() - gateRate / 4;
+    int heard = 0, run = 0, longest = 0, frames = 0;
+    for (std::size_t f = change; f + gateFrame <= until; f += gateFrame) {
+        if (f + gateFrame > personFrom && f < personTo + gateRate / 2) continue;
+        ++frames;
+        const bool loud = test::energy(gated, f, f + gateFrame) > 10 * noiseFrame;
+        heard += loud ? 1 : 0;
+        run = loud ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    // The person's sentence: its loud frames, how many came through.
+    int spoken = 0, kept = 0;
+    for (std::size_t f = personFrom; f + gateFrame <= personTo; f += gateFrame) {
+        if (test::energy(mic, f, f + gateFrame) < 1000 * noiseFrame) continue;
+        ++spoken;
+        kept += test::energy(gated, f, f + gateFrame) > 0 ? 1 : 0;
+    }
+    std::printf(
+        "%s: %d of %d far frames after the change handed on, the longest run %d ms; %d of %d of the "
+        "person's kept\n",
+        room.name, heard, frames, longest * 20, kept, spoken);
+    EXPECT_LE(longest * 20, 120) << "a stretch of the far voice as long as a word reaches the person's side";
+    EXPECT_LE(double(heard) / frames, 0.03);
+    if (room.personAt) {
+        ASSERT_GT(spoken, 20);
+        EXPECT_GE(double(kept) / spoken, 0.95);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, EchoOnlyGateChangingRoom,
+                         ::testing::Values(ChangingRoom{"farVoiceAlone", std::nullopt},
+                                           ChangingRoom{"thePersonJustAfter", 1.0},
+                                           ChangingRoom{"thePersonLater", 8.0}));
+
 // The gate's own rule, block by block: one block in which the person may be heard keeps the ten
 // blocks before it and the twenty after it; a silence of the speakers keeps everything.
 TEST(EchoOnlyGate, KeepsTheBlocksAroundOneThePersonMayBeHeardIn) {
