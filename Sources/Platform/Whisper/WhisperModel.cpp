@@ -220,7 +220,8 @@ struct WhisperModel::Impl {
     Impl(const WhisperConfig& c, const WhisperGenerationConfig& g, WhisperTokenizer t)
         : config(c), generation(g), tokenizer(std::move(t)), mel(c.numMelBins) {}
 
-    at::Tensor encode(std::span<const float> samples, int context) const;
+    // Undefined when `giveUp` said so before the last layer.
+    at::Tensor encode(std::span<const float> samples, int context, const std::function<bool()>& giveUp = nullptr) const;
     DecoderCache startCache(const at::Tensor& audio) const;
     at::Tensor decode(const std::vector<int>& tokens, DecoderCache& cache) const;
     at::Tensor logits(const at::Tensor& state) const;
@@ -352,7 +353,8 @@ int WhisperModel::Impl::contextFor(std::size_t sampleCount, int asked) const {
     return std::min(full, (frames + 1) / 2 + 150);
 }
 
-at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int context) const {
+at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int context,
+                                      const std::function<bool()>& giveUp) const {
     const int frames = 2 * context;
     auto features = mel.compute(samples, frames);
     const auto input = at::from_blob(features.data(), {1, config.numMelBins, frames}, at::kFloat);
@@ -361,6 +363,7 @@ at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int contex
     x = x.transpose(1, 2) + encoderPositions.narrow(0, 0, context);
     const int heads = config.encoderHeads;
     for (const auto& layer : encoderLayers) {
+        if (giveUp && giveUp()) return {};
         const auto h = layer.attentionNorm(x);
         const auto& a = layer.attention;
         const auto attended =
@@ -445,9 +448,18 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     useThreadsPerCall();
 
     const int context = m.contextFor(samples.size(), options.audioContext);
-    const auto audio = m.encode(samples, context);
-
+    const auto givingUp = [&] { return options.giveUp && options.giveUp(); };
     WhisperTranscript transcript;
+    if (givingUp()) {
+        transcript.givenUp = true;
+        return transcript;
+    }
+    const auto audio = m.encode(samples, context, options.giveUp);
+    if (!audio.defined()) {
+        transcript.givenUp = true;
+        return transcript;
+    }
+
     if (!g.multilingual) {
         transcript.language = "en";
     } else if (options.language) {
@@ -522,6 +534,12 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     }
     bool drafting = !draft.empty();
     for (int step = 0; step < maxTokens; ++step) {
+        if (givingUp()) {
+            // The tokens so far, as a draft for a decode of this speech that is still wanted.
+            for (const auto& token : sampled) transcript.tokens.push_back(token.id);
+            transcript.givenUp = true;
+            return transcript;
+        }
         const auto last = drafting ? draftLogits[step] : m.logits(states[states.size(0) - 1]).contiguous();
         std::copy_n(last.data_ptr<float>(), vocab, row.begin());
         for (int id = 0; id < vocab; ++id)

@@ -2,6 +2,7 @@
 // against their transcription.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -210,6 +211,38 @@ TEST_F(WhisperModelTest, ADraftChangesNoWordAndTheTokensThatHoldAreTaken) {
         EXPECT_GE(drafted.draftTaken, c.takenAtLeast);
         EXPECT_LE(drafted.draftTaken, c.takenAtMost);
     }
+}
+
+// A decode asked to give up stops at the next question: before the encoder, inside it (whisper-tiny
+// has four layers) or among the decoder's steps, with no words; never asked to, it hears as alone.
+TEST_F(WhisperModelTest, ADecodeGivesUpWhenAskedAndOnlyThen) {
+    const auto& clip = (*clips_)[0];
+    const auto alone = model_->transcribe(clip.samples, inEnglish());
+    EXPECT_FALSE(alone.givenUp);
+    for (const int at : {1, 3, 8, 20}) {
+        SCOPED_TRACE(at);
+        int asked = 0;
+        const auto heard =
+            model_->transcribe(clip.samples, inEnglish([&](auto& o) { o.giveUp = [&] { return ++asked >= at; }; }));
+        EXPECT_TRUE(heard.givenUp);
+        EXPECT_EQ(asked, at);
+        EXPECT_TRUE(heard.segments.empty());
+        // Given up among the decoder's steps (the first is the sixth question), it keeps the
+        // tokens written so far: the start of what it would have written.
+        const auto written = std::size_t(std::max(0, at - 6));
+        ASSERT_EQ(heard.tokens.size(), written);
+        EXPECT_TRUE(std::equal(heard.tokens.begin(), heard.tokens.end(), alone.tokens.begin()));
+    }
+    int asked = 0;
+    const auto kept = model_->transcribe(clip.samples, inEnglish([&](auto& o) {
+                                             o.giveUp = [&] {
+                                                 ++asked;
+                                                 return false;
+                                             };
+                                         }));
+    EXPECT_FALSE(kept.givenUp);
+    EXPECT_GT(asked, 5 + int(alone.tokens.size()) / 2);
+    EXPECT_EQ(kept.tokens, alone.tokens);
 }
 
 TEST_F(WhisperModelTest, TwoThreadsAtOnceHearWhatOneDoes) {
