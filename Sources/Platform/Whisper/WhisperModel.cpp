@@ -170,18 +170,23 @@ struct DecoderCache {
     int64_t length = 0;
 };
 
-// Greedy decoding can fall into saying the same words over and over. When the last tokens repeat
-// the run just before them (a run of at least a few tokens), the repeat is taken back and
-// decoding ends.
-bool endsInALoop(std::vector<WhisperToken>& sampled) {
+// Greedy decoding can fall into saying the same words over and over. When the last words repeat
+// the run just before them (a run of at least a few tokens, timestamps left out: the model often
+// closes a segment and opens the next where it ended before it says the words again), the repeat
+// is taken back and decoding ends.
+bool endsInALoop(std::vector<WhisperToken>& sampled, int timestampBegin) {
     constexpr std::size_t kShortestRun = 6;
-    const std::size_t count = sampled.size();
+    std::vector<std::size_t> words;  // positions of the tokens that are not timestamps
+    for (std::size_t i = 0; i < sampled.size(); ++i)
+        if (sampled[i].id < timestampBegin) words.push_back(i);
+    const std::size_t count = words.size();
+    if (count == 0 || words.back() + 1 != sampled.size()) return false;
     for (std::size_t run = kShortestRun; run * 2 <= count; ++run) {
         bool same = true;
         for (std::size_t i = 0; i < run && same; ++i)
-            same = sampled[count - 1 - i].id == sampled[count - 1 - run - i].id;
+            same = sampled[words[count - 1 - i]].id == sampled[words[count - 1 - run - i]].id;
         if (same) {
-            sampled.resize(count - run);
+            sampled.resize(words[count - run]);
             return true;
         }
     }
@@ -562,6 +567,12 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
                     blank(0, endOfText);
                 }
             }
+            // A timestamp at the end of the audio leaves nothing to say: the model, asked for
+            // more, writes the same words again in a segment that starts where the audio ends.
+            if (lastWasTimestamp && (sampled.back().id - timestampBegin) * kSecondsPerTimestamp >= duration) {
+                blank(0, endOfText);
+                blank(endOfText + 1, vocab);
+            }
             // Time never goes back; a segment ends later than it starts.
             int latest = -1;
             for (const auto& token : sampled)
@@ -592,7 +603,7 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
         for (const float value : row) total += value == kNegativeInfinity ? 0.0 : std::exp(value - *best);
         sampled.push_back({id, m.tokenizer.bytes(id), 1.0 / total});
         if (id == endOfText) break;
-        if (endsInALoop(sampled)) break;
+        if (endsInALoop(sampled, timestampBegin)) break;
         if (drafting) {
             const auto at = static_cast<std::size_t>(step);
             if (id == draft[at]) {

@@ -12,6 +12,7 @@
 
 #include "Platform/Whisper/WhisperModel.hpp"
 #include "Platform/WhisperFiles/SafetensorsHeader.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/HubModel.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -243,6 +244,40 @@ TEST_F(WhisperModelTest, ADecodeGivesUpWhenAskedAndOnlyThen) {
     EXPECT_FALSE(kept.givenUp);
     EXPECT_GT(asked, 5 + int(alone.tokens.size()) / 2);
     EXPECT_EQ(kept.tokens, alone.tokens);
+}
+
+// A guess's context reaches only a second past its audio: at the end of the speech the model used to
+// close the segment, open another where it ended and say the words again ("… first. Good morning,
+// … first. . . . ."). Whatever is given, each sentence is written once. The far side of a call
+// (flite's rms and awb) had its lines doubled so.
+TEST_F(WhisperModelTest, SpeechThatEndsIsWrittenOnce) {
+    test::TemporaryFolder folder;
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"rms", "Good morning, thank you for joining the call. We should talk about the garden party first."},
+        {"awb", "That works. My sister will bring the cakes, and the neighbours offered their chairs."},
+        {"rms", "I can drive there after breakfast, if somebody else looks after the children."}};
+    for (const auto& [voice, line] : lines) {
+        SCOPED_TRACE(voice + ": " + line);
+        const auto file = folder.path() / "line.wav";
+        const auto flite = test::ChildProcess::run("flite", {"-voice", voice, "-t", line, "-o", file.string()}, {},
+                                                   std::chrono::seconds(60));
+        ASSERT_EQ(flite.exitStatus, 0) << flite.err;
+        const auto spoken = test::readWavAsFloats(file);
+        std::vector<float> samples(std::size_t(0.3 * WhisperModel::kRate), 0.0f);
+        samples.insert(samples.end(), spoken.begin(), spoken.end());
+        samples.insert(samples.end(), std::size_t(0.8 * WhisperModel::kRate), 0.0f);
+        const double duration = double(samples.size()) / WhisperModel::kRate;
+        const auto said = test::spokenWords(line);
+        for (const int margin : {50, 150}) {
+            SCOPED_TRACE(margin);
+            const auto heard = model_->transcribe(
+                samples, inEnglish([&](auto& o) { o.audioContext = int(samples.size() / 320) + margin; }));
+            const auto words = test::spokenWords(heard.text());
+            EXPECT_LE(words.size(), said.size() + 2) << heard.text();
+            EXPECT_LE(wordErrorRate(said, words), 0.25) << heard.text();
+            for (const auto& segment : heard.segments) EXPECT_LT(segment.start, duration) << segment.text;
+        }
+    }
 }
 
 TEST_F(WhisperModelTest, TwoThreadsAtOnceHearWhatOneDoes) {
