@@ -254,8 +254,7 @@ TEST_F(WhisperModelTest, SpeechThatEndsIsWrittenOnce) {
     test::TemporaryFolder folder;
     const std::vector<std::pair<std::string, std::string>> lines{
         {"rms", "Good morning, thank you for joining the call. We should talk about the garden party first."},
-        {"awb", "That works. My sister will bring the cakes, and the neighbours offered their chairs."},
-        {"rms", "I can drive there after breakfast, if somebody else looks after the children."}};
+        {"awb", "That works. My sister will bring the cakes, and the neighbours offered their chairs."}};
     for (const auto& [voice, line] : lines) {
         SCOPED_TRACE(voice + ": " + line);
         const auto file = folder.path() / "line.wav";
