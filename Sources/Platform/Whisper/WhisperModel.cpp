@@ -170,18 +170,23 @@ struct DecoderCache {
     int64_t length = 0;
 };
 
-// Greedy decoding can fall into saying the same words over and over. When the last tokens repeat
-// the run just before them (a run of at least a few tokens), the repeat is taken back and
-// decoding ends.
-bool endsInALoop(std::vector<WhisperToken>& sampled) {
+// Greedy decoding can fall into saying the same words over and over. When the last words repeat
+// the run just before them (a run of at least a few tokens, timestamps left out: the model often
+// closes a segment and opens the next where it ended before it says the words again), the repeat
+// is taken back and decoding ends.
+bool endsInALoop(std::vector<WhisperToken>& sampled, int timestampBegin) {
     constexpr std::size_t kShortestRun = 6;
-    const std::size_t count = sampled.size();
+    std::vector<std::size_t> words;  // positions of the tokens that are not timestamps
+    for (std::size_t i = 0; i < sampled.size(); ++i)
+        if (sampled[i].id < timestampBegin) words.push_back(i);
+    const std::size_t count = words.size();
+    if (count == 0 || words.back() + 1 != sampled.size()) return false;
     for (std::size_t run = kShortestRun; run * 2 <= count; ++run) {
         bool same = true;
         for (std::size_t i = 0; i < run && same; ++i)
-            same = sampled[count - 1 - i].id == sampled[count - 1 - run - i].id;
+            same = sampled[words[count - 1 - i]].id == sampled[words[count - 1 - run - i]].id;
         if (same) {
-            sampled.resize(count - run);
+            sampled.resize(words[count - run]);
             return true;
         }
     }
@@ -220,7 +225,8 @@ struct WhisperModel::Impl {
     Impl(const WhisperConfig& c, const WhisperGenerationConfig& g, WhisperTokenizer t)
         : config(c), generation(g), tokenizer(std::move(t)), mel(c.numMelBins) {}
 
-    at::Tensor encode(std::span<const float> samples, int context) const;
+    // Undefined when `giveUp` said so before the last layer.
+    at::Tensor encode(std::span<const float> samples, int context, const std::function<bool()>& giveUp = nullptr) const;
     DecoderCache startCache(const at::Tensor& audio) const;
     at::Tensor decode(const std::vector<int>& tokens, DecoderCache& cache) const;
     at::Tensor logits(const at::Tensor& state) const;
@@ -352,7 +358,8 @@ int WhisperModel::Impl::contextFor(std::size_t sampleCount, int asked) const {
     return std::min(full, (frames + 1) / 2 + 150);
 }
 
-at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int context) const {
+at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int context,
+                                      const std::function<bool()>& giveUp) const {
     const int frames = 2 * context;
     auto features = mel.compute(samples, frames);
     const auto input = at::from_blob(features.data(), {1, config.numMelBins, frames}, at::kFloat);
@@ -361,6 +368,7 @@ at::Tensor WhisperModel::Impl::encode(std::span<const float> samples, int contex
     x = x.transpose(1, 2) + encoderPositions.narrow(0, 0, context);
     const int heads = config.encoderHeads;
     for (const auto& layer : encoderLayers) {
+        if (giveUp && giveUp()) return {};
         const auto h = layer.attentionNorm(x);
         const auto& a = layer.attention;
         const auto attended =
@@ -445,9 +453,18 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     useThreadsPerCall();
 
     const int context = m.contextFor(samples.size(), options.audioContext);
-    const auto audio = m.encode(samples, context);
-
+    const auto givingUp = [&] { return options.giveUp && options.giveUp(); };
     WhisperTranscript transcript;
+    if (givingUp()) {
+        transcript.givenUp = true;
+        return transcript;
+    }
+    const auto audio = m.encode(samples, context, options.giveUp);
+    if (!audio.defined()) {
+        transcript.givenUp = true;
+        return transcript;
+    }
+
     if (!g.multilingual) {
         transcript.language = "en";
     } else if (options.language) {
@@ -527,6 +544,12 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     }
     bool drafting = !draft.empty();
     for (int step = 0; step < maxTokens; ++step) {
+        if (givingUp()) {
+            // The tokens so far, as a draft for a decode of this speech that is still wanted.
+            for (const auto& token : sampled) transcript.tokens.push_back(token.id);
+            transcript.givenUp = true;
+            return transcript;
+        }
         const auto last = drafting ? draftLogits[step] : m.logits(states[states.size(0) - 1]).contiguous();
         std::copy_n(last.data_ptr<float>(), vocab, row.begin());
         for (int id = 0; id < vocab; ++id)
@@ -548,6 +571,12 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
                 } else {
                     blank(0, endOfText);
                 }
+            }
+            // A timestamp at the end of the audio leaves nothing to say: the model, asked for
+            // more, writes the same words again in a segment that starts where the audio ends.
+            if (lastWasTimestamp && (sampled.back().id - timestampBegin) * kSecondsPerTimestamp >= duration) {
+                blank(0, endOfText);
+                blank(endOfText + 1, vocab);
             }
             // Time never goes back; a segment ends later than it starts.
             int latest = -1;
@@ -584,7 +613,7 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
         for (const float value : row) total += value == kNegativeInfinity ? 0.0 : std::exp(value - *best);
         sampled.push_back({id, m.tokenizer.bytes(id), 1.0 / total});
         if (id == endOfText) break;
-        if (endsInALoop(sampled)) break;
+        if (endsInALoop(sampled, timestampBegin)) break;
         if (drafting) {
             const auto at = static_cast<std::size_t>(step);
             if (id == draft[at]) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -46,6 +47,9 @@ struct WhisperTranscript {
     std::vector<int> tokens;
     // How many of the draft's tokens the decoder took as they were.
     int draftTaken = 0;
+    // The decode was given up before its end (`WhisperOptions::giveUp`): it holds no segments, and
+    // as its tokens those it had written, a draft for a later decode.
+    bool givenUp = false;
 
     std::string text() const;  // the segments' texts joined by single spaces
 };
@@ -65,6 +69,9 @@ struct WhisperOptions {
     // own, and the first it would not have written ends the draft. The words are those of
     // decoding without one.
     std::vector<int> draft;
+    // Asked between the encoder's layers and before each step of the decoder: true gives the
+    // decode up there, so that a decode no longer wanted leaves the computer to one that is.
+    std::function<bool()> giveUp;
 };
 
 // A Whisper model (tiny, base, small…) read from a folder of the hub's files: `config.json`,

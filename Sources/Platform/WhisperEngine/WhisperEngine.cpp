@@ -186,6 +186,12 @@ struct AnalyzerState {
         std::lock_guard lock(mutex);
         return stop;
     }
+    // Whether something waits that a guess would only hold up: the end of the input or of an
+    // utterance (a final), or the analyzer's end.
+    bool finalWanted() {
+        std::lock_guard lock(mutex);
+        return stop || inputDone || std::find(queue.begin(), queue.end(), nullptr) != queue.end();
+    }
     std::vector<std::shared_ptr<Lane>> currentLanes() {
         std::lock_guard lock(mutex);
         std::vector<std::shared_ptr<Lane>> out;
@@ -270,7 +276,16 @@ private:
             draftStart_ = utteranceStart;
         }
         if (const auto found = drafts_.find(language); found != drafts_.end()) request.draft = found->second;
+        // A guess running when the key comes up would hold the final back by as long as it has
+        // left: it gives up instead, and the final starts at once.
+        if (!isFinal) request.giveUp = [state = state_] { return state->finalWanted(); };
         auto heard = model_->transcribe(samples, request);
+        if (heard.givenUp) {
+            // What the guess had written when it gave up still saves the final those steps.
+            auto& draft = drafts_[language];
+            if (heard.tokens.size() > draft.size()) draft = heard.tokens;
+            return heard;
+        }
         if (isFinal || !state_->tuning.drafts)
             drafts_.erase(language);
         else
@@ -347,7 +362,7 @@ private:
             auto found = heard.find(language);
             if (found == heard.end())
                 found = heard.emplace(language, decode(samples, cutter_.growingStart(), language, false)).first;
-            if (state_->stopped()) return;
+            if (state_->stopped() || found->second.givenUp) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, false, found->second, start, duration, state_->tuning);
             if (result.text() == lane->lastGuess) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,7 +30,8 @@ struct Transcription {
     // The model's tokens as it wrote them, for a later decode of the same speech to start from;
     // none from a transcriber that cannot take a draft.
     std::vector<int> tokens;
-    int draftTaken = 0;  // how many tokens of the request's draft it kept
+    int draftTaken = 0;    // how many tokens of the request's draft it kept
+    bool givenUp = false;  // the request's `giveUp` stopped it: no words, its tokens so far
 };
 
 struct TranscriptionRequest {
@@ -41,6 +43,9 @@ struct TranscriptionRequest {
     // The tokens of an earlier decode of this speech when it was shorter: the decoder checks them
     // in one pass rather than writing each anew, and its words stay those it would write alone.
     std::vector<int> draft;
+    // Asked now and then while the model computes: true gives the decode up there (a guess that
+    // a final waits behind).
+    std::function<bool()> giveUp;
 };
 
 // Thread-safe: both sides of a call share one.

@@ -18,12 +18,14 @@ Transcription WhisperModelTranscriber::transcribe(std::span<const float> samples
     options.audioContext = request.audioContext;
     options.vocabulary = request.vocabulary;
     options.draft = request.draft;
+    options.giveUp = request.giveUp;
     const auto heard = model_->transcribe(samples, options);
     Transcription out;
     out.language = heard.language;
     out.noSpeechProbability = heard.noSpeechProbability;
     out.tokens = heard.tokens;
     out.draftTaken = heard.draftTaken;
+    out.givenUp = heard.givenUp;
     for (const auto& segment : heard.segments) {
         TranscribedSegment copy{segment.start, segment.end, segment.text, {}};
         for (const auto& token : segment.tokens) copy.tokens.push_back({token.text, token.probability});

@@ -2,6 +2,7 @@
 // against their transcription.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "Platform/Whisper/WhisperModel.hpp"
 #include "Platform/WhisperFiles/SafetensorsHeader.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/HubModel.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -229,6 +231,71 @@ TEST_F(WhisperModelTest, ADraftChangesNoWordAndTheTokensThatHoldAreTaken) {
         }
         EXPECT_GE(drafted.draftTaken, c.takenAtLeast);
         EXPECT_LE(drafted.draftTaken, c.takenAtMost);
+    }
+}
+
+// A decode asked to give up stops at the next question: before the encoder, inside it (whisper-tiny
+// has four layers) or among the decoder's steps, with no words; never asked to, it hears as alone.
+TEST_F(WhisperModelTest, ADecodeGivesUpWhenAskedAndOnlyThen) {
+    const auto& clip = (*clips_)[0];
+    const auto alone = model_->transcribe(clip.samples, inEnglish());
+    EXPECT_FALSE(alone.givenUp);
+    for (const int at : {1, 3, 8, 20}) {
+        SCOPED_TRACE(at);
+        int asked = 0;
+        const auto heard =
+            model_->transcribe(clip.samples, inEnglish([&](auto& o) { o.giveUp = [&] { return ++asked >= at; }; }));
+        EXPECT_TRUE(heard.givenUp);
+        EXPECT_EQ(asked, at);
+        EXPECT_TRUE(heard.segments.empty());
+        // Given up among the decoder's steps (the first is the sixth question), it keeps the
+        // tokens written so far: the start of what it would have written.
+        const auto written = std::size_t(std::max(0, at - 6));
+        ASSERT_EQ(heard.tokens.size(), written);
+        EXPECT_TRUE(std::equal(heard.tokens.begin(), heard.tokens.end(), alone.tokens.begin()));
+    }
+    int asked = 0;
+    const auto kept = model_->transcribe(clip.samples, inEnglish([&](auto& o) {
+                                             o.giveUp = [&] {
+                                                 ++asked;
+                                                 return false;
+                                             };
+                                         }));
+    EXPECT_FALSE(kept.givenUp);
+    EXPECT_GT(asked, 5 + int(alone.tokens.size()) / 2);
+    EXPECT_EQ(kept.tokens, alone.tokens);
+}
+
+// A guess's context reaches only a second past its audio: at the end of the speech the model used to
+// close the segment, open another where it ended and say the words again ("… first. Good morning,
+// … first. . . . ."). Whatever is given, each sentence is written once. The far side of a call
+// (flite's rms and awb) had its lines doubled so.
+TEST_F(WhisperModelTest, SpeechThatEndsIsWrittenOnce) {
+    test::TemporaryFolder folder;
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"rms", "Good morning, thank you for joining the call. We should talk about the garden party first."},
+        {"awb", "That works. My sister will bring the cakes, and the neighbours offered their chairs."}};
+    for (const auto& [voice, line] : lines) {
+        SCOPED_TRACE(voice + ": " + line);
+        const auto file = folder.path() / "line.wav";
+        const auto flite = test::ChildProcess::run("flite", {"-voice", voice, "-t", line, "-o", file.string()}, {},
+                                                   std::chrono::seconds(60));
+        ASSERT_EQ(flite.exitStatus, 0) << flite.err;
+        const auto spoken = test::readWavAsFloats(file);
+        std::vector<float> samples(std::size_t(0.3 * WhisperModel::kRate), 0.0f);
+        samples.insert(samples.end(), spoken.begin(), spoken.end());
+        samples.insert(samples.end(), std::size_t(0.8 * WhisperModel::kRate), 0.0f);
+        const double duration = double(samples.size()) / WhisperModel::kRate;
+        const auto said = test::spokenWords(line);
+        for (const int margin : {50, 150}) {
+            SCOPED_TRACE(margin);
+            const auto heard = model_->transcribe(
+                samples, inEnglish([&](auto& o) { o.audioContext = int(samples.size() / 320) + margin; }));
+            const auto words = test::spokenWords(heard.text());
+            EXPECT_LE(words.size(), said.size() + 2) << heard.text();
+            EXPECT_LE(wordErrorRate(said, words), 0.25) << heard.text();
+            for (const auto& segment : heard.segments) EXPECT_LT(segment.start, duration) << segment.text;
+        }
     }
 }
 

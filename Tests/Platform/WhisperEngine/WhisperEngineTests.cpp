@@ -225,6 +225,46 @@ TEST(WhisperEngineTests, ASlowModelSkipsGuessesButNeverFinals) {
     EXPECT_NEAR(double(finals[0].samples) / 16000, 0.25 + 6 + 0.3, 0.1);
 }
 
+// A guess still decoding when the utterance or the input ends gives up, so that the final waits
+// behind nothing; until then nothing asks it to.
+TEST(WhisperEngineTests, AGuessGivesUpWhenAFinalIsAsked) {
+    for (const bool endOfInput : {true, false}) {
+        SCOPED_TRACE(endOfInput ? "end of input" : "end of utterance");
+        Rig rig;
+        std::atomic<bool> guessing{false}, wantedAtStart{true}, gaveUp{false};
+        rig.model->answer = [&](std::span<const float> samples, const TranscriptionRequest& request) {
+            if (request.audioContext == 0) return ScriptedTranscriber::counted(samples.size());
+            wantedAtStart = request.giveUp && request.giveUp();
+            guessing = true;
+            // A slow model's guess: it runs until it is told to give up.
+            Transcription out;
+            out.givenUp = waitUntil([&] { return request.giveUp && request.giveUp(); }, std::chrono::seconds(10));
+            gaveUp = out.givenUp;
+            if (!out.givenUp) out = ScriptedTranscriber::counted(samples.size());
+            return out;
+        };
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+        feedChunks(*analyzer, joined({hush(0.5), syllables(2)}));
+        ASSERT_TRUE(waitUntil([&] { return guessing.load(); }));
+        EXPECT_FALSE(wantedAtStart);
+        if (endOfInput)
+            analyzer->finishThroughEndOfInput();
+        else
+            analyzer->endUtterance();
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        EXPECT_TRUE(gaveUp);
+        // The guess given up tells nothing; the final holds the whole utterance.
+        EXPECT_TRUE(heard.guesses().empty());
+        EXPECT_EQ(heard.finals()[0].text(), "one two three");
+        ASSERT_EQ(rig.calls(true).size(), 1u);
+        EXPECT_FALSE(rig.calls(true)[0].request.giveUp) << "a final is never given up";
+        if (endOfInput) {
+            EXPECT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+        }
+    }
+}
+
 // While the model decodes, what is fed after waits in the engine's queue and counts as its
 // backlog; once the model is free the backlog drains to nothing.
 TEST(WhisperEngineTests, TheBacklogIsWhatWaitsWhileTheModelDecodes) {

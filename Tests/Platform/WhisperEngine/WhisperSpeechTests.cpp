@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -20,6 +22,42 @@ struct Told {
     std::mutex mutex;
     std::vector<std::pair<SpeechResult, Clock::time_point>> results;
     bool finished = false;
+};
+
+// The model, with word of each guess it starts (a guess's context is sized to its audio, a final's
+// by the model).
+class WatchedTranscriber final : public WhisperTranscriber {
+public:
+    explicit WatchedTranscriber(std::shared_ptr<const WhisperTranscriber> model) : model_(std::move(model)) {}
+
+    Transcription transcribe(std::span<const float> samples, const TranscriptionRequest& request) const override {
+        if (request.audioContext != 0) {
+            {
+                std::lock_guard lock(mutex_);
+                ++guesses_;
+            }
+            changed_.notify_all();
+        }
+        return model_->transcribe(samples, request);
+    }
+    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float> samples) const override {
+        return model_->detectLanguage(samples);
+    }
+    int guesses() const {
+        std::lock_guard lock(mutex_);
+        return guesses_;
+    }
+    // Waits for a guess to start beyond the first `seen`.
+    bool waitForGuess(int seen) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, test::patience(std::chrono::seconds(10)), [&] { return guesses_ > seen; });
+    }
+
+private:
+    std::shared_ptr<const WhisperTranscriber> model_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int guesses_ = 0;
 };
 
 class WhisperSpeech : public ::testing::Test {
@@ -108,6 +146,69 @@ TEST_F(WhisperSpeech, GuessesComeWhileTheReaderSpeaksAndFinalsEndIt) {
     ASSERT_FALSE(told.results.empty());
     EXPECT_TRUE(told.results.back().first.isFinal);
     EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heard)), 2u) << heard;
+}
+
+// The key comes up while a guess of the whole reading decodes: the guess gives up, and the last
+// words come about as soon as they do when nothing was guessed, not after the guess too.
+TEST_F(WhisperSpeech, AFinalAskedDuringAGuessComesAboutAsSoonAsAFinalAlone) {
+    const auto clip = test::libriVoxClips()[0];
+    const auto samples = std::make_shared<const std::vector<int16_t>>(test::readWavFile(clip.file)->integers());
+    auto watched =
+        std::make_shared<const WatchedTranscriber>(std::make_shared<const WhisperModelTranscriber>(model_.folder));
+    WhisperEngine engine([watched] { return watched; }, {"en"});
+    // How long after the end of the input the analyzer finishes, with guesses or without; the whole
+    // reading is fed at once, so that at most one guess (of all that is still open) is made.
+    const auto lastWords = [&](bool guesses, std::string& words) {
+        Told told;
+        auto analyzer = engine.analyze({{"main", "en_US", SpeechModule::Kind::speech, guesses, false}}, {},
+                                       {[&](const SpeechResult& r) {
+                                            std::lock_guard lock(told.mutex);
+                                            told.results.emplace_back(r, Clock::now());
+                                        },
+                                        {},
+                                        [&] {
+                                            std::lock_guard lock(told.mutex);
+                                            told.finished = true;
+                                        }});
+        const int seen = watched->guesses();
+        analyzer->feed(samples);
+        if (guesses)
+            EXPECT_TRUE(watched->waitForGuess(seen));
+        else
+            // Utterances the reader's pauses closed are decoded by the time all input is taken.
+            EXPECT_TRUE(test::waitUntil([&] { return analyzer->backlog() == 0; }, std::chrono::seconds(10)));
+        const auto asked = Clock::now();
+        analyzer->finishThroughEndOfInput();
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                std::lock_guard lock(told.mutex);
+                return told.finished;
+            },
+            std::chrono::seconds(30)));
+        std::lock_guard lock(told.mutex);
+        words.clear();
+        Clock::time_point last = asked;
+        for (const auto& [result, when] : told.results)
+            if (result.isFinal) {
+                words += result.text() + " ";
+                last = std::max(last, when);
+            }
+        return std::chrono::duration<double>(last - asked).count();
+    };
+    // Twice each, the least of each counted: a busy machine slows one run, seldom both.
+    double alone = 1e9, duringGuess = 1e9;
+    std::string heardAlone, heardDuringGuess;
+    for (int round = 0; round < 2; ++round) {
+        alone = std::min(alone, lastWords(false, heardAlone));
+        duringGuess = std::min(duringGuess, lastWords(true, heardDuringGuess));
+    }
+    std::cout << "last words " << alone * 1000 << " ms alone, " << duringGuess * 1000 << " ms during a guess\n";
+    // Waiting for the guess to end first takes a third longer than a final alone, even with its
+    // tokens as the final's draft.
+    EXPECT_LE(duringGuess, alone * 1.2 + 0.02);
+    EXPECT_EQ(heardDuringGuess, heardAlone);
+    EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heardDuringGuess)), 3u)
+        << heardDuringGuess;
 }
 
 }  // namespace
