@@ -30,7 +30,9 @@ PiperSpeech speakWithPiper(const std::string& voice, const std::vector<std::stri
         return speech;
     }
     const std::string model = inRepository + voice + ".onnx";
-    const HubModel voiceFiles = fetchHubModel("rhasspy/piper-voices", {model, model + ".json"});
+    const std::filesystem::path folder = CORVANE_PIPER_FOLDER;
+    const HubModel voiceFiles =
+        fetchHubModel("rhasspy/piper-voices", {model, model + ".json"}, folder / "models" / "rhasspy/piper-voices");
     if (!voiceFiles) {
         speech.why = voiceFiles.why;
         return speech;
@@ -47,7 +49,7 @@ PiperSpeech speakWithPiper(const std::string& voice, const std::vector<std::stri
     options.input = input;
     const ChildRun run = ChildProcess::run(CORVANE_TOOLS_PYTHON,
                                            {CORVANE_SPEAK_PIPER, voiceFiles.file(model).string(),
-                                            (buildBin().parent_path() / "piper-speech" / voice).string()},
+                                            (folder / "piper-speech" / voice).string()},
                                            options, std::chrono::minutes(10));
     if (run.exitStatus != 0) {
         speech.why = run.timedOut ? "piper took over ten minutes" : "piper could not speak: " + run.err;
