@@ -8,16 +8,37 @@
 
 namespace corvane {
 
-NotesBreath::NotesBreath(QWidget* view) : QObject(view) {
-    connect(&opacity_, &QVariantAnimation::valueChanged, view, qOverload<>(&QWidget::update));
+NotesBreath::NotesBreath(QWidget* view) : QObject(view), view_(view) {
+    frames_.setInterval(kFrameMilliseconds);
+    connect(&frames_, &QTimer::timeout, this, &NotesBreath::frame);
+}
+
+double NotesBreath::opacityAt(double seconds) {
+    // The curve runs there and back for ever: from 1 towards 0.5 and back.
+    static const MotionCurve breath = MotionEffect::notesBreath();
+    return 1 - 0.5 * breath.progress(std::max(0.0, seconds));
 }
 
 void NotesBreath::start(bool reduceMotion) {
-    opacity_.jumpTo(1);
-    if (!reduceMotion) opacity_.animateTo(0.5, MotionEffect::notesBreath());
+    stop();
+    if (reduceMotion) return;
+    since_.start();
+    frames_.start();
 }
 
-void NotesBreath::stop() { opacity_.jumpTo(1); }
+void NotesBreath::stop() {
+    frames_.stop();
+    if (opacity_ == 1) return;
+    opacity_ = 1;
+    view_->update();
+}
+
+void NotesBreath::frame() {
+    const double next = opacityAt(double(since_.elapsed()) / 1000.0);
+    if (next == opacity_) return;
+    opacity_ = next;
+    view_->update();
+}
 
 NotesBreathingDot::NotesBreathingDot(double size, QWidget* parent) : QWidget(parent), size_(size) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,26 +1,39 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
-
-#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 
 // The breath of the sign that notes are being taken: the opacity swings from 1 to 0.5 and back,
-// 1 s each way, for as long as it is on screen; with reduce motion it stays at 1.
+// 1 s each way, eased in and out, for as long as it is on screen; with reduce motion it stays at 1.
+// It sits in the closed island for the whole call, so it keeps a clock of its own at a low frame
+// rate instead of the animation driver's 60 a second: a slow fade of a few pixels looks the same,
+// and the program wakes a third as often while nobody looks at it.
 class NotesBreath final : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kFrameMilliseconds = 50;
+
     // Repaints `view` as the opacity moves.
     explicit NotesBreath(QWidget* view);
     void start(bool reduceMotion);
     void stop();
-    double opacity() const { return opacity_.value(); }
-    bool isBreathing() const { return opacity_.state() == QAbstractAnimation::Running; }
+    double opacity() const { return opacity_; }
+    bool isBreathing() const { return frames_.isActive(); }
+    int frameInterval() const { return frames_.interval(); }
+    // The opacity `seconds` into a breath.
+    static double opacityAt(double seconds);
 
 private:
-    MotionAnimation opacity_{1};
+    void frame();
+
+    QWidget* view_;
+    QTimer frames_;
+    QElapsedTimer since_;
+    double opacity_ = 1;
 };
 
 // A small violet dot that breathes while notes are being taken.
@@ -32,6 +45,7 @@ public:
     void setReduceMotion(bool reduceMotion);
     double dotOpacity() const { return breath_.opacity(); }
     bool isBreathing() const { return breath_.isBreathing(); }
+    int frameInterval() const { return breath_.frameInterval(); }
     static void paintDot(QPainter& painter, const QRectF& square, double opacity);
 
     QSize sizeHint() const override;

@@ -154,6 +154,9 @@ public:
         virtual ~SampleReceiver() = default;
         // The stream's rate, told once before the first samples come.
         virtual void prepare(double rate) { (void)rate; }
+        // How much sound each read brings, in seconds: every read wakes the listening thread and
+        // the receiver's reader, so a receiver that needs no quick sound asks for longer pieces.
+        virtual double piece() const { return 0.05; }
         // `floats` samples, `channels` interleaved.
         virtual void receive(const float* samples, std::size_t floats, unsigned channels) = 0;
         // The same, for a recorded input: `heardAt` is CLOCK_MONOTONIC in seconds at the instant
@@ -179,7 +182,7 @@ public:
     virtual Hearing hear(uint32_t streamIndex, SampleReceiver& receiver);
     // Records input `source` ("@DEFAULT_MONITOR@": what the default output plays, as resolved now;
     // or a microphone's name) as one channel of floats at its rate, on the listening connection's
-    // thread, reads about every 20 ms; each piece goes to receiver.receiveAt.
+    // thread, reads every receiver.piece(); each piece goes to receiver.receiveAt.
     virtual Hearing record(const std::string& source, SampleReceiver& receiver);
 
     // The microphone engine, recording on the listening connection's thread; each call gives an

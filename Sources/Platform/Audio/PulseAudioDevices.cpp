@@ -203,7 +203,7 @@ public:
     // the stream made after this makes the output play it again at once, so the first read does
     // not wait for the output's next (possibly seconds-long) round. False when the server refused
     // the connection; whether the stream came up is `isReady()`. Called with the lock held.
-    bool connect(const std::string& monitor, uint32_t rate) {
+    bool connect(const std::string& monitor, uint32_t rate, double piece) {
         pa_stream_set_read_callback(stream_, &MonitorRecord::read, this);
         pa_stream_set_state_callback(
             stream_,
@@ -211,8 +211,9 @@ public:
             connection_->loop());
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        // A read every 50 ms, as often as the wave takes the bands: a shorter one only wakes us more.
-        attributes.fragsize = rate * 4 / 20;
+        // A read every `piece` seconds (50 ms for the wave, as often as it takes the bands): a
+        // shorter one only wakes us more.
+        attributes.fragsize = static_cast<uint32_t>(std::max(1.0, std::round(rate * piece))) * 4;
         if (pa_stream_connect_record(stream_, monitor.c_str(), &attributes,
                                      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
             0)
@@ -253,7 +254,7 @@ public:
         if (!output) return false;
         constexpr uint32_t kRate = 8000;
         if (!record_.create("Corvane level", kRate, streamIndex)) return false;
-        return record_.connect(output->monitor, kRate) && record_.isReady();
+        return record_.connect(output->monitor, kRate, 0.05) && record_.isReady();
     }
 
 private:
@@ -275,7 +276,7 @@ AudioDevices::Hearing startRecording(MonitorRecord& record, AudioDevices::Sample
         return hearing;
     }
     receiver.prepare(rate);
-    if (!record.connect(input.monitor, rate)) {
+    if (!record.connect(input.monitor, rate, receiver.piece())) {
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = pa_context_errno(context);
         return hearing;

@@ -432,6 +432,41 @@ TEST_F(CompactSidesViewTest, BreathingDotBreathesUnlessMotionIsReduced) {
     EXPECT_EQ(still.dotOpacity(), 1.0);
 }
 
+// The dot breathes in the closed island for a whole call: its own slow frames, not the animation
+// driver's 60 a second, and still the same curve.
+TEST_F(CompactSidesViewTest, BreathingDotRepaintsAtItsOwnLowFrameRate) {
+    struct Case {
+        double seconds;
+        double opacity;
+    };
+    for (const Case& c : {Case{0, 1.0}, Case{0.5, 0.75}, Case{1.0, 0.5}, Case{1.5, 0.75}, Case{2.0, 1.0},
+                          Case{3.0, 0.5}, Case{-1, 1.0}})
+        EXPECT_NEAR(NotesBreath::opacityAt(c.seconds), c.opacity, 1e-6) << c.seconds << " s";
+    EXPECT_LT(NotesBreath::opacityAt(0.25), 0.99);
+    EXPECT_GT(NotesBreath::opacityAt(0.25), 0.75);
+
+    NotesBreathingDot dot(5);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    dot.installEventFilter(&count);
+    dot.show();
+    EXPECT_GE(dot.frameInterval(), 50);
+    QElapsedTimer watch;
+    watch.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dot.dotOpacity() < 0.7; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints >= 3; }, 3000));
+    // At most one paint per frame, and one for the show.
+    EXPECT_LE(count.paints, watch.elapsed() / NotesBreath::kFrameMilliseconds + 2) << watch.elapsed() << " ms";
+    dot.hide();
+    EXPECT_FALSE(dot.isBreathing());
+    EXPECT_EQ(dot.dotOpacity(), 1.0);
+}
+
 TEST_F(CompactSidesViewTest, DropCloudFillsWhileWorkingThenHopsOnceWhenDone) {
     double clock = 1000;
     for (bool reduce : {false, true}) {

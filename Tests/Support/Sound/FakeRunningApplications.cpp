@@ -9,6 +9,7 @@ std::optional<RunningApp> FakeRunningApplications::ofProcess(pid_t pid) {
 }
 
 std::vector<RunningApp> FakeRunningApplications::all() {
+    ++*sweeps;
     std::vector<RunningApp> list;
     for (const auto& [pid, app] : apps) list.push_back(app);
     return list;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@
 namespace corvane::test {
 
 // The person's processes as a test draws them: the applications among them and, where a test
-// follows a process tree, each process's parent (none unless set). Counts the parent reads.
+// follows a process tree, each process's parent (none unless set). Counts the parent reads and
+// the sweeps of every process.
 class FakeRunningApplications final : public RunningApplications {
 public:
     FakeRunningApplications() = default;
@@ -32,6 +34,8 @@ public:
     // The installed entries, by id (their pid unused); a name matches an entry's id or name exactly.
     std::map<std::string, RunningApp> entries;
     int parentReads = 0;
+    // The calls of all(), shared by the copies a test hands out as snapshots.
+    std::shared_ptr<int> sweeps = std::make_shared<int>(0);
 };
 
 }  // namespace corvane::test

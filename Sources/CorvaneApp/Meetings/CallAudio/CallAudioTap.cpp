@@ -16,6 +16,9 @@ struct CallAudioTap::Lane final : AudioDevices::SampleReceiver {
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
         buffer.write(samples, floats, channels);
     }
+    // The drain takes the sound ten times a second: shorter reads would only wake the server's
+    // thread more often.
+    double piece() const override { return 0.1; }
     uint32_t index;
     CaptureBuffer buffer;
     std::unique_ptr<AudioDevices::Monitor> handle;

@@ -22,6 +22,9 @@ struct SpeakersTap::Receiver final : AudioListening::SampleReceiver {
         note(samples, floats);
         buffer.write(samples, floats, channels, heardAt);
     }
+    // The drain takes the sound ten times a second and the echo removal waits for late speakers'
+    // sound: shorter reads would only wake the server's thread more often.
+    double piece() const override { return 0.1; }
     void note(const float* samples, std::size_t floats) {
         float loudest = peak.load(std::memory_order_relaxed);
         for (std::size_t i = 0; i < floats; ++i) loudest = std::max(loudest, std::abs(samples[i]));

@@ -240,13 +240,19 @@ std::optional<MeetingLink::Provider> CallMonitor::site(const OngoingCall& call) 
     if (!CallGlyph::isBrowser(call.appId) || !services_.windows || !services_.running) return std::nullopt;
     if (!services_.windows->isTrusted()) return std::nullopt;
     const std::unique_ptr<RunningApplications> running = services_.running();
-    std::set<pid_t> browser;
-    for (const auto& app : running->all())
-        if (app.id == call.appId) browser.insert(app.pid);
-    if (browser.empty()) return std::nullopt;
+    // Only the processes with windows can give a title: those are asked which application they
+    // are, not every process of the person (a sweep of /proc, every few passes of a call).
+    std::map<pid_t, bool> ofBrowser;
     std::vector<std::string> titles;
-    for (const auto& window : services_.windows->clientWindows())
-        if (window.pid && browser.contains(*window.pid)) titles.push_back(window.title);
+    for (const auto& window : services_.windows->clientWindows()) {
+        if (!window.pid) continue;
+        auto [known, added] = ofBrowser.try_emplace(*window.pid, false);
+        if (added) {
+            const auto app = running->ofProcess(*window.pid);
+            known->second = app && app->id == call.appId;
+        }
+        if (known->second) titles.push_back(window.title);
+    }
     return CallGlyph::siteInWindowTitles(titles);
 }
 

@@ -74,9 +74,9 @@ void LiveTranscriptHearingRow::setRow(CallLive::Hearing hearing, const MeetingRe
         LiveTranscriptRow::showPerson(headingRow_, avatar_, label, seat);
         LiveLabels::set(name_, MeetingRecord::shownLabel(label));
         LiveLabels::setColour(name_, CallsLook::colour(seat));
-        setAccessibleName(qs(MeetingRecord::shownLabel(label) + " " + hearing_.text));
+        LiveLabels::setAccessibleName(this, qs(MeetingRecord::shownLabel(label) + " " + hearing_.text));
     } else {
-        setAccessibleName(qs(label + ": " + hearing_.text));
+        LiveLabels::setAccessibleName(this, qs(label + ": " + hearing_.text));
     }
 }
 
@@ -92,7 +92,7 @@ CallLiveListening::CallLiveListening(bool paused, double size, QWidget* parent)
 
 void CallLiveListening::setPaused(bool paused) {
     paused_ = paused;
-    setAccessibleName(qs(l10n::tr(paused_ ? "Notes paused" : "Listening")));
+    LiveLabels::setAccessibleName(this, qs(l10n::tr(paused_ ? "Notes paused" : "Listening")));
     updateGeometry();
     update();
 }

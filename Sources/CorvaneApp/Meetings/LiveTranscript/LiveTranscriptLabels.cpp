@@ -26,6 +26,14 @@ void set(QLabel* label, std::string_view text) {
     if (label->text() != shown) label->setText(shown);
 }
 
+void setAccessibleName(QWidget* widget, const QString& name) {
+    if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
+void setAccessibleDescription(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description) widget->setAccessibleDescription(description);
+}
+
 void setColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     if (palette.color(QPalette::WindowText) == colour) return;

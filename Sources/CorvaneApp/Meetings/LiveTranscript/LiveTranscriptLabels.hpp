@@ -17,6 +17,10 @@ namespace LiveLabels {
 QLabel* make(QWidget* parent, double size, QFont::Weight weight, const QColor& colour, bool wraps = false);
 void set(QLabel* label, std::string_view text);
 void setColour(QLabel* label, const QColor& colour);
+// The name and description a screen reader reads, told only when they change: every change goes
+// out to the accessibility bus, and the live window fills its rows again on every word heard.
+void setAccessibleName(QWidget* widget, const QString& name);
+void setAccessibleDescription(QWidget* widget, const QString& description);
 // `text` escaped for a rich-text label, in `colour` when one is given.
 QString escaped(std::string_view text, const QColor* colour = nullptr);
 // A system symbol drawn `size` points square in `colour`, at that size whatever the text scale.

@@ -339,17 +339,17 @@ void LiveTranscriptRow::fill() {
                 LiveLabels::setColour(nameLabel_, CallsLook::colour(seat));
             }
             LiveLabels::set(clock_, clockOf(turn.start));
-            setAccessibleName(qs(MeetingRecord::shownLabel(label) + ": " + turn.text));
+            LiveLabels::setAccessibleName(this, qs(MeetingRecord::shownLabel(label) + ": " + turn.text));
         } else {
-            setAccessibleName(qs(MeetingRecord::shownLabel(label) + ": " + turn.text));
+            LiveLabels::setAccessibleName(this, qs(MeetingRecord::shownLabel(label) + ": " + turn.text));
         }
-        setAccessibleDescription(speech->marked ? qs(l10n::tr("Marked")) : QString());
+        LiveLabels::setAccessibleDescription(this, speech->marked ? qs(l10n::tr("Marked")) : QString());
         return;
     }
     if (const auto* jot = std::get_if<MeetingJot>(&input_.entry.value)) {
         LiveLabels::set(clock_, clockOf(jot->at));
         LiveLabels::set(text_, jot->text);
-        setAccessibleName(qs(l10n::tr("Your note") + ": " + jot->text));
+        LiveLabels::setAccessibleName(this, qs(l10n::tr("Your note") + ": " + jot->text));
         return;
     }
     if (const auto* pause = std::get_if<MeetingPause>(&input_.entry.value)) {

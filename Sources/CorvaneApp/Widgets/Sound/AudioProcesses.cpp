@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -137,8 +138,12 @@ std::optional<RunningApp> ownerOfProcess(pid_t pid, const std::optional<std::str
             if (app->regular) break;
         }
     }
+    // A regular ancestor wins over every named one: only without one are all the person's
+    // processes read for the applications the id names (a sweep of /proc, on every pass).
+    const bool regularAncestor =
+        std::any_of(ancestors.begin(), ancestors.end(), [](const RunningApp& app) { return app.regular; });
     std::vector<RunningApp> named;
-    if (appId && !appId->empty()) {
+    if (appId && !appId->empty() && !regularAncestor) {
         const std::vector<RunningApp> everyone = running.all();
         std::vector<std::string> ids;
         for (const auto& app : everyone) ids.push_back(app.id);

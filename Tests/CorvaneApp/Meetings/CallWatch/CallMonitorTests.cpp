@@ -304,6 +304,9 @@ TEST_F(CallMonitorTest, BrowserSiteFromTitles) {
     EXPECT_EQ(changes, changesAtStart + 1);
     EXPECT_EQ(log.lines().back().message, "site googleMeet");
     for (const auto& line : log.lines()) EXPECT_EQ(line.message.find("abc-defg"), std::string::npos);
+    // The renderer's owner is its browser, and the titles are those of the browser's windows:
+    // no pass read every process of the person.
+    EXPECT_EQ(*processes.sweeps, 0);
     // Found once: no further lookups during the call, and the stored call never has it.
     const int reads = windows.clientWindowReads;
     samples(*monitor, 12);
