@@ -47,10 +47,10 @@ PiperSpeech speakWithPiper(const std::string& voice, const std::vector<std::stri
     }
     ChildOptions options;
     options.input = input;
-    const ChildRun run = ChildProcess::run(CORVANE_TOOLS_PYTHON,
-                                           {CORVANE_SPEAK_PIPER, voiceFiles.file(model).string(),
-                                            (folder / "piper-speech" / voice).string()},
-                                           options, std::chrono::minutes(10));
+    const ChildRun run = ChildProcess::run(
+        CORVANE_TOOLS_PYTHON,
+        {CORVANE_SPEAK_PIPER, voiceFiles.file(model).string(), (folder / "piper-speech" / voice).string()}, options,
+        std::chrono::minutes(10));
     if (run.exitStatus != 0) {
         speech.why = run.timedOut ? "piper took over ten minutes" : "piper could not speak: " + run.err;
         return speech;
