@@ -15,6 +15,10 @@ constexpr std::array<std::string_view, 7> kTitleLabels{"title", "título", "titu
 constexpr std::array<std::string_view, 12> kPlaceholders{"meeting",    "call",   "untitled", "no title",
                                                          "none",       "n/a",    "reunión",  "llamada",
                                                          "sin título", "reunió", "trucada",  "sense títol"};
+// The two titles the notes' instructions give as examples: a small model copies one back when the
+// meeting gives it nothing better, and that names some other meeting.
+constexpr std::array<std::string_view, 2> kInstructionsExamples{"kitchen tiles and delivery dates",
+                                                                "meeting about the kitchen"};
 constexpr std::array<std::string_view, 12> kQuoteMarks{"\"",     "'",      "\u201C", "\u201D", "\u2018", "\u2019",
                                                        "\u00AB", "\u00BB", "\u300C", "\u300D", "*",      "_"};
 
@@ -108,7 +112,9 @@ std::optional<std::string> MeetingNotes::title(const std::optional<std::string>&
         if (again == result) break;
         result = std::move(again);
     }
-    if (result.empty() || contains(kPlaceholders, text::lowercased(result))) return std::nullopt;
+    const auto lowered = text::lowercased(result);
+    if (result.empty() || contains(kPlaceholders, lowered) || contains(kInstructionsExamples, lowered))
+        return std::nullopt;
     return result;
 }
 
