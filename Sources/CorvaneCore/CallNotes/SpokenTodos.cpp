@@ -155,6 +155,15 @@ std::string SpokenTodos::owner(std::string_view line) {
     return MeetingText::trimmedSpaces(line.substr(0, at));
 }
 
+std::string SpokenTodos::task(std::string_view line) {
+    const auto at = line.find(" will ");
+    if (at == std::string_view::npos || at == 0) return std::string(line);
+    auto made = MeetingText::trimmedSpaces(line.substr(at + 6));
+    if (made.empty()) return std::string(line);
+    if (made.front() >= 'a' && made.front() <= 'z') made.front() = static_cast<char>(made.front() - 'a' + 'A');
+    return made;
+}
+
 MeetingDraft SpokenTodos::draft(std::string_view reply, const std::vector<Turn>& turns) {
     MeetingDraft made;
     if (copiesTheTranscript(reply, turns)) return made;
@@ -162,7 +171,7 @@ MeetingDraft SpokenTodos::draft(std::string_view reply, const std::vector<Turn>&
         const auto ids = sources(line, turns);
         if (ids.empty()) continue;
         MeetingDraft::Todo todo;
-        todo.task = line;
+        todo.task = task(line);
         todo.owner = owner(line);
         for (auto id : ids) todo.sources.push_back("S" + std::to_string(id));
         made.todos.push_back(std::move(todo));

@@ -54,6 +54,10 @@ struct SpokenTodos {
     static std::vector<int64_t> sources(std::string_view line, const std::vector<Turn>& turns);
     // The person a line says will do it, as written before " will " (empty when not said).
     static std::string owner(std::string_view line);
+    // What is to be done, without the person said to do it: "Person 2 will send the numbers" is
+    // "Send the numbers". The owner goes to the owner check, which may take it off; a wrong name
+    // left in the text would stay.
+    static std::string task(std::string_view line);
     // The matched lines of an answer that does not copy the transcript, as to-dos citing their
     // turns, for the ledger to check like any other.
     static MeetingDraft draft(std::string_view reply, const std::vector<Turn>& turns);

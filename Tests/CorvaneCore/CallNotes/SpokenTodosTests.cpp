@@ -104,16 +104,20 @@ TEST(SpokenTodos, OwnerIsWhoTheLineSaysWill) {
     struct Case {
         const char* line;
         const char* owner;
+        const char* task;
     };
     const std::vector<Case> cases = {
-        {"Person 2 will send the numbers", "Person 2"},
-        {"Ana García will call the plumber", "Ana García"},
-        {"Send the numbers by Friday", ""},
-        {"will send the numbers", ""},
+        {"Person 2 will send the numbers", "Person 2", "Send the numbers"},
+        {"Ana García will call the plumber", "Ana García", "Call the plumber"},
+        {"Send the numbers by Friday", "", "Send the numbers by Friday"},
+        {"will send the numbers", "", "will send the numbers"},
+        {"Ana will ", "Ana", "Ana will "},
+        {"Luis will ésta", "Luis", "ésta"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(SpokenTodos::owner(c.line), c.owner);
+        EXPECT_EQ(SpokenTodos::task(c.line), c.task);
     }
 }
 
@@ -150,8 +154,7 @@ TEST(SpokenTodos, MatchedLinesJoinTheLedgerOnceThroughItsChecks) {
     EXPECT_EQ(tally.kept, 1);
     EXPECT_EQ(tally.dropped, 1);
     ASSERT_EQ(ledger.todos().size(), 2u);
-    EXPECT_EQ(ledger.todos()[1].text,
-              "Person 2 will write a short summary of the risks and share it before the next meeting");
+    EXPECT_EQ(ledger.todos()[1].text, "Write a short summary of the risks and share it before the next meeting");
     EXPECT_EQ(ledger.todos()[1].sources, (std::vector<int64_t>{8}));
     EXPECT_EQ(ledger.todos()[1].owner, "Person 2");
     // Both go to the second look's to-do check.
