@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ const std::vector<std::pair<std::string, std::string>> kTurns = {
 // The facts of the script, as words a note about them would use.
 const std::vector<std::string> kFacts = {"launch",  "budget", "monday", "reviewers", "partners",  "press", "thursday",
                                          "numbers", "trial",  "price",  "friday",    "migration", "risk",  "calendar"};
+
+// The script's two spoken to-dos, each as words of which a to-do line about it holds all of one set.
+const std::vector<std::vector<std::vector<std::string>>> kSpokenTodos = {
+    {{"numbers", "friday"}, {"send", "team", "friday"}},
+    {{"summary", "risk"}, {"risks", "meeting"}},
+};
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -110,6 +117,29 @@ protected:
                                  {.environment = {{"TZ", "UTC"}}, .folder = home.root()}, 30min);
     }
 
+    // How many of the spoken to-dos the page's to-do lines catch.
+    static size_t spokenTodosCaught(const std::string& page) {
+        const std::string words = lowered(page);
+        const auto from = words.find("## to-dos");
+        if (from == std::string::npos) return 0;
+        const auto to = words.find("\n## ", from + 1);
+        std::vector<std::string> lines;
+        std::istringstream section(words.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        for (std::string line; std::getline(section, line);)
+            if (line.rfind("- [", 0) == 0) lines.push_back(line);
+        size_t caught = 0;
+        for (const auto& todo : kSpokenTodos) {
+            const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return std::any_of(todo.begin(), todo.end(), [&](const std::vector<std::string>& set) {
+                    return std::all_of(set.begin(), set.end(),
+                                       [&](const std::string& word) { return line.find(word) != std::string::npos; });
+                });
+            });
+            caught += found ? 1 : 0;
+        }
+        return caught;
+    }
+
     std::string notesPage() const {
         for (const auto& entry : fs::recursive_directory_iterator(home.root()))
             if (entry.path().filename() == "Notes.md") return readFile(entry.path());
@@ -136,9 +166,14 @@ TEST_F(NotesFromARecording, TheModelAtTheSetAddressWritesThem) {
     std::vector<std::string> named;
     for (const auto& fact : kFacts)
         if (words.find(fact) != std::string::npos) named.push_back(fact);
-    std::fprintf(stderr, "the notes name %zu of the script's facts; %zu model request(s)\n%s\n", named.size(),
-                 asked.size() - before, page.c_str());
+    const size_t caught = spokenTodosCaught(page);
+    std::fprintf(stderr,
+                 "the notes name %zu of the script's facts and catch %zu of its %zu spoken to-dos; %zu model "
+                 "request(s)\n%s\n",
+                 named.size(), caught, kSpokenTodos.size(), asked.size() - before, page.c_str());
     EXPECT_GE(named.size(), 2u) << page << "\n" << run.out;
+    // The plain to-do question of each part catches what was said to be done, not only a statement.
+    EXPECT_GE(caught, 1u) << page << "\n" << run.out;
     // A to-do spoken in the meeting is among the notes' to-dos.
     EXPECT_NE(run.out.find("saved: "), std::string::npos);
     EXPECT_EQ(run.out.find(", 0 to-do(s)"), std::string::npos) << page << "\n" << run.out;

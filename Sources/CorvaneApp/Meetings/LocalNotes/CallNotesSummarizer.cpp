@@ -6,6 +6,7 @@
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
 #include "CallNotes/CallNotesRecords.hpp"
+#include "CallNotes/SpokenTodos.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
@@ -74,6 +75,11 @@ const GenerationOptions& CallNotesSummarizer::wrapUpOptions() {
 }
 
 const GenerationOptions& CallNotesSummarizer::plainTextOptions() { return wrapUpOptions(); }
+
+const GenerationOptions& CallNotesSummarizer::spokenTodoOptions() {
+    static const GenerationOptions options{std::nullopt, 1, std::nullopt, 96};
+    return options;
+}
 
 CallNotesLadder::Failure CallNotesSummarizer::failure(const ModelError& error) {
     switch (error.error) {
@@ -167,9 +173,12 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
         const auto index = static_cast<size_t>(n - 1);
         const auto tally = read(parts[index], std::to_string(n), jots[index], n, count, language, 0, false, ladder,
                                 reading, log, context);
-        if (reading.answered > before)
+        if (reading.answered > before) {
             log("summary: part " + std::to_string(n) + ": kept " + std::to_string(tally.kept) + ", dropped " +
                 std::to_string(tally.dropped));
+            if (withSecondLook && !reading.gone && !context.stopped())
+                spokenTodos(parts[index], std::to_string(n), reading, log, context);
+        }
     }
     const auto unwritten = MeetingNotes::Stretch::merged(reading.coverage.stretches);
     if (!unwritten.empty())
@@ -283,6 +292,29 @@ MeetingLedger::Tally CallNotesSummarizer::plainText(const TranscriptChunk& piece
     ++reading.answered;
     reading.coverage.written();
     log("summary: part " + name + " plain-text fallback kept " + std::to_string(tally.kept));
+    return tally;
+}
+
+MeetingLedger::Tally CallNotesSummarizer::spokenTodos(const TranscriptChunk& piece, const std::string& name,
+                                                      Reading& reading, const Log& log, const Context& context) {
+    const double started = context.now();
+    std::vector<NumberedTranscript::Turn> turns;
+    for (auto id : piece.ids())
+        if (auto turn = reading.ledger.transcript().turn(id)) turns.push_back(std::move(*turn));
+    if (turns.empty()) return {};
+    const auto reply = context.model->respond(summarizer::request(
+        SpokenTodos::instructions(), SpokenTodos::prompt(turns, reading.ledger.people(), summarizer::partBudget),
+        spokenTodoOptions()));
+    // Its failure is no failure of the part: the part's notes stand as they were read.
+    if (const auto* error = std::get_if<ModelError>(&reply)) {
+        log("summary: part " + name + " to-do question failed (" + kind(*error) + ")");
+        return {};
+    }
+    const auto& answer = std::get<std::string>(reply);
+    const auto draft = SpokenTodos::draft(answer, turns);
+    const auto tally = reading.ledger.add(draft, piece.ids());
+    log(fmt::format("summary: part {} to-do question: {} line(s), {} matched, kept {} in {:.1f}s", name,
+                    SpokenTodos::lines(answer).size(), draft.todos.size(), tally.kept, context.now() - started));
     return tally;
 }
 

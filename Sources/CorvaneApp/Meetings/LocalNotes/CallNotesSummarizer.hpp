@@ -73,6 +73,7 @@ struct CallNotesSummarizer {
     static const GenerationOptions& checkOptions();
     static const GenerationOptions& wrapUpOptions();
     static const GenerationOptions& plainTextOptions();
+    static const GenerationOptions& spokenTodoOptions();
 
     static Outcome notes(const MeetingRecord& record, bool withSecondLook, const Log& log, const Context& context);
     static MeetingLedger::Tally read(const TranscriptChunk& piece, const std::string& name,
@@ -82,6 +83,10 @@ struct CallNotesSummarizer {
     static MeetingLedger::Tally plainText(const TranscriptChunk& piece, const std::string& name,
                                           const std::string& prompt, Reading& reading, const Log& log,
                                           const Context& context);
+    // The plain to-do question of one read part: its matched lines join the ledger's to-dos, to be
+    // checked by the second look like the rest. A failed or empty answer leaves the ledger as it was.
+    static MeetingLedger::Tally spokenTodos(const TranscriptChunk& piece, const std::string& name, Reading& reading,
+                                            const Log& log, const Context& context);
     static void secondLook(MeetingLedger& ledger, const Log& log, const Context& context);
     static MeetingNotes wrapUp(const MeetingLedger& ledger, const std::optional<std::string>& language, const Log& log,
                                const Context& context);

@@ -5,6 +5,7 @@
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CallNotes/SpokenTodos.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 
@@ -21,6 +22,7 @@ public:
     Answer plain = [](const NotesModelRequest&) { return NotesModelReply{std::string("nothing")}; };
     Answer check = [](const NotesModelRequest&) { return NotesModelReply{std::string("A")}; };
     Answer wrap;
+    Answer todos = [](const NotesModelRequest&) { return NotesModelReply{std::string("Nothing.")}; };
     std::vector<NotesModelRequest> requests;
     std::function<void()> onRequest;
 
@@ -30,6 +32,7 @@ public:
         if (request.instructions == CallNotesPrompts::factsInstructions()) return part(request);
         if (request.instructions == CallNotesPlainText::instructions()) return plain(request);
         if (request.instructions == CallNotesPrompts::wrapUpInstructions()) return wrap(request);
+        if (request.instructions == SpokenTodos::instructions()) return todos(request);
         return check(request);
     }
     size_t count(const std::string& instructions) const {
@@ -374,8 +377,95 @@ TEST(CallNotesSummarizer, AModelThatIsNotAnsweringIsNotAskedAgain) {
         const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
         EXPECT_FALSE(notes.unwritten.empty());
         EXPECT_EQ(parts, 2);
-        EXPECT_EQ(run.model.requests.size(), 2u);
+        // The first part and its to-do question, then the second part, which got no answer.
+        EXPECT_EQ(run.model.requests.size(), 3u);
+        EXPECT_EQ(run.model.count(SpokenTodos::instructions()), 1u);
         EXPECT_EQ(run.model.count(CallNotesPrompts::wrapUpInstructions()), 0u);
+    }
+}
+
+// A call whose third line is a spoken to-do, short enough for one part.
+MeetingRecord callWithATodo() {
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    record.event = MeetingEvent{"Kitchen", Date(), {"Ana García"}};
+    const std::vector<std::string> lines = {
+        "Welcome, today we talk about the kitchen and the tiles for the floor of the house.",
+        "The plumber came on Monday and the pipes under the sink are all new now, which is good.",
+        "I will order the blue ceramic tiles from the supplier before Friday and send you the invoice.",
+        "Great, then the floor can be laid next month when the painters have finished their work.",
+    };
+    for (size_t i = 0; i < lines.size(); ++i)
+        record.segments.emplace_back(i % 2 == 0 ? MeetingSpeaker::them : MeetingSpeaker::me, 10.0 * i, 10.0 * i + 8,
+                                     lines[i]);
+    return record;
+}
+
+TEST(CallNotesSummarizer, ThePlainToDoQuestionAddsWhatItMatches) {
+    struct Row {
+        const char* name;
+        NotesModelReply answer;
+        bool secondLook;
+        size_t asked;
+        size_t todos;
+        std::string logged;
+    };
+    const ModelError gone{Case::otherGeneration, "nothing back", true};
+    const std::vector<Row> rows = {
+        {"a matched line", std::string("Ana will order the blue ceramic tiles from the supplier before Friday."), true,
+         1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
+        {"a line nothing backs", std::string("Ana will book a flight to Rome."), true, 1, 0,
+         "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
+        {"the transcript copied", std::string("Ana García: I will order the blue ceramic tiles from the supplier"),
+         true, 1, 0, "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
+        {"a failed answer", ModelError{Case::decodingFailure, ""}, true, 1, 0,
+         "summary: part 1 to-do question failed (decoding)"},
+        {"a server gone", gone, true, 1, 0, "summary: part 1 to-do question failed (not answering)"},
+        {"no second look", std::string("Ana will order the blue ceramic tiles from the supplier before Friday."), false,
+         0, 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriterRun run;
+        // The main request finds no to-do at all.
+        run.model.part = [](const NotesModelRequest& request) -> NotesModelReply {
+            const auto ids = shownIds(request.prompt);
+            return nlohmann::json{{"decisions", nlohmann::json::array()},
+                                  {"todos", nlohmann::json::array()},
+                                  {"questions", nlohmann::json::array()},
+                                  {"topics", {{{"text", "The kitchen floor"}, {"sources", {ids.front()}}}}}}
+                .dump();
+        };
+        run.model.wrap = wrapAnswer;
+        run.model.todos = [&](const NotesModelRequest&) { return row.answer; };
+        // The owner check names who took it on; every other check says yes.
+        run.model.check = [](const NotesModelRequest& request) {
+            return NotesModelReply{
+                std::string(request.instructions == CallNotesChecks::whoInstructions() ? "Ana García" : "A")};
+        };
+        const auto outcome = run.notes(callWithATodo(), row.secondLook);
+        ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+        const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
+        EXPECT_EQ(run.model.count(SpokenTodos::instructions()), row.asked);
+        ASSERT_EQ(notes.todos.size(), row.todos);
+        if (row.todos > 0) {
+            EXPECT_EQ(notes.todos[0].sources, (std::vector<int64_t>{3}));
+            EXPECT_EQ(notes.todos[0].owner, "Ana García");
+        }
+        if (!row.logged.empty()) {
+            EXPECT_TRUE(run.logged(row.logged));
+        }
+        // The rest of the notes stand whatever the question got back.
+        EXPECT_EQ(notes.summary, "We planned the kitchen. It was long. Quotes go out.");
+        EXPECT_EQ(run.model.count(CallNotesPrompts::wrapUpInstructions()), 1u);
+        for (const auto& request : run.model.requests)
+            if (request.instructions == SpokenTodos::instructions()) {
+                EXPECT_EQ(request.options, CallNotesSummarizer::spokenTodoOptions());
+                EXPECT_FALSE(request.schema);
+                EXPECT_NE(request.prompt.find("Ana García: I will order the blue ceramic tiles"), std::string::npos)
+                    << request.prompt;
+                EXPECT_EQ(request.prompt.find("[S"), std::string::npos);
+            }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CallNotes/SpokenTodos.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
@@ -135,6 +136,8 @@ TEST(LocalNotesWriter, LogLinesThenTheOutcomeOnTheMainThread) {
     test::FakeLocalModel model;
     model.script(std::string(R"({"decisions": [], "todos": [{"task": "Book the plumber visit", "owner": "",
         "due": "", "sources": ["S2"]}], "questions": [], "topics": []})"));
+    // The part's plain to-do question.
+    model.script(std::string("Nothing."));
     model.script(std::string("A"));
     model.script(std::string(R"({"purpose": "To plan the kitchen.", "outcome": "The plumber gets booked.",
         "title": "Kitchen plans", "keyPoints": []})"));
@@ -160,6 +163,9 @@ TEST(LocalNotesWriter, LogLinesThenTheOutcomeOnTheMainThread) {
     EXPECT_EQ(model.requests[0].instructions, CallNotesPrompts::factsInstructions());
     EXPECT_EQ(model.requests[0].options.maxTokens, 1000);
     EXPECT_EQ(model.requests[0].options.schemaName, "CallPartFacts");
+    ASSERT_GE(model.requests.size(), 2u);
+    EXPECT_EQ(model.requests[1].instructions, SpokenTodos::instructions());
+    EXPECT_FALSE(model.requests[1].options.schemaName.has_value());
 }
 
 TEST(LocalNotesWriter, StopCallsTheRunOff) {
