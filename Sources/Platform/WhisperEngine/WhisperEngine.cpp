@@ -278,7 +278,13 @@ private:
         if (const auto found = drafts_.find(language); found != drafts_.end()) request.draft = found->second;
         // A guess running when the key comes up would hold the final back by as long as it has
         // left: it gives up instead, and the final starts at once.
-        if (!isFinal) request.giveUp = [state = state_] { return state->finalWanted(); };
+        // The request holds the state weakly: a transcriber that keeps its requests would otherwise
+        // keep the state, and through it itself, alive for good.
+        if (!isFinal)
+            request.giveUp = [weak = std::weak_ptr(state_)] {
+                const auto state = weak.lock();
+                return state && state->finalWanted();
+            };
         auto heard = model_->transcribe(samples, request);
         if (heard.givenUp) {
             // What the guess had written when it gave up still saves the final those steps.
