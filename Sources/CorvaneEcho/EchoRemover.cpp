@@ -18,15 +18,6 @@ constexpr int maxLag = 16000;
 constexpr int maxLead = 6400;
 // How long the canceller takes to learn a room, in blocks (5 s).
 constexpr std::int64_t learningBlocks = 312;
-// The canceller's hold on the room while the speakers play: what it leaves of the microphone over
-// about a quarter second (16 blocks). It holds the room while that stays 15 dB under the
-// microphone; it lost it when that comes within 10 dB. Once lost, the microphone's last half
-// second is searched for the echo every 8 blocks (128 ms).
-constexpr double holdFall = 0.9375;
-constexpr double holdingRatio = 31.6;
-constexpr double lostRatio = 10.0;
-constexpr int checkBlocks = 8;
-constexpr std::int64_t checkWindow = 8000;
 
 // A sample that is no number (or infinite) would stay in the filters for good and spoil every
 // later block: it counts as silence.
@@ -139,27 +130,10 @@ std::vector<float> EchoRemover::clean(bool waiting) {
         ++blocks_;
         if (speakers) ++speakerBlocks_;
         remember(block, off);
-        if (speakers) {
-            micRecent_ = micRecent_ * holdFall + meanSquare(block, n_);
-            leftRecent_ = leftRecent_ * holdFall + meanSquare(output.data(), n_);
-        }
-        const bool holding = micRecent_ > 0 && leftRecent_ * holdingRatio < micRecent_;
-        // After a room that moved, sure of it again as soon as the canceller holds the new one.
-        if (relearning_ && holding && blocks_ - realignedAt_ >= checkBlocks * 4) {
-            relearning_ = false;
-            moved_ = true;
-        }
-        const bool learnt = blocks_ - realignedAt_ >= learningBlocks || (moved_ && !relearning_);
-        ++blocksSinceCheck_;
-        if (found_ && !relearning_ && speakers && leftRecent_ * lostRatio > micRecent_ &&
-            blocksSinceCheck_ >= checkBlocks) {
-            blocksSinceCheck_ = 0;
-            checkForMovedRoom();
-        }
         if (keepingLevels_) {
             // Sure of the room once a delay is agreed, no other one is waiting to be confirmed and
-            // the canceller had time to learn it (or, after the room moved, holds it again).
-            const bool settled = found_ && !candidate_ && !roomCandidate_ && learnt;
+            // the canceller had time to learn it.
+            const bool settled = found_ && !candidate_ && blocks_ - realignedAt_ >= learningBlocks;
             processedLevels_.push_back({meanSquare(block, n_), meanSquare(referenceBlock.data(), n_), settled});
         }
         if (skipFirstBlock_) {
@@ -250,48 +224,6 @@ void EchoRemover::searchForDelay() {
     judge(*estimate, start, end);
 }
 
-void EchoRemover::checkForMovedRoom() {
-    if (!micOrigin_ || !referenceOrigin_) return;
-    const std::int64_t c = clockOffset();
-    const std::int64_t refEnd = referenceStart_ + std::int64_t(reference_.size());
-    const std::int64_t end = std::min(refEnd - c - maxLead, micDone_);
-    const std::int64_t start = end - checkWindow;
-    if (start < historyStart_ || start + c - maxLag < referenceStart_) return;
-    const std::int64_t refFrom = start + c - maxLag;
-    std::vector<float> referenceWindow(std::size_t(checkWindow + maxLag + maxLead));
-    for (std::size_t i = 0; i < referenceWindow.size(); ++i)
-        referenceWindow[i] = reference_[std::size_t(refFrom + std::int64_t(i) - referenceStart_)];
-    if (!playedFor(referenceWindow, checkWindow / 2)) return;
-    std::vector<float> micWindow(history_.begin() + std::ptrdiff_t(start - historyStart_),
-                                 history_.begin() + std::ptrdiff_t(end - historyStart_));
-    const auto estimate = EchoDelay::estimate(micWindow, referenceWindow, maxLag, maxLead, &check_);
-    // Only an echo clearly elsewhere counts, as a candidate a second window must confirm: the
-    // person talking over the far side leaves the echo where it was. A short window's correlation
-    // stands lower than that of the long search that locked the delay, so the lock's strength is
-    // not asked of it; and the candidate is its own, which the long search (whose window still
-    // holds mostly the old room) does not clear.
-    if (!estimate || estimate->strength < clearStrength || std::abs(estimate->lag - lag_) <= 384) return;
-    if (!roomCandidate_ || std::abs(roomCandidate_->lag - estimate->lag) > 32) {
-        roomCandidate_ = Candidate{estimate->lag, end};
-        return;
-    }
-    if (start < roomCandidate_->end) return;
-    moveTo(*estimate);
-    relearning_ = true;
-}
-
-void EchoRemover::moveTo(const EchoDelay::Estimate& estimate) {
-    roomCandidate_.reset();
-    lag_ = estimate.lag;
-    agreed_ = estimate.lag;
-    found_ = true;
-    lockStrength_ = estimate.strength;
-    candidate_.reset();
-    ++report_.realigned;
-    realignedAt_ = blocks_;
-    canceller_.forgetTheRoom();
-}
-
 void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t windowStart, std::int64_t windowEnd) {
     report_.strength = estimate.strength;
     lockStrength_ *= 0.95f;
@@ -316,7 +248,14 @@ void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t window
         // Confirmed where the alignment already stands: nothing to move.
         if (std::abs(estimate.lag - lag_) <= 384) return agree();
     }
-    moveTo(estimate);
+    lag_ = estimate.lag;
+    agreed_ = estimate.lag;
+    found_ = true;
+    lockStrength_ = estimate.strength;
+    candidate_.reset();
+    ++report_.realigned;
+    realignedAt_ = blocks_;
+    canceller_.forgetTheRoom();
 }
 
 std::vector<EchoOnlyGate::Levels> EchoRemover::takeLevels() {

@@ -78,8 +78,7 @@ public:
     bool found() const { return found_; }
     std::optional<int> agreed() const { return agreed_; }
     std::optional<int> measured() const { return measured_; }
-    // A delay waiting for its second estimate: the long search's, else that of a room that moved.
-    std::optional<Candidate> candidate() const { return candidate_ ? candidate_ : roomCandidate_; }
+    std::optional<Candidate> candidate() const { return candidate_; }
     float lockStrength() const { return lockStrength_; }
     int blocksSinceSearch() const { return blocksSinceSearch_; }
     const EchoCanceller& canceller() const { return canceller_; }
@@ -88,12 +87,6 @@ private:
     std::vector<float> clean(bool waiting);
     void remember(const float* block, std::int64_t index);
     void searchForDelay();
-    // Where the canceller lost its hold on the room while the speakers play: the microphone's
-    // last half second searched for the echo; one clearly at another delay, found twice, moves
-    // the alignment, and the remover is sure again as soon as the canceller holds the new room.
-    void checkForMovedRoom();
-    // Moves the alignment to the estimate's delay; the canceller learns the room anew.
-    void moveTo(const EchoDelay::Estimate& estimate);
     std::int64_t clockOffset() const;
 
     int n_ = EchoCanceller::blockSize;
@@ -114,18 +107,10 @@ private:
     std::optional<int> agreed_;
     float lockStrength_ = 0;
     std::optional<Candidate> candidate_;
-    std::optional<Candidate> roomCandidate_;
     int blocksSinceSearch_ = 0;
     // The block the alignment last moved at: the canceller learns the room anew from there.
     std::int64_t realignedAt_ = INT64_MIN / 2;
     bool skipFirstBlock_ = true;
-    // The microphone and what the canceller left of it over the last quarter second the speakers
-    // played; whether a room that moved was learnt anew, or is being learnt.
-    double micRecent_ = 0;
-    double leftRecent_ = 0;
-    int blocksSinceCheck_ = 0;
-    bool moved_ = false;
-    bool relearning_ = false;
     std::int64_t blocks_ = 0;
     std::int64_t speakerBlocks_ = 0;
     Report report_;
@@ -137,7 +122,6 @@ private:
     // The delay search's transforms, planned here rather than on the microphone's thread.
     EchoFFT smallSearch_{131072};
     EchoFFT largeSearch_{262144};
-    EchoFFT check_{65536};
 };
 
 }  // namespace corvane::echo

@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Rooms, EchoOnlyGateRoom,
 // 150 ms for the first 20 s, 300 ms after, the far voice alone throughout but for the person's own
 // sentence `personAt` seconds after the change, if any. The far voice must not reach the person's
 // side while the remover finds the new delay and learns the room anew; the person's sentence must.
-// Not so yet: until a short search of the microphone finds the echo at the new delay (about 0.9 s
-// after the change) the remover counts itself sure of the room, so half a second of the far voice
-// at a stretch reaches the person's side; and a sentence begun in that second is half silenced
-// while the remover is unsure. Run with --gtest_also_run_disabled_tests to see the figures.
+// Not so yet: the remover goes on counting itself sure of the room for two seconds after the
+// change, so about a second of the far voice at a stretch reaches the person's side, and while it
+// learns the new room most of the person's sentence is silenced. Run with
+// --gtest_also_run_disabled_tests to see the figures.
 struct ChangingRoom {
     const char* name;
     std::optional<double> personAt;
