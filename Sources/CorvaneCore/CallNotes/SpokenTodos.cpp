@@ -23,15 +23,6 @@ const std::set<std::string>& noneAnswers() {
     return words;
 }
 
-std::string joinedLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += '\n';
-        out += lines[i];
-    }
-    return out;
-}
-
 // The folded meaningful words of the turns' speaker labels: a line naming its speaker ties it to
 // no turn by that name alone.
 std::set<std::string> labelWords(const std::vector<NumberedTranscript::Turn>& turns) {
@@ -56,10 +47,9 @@ std::string SpokenTodos::prompt(const std::vector<Turn>& turns, const MeetingPeo
     std::vector<std::string> texts;
     for (const auto& turn : turns) texts.push_back(turn.text);
     const auto shown = CallNotesChecks::fitted(texts, limit);
-    std::vector<std::string> lines{people.promptLine(), "", "TRANSCRIPT START"};
-    for (size_t i = 0; i < turns.size(); ++i) lines.push_back(turns[i].label + ": " + shown[i]);
-    lines.insert(lines.end(), {"TRANSCRIPT END", "", std::string(question)});
-    return spokenrules::joinedLines(lines);
+    std::string out = people.promptLine() + "\n\nTRANSCRIPT START\n";
+    for (size_t i = 0; i < turns.size(); ++i) out += turns[i].label + ": " + shown[i] + "\n";
+    return out + "TRANSCRIPT END\n\n" + std::string(question);
 }
 
 std::vector<std::string> SpokenTodos::lines(std::string_view reply) {
