@@ -1,6 +1,7 @@
 #include "CallNotes/SpokenTodos.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/MeetingLedger.hpp"
@@ -79,18 +80,45 @@ std::vector<std::string> SpokenTodos::lines(std::string_view reply) {
     return made;
 }
 
+std::optional<SpokenTodos::Labelled> SpokenTodos::labelled(std::string_view line, const std::vector<Turn>& turns) {
+    const auto trimmed = MeetingText::trimmedSpaces(line);
+    for (const auto& turn : turns)
+        if (!turn.label.empty() && trimmed.size() > turn.label.size() &&
+            trimmed.compare(0, turn.label.size(), turn.label) == 0 && trimmed[turn.label.size()] == ':')
+            return Labelled{turn.label,
+                            MeetingText::trimmedSpaces(std::string_view(trimmed).substr(turn.label.size() + 1))};
+    return std::nullopt;
+}
+
+bool SpokenTodos::copiesATurn(std::string_view line, const std::vector<Turn>& turns) {
+    const auto said = labelled(line, turns);
+    if (!said) return false;
+    const auto words = " " + MeetingText::key(said->text) + " ";
+    if (words.size() <= 2) return false;
+    for (const auto& turn : turns) {
+        const auto turnWords = " " + MeetingText::key(turn.text) + " ";
+        if (turnWords.size() <= 2) continue;
+        // A piece of the turn as it was said, or the whole turn with a little around it.
+        const bool shortPiece = std::count(words.begin(), words.end(), ' ') < 4;
+        if ((!shortPiece && turnWords.find(words) != std::string::npos) || words.find(turnWords) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool SpokenTodos::copiesTheTranscript(std::string_view reply, const std::vector<Turn>& turns) {
+    size_t lines = 0;
+    size_t copies = 0;
     size_t from = 0;
     while (from <= reply.size()) {
         const auto stop = std::min(reply.find('\n', from), reply.size());
         const auto line = MeetingText::trimmedSpaces(reply.substr(from, stop - from));
         from = stop + 1;
-        for (const auto& turn : turns)
-            if (!turn.label.empty() && line.size() > turn.label.size() &&
-                line.compare(0, turn.label.size(), turn.label) == 0 && line[turn.label.size()] == ':')
-                return true;
+        if (line.empty()) continue;
+        ++lines;
+        copies += copiesATurn(line, turns) ? 1 : 0;
     }
-    return false;
+    return copies > 0 && 2 * copies >= lines;
 }
 
 const std::set<std::string>& SpokenTodos::askingWords() {
@@ -157,14 +185,26 @@ std::string SpokenTodos::task(std::string_view line) {
 MeetingDraft SpokenTodos::draft(std::string_view reply, const std::vector<Turn>& turns) {
     MeetingDraft made;
     if (copiesTheTranscript(reply, turns)) return made;
-    for (const auto& line : lines(reply)) {
-        const auto ids = sources(line, turns);
-        if (ids.empty()) continue;
-        MeetingDraft::Todo todo;
-        todo.task = task(line);
-        todo.owner = owner(line);
-        for (auto id : ids) todo.sources.push_back("S" + std::to_string(id));
-        made.todos.push_back(std::move(todo));
+    size_t read = 0;
+    size_t from = 0;
+    while (from <= reply.size() && read < lineLimit) {
+        const auto stop = std::min(reply.find('\n', from), reply.size());
+        const auto raw = reply.substr(from, stop - from);
+        from = stop + 1;
+        if (copiesATurn(raw, turns)) continue;
+        // "Person 2: I will send the numbers" answers for Person 2.
+        const auto said = labelled(raw, turns);
+        for (const auto& line : lines(said ? std::string_view(said->text) : raw)) {
+            if (read++ >= lineLimit) break;
+            const auto ids = sources(line, turns);
+            if (ids.empty()) continue;
+            MeetingDraft::Todo todo;
+            todo.task = task(line);
+            todo.owner = owner(line);
+            if (said && (todo.owner == "I" || todo.owner == "i")) todo.owner = said->label;
+            for (auto id : ids) todo.sources.push_back("S" + std::to_string(id));
+            made.todos.push_back(std::move(todo));
+        }
     }
     return made;
 }

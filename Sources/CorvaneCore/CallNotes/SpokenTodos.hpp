@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,8 +43,18 @@ struct SpokenTodos {
     // The answer's to-do lines: one per line or sentence, list marks and citations gone,
     // "nothing"-like lines and empty ones dropped, at most `lineLimit`.
     static std::vector<std::string> lines(std::string_view reply);
-    // Whether the answer gives transcript lines back ("Person 2: ...") instead of answering: then
-    // none of it is taken, as its lines would match their turns word for word.
+    // A line that starts with a turn's speaker label and a colon: the label and the text after it.
+    struct Labelled {
+        std::string label;
+        std::string text;
+    };
+    static std::optional<Labelled> labelled(std::string_view line, const std::vector<Turn>& turns);
+    // Whether a line gives a turn back as the transcript shows it ("Person 2: " and the turn's
+    // words, or a piece of them), rather than saying what somebody will do.
+    static bool copiesATurn(std::string_view line, const std::vector<Turn>& turns);
+    // Whether the answer gives transcript lines back instead of answering (at least half of its
+    // lines copy turns): then none of it is taken, as its lines would match their turns word for
+    // word. A copied line in an answer is left out alone.
     static bool copiesTheTranscript(std::string_view reply, const std::vector<Turn>& turns);
     // Words that every to-do answer repeats from the question, so they tie a line to no turn.
     static const std::set<std::string>& askingWords();
@@ -59,7 +70,8 @@ struct SpokenTodos {
     // left in the text would stay.
     static std::string task(std::string_view line);
     // The matched lines of an answer that does not copy the transcript, as to-dos citing their
-    // turns, for the ledger to check like any other.
+    // turns, for the ledger to check like any other. A line under a speaker's label ("Person 2: I
+    // will send the numbers") is that speaker's answer: "I" is the speaker.
     static MeetingDraft draft(std::string_view reply, const std::vector<Turn>& turns);
 };
 

@@ -16,7 +16,8 @@ constexpr std::array<std::string_view, 12> kPlaceholders{"meeting",    "call",  
                                                          "none",       "n/a",    "reunión",  "llamada",
                                                          "sin título", "reunió", "trucada",  "sense títol"};
 // The two titles the notes' instructions give as examples: a small model copies one back when the
-// meeting gives it nothing better, and that names some other meeting.
+// meeting gives it nothing better, whole or run together ("Meeting about the kitchen tiles and
+// delivery dates"), and that names some other meeting.
 constexpr std::array<std::string_view, 2> kInstructionsExamples{"kitchen tiles and delivery dates",
                                                                 "meeting about the kitchen"};
 constexpr std::array<std::string_view, 12> kQuoteMarks{"\"",     "'",      "\u201C", "\u201D", "\u2018", "\u2019",
@@ -26,6 +27,13 @@ template <size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view text) {
     for (auto each : list)
         if (each == text) return true;
+    return false;
+}
+
+template <size_t N>
+bool holdsAny(const std::array<std::string_view, N>& list, std::string_view text) {
+    for (auto each : list)
+        if (text.find(each) != std::string_view::npos) return true;
     return false;
 }
 
@@ -113,7 +121,7 @@ std::optional<std::string> MeetingNotes::title(const std::optional<std::string>&
         result = std::move(again);
     }
     const auto lowered = text::lowercased(result);
-    if (result.empty() || contains(kPlaceholders, lowered) || contains(kInstructionsExamples, lowered))
+    if (result.empty() || contains(kPlaceholders, lowered) || holdsAny(kInstructionsExamples, lowered))
         return std::nullopt;
     return result;
 }

@@ -90,6 +90,52 @@ TEST(SpokenTodos, AnAnswerCopyingTheTranscriptGivesNothing) {
     EXPECT_EQ(SpokenTodos::draft(answered, turns).todos.size(), 1u);
 }
 
+TEST(SpokenTodos, AnAnswerBySpeakerLabelsIsReadAsAnswers) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool copies;
+        // Each to-do drawn as "owner|task".
+        std::vector<std::string> todos;
+    };
+    const std::vector<Case> cases = {
+        // As a small model answered over a real call's transcript: in the speakers' own words.
+        {"answers in the first person",
+         "Person 1: I will send the final numbers to the team by Friday to settle the price.\n"
+         "Person 2: I will help with the server migration risk and will keep an eye on it.\n"
+         "Person 1: I will write a short summary of the risks and send it to the next meeting.",
+         false,
+         {"Person 1|Send the final numbers to the team by Friday to settle the price",
+          "Person 2|Help with the server migration risk and will keep an eye on it",
+          "Person 1|Write a short summary of the risks and send it to the next meeting"}},
+        {"a name after the label stays the owner",
+         "Person 2: Person 1 will write a short summary of the risks before the next meeting.",
+         false,
+         {"Person 1|Write a short summary of the risks before the next meeting"}},
+        // A turn given back among answers is left out alone.
+        {"one copied turn among answers",
+         "Person 1: I will send the final numbers to the team by Friday.\n"
+         "Person 2: Good. The partners confirmed the dates, so the press release can go out next Thursday.\n"
+         "Person 2: I will write a short summary of the risks for the next meeting.",
+         false,
+         {"Person 1|Send the final numbers to the team by Friday",
+          "Person 2|Write a short summary of the risks for the next meeting"}},
+        {"a piece of a turn given back", "Person 1: Good morning everyone, thank you for joining.", true, {}},
+        {"a turn with a little around it",
+         "Person 2: Then please send them to the team by Friday, and we can settle the price next week. OK",
+         true,
+         {}},
+    };
+    const auto turns = meetingTurns();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SpokenTodos::copiesTheTranscript(c.reply, turns), c.copies);
+        std::vector<std::string> drawn;
+        for (const auto& todo : SpokenTodos::draft(c.reply, turns).todos) drawn.push_back(todo.owner + "|" + todo.task);
+        EXPECT_EQ(drawn, c.todos);
+    }
+}
+
 TEST(SpokenTodos, CitesAtMostTheBestBackedTurns) {
     const auto turns = test::themSaying({
         "the supplier contract is ready",

@@ -148,6 +148,8 @@ TEST(MeetingRecord, ConstructorClampsSegmentsAndNormalisesTopic) {
         {"N/A.", std::nullopt},
         {"Kitchen tiles and delivery dates", std::nullopt},
         {"\"Meeting about the kitchen\".", std::nullopt},
+        {"Meeting about the kitchen tiles and delivery dates", std::nullopt},
+        {"Kitchen planning", "Kitchen planning"},
         {"Kitchen tiles and the delivery dates", "Kitchen tiles and the delivery dates"},
         {"**Budget review**", "Budget review"},
         {"TÍTULO: Plan", "Plan"},

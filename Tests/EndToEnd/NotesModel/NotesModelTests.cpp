@@ -17,40 +17,15 @@
 #include <vector>
 
 #include "Support/ChildProcess.hpp"
+#include "Support/PlanningScript.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace planning;
 using namespace std::chrono_literals;
-
-// Two people taking turns: the launch plan, dates, a price still open and two spoken to-dos.
-const std::vector<std::pair<std::string, std::string>> kTurns = {
-    {"rms", "Good morning everyone, thank you for joining. Today we look at the launch plan and the budget."},
-    {"awb", "Thanks. The build is green since Monday, and the documents are now with the reviewers."},
-    {"rms", "Good. The partners confirmed the dates, so the press release can go out next Thursday."},
-    {"awb", "I still need the final numbers from the trial before we can decide on the price."},
-    {"rms", "Then please send them to the team by Friday, and we can settle the price next week."},
-    {"awb", "Will do. There is one risk: the server migration could take longer than we planned."},
-    {"rms", "Let us keep an eye on that. If anything blocks you, say so early, the calendar is tight."},
-    {"awb", "Agreed. I will write a short summary of the risks and share it before the next meeting."},
-};
-
-// The facts of the script, as words a note about them would use.
-const std::vector<std::string> kFacts = {"launch",  "budget", "monday", "reviewers", "partners",  "press", "thursday",
-                                         "numbers", "trial",  "price",  "friday",    "migration", "risk",  "calendar"};
-
-// The script's two spoken to-dos, each as words of which a to-do line about it holds all of one set.
-const std::vector<std::vector<std::vector<std::string>>> kSpokenTodos = {
-    {{"numbers", "friday"}, {"send", "team", "friday"}},
-    {{"summary", "risk"}, {"risks", "meeting"}},
-};
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // The meeting spoken by flite, each turn padded with a short pause, made once into the build folder.
 fs::path spokenMeeting(std::string& why) {
@@ -117,29 +92,6 @@ protected:
                                  {.environment = {{"TZ", "UTC"}}, .folder = home.root()}, 30min);
     }
 
-    // How many of the spoken to-dos the page's to-do lines catch.
-    static size_t spokenTodosCaught(const std::string& page) {
-        const std::string words = lowered(page);
-        const auto from = words.find("## to-dos");
-        if (from == std::string::npos) return 0;
-        const auto to = words.find("\n## ", from + 1);
-        std::vector<std::string> lines;
-        std::istringstream section(words.substr(from, to == std::string::npos ? std::string::npos : to - from));
-        for (std::string line; std::getline(section, line);)
-            if (line.rfind("- [", 0) == 0) lines.push_back(line);
-        size_t caught = 0;
-        for (const auto& todo : kSpokenTodos) {
-            const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-                return std::any_of(todo.begin(), todo.end(), [&](const std::vector<std::string>& set) {
-                    return std::all_of(set.begin(), set.end(),
-                                       [&](const std::string& word) { return line.find(word) != std::string::npos; });
-                });
-            });
-            caught += found ? 1 : 0;
-        }
-        return caught;
-    }
-
     std::string notesPage() const {
         for (const auto& entry : fs::recursive_directory_iterator(home.root()))
             if (entry.path().filename() == "Notes.md") return readFile(entry.path());
@@ -163,10 +115,8 @@ TEST_F(NotesFromARecording, TheModelAtTheSetAddressWritesThem) {
     const std::string page = notesPage();
     ASSERT_FALSE(page.empty()) << run.out;
     const std::string words = lowered(page);
-    std::vector<std::string> named;
-    for (const auto& fact : kFacts)
-        if (words.find(fact) != std::string::npos) named.push_back(fact);
-    const size_t caught = spokenTodosCaught(page);
+    const auto named = factsNamed(page);
+    const size_t caught = spokenTodosCaught(todoLines(page));
     std::fprintf(stderr,
                  "the notes name %zu of the script's facts and catch %zu of its %zu spoken to-dos; %zu model "
                  "request(s)\n%s\n",

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Support/ChildProcess.hpp"
+#include "Support/PlanningScript.hpp"
 #include "Support/WavFile.hpp"
 
 namespace corvane::test {
@@ -18,17 +19,8 @@ namespace {
 
 constexpr int kRate = 16000;
 
-// The far side: two people taking turns, rms first.
-const std::vector<std::pair<std::string, std::string>> kFarTurns = {
-    {"rms", "Good morning everyone, thank you for joining. Today we look at the launch plan and the budget."},
-    {"awb", "Thanks. The build is green since Monday, and the documents are now with the reviewers."},
-    {"rms", "Good. The partners confirmed the dates, so the press release can go out next Thursday."},
-    {"awb", "I still need the final numbers from the trial before we can decide on the price."},
-    {"rms", "Then please send them to the team by Friday, and we can settle the price next week."},
-    {"awb", "Will do. There is one risk: the server migration could take longer than we planned."},
-    {"rms", "Let us keep an eye on that. If anything blocks you, say so early, the calendar is tight."},
-    {"awb", "Agreed. I will write a short summary of the risks and share it before the next meeting."},
-};
+// The far side: the planning call's two people taking turns, rms first.
+const auto& kFarTurns = corvane::test::planning::kTurns;
 // The person, in the gaps between the turns; the fourth is spoken while muted.
 const std::vector<std::string> kNearTurns = {
     "Morning, I am here.",  "That is great news.",   "Sounds good to me.", "This part is private.",

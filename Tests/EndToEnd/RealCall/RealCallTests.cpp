@@ -21,6 +21,7 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/Fakes/FakeNotificationServer.hpp"
 #include "Support/Peers/ModelApiMock.hpp"
+#include "Support/PlanningScript.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -97,7 +98,9 @@ protected:
     SoundRoom room;
     WebCall call;
     ChildProcess corvane;
-    ModelApiMock model;
+    // The recording's replay writes its notes with a stub, which answers at once: the real model
+    // writes the call's own.
+    ModelApiMock stubModel;
     std::unique_ptr<FakeNotificationServer> notifications;
     // The test's own recording of the call: what the speakers played and what the microphone took.
     ChildProcess speakersTape, microphoneTape;
@@ -231,20 +234,30 @@ protected:
         return environment;
     }
 
-    void writeDefaults(const std::string& modelAddress) {
-        const fs::path file = home / ".config/Corvane/defaults.json";
+    // The settings in `configFolder` (XDG_CONFIG_HOME), with the local model at `modelAddress`.
+    static void writeDefaults(const fs::path& configFolder, const std::string& modelAddress) {
+        const fs::path file = configFolder / "Corvane/defaults.json";
         fs::create_directories(file.parent_path());
         nlohmann::json stored = {{"onboarding.completed", true},
                                  {"meetings.autoStart", true},
                                  {"dictation.enabled", true},
-                                 // The words as heard: the stub answers as a notes writer, not as a
-                                 // cleaner of dictated text.
+                                 // The words as heard, not as a model tidied them.
                                  {"dictation.cleanup", false},
                                  {"localModel.address", modelAddress}};
         // CORVANE_REALCALL_DEFAULTS adds settings of its own (a JSON object), for measuring a call
         // heard with another speech model.
         if (const char* more = std::getenv("CORVANE_REALCALL_DEFAULTS")) stored.update(nlohmann::json::parse(more));
         writeFile(file, stored.dump());
+    }
+
+    // The chat requests the tests' model server has logged.
+    static std::vector<nlohmann::json> modelRequests() {
+        std::vector<nlohmann::json> found;
+        for (const std::string& line : linesOf(fs::path(CORVANE_NOTES_MODEL_FOLDER) / "requests.log")) {
+            auto entry = nlohmann::json::parse(line, nullptr, false);
+            if (entry.is_object() && entry.value("path", "") == "/v1/chat/completions") found.push_back(entry);
+        }
+        return found;
     }
 
     void TearDown() override {
@@ -277,17 +290,24 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(room.start(run.path() / "runtime", home, leakMilliseconds)) << room.why();
 
     enter("the local model");
-    // Its answers are made for the notes writer's prompts: facts of each part, checks, a wrap-up.
+    // The tests' model server, started once for the tests that need it: a real small instruct model.
+    std::string modelAddress = readFile(fs::path(CORVANE_NOTES_MODEL_FOLDER) / "address");
+    modelAddress.erase(modelAddress.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(modelAddress.empty()) << "the model server did not start: "
+                                       << readFile(fs::path(CORVANE_NOTES_MODEL_FOLDER) / "output.log");
+    const std::size_t requestsBefore = modelRequests().size();
+    // The stub's answers are made for the notes writer's prompts: facts of each part, checks, a wrap-up.
     fs::create_directories(run.path() / "model");
-    ASSERT_TRUE(model.start(run.path() / "model", {.command = "true", .calls = 1, .models = {"tiny-model"}}))
-        << model.why();
-    model.setChatAnswer("__notes__");
+    ASSERT_TRUE(stubModel.start(run.path() / "model", {.command = "true", .calls = 1, .models = {"tiny-model"}}))
+        << stubModel.why();
+    stubModel.setChatAnswer("__notes__");
     ensureApplication();
     notifications = std::make_unique<FakeNotificationServer>(QString::fromStdString(*display.sessionBus()));
     ASSERT_TRUE(notifications->isRegistered());
 
     enter("Corvane");
-    writeDefaults(model.baseUrl());
+    writeDefaults(home / ".config", modelAddress);
+    writeDefaults(run.path() / "replay-config", stubModel.baseUrl());
     EnvironmentChanges environment = desktopEnvironment();
     environment["CORVANE_DEBUG"] = "1";
     environment["CORVANE_WORKSPACE"] = (home / "workspace").string();
@@ -583,41 +603,6 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     std::fprintf(stderr, "voices: %zu, turns told apart: %d of %zu\n", voices.size(), agreeing, votesByTurn.size());
     EXPECT_GE(agreeing, 6);
 
-    enter("notes written by the local model");
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(*folder / "Notes.md"); }, 30s)) << why();
-    fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
-    const std::string notesText = readFile(*folder / "Notes.md");
-    EXPECT_NE(notesText.find("The call was for planning the kitchen."), std::string::npos) << notesText;
-    // The far side's longest line as the record holds it, whatever words the recogniser took.
-    std::string longestLine;
-    for (const auto& segment : meeting.at("segments"))
-        if (segment.value("speaker", "") == "them" && segment.value("text", "").size() > longestLine.size())
-            longestLine = segment.value("text", "");
-    bool transcriptSent = false;
-    for (const auto& request : model.requests())
-        if (request.value("path", "").ends_with("/v1/chat/completions") && !longestLine.empty() &&
-            request.dump().find(longestLine) != std::string::npos)
-            transcriptSent = true;
-    EXPECT_TRUE(transcriptSent) << "no request to the local model held the call's words (\"" << longestLine << "\")";
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            for (const auto& post : notifications->posts)
-                if (post.summary.startsWith(QStringLiteral("Call notes ready"))) return true;
-            return false;
-        },
-        10s))
-        << "no \"Call notes ready\" notification";
-    // The island tells it too, as a screen reader reads it.
-    std::string islandNames;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            islandNames = controls(corvane.pid(), "names", "").out;
-            return islandNames.find("Notes ready") != std::string::npos;
-        },
-        10s))
-        << islandNames;
-    shot("notes-ready");
-
     enter("after the call");
     // Corvane lets go of every recording once the call is over.
     EXPECT_TRUE(waitUntil(
@@ -628,6 +613,173 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         },
         5s))
         << room.pactl({"list", "source-outputs"}).out;
+
+    enter("a recording of the call");
+    // The test's own recording, both tapes mixed, read into a second call from the command line.
+    // The microphone hears the speakers a leak late: the speakers' tape is laid that much later, so
+    // that the far side and its echo sum to one voice rather than to a blur of two.
+    const fs::path recording = run.path() / "recording.wav";
+    const fs::path speakersLater = run.path() / "speakers-later.wav";
+    ASSERT_EQ(ChildProcess::run("sox", {(run.path() / "speakers.wav").string(), speakersLater.string(), "delay",
+                                        std::to_string(leakMilliseconds / 1000.0)})
+                  .exitStatus,
+              0);
+    ASSERT_EQ(ChildProcess::run(
+                  "sox", {"-m", speakersLater.string(), (run.path() / "microphone.wav").string(), recording.string()})
+                  .exitStatus,
+              0);
+    {
+        EnvironmentChanges replayEnvironment = environment;
+        replayEnvironment.erase("DISPLAY");
+        replayEnvironment["XDG_CONFIG_HOME"] = (run.path() / "replay-config").string();
+        replay = ChildProcess::start(buildBin() / "Corvane", {"--notes-from-recording", recording.string()},
+                                     {.environment = replayEnvironment,
+                                      .emptyEnvironment = true,
+                                      .folder = home,
+                                      .output = ChildOutput::capture,
+                                      .errors = ChildOutput::capture});
+    }
+    // It reads on while the person dictates into other programs.
+
+    enter("dictation into a zenity entry");
+    zenity = ChildProcess::start("zenity", {"--entry", "--title=A note", "--text=Your note:"},
+                                 {.environment = desktopEnvironment(),
+                                  .emptyEnvironment = true,
+                                  .output = ChildOutput::capture,
+                                  .errors = ChildOutput::capture});
+    ASSERT_TRUE(waitUntil([&] { return activate(zenity.pid()); }, 15s)) << display.windowTree() << zenity.errors();
+    std::vector<Accessible> entry;
+    const auto entryText = [&]() -> std::string {
+        entry = accessibleTree(zenity.pid());
+        for (const auto& node : entry)
+            if (node.role == "text") return node.text;
+        return {};
+    };
+    ASSERT_TRUE(waitUntil([&] { return !accessibleTree(zenity.pid()).empty(); }, 10s)) << "zenity is not on the bus";
+    const auto zenityTyping = dictate(*speech);
+    ASSERT_TRUE(zenityTyping.has_value()) << readFile(support() / "dictation.log");
+    EXPECT_TRUE(waitUntil([&] { return characters(entryText()) + 1 >= typedLength(*zenityTyping); }, 15s))
+        << *zenityTyping << "\n"
+        << shown(entry);
+    shot("zenity");
+    display.run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(zenity.wait(10s).has_value()) << "zenity did not close on Return";
+    const std::string zenityText = zenity.output();
+    const double zenityShare = shareInOrder(dictated, wordsOf(zenityText));
+    std::fprintf(stderr, "dictated into zenity: %.0f %% of the words in order (\"%s\")\n", 100 * zenityShare,
+                 zenityText.c_str());
+    EXPECT_GE(zenityShare, 0.6) << zenityText;
+
+    enter("dictation into a terminal");
+    // cat in a terminal without line editing: the file grows with every key Corvane types.
+    const fs::path typedFile = run.path() / "terminal.txt";
+    writeFile(typedFile, "");
+    terminal = ChildProcess::start(
+        "xterm", {"-title", "cat", "-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + typedFile.string() + "'"},
+        {.environment = desktopEnvironment(),
+         .emptyEnvironment = true,
+         .output = ChildOutput::discard,
+         .errors = ChildOutput::capture});
+    // xterm names no process on its window: it is found by its title.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string found = display.run("xdotool", {"search", "--onlyvisible", "--name", "^cat$"});
+            if (found.empty()) return false;
+            display.run("xdotool", {"windowactivate", "--sync", found.substr(0, found.find('\n'))});
+            return true;
+        },
+        15s))
+        << display.windowTree() << terminal.errors();
+    const auto terminalTyping = dictate(*speech);
+    ASSERT_TRUE(terminalTyping.has_value()) << readFile(support() / "dictation.log");
+    EXPECT_TRUE(waitUntil([&] { return characters(readFile(typedFile)) + 1 >= typedLength(*terminalTyping); }, 15s))
+        << *terminalTyping << " \"" << readFile(typedFile) << "\"";
+    shot("terminal");
+    const std::string terminalText = readFile(typedFile);
+    const double terminalShare = shareInOrder(dictated, wordsOf(terminalText));
+    std::fprintf(stderr, "dictated into a terminal: %.0f %% of the words in order (\"%s\")\n", 100 * terminalShare,
+                 terminalText.c_str());
+    EXPECT_GE(terminalShare, 0.6) << terminalText;
+    terminal.stop();
+
+    enter("the recording's call");
+    ASSERT_EQ(replay.wait(180s), std::optional<int>(0)) << replay.output() << replay.errors();
+    std::optional<fs::path> replayFolder;
+    {
+        std::istringstream lines(replay.output());
+        for (std::string line; std::getline(lines, line);)
+            if (const auto at = line.find("folder: "); at != std::string::npos)
+                replayFolder = *folder / ".." / line.substr(at + 8);
+    }
+    ASSERT_TRUE(replayFolder && fs::exists(*replayFolder / "meeting.json")) << replay.output();
+    const auto replayed = nlohmann::json::parse(readFile(*replayFolder / "meeting.json"), nullptr, false);
+    ASSERT_TRUE(replayed.is_object() && replayed.contains("segments")) << readFile(*replayFolder / "meeting.json");
+    // Everything said in the room, in the order it was said: both sides' turns by their times.
+    std::vector<const CallSpeech::Turn*> said;
+    for (const auto& turn : speech->farTurns) said.push_back(&turn);
+    for (const auto& turn : speech->nearTurns) said.push_back(&turn);
+    std::sort(said.begin(), said.end(), [](const auto* a, const auto* b) { return a->start < b->start; });
+    std::vector<std::string> saidWords;
+    for (const auto* turn : said)
+        for (const auto& w : wordsOf(turn->text)) saidWords.push_back(w);
+    std::string heardInRecording;
+    std::set<int> recordingVoices;
+    for (const auto& segment : replayed.at("segments")) {
+        heardInRecording += segment.value("text", "") + " ";
+        if (segment.contains("person")) recordingVoices.insert(segment.at("person").get<int>());
+    }
+    const double recordingShare = shareInOrder(saidWords, wordsOf(heardInRecording));
+    std::fprintf(stderr, "the recording: %.0f %% of the call's words in order, %zu voices\n", 100 * recordingShare,
+                 recordingVoices.size());
+    EXPECT_GE(recordingShare, 0.5) << heardInRecording;
+    EXPECT_GE(recordingVoices.size(), 2u) << heardInRecording;
+
+    enter("notes written by the local model");
+    // The model has written them while the person dictated and the recording was read: a small
+    // model on a busy machine takes minutes over a call.
+    const auto notesSaid = [&]() -> std::optional<QString> {
+        for (const auto& post : notifications->posts)
+            if (post.summary.startsWith(QStringLiteral("Call notes"))) return post.summary;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return notesSaid().has_value(); }, 10min)) << "no notification of the notes";
+    EXPECT_TRUE(notesSaid()->startsWith(QStringLiteral("Call notes ready"))) << notesSaid()->toStdString() << "\n"
+                                                                             << readFile(*folder / "Notes.md");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(*folder / "Notes.md"); }, 10s)) << why();
+    fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
+    const std::string notesText = readFile(*folder / "Notes.md");
+    const std::string notesLowered = planning::lowered(notesText);
+    const auto factsNamed = planning::factsNamed(notesText);
+    const auto todos = planning::todoLines(notesText);
+    std::fprintf(stderr, "the notes name %zu of the script's facts and hold %zu to-do(s), %zu of them spoken\n%s\n",
+                 factsNamed.size(), todos.size(), planning::spokenTodosCaught(todos), notesText.c_str());
+    EXPECT_GE(factsNamed.size(), 2u) << notesText;
+    EXPECT_GE(planning::spokenTodosCaught(todos), 1u) << notesText;
+    EXPECT_EQ(notesLowered.find("no summary this time"), std::string::npos) << notesText;
+    // The far side's longest line as the record holds it, whatever words the recogniser took.
+    std::string longestLine;
+    for (const auto& segment : meeting.at("segments"))
+        if (segment.value("speaker", "") == "them" && segment.value("text", "").size() > longestLine.size())
+            longestLine = segment.value("text", "");
+    const auto requests = modelRequests();
+    bool transcriptSent = false;
+    for (std::size_t i = requestsBefore; i < requests.size(); ++i)
+        if (!longestLine.empty() && requests[i].dump().find(longestLine) != std::string::npos) transcriptSent = true;
+    EXPECT_TRUE(transcriptSent) << "no request to the local model held the call's words (\"" << longestLine << "\")";
+    // The island's card shows the notes, as a screen reader reads it: its title, the summary's
+    // first words and the to-dos.
+    std::string islandNames;
+    const std::string firstTodo = todos.empty() ? std::string() : todos.front().substr(0, 24);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            islandNames = controls(corvane.pid(), "names", "").out;
+            return islandNames.find("Notes ready") != std::string::npos &&
+                   planning::lowered(islandNames).find(firstTodo) != std::string::npos;
+        },
+        10s))
+        << "the card's to-do \"" << firstTodo << "\"\n"
+        << islandNames;
+    shot("notes-ready");
 
     enter("the Calls page");
     // The notes-ready card's "Open notes" opens the call in the Calls page.
@@ -655,7 +807,13 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
             for (std::size_t j = i + 1; j < page.size() && page[j].depth > page[i].depth && !firstCall; ++j)
                 if (page[j].role == "list item") firstCall = page[j].name;
     ASSERT_TRUE(firstCall.has_value()) << shown(page);
-    EXPECT_NE(firstCall->find("Kitchen planning"), std::string::npos) << *firstCall;
+    // Notes.md's heading is "# Notes: " and the title.
+    std::string notesTitle = notesText.substr(0, notesText.find('\n'));
+    if (notesTitle.starts_with("# Notes: ")) notesTitle.erase(0, 9);
+    EXPECT_FALSE(notesTitle.empty()) << notesText;
+    EXPECT_NE(planning::lowered(*firstCall).find(planning::lowered(notesTitle)), std::string::npos)
+        << *firstCall << "\n"
+        << notesTitle;
     // The call's page, from the list of calls to its header's tools.
     const auto callPage = [&] {
         std::vector<Accessible> nodes;
@@ -760,125 +918,6 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     EXPECT_TRUE(waitUntil([&] { return named(*folder / "meeting.json"); }, 10s))
         << readFile(*folder / "meeting.json").substr(0, 2000);
     shot("named");
-
-    enter("a recording of the call");
-    // The test's own recording, both tapes mixed, read into a second call from the command line.
-    // The microphone hears the speakers a leak late: the speakers' tape is laid that much later, so
-    // that the far side and its echo sum to one voice rather than to a blur of two.
-    const fs::path recording = run.path() / "recording.wav";
-    const fs::path speakersLater = run.path() / "speakers-later.wav";
-    ASSERT_EQ(ChildProcess::run("sox", {(run.path() / "speakers.wav").string(), speakersLater.string(), "delay",
-                                        std::to_string(leakMilliseconds / 1000.0)})
-                  .exitStatus,
-              0);
-    ASSERT_EQ(ChildProcess::run(
-                  "sox", {"-m", speakersLater.string(), (run.path() / "microphone.wav").string(), recording.string()})
-                  .exitStatus,
-              0);
-    {
-        EnvironmentChanges replayEnvironment = environment;
-        replayEnvironment.erase("DISPLAY");
-        replay = ChildProcess::start(buildBin() / "Corvane", {"--notes-from-recording", recording.string()},
-                                     {.environment = replayEnvironment,
-                                      .emptyEnvironment = true,
-                                      .folder = home,
-                                      .output = ChildOutput::capture,
-                                      .errors = ChildOutput::capture});
-    }
-    // It reads on while the person dictates into other programs.
-
-    enter("dictation into a zenity entry");
-    zenity = ChildProcess::start("zenity", {"--entry", "--title=A note", "--text=Your note:"},
-                                 {.environment = desktopEnvironment(),
-                                  .emptyEnvironment = true,
-                                  .output = ChildOutput::capture,
-                                  .errors = ChildOutput::capture});
-    ASSERT_TRUE(waitUntil([&] { return activate(zenity.pid()); }, 15s)) << display.windowTree() << zenity.errors();
-    std::vector<Accessible> entry;
-    const auto entryText = [&]() -> std::string {
-        entry = accessibleTree(zenity.pid());
-        for (const auto& node : entry)
-            if (node.role == "text") return node.text;
-        return {};
-    };
-    ASSERT_TRUE(waitUntil([&] { return !accessibleTree(zenity.pid()).empty(); }, 10s)) << "zenity is not on the bus";
-    const auto zenityTyping = dictate(*speech);
-    ASSERT_TRUE(zenityTyping.has_value()) << readFile(support() / "dictation.log");
-    EXPECT_TRUE(waitUntil([&] { return characters(entryText()) + 1 >= typedLength(*zenityTyping); }, 15s))
-        << *zenityTyping << "\n"
-        << shown(entry);
-    shot("zenity");
-    display.run("xdotool", {"key", "Return"});
-    ASSERT_TRUE(zenity.wait(10s).has_value()) << "zenity did not close on Return";
-    const std::string zenityText = zenity.output();
-    const double zenityShare = shareInOrder(dictated, wordsOf(zenityText));
-    std::fprintf(stderr, "dictated into zenity: %.0f %% of the words in order (\"%s\")\n", 100 * zenityShare,
-                 zenityText.c_str());
-    EXPECT_GE(zenityShare, 0.6) << zenityText;
-
-    enter("dictation into a terminal");
-    // cat in a terminal without line editing: the file grows with every key Corvane types.
-    const fs::path typedFile = run.path() / "terminal.txt";
-    writeFile(typedFile, "");
-    terminal = ChildProcess::start(
-        "xterm", {"-title", "cat", "-e", "sh", "-c", "stty -icanon -echo; exec cat > '" + typedFile.string() + "'"},
-        {.environment = desktopEnvironment(),
-         .emptyEnvironment = true,
-         .output = ChildOutput::discard,
-         .errors = ChildOutput::capture});
-    // xterm names no process on its window: it is found by its title.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::string found = display.run("xdotool", {"search", "--onlyvisible", "--name", "^cat$"});
-            if (found.empty()) return false;
-            display.run("xdotool", {"windowactivate", "--sync", found.substr(0, found.find('\n'))});
-            return true;
-        },
-        15s))
-        << display.windowTree() << terminal.errors();
-    const auto terminalTyping = dictate(*speech);
-    ASSERT_TRUE(terminalTyping.has_value()) << readFile(support() / "dictation.log");
-    EXPECT_TRUE(waitUntil([&] { return characters(readFile(typedFile)) + 1 >= typedLength(*terminalTyping); }, 15s))
-        << *terminalTyping << " \"" << readFile(typedFile) << "\"";
-    shot("terminal");
-    const std::string terminalText = readFile(typedFile);
-    const double terminalShare = shareInOrder(dictated, wordsOf(terminalText));
-    std::fprintf(stderr, "dictated into a terminal: %.0f %% of the words in order (\"%s\")\n", 100 * terminalShare,
-                 terminalText.c_str());
-    EXPECT_GE(terminalShare, 0.6) << terminalText;
-    terminal.stop();
-
-    enter("the recording's call");
-    ASSERT_EQ(replay.wait(180s), std::optional<int>(0)) << replay.output() << replay.errors();
-    std::optional<fs::path> replayFolder;
-    {
-        std::istringstream lines(replay.output());
-        for (std::string line; std::getline(lines, line);)
-            if (const auto at = line.find("folder: "); at != std::string::npos)
-                replayFolder = *folder / ".." / line.substr(at + 8);
-    }
-    ASSERT_TRUE(replayFolder && fs::exists(*replayFolder / "meeting.json")) << replay.output();
-    const auto replayed = nlohmann::json::parse(readFile(*replayFolder / "meeting.json"), nullptr, false);
-    ASSERT_TRUE(replayed.is_object() && replayed.contains("segments")) << readFile(*replayFolder / "meeting.json");
-    // Everything said in the room, in the order it was said: both sides' turns by their times.
-    std::vector<const CallSpeech::Turn*> said;
-    for (const auto& turn : speech->farTurns) said.push_back(&turn);
-    for (const auto& turn : speech->nearTurns) said.push_back(&turn);
-    std::sort(said.begin(), said.end(), [](const auto* a, const auto* b) { return a->start < b->start; });
-    std::vector<std::string> saidWords;
-    for (const auto* turn : said)
-        for (const auto& w : wordsOf(turn->text)) saidWords.push_back(w);
-    std::string heardInRecording;
-    std::set<int> recordingVoices;
-    for (const auto& segment : replayed.at("segments")) {
-        heardInRecording += segment.value("text", "") + " ";
-        if (segment.contains("person")) recordingVoices.insert(segment.at("person").get<int>());
-    }
-    const double recordingShare = shareInOrder(saidWords, wordsOf(heardInRecording));
-    std::fprintf(stderr, "the recording: %.0f %% of the call's words in order, %zu voices\n", 100 * recordingShare,
-                 recordingVoices.size());
-    EXPECT_GE(recordingShare, 0.5) << heardInRecording;
-    EXPECT_GE(recordingVoices.size(), 2u) << heardInRecording;
 
     enter("quitting");
     // A quit from the session (SIGTERM) after a call ends Corvane cleanly, its exit saves done.
