@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "MeetingStore/MeetingText.hpp"
 #include "Text/Text.hpp"
 
 namespace corvane {
@@ -269,13 +270,15 @@ const std::vector<std::vector<std::string>>& descriptions() {
 }  // namespace
 
 std::string CallWrapUp::summary() const {
-    std::string made;
-    for (const auto& part : {text::trimmed(purpose), text::trimmed(outcome)}) {
-        if (part.empty()) continue;
-        if (!made.empty()) made += ' ';
-        made += part;
-    }
-    return made;
+    const auto first = text::trimmed(purpose);
+    const auto second = text::trimmed(outcome);
+    if (first.empty() || second.empty()) return first.empty() ? second : first;
+    // A small model writes the same line into both: said once, the longer way.
+    const auto firstKey = MeetingText::key(first);
+    const auto secondKey = MeetingText::key(second);
+    if (firstKey.find(secondKey) != std::string::npos) return first;
+    if (secondKey.find(firstKey) != std::string::npos) return second;
+    return first + ' ' + second;
 }
 
 }  // namespace corvane

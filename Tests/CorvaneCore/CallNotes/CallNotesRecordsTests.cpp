@@ -63,6 +63,10 @@ TEST(CallNotesRecords, WrapUpSummary) {
         {"\nTo plan the kitchen.\n", "", "To plan the kitchen."},
         {"To plan\nthe kitchen.\n", "\nWe chose tiles.", "To plan\nthe kitchen. We chose tiles."},
         {"", "", ""},
+        // The same line in both is said once, the longer way.
+        {"Good morning everyone, today the launch.", "good morning everyone today the launch",
+         "Good morning everyone, today the launch."},
+        {"We look at the launch.", "We look at the launch and the budget.", "We look at the launch and the budget."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
