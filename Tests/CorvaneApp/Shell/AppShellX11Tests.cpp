@@ -222,8 +222,10 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
 
     // The mark in the tray: the body's colour is there, and the eyes let the tray show through.
-    const QColor body = TrayMark::colour(item->tone());
+    // The colour follows the tray's ground, which the item may read only after it showed the mark
+    // in the desktop scheme's tone: it is taken anew at each look.
     const auto bodyPixelsIn = [&](const QImage& screen, const QRect& area) {
+        const QColor body = TrayMark::colour(item->tone());
         size_t pixels = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
