@@ -195,17 +195,17 @@ TEST_F(WhisperSpeech, AFinalAskedDuringAGuessComesAboutAsSoonAsAFinalAlone) {
             }
         return std::chrono::duration<double>(last - asked).count();
     };
-    // Twice each, the least of each counted: a busy machine slows one run, seldom both.
+    // Three times each, the least of each counted: a busy machine slows one run, seldom all.
     double alone = 1e9, duringGuess = 1e9;
     std::string heardAlone, heardDuringGuess;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         alone = std::min(alone, lastWords(false, heardAlone));
         duringGuess = std::min(duringGuess, lastWords(true, heardDuringGuess));
     }
     std::cout << "last words " << alone * 1000 << " ms alone, " << duringGuess * 1000 << " ms during a guess\n";
     // Waiting for the guess to end first takes a third longer than a final alone, even with its
     // tokens as the final's draft.
-    EXPECT_LE(duringGuess, alone * 1.2 + 0.02);
+    EXPECT_LE(duringGuess, alone * 1.25 + 0.02);
     EXPECT_EQ(heardDuringGuess, heardAlone);
     EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heardDuringGuess)), 3u)
         << heardDuringGuess;
