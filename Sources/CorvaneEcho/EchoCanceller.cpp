@@ -109,6 +109,10 @@ void EchoCanceller::process(const float* mic, const float* reference, float* out
         }
     }
     slowUsed_ = slowKeep * slowUsed_ + slowTake * energy(leftover_.data());
+    fit_.product = 0;
+    for (int i = 0; i < N; ++i) fit_.product += mic[i] * prediction_[std::size_t(i)];
+    fit_.predicted = energy(prediction_.data());
+    fit_.left = energy(leftover_.data());
 
     if (slowLearning_ > 1.25f * slowMic_) {
         clear(learning_);
@@ -281,6 +285,24 @@ void EchoCanceller::forgetTheRoom() {
     std::fill(residualRatio_.begin(), residualRatio_.end(), 1.0f);
     micEnergy_ = usedEnergy_ = learningEnergy_ = 0;
     slowMic_ = slowUsed_ = slowLearning_ = 0;
+    fit_ = {};
+}
+
+void EchoCanceller::rememberTheRoom() {
+    remembered_.resize(used_.size(), FrequencyBins(N));
+    copy(used_, remembered_);
+}
+
+void EchoCanceller::moveTheRoom() {
+    clear(history_);
+    std::fill(previousReference_.begin(), previousReference_.end(), 0.0f);
+    if (!remembered_.empty()) {
+        copy(remembered_, used_);
+        copy(remembered_, learning_);
+    }
+    micEnergy_ = usedEnergy_ = learningEnergy_ = 0;
+    slowMic_ = slowUsed_ = slowLearning_ = 0;
+    fit_ = {};
 }
 
 }  // namespace corvane::echo

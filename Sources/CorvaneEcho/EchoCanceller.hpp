@@ -26,6 +26,25 @@ public:
     void process(const float* mic, const float* reference, float* output);
     // Forgets the echo path; the suppressor's frame history, gains, sums and counters stay.
     void forgetTheRoom();
+    // Puts the echo path in use aside, as the room it has learnt.
+    void rememberTheRoom();
+    // The reference is about to jump to another delay behind the microphone: forgets the speakers'
+    // recent blocks and takes up the room put aside (its shape is that of a room moved as a whole),
+    // else keeps the echo path as it is.
+    void moveTheRoom();
+
+    // How the last block's prediction met the microphone before any guard acted on it: their
+    // product and the prediction's energy, and the energy of what was left. A filter that knows the
+    // room predicts a part of what the microphone took, the first two near equal, whatever else the
+    // room adds; one whose room moved predicts sound that is not there, and the product falls
+    // towards nothing.
+    struct Fit {
+        float product = 0;
+        float predicted = 0;
+        float left = 0;
+        bool operator==(const Fit&) const = default;
+    };
+    Fit lastFit() const { return fit_; }
 
     double heard() const { return heard_; }
     double leftAfterFilter() const { return leftAfterFilter_; }
@@ -56,6 +75,7 @@ private:
     std::vector<float> previousReference_;
     std::vector<FrequencyBins> learning_;
     std::vector<FrequencyBins> used_;
+    std::vector<FrequencyBins> remembered_;
     std::vector<float> referencePower_;
     float micEnergy_ = 0, usedEnergy_ = 0, learningEnergy_ = 0;
     float slowMic_ = 0, slowUsed_ = 0, slowLearning_ = 0;
@@ -73,6 +93,7 @@ private:
     double heard_ = 0, leftAfterFilter_ = 0, leftAfterAll_ = 0;
     int wipes_ = 0;
     int passedThrough_ = 0;
+    Fit fit_;
     // The block's predictions and leftovers (the only per-block arrays), kept to avoid allocating.
     std::vector<float> usedPrediction_, usedLeftover_, learningPrediction_, learningLeftover_;
     std::vector<float> prediction_, leftover_;

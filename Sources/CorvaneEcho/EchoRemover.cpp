@@ -18,6 +18,42 @@ constexpr int maxLag = 16000;
 constexpr int maxLead = 6400;
 // How long the canceller takes to learn a room, in blocks (5 s).
 constexpr std::int64_t learningBlocks = 312;
+// Once the room is learnt, each block the speakers play is held against the canceller's
+// prediction. The prediction counts where, in this block and the one before, it is at least half
+// the microphone and not far under the microphone's sound of late (a quarter second, 16 blocks).
+// It fits where it meets at least half of itself in the microphone: the person talking over the
+// far side leaves that product as it was, while an echo that moved leaves next to nothing of it.
+constexpr double fitShare = 0.5;
+constexpr double fitLevel = 0.5;
+constexpr double fitLoud = 0.03;
+constexpr double recentFall = 0.9375;
+// A block whose prediction does not fit puts the room in doubt. The doubt passes once two blocks
+// or more since fit over three quarters, or once 4 blocks predicted with a fit of half or more, or
+// the microphone stood more than 3 dB over the room's echo (the person), or when within 8 blocks
+// fewer than 4 predicted. Otherwise the room is lost.
+constexpr int doubtedBlocks = 4;
+constexpr int doubtLimit = 8;
+constexpr double clearedFit = 0.75;
+constexpr double louderEcho = 2.0;
+// The room's echo: the microphone against the speakers over about 8 blocks, followed slowly
+// where the canceller holds the room.
+constexpr double gainFall = 0.875;
+constexpr double gainTake = 0.02;
+// Lost, the room is held again after 8 blocks in a row whose prediction fits, over which the
+// canceller left 15 dB less than the microphone; or, after a move that kept the room's shape or
+// within a second (64 blocks) of the loss, over which the fit is within 1 dB of whole and the
+// canceller took out half of the microphone (the person talking keeps the leftover up, not the
+// fit).
+constexpr int holdingBlocks = 8;
+constexpr double holdingRatio = 31.6;
+constexpr double wholeFit = 0.8;
+constexpr double wholeRatio = 2.0;
+constexpr std::int64_t shortLossBlocks = 64;
+// While lost, the microphone's last half second is searched for the echo every 4 blocks (64 ms),
+// with little room for a microphone ahead of the speakers, which the first search settled.
+constexpr int roomSearchBlocks = 4;
+constexpr std::int64_t roomWindow = 8000;
+constexpr int roomLead = 768;
 
 // A sample that is no number (or infinite) would stay in the filters for good and spoil every
 // later block: it counts as silence.
@@ -130,10 +166,12 @@ std::vector<float> EchoRemover::clean(bool waiting) {
         ++blocks_;
         if (speakers) ++speakerBlocks_;
         remember(block, off);
+        watchTheRoom(block, referenceBlock.data(), speakers);
         if (keepingLevels_) {
             // Sure of the room once a delay is agreed, no other one is waiting to be confirmed and
-            // the canceller had time to learn it.
-            const bool settled = found_ && !candidate_ && blocks_ - realignedAt_ >= learningBlocks;
+            // the canceller had time to learn it; once learnt, while the canceller holds it.
+            const bool learnt = roomLearnt_ ? !roomLost_ && !doubt_ : blocks_ - realignedAt_ >= learningBlocks;
+            const bool settled = found_ && !candidate_ && !roomCandidate_ && learnt;
             processedLevels_.push_back({meanSquare(block, n_), meanSquare(referenceBlock.data(), n_), settled});
         }
         if (skipFirstBlock_) {
@@ -205,6 +243,7 @@ void EchoRemover::searchForDelay() {
     const std::int64_t end = std::min(refEnd - c - maxLead, micDone_);
     std::int64_t oldest = historyStart_;
     if (referenceStart_ > 0) oldest = std::max(oldest, referenceStart_ - c + maxLag);
+    oldest = std::max(oldest, roomFrom_);
     const std::int64_t start = std::max(end - 64000, oldest);
     if (end - start < 24000) return;
     if (refEnd < end + c + maxLead) return;
@@ -222,6 +261,146 @@ void EchoRemover::searchForDelay() {
     const auto estimate = EchoDelay::estimate(micWindow, referenceWindow, maxLag, maxLead, fft);
     if (!estimate) return;
     judge(*estimate, start, end);
+}
+
+void EchoRemover::watchTheRoom(const float* block, const float* reference, bool speakers) {
+    if (!roomLearnt_ && found_ && blocks_ - realignedAt_ >= learningBlocks) roomLearnt_ = true;
+    if (!roomLearnt_ || !speakers) return;
+    const auto fit = canceller_.lastFit();
+    const double mic = meanSquare(block, n_) * n_;
+    const double played = meanSquare(reference, n_) * n_;
+    const double product = double(previousFit_.product) + fit.product;
+    const double predicted = double(previousFit_.predicted) + fit.predicted;
+    // The prediction counts where in both blocks it is a good part of the microphone and of its
+    // sound of late.
+    const auto counts = [this](double prediction, double heard) {
+        return prediction > 0 && prediction >= fitLevel * heard &&
+               prediction >= fitLoud * (1 - recentFall) * micRecent_;
+    };
+    micRecent_ = micRecent_ * recentFall + mic;
+    const bool predicts = counts(previousFit_.predicted, previousMic_) && counts(fit.predicted, mic);
+    previousFit_ = fit;
+    previousMic_ = mic;
+    const bool fits = predicts && product >= fitShare * predicted;
+    // How loud the room returns the speakers, learnt where the canceller holds it: the microphone
+    // much louder than that is the person talking, not the echo moving.
+    heardRecent_ = heardRecent_ * gainFall + mic;
+    playedRecent_ = playedRecent_ * gainFall + played;
+    if (!roomLost_ && !doubt_ && fits && fit.left * holdingRatio < mic && playedRecent_ > 0)
+        echoGain_ = echoGain_ > 0 ? echoGain_ * (1 - gainTake) + gainTake * heardRecent_ / playedRecent_
+                                  : heardRecent_ / playedRecent_;
+    const bool echoAlone = echoGain_ <= 0 || heardRecent_ <= louderEcho * echoGain_ * playedRecent_;
+    if (!roomLost_) {
+        // The person's words over the far side meet the prediction badly at times: a doubt that
+        // passes. The room put aside at the first doubt is the one learnt.
+        if (!doubt_ && predicts && fit.product < fitShare * fit.predicted) {
+            canceller_.rememberTheRoom();
+            doubt_ = true;
+            doubtFor_ = 0;
+            doubtBlocks_ = 0;
+            doubtProduct_ = doubtPredicted_ = 0;
+        }
+        if (doubt_ && ++doubtFor_ > doubtLimit && doubtBlocks_ < doubtedBlocks) doubt_ = false;
+        if (doubt_ && predicts) {
+            ++doubtBlocks_;
+            doubtProduct_ += fit.product;
+            doubtPredicted_ += fit.predicted;
+            if (doubtBlocks_ >= doubtedBlocks && (doubtProduct_ >= fitShare * doubtPredicted_ || !echoAlone)) {
+                doubt_ = false;
+            } else if (doubtBlocks_ >= doubtedBlocks) {
+                doubt_ = false;
+                roomLost_ = true;
+                lostAt_ = blocks_;
+                lostFrom_ = micDone_;
+                movedWhole_ = false;
+                heldBlocks_ = 0;
+                heldMic_ = heldLeft_ = heldProduct_ = heldPredicted_ = 0;
+                blocksSinceRoomSearch_ = roomSearchBlocks;
+            } else if (doubtBlocks_ >= 2 && fits && doubtProduct_ >= clearedFit * doubtPredicted_) {
+                doubt_ = false;
+            }
+        }
+    } else {
+        // The run of blocks whose prediction fits: a block that predicts and does not fit ends it.
+        if (fits) {
+            ++heldBlocks_;
+            heldMic_ += mic;
+            heldLeft_ += fit.left;
+            heldProduct_ += fit.product;
+            heldPredicted_ += fit.predicted;
+        } else if (predicts) {
+            heldBlocks_ = 0;
+            heldMic_ = heldLeft_ = heldProduct_ = heldPredicted_ = 0;
+        }
+        const bool shortLoss = blocks_ - lostAt_ <= shortLossBlocks;
+        const bool whole = (movedWhole_ || shortLoss) && heldProduct_ >= wholeFit * heldPredicted_ &&
+                           heldProduct_ * wholeFit <= heldPredicted_ && heldLeft_ * wholeRatio < heldMic_;
+        if (heldBlocks_ >= holdingBlocks && (heldLeft_ * holdingRatio < heldMic_ || whole)) {
+            roomLost_ = false;
+            roomCandidate_.reset();
+        }
+    }
+    if (roomLost_ && ++blocksSinceRoomSearch_ >= roomSearchBlocks) {
+        blocksSinceRoomSearch_ = 0;
+        searchForMovedRoom();
+    }
+}
+
+void EchoRemover::searchForMovedRoom() {
+    if (!micOrigin_ || !referenceOrigin_) return;
+    const std::int64_t c = clockOffset();
+    const std::int64_t refEnd = referenceStart_ + std::int64_t(reference_.size());
+    const std::int64_t end = std::min(refEnd - c - roomLead, micDone_);
+    const std::int64_t start = end - roomWindow;
+    if (start < historyStart_ || start + c - maxLag < referenceStart_) return;
+    const std::int64_t refFrom = start + c - maxLag;
+    std::vector<float> referenceWindow(std::size_t(roomWindow + maxLag + roomLead));
+    for (std::size_t i = 0; i < referenceWindow.size(); ++i)
+        referenceWindow[i] = reference_[std::size_t(refFrom + std::int64_t(i) - referenceStart_)];
+    if (!playedFor(referenceWindow, roomWindow / 2)) return;
+    std::vector<float> micWindow(history_.begin() + std::ptrdiff_t(start - historyStart_),
+                                 history_.begin() + std::ptrdiff_t(end - historyStart_));
+    const auto estimate = EchoDelay::estimate(micWindow, referenceWindow, maxLag, roomLead, &roomSearch_);
+    if (!estimate || estimate->strength < clearStrength) return;
+    if (std::abs(estimate->lag - lag_) <= 384) {
+        // The echo is where it was, over a window mostly after the loss: the room did not move,
+        // the canceller stumbled (the person talking over the far side leads its learning astray)
+        // and learns the room again as it would have.
+        if (!movedWhole_ && start + roomWindow / 4 >= lostFrom_) {
+            roomLost_ = false;
+            roomCandidate_.reset();
+        }
+        return;
+    }
+    // Only an echo clearly elsewhere counts, as a candidate the next search must find again.
+    if (!roomCandidate_ || std::abs(roomCandidate_->lag - estimate->lag) > 32) {
+        roomCandidate_ = Candidate{estimate->lag, end};
+        return;
+    }
+    if (end <= roomCandidate_->end) return;
+    moveTo(*estimate);
+    // The long search reads on from here: its longer window holds mostly the room before.
+    roomFrom_ = end;
+}
+
+void EchoRemover::moveTo(const EchoDelay::Estimate& estimate) {
+    roomCandidate_.reset();
+    candidate_.reset();
+    lag_ = estimate.lag;
+    agreed_ = estimate.lag;
+    found_ = true;
+    lockStrength_ = estimate.strength;
+    ++report_.realigned;
+    realignedAt_ = blocks_;
+    if (roomLearnt_) {
+        canceller_.moveTheRoom();
+        roomLost_ = true;
+        movedWhole_ = true;
+        heldBlocks_ = 0;
+        heldMic_ = heldLeft_ = heldProduct_ = heldPredicted_ = 0;
+    } else {
+        canceller_.forgetTheRoom();
+    }
 }
 
 void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t windowStart, std::int64_t windowEnd) {
@@ -248,14 +427,7 @@ void EchoRemover::judge(const EchoDelay::Estimate& estimate, std::int64_t window
         // Confirmed where the alignment already stands: nothing to move.
         if (std::abs(estimate.lag - lag_) <= 384) return agree();
     }
-    lag_ = estimate.lag;
-    agreed_ = estimate.lag;
-    found_ = true;
-    lockStrength_ = estimate.strength;
-    candidate_.reset();
-    ++report_.realigned;
-    realignedAt_ = blocks_;
-    canceller_.forgetTheRoom();
+    moveTo(estimate);
 }
 
 std::vector<EchoOnlyGate::Levels> EchoRemover::takeLevels() {

@@ -48,7 +48,7 @@ public:
         bool operator==(const Candidate&) const = default;
     };
 
-    // Plans every transform the remover will use (the canceller's and the delay search's two).
+    // Plans every transform the remover will use (the canceller's and the delay searches' three).
     EchoRemover();
 
     void addReference(const std::vector<float>& samples, double at);
@@ -78,7 +78,12 @@ public:
     bool found() const { return found_; }
     std::optional<int> agreed() const { return agreed_; }
     std::optional<int> measured() const { return measured_; }
-    std::optional<Candidate> candidate() const { return candidate_; }
+    // A delay waiting for its second estimate: the long search's, else that of a room that moved.
+    std::optional<Candidate> candidate() const { return candidate_ ? candidate_ : roomCandidate_; }
+    // Whether the canceller lost the room it had learnt and has not held it, or a new one, since;
+    // whether the last block put it in doubt.
+    bool roomLost() const { return roomLost_; }
+    bool roomInDoubt() const { return doubt_; }
     float lockStrength() const { return lockStrength_; }
     int blocksSinceSearch() const { return blocksSinceSearch_; }
     const EchoCanceller& canceller() const { return canceller_; }
@@ -87,6 +92,17 @@ private:
     std::vector<float> clean(bool waiting);
     void remember(const float* block, std::int64_t index);
     void searchForDelay();
+    // Whether the canceller still holds the room it learnt, from the block just cleaned, the
+    // speakers' block in line with it and the prediction's fit; the doubts, the loss and the hold
+    // regained.
+    void watchTheRoom(const float* block, const float* reference, bool speakers);
+    // While the room is lost: the microphone's last half second searched for the echo; one clearly
+    // at another delay, found again by the next search, moves the alignment there.
+    void searchForMovedRoom();
+    // Moves the alignment to the estimate's delay. A room the canceller had learnt keeps its shape
+    // (the room moved as a whole, as when the sound server's latency jumps) and is held again or
+    // learnt anew from there; otherwise the canceller learns the room from nothing.
+    void moveTo(const EchoDelay::Estimate& estimate);
     std::int64_t clockOffset() const;
 
     int n_ = EchoCanceller::blockSize;
@@ -111,6 +127,31 @@ private:
     // The block the alignment last moved at: the canceller learns the room anew from there.
     std::int64_t realignedAt_ = INT64_MIN / 2;
     bool skipFirstBlock_ = true;
+    // The room once learnt: from then on the canceller's hold on it is watched block by block.
+    // The doubt with its blocks, those that predicted and their fit; whether the canceller lost
+    // the room, the delay found for it, and whether the alignment moved there keeping the room's
+    // shape; the last block's fit and microphone, the microphone's sound of late, the room's echo;
+    // when the room was lost (block and microphone sample); the run of blocks that fit since, with
+    // the microphone, what the canceller left and the fit over the run.
+    bool roomLearnt_ = false;
+    bool roomLost_ = false;
+    bool doubt_ = false;
+    int doubtFor_ = 0;
+    int doubtBlocks_ = 0;
+    double doubtProduct_ = 0, doubtPredicted_ = 0;
+    bool movedWhole_ = false;
+    std::optional<Candidate> roomCandidate_;
+    EchoCanceller::Fit previousFit_;
+    double previousMic_ = 0;
+    double micRecent_ = 0;
+    double heardRecent_ = 0, playedRecent_ = 0, echoGain_ = 0;
+    std::int64_t lostAt_ = 0;
+    std::int64_t lostFrom_ = 0;
+    int heldBlocks_ = 0;
+    double heldMic_ = 0, heldLeft_ = 0, heldProduct_ = 0, heldPredicted_ = 0;
+    int blocksSinceRoomSearch_ = 0;
+    // The microphone sample from which the room found by the last such search certainly held.
+    std::int64_t roomFrom_ = 0;
     std::int64_t blocks_ = 0;
     std::int64_t speakerBlocks_ = 0;
     Report report_;
@@ -122,6 +163,7 @@ private:
     // The delay search's transforms, planned here rather than on the microphone's thread.
     EchoFFT smallSearch_{131072};
     EchoFFT largeSearch_{262144};
+    EchoFFT roomSearch_{32768};
 };
 
 }  // namespace corvane::echo

@@ -169,6 +169,38 @@ TEST(EchoCanceller, ANewRoomAfterForgettingIsLearnedAgain) {
     EXPECT_GT(10 * std::log10((canceller.heard() - heard2) / (canceller.leftAfterFilter() - left2)), 15.0);
 }
 
+// The prediction of a learnt room meets itself in the microphone; once the reference slips two
+// blocks against it, next to nothing. The room put aside before is taken up again when the
+// reference is in line once more: the canceller holds it at once.
+TEST(EchoCanceller, TheFitShowsARoomThatMovedAndTheRoomPutAsideIsTakenUpAgain) {
+    EchoCanceller canceller;
+    Room room(300, 400, 0.5f);
+    std::vector<float> out(B);
+    const auto share = [&] { return canceller.lastFit().product / canceller.lastFit().predicted; };
+    for (std::size_t k = 0; k < 150; ++k) canceller.process(room.micBlock(k), room.referenceBlock(k), out.data());
+    EXPECT_NEAR(share(), 1.0, 0.05);
+    EXPECT_LT(canceller.lastFit().left, 0.03 * canceller.lastFit().predicted);
+    canceller.rememberTheRoom();
+    const auto learnt = canceller.usedFilter();
+    for (std::size_t k = 150; k < 180; ++k) {
+        canceller.process(room.micBlock(k), room.referenceBlock(k + 2), out.data());
+        // Once the slipped blocks reach the taps of the room's delay.
+        if (k == 154) {
+            EXPECT_LT(share(), 0.2);
+        }
+    }
+    EXPECT_FALSE(same(canceller.usedFilter(), learnt));
+    canceller.moveTheRoom();
+    EXPECT_TRUE(same(canceller.usedFilter(), learnt));
+    EXPECT_TRUE(same(canceller.learningFilter(), learnt));
+    EXPECT_EQ(canceller.lastFit(), EchoCanceller::Fit{});
+    // Within the filter's 16 blocks the prediction is whole again.
+    for (std::size_t k = 180; k < 200; ++k) canceller.process(room.micBlock(k), room.referenceBlock(k), out.data());
+    EXPECT_NEAR(share(), 1.0, 0.05);
+    const std::vector<float> mic(room.micBlock(199), room.micBlock(199) + B);
+    EXPECT_LT(test::energy(out, 0, B), 0.01 * test::energy(mic, 0, B));
+}
+
 }  // namespace
 }  // namespace corvane::echo
 

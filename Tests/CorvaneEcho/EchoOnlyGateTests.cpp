@@ -207,11 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, EchoOnlyGateRoom,
 // A room that changes in the middle of a call (the person moves the laptop away from the wall):
 // 150 ms for the first 20 s, 300 ms after, the far voice alone throughout but for the person's own
 // sentence `personAt` seconds after the change, if any. The far voice must not reach the person's
-// side while the remover finds the new delay and learns the room anew; the person's sentence must.
-// Not so yet: the remover goes on counting itself sure of the room for two seconds after the
-// change, so about a second of the far voice at a stretch reaches the person's side, and while it
-// learns the new room most of the person's sentence is silenced. Run with
-// --gtest_also_run_disabled_tests to see the figures.
+// side while the remover finds the new delay and holds the room again; the person's sentence must,
+// also when it starts a second after the change, over the far voice.
 struct ChangingRoom {
     const char* name;
     std::optional<double> personAt;
@@ -221,7 +218,7 @@ void PrintTo(const ChangingRoom& room, std::ostream* out) { *out << room.name; }
 
 class EchoOnlyGateChangingRoom : public ::testing::TestWithParam<ChangingRoom> {};
 
-TEST_P(EchoOnlyGateChangingRoom, DISABLED_HandsOnNoWordOfTheFarVoiceAndThePersonsOwn) {
+TEST_P(EchoOnlyGateChangingRoom, HandsOnNoWordOfTheFarVoiceAndThePersonsOwn) {
     const ChangingRoom room = GetParam();
     constexpr double seconds = 40, changeAt = 20, personFor = 3;
     const auto length = std::size_t(seconds * gateRate);
