@@ -24,8 +24,8 @@ public:
     static constexpr int64_t pitchDims = 3;
     // How many of the embedding's values carry the statistics; the rest stay zero.
     static constexpr int64_t statisticsDims = 2 * cepstralCoefficients + pitchDims;
-    // A frame below this cosine to every slot opens a new one.
-    static constexpr float newSlotCosine = -0.2f;
+    // A frame below this cosine to every slot (turned away from all of them) opens a new one.
+    static constexpr float newSlotCosine = 0.0f;
     // … and only when its statistics lie this far (root mean square, in spreads within one voice)
     // from that slot's mean, so that one voice spread out over the normalisation does not split
     // into several.

@@ -504,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, VoiceEmbedderCall,
     ::testing::Values(
         VoiceCall{"ljspeechAndCori", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.97},
-        VoiceCall{"johnAndCori", {{"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.93},
+        VoiceCall{"johnAndCori", {{"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.97},
         VoiceCall{"coriAlone", {{"piper:en_GB-cori-high"}}, {}, 0.97},
         VoiceCall{"theReaderAloneInNoise", {{"reader"}}, 15.0, 0.97},
         VoiceCall{"ljspeechAloneInNoise", {{"piper:en_US-ljspeech-medium"}}, 15.0, 0.97},
@@ -515,13 +515,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0.95},
         VoiceCall{"ljspeechAlone", {{"piper:en_US-ljspeech-medium"}}, {}, 0.97},
         VoiceCall{"johnAlone", {{"piper:en_US-john-medium"}}, {}, 0.97},
-        // Not yet told apart: of the three piper voices, cori's turns and one of the others' share a
-        // slot; and under the noise every voice shares one.
         VoiceCall{"ljspeechJohnAndCori",
                   {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}},
                   {},
-                  0.82,
-                  false},
+                  0.93},
+        // Not yet told apart: under the noise every voice shares one slot.
         VoiceCall{"ljspeechAndJohnInNoise",
                   {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}},
                   15.0,
