@@ -194,7 +194,7 @@ std::vector<float> pitchOf(std::span<const float> features, int64_t length, cons
 
 // How far each statistic wanders within one voice (root mean square over windows of three seconds,
 // measured over synthetic and read voices and smoothed): the mean of c_k wanders less as k grows,
-// the spread of c_k (from c2) a little less; the median pitch, in octaves.
+// the spread of c_k a little less; the median pitch, in octaves.
 double meanSpreadWithinVoice(int64_t k) { return 2.9 + 40.0 / std::pow(static_cast<double>(k), 1.3); }
 double spreadSpreadWithinVoice(int64_t k) { return 5.9 - 0.11 * static_cast<double>(k - 1); }
 constexpr double kPitchSpreadWithinVoice = 0.12;
@@ -282,8 +282,7 @@ FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<
         for (int64_t k = 0; k < coefficients; ++k) {
             const double mean = sums[k] / static_cast<double>(n);
             row[k] = static_cast<float>(mean / meanSpreadWithinVoice(k + 1));
-            if (k == 0) continue;
-            row[coefficients + k - 1] =
+            row[coefficients + k] =
                 static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)) /
                                    spreadSpreadWithinVoice(k + 1));
         }
@@ -295,8 +294,7 @@ FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<
             median = *middle;
         }
         for (int64_t k = 0; k < VoiceEmbedder::pitchDims; ++k)
-            row[VoiceEmbedder::firstPitchValue + k] =
-                static_cast<float>((median - kPitchOffset) / kPitchSpreadWithinVoice);
+            row[2 * coefficients + k] = static_cast<float>((median - kPitchOffset) / kPitchSpreadWithinVoice);
         described.voiced[static_cast<size_t>(t)] = true;
         if (n >= VoiceEmbedder::minWindowVoiced) described.steady[static_cast<size_t>(t)] = true;
     }

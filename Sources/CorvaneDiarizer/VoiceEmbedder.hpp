@@ -19,15 +19,11 @@ namespace corvane {
 class VoiceEmbedder : public DiarizationModel {
 public:
     static constexpr int64_t cepstralCoefficients = 19;
-    // Spreads are kept of c2… only: c1, the spectrum's tilt, swings with every vowel and hiss and
-    // its spread split one voice's lively turns from the rest of it.
-    static constexpr int64_t spreadCoefficients = cepstralCoefficients - 1;
-    // The pitch (its median over the window, in octaves) follows the cepstrum's values, written
-    // this many times so that it weighs in the cosine beside them.
-    static constexpr int64_t firstPitchValue = cepstralCoefficients + spreadCoefficients;
+    // The pitch (its median over the window, in octaves) is written this many times, so that it
+    // weighs in the cosine beside the cepstrum's 38 values.
     static constexpr int64_t pitchDims = 3;
     // How many of the embedding's values carry the statistics; the rest stay zero.
-    static constexpr int64_t statisticsDims = firstPitchValue + pitchDims;
+    static constexpr int64_t statisticsDims = 2 * cepstralCoefficients + pitchDims;
     // A frame below this cosine to every slot (turned away from all of them) opens a new one.
     static constexpr float newSlotCosine = 0.0f;
     // … and only when its statistics lie this far (root mean square, in spreads within one voice)

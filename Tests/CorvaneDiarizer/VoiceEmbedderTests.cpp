@@ -153,7 +153,7 @@ TEST(VoiceEmbedder, ABuzzsPitchIsReadFromItsHarmonics) {
         std::copy_n(frames.mel.begin(), length * kEmbedderBands, features.begin());
         VoiceEmbedder embedder;
         const auto out = embedder.runSplit(features, length, DiarizerStreamingState(config), config);
-        const int64_t first = VoiceEmbedder::firstPitchValue;
+        const int64_t first = 2 * VoiceEmbedder::cepstralCoefficients;
         for (const int64_t frame : {int64_t{5}, int64_t{25}, length / 8 - 5}) {
             const float* row = out.chunkEmbeddings.data() + frame * kEmbedderDims;
             for (int64_t k = first; k < VoiceEmbedder::statisticsDims; ++k) EXPECT_EQ(row[k], row[first]);
