@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
+#include "CorvaneApp/SpeechEngine/WhisperModelEntries.hpp"
+#include "Support/HubModel.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -66,6 +68,9 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     EXPECT_TRUE(engine.loaded());
     EXPECT_TRUE(mapped("libpocketsphinx"));
     EXPECT_TRUE(mapped("libsphinxbase"));
+    // Torch is the Whisper model's alone: PocketSphinx never maps it.
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+    EXPECT_FALSE(mapped(WhisperModelModule::kFileName));
     EXPECT_EQ(analyzer->modules(), std::vector<SpeechModule>{englishModules().front()});
     analyzer->finishThroughEndOfInput();
     ASSERT_TRUE(test::waitUntil([&] { return heard.finished > 0; }, std::chrono::seconds(60)));
@@ -77,6 +82,36 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     auto next = engine.analyze(englishModules(), {}, second.handlers());
     next->cancelAndFinishNow();
     EXPECT_EQ(second.finished, 0);
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+}
+
+// The module's Whisper engine maps torch and the model only once the model is first read, and
+// lets the model go with its last analysis.
+TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
+    const auto hub =
+        test::fetchHubModel("openai/whisper-tiny", {"config.json", "generation_config.json", "model.safetensors",
+                                                    "vocab.json", "added_tokens.json", "merges.txt", "tokenizer.json"});
+    ASSERT_TRUE(hub) << hub.why;
+    const auto* entries = SpeechEngineModule::entries();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_NE(entries->makeWhisper, nullptr);
+    auto engine = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+    const std::vector<SpeechModule> english{{"full", "en_US", SpeechModule::Kind::speech, false, false}};
+    EXPECT_EQ(engine->bestFormat(english), (SpeechFormat{16000, 1}));
+    Heard heard;
+    auto analyzer = engine->analyze(english, {}, heard.handlers());
+    analyzer->feed(silence(16000), 0.0);
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished > 0; }, std::chrono::seconds(60)));
+    {
+        std::lock_guard lock(heard.mutex);
+        EXPECT_TRUE(heard.failures.empty());
+    }
+    EXPECT_TRUE(mapped("libtorch_cpu"));
+    EXPECT_TRUE(mapped(WhisperModelModule::kFileName));
+    // The listener's thread lets the model go right after it says it has finished.
+    EXPECT_TRUE(test::waitUntil([] { return !mapped("model.safetensors"); }, std::chrono::seconds(10)));
 }
 
 class UnopenedModuleTest : public test::IsolatedTest {};
