@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <sstream>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "CorvaneApp/SpeechEngine/WhisperModelEntries.hpp"
@@ -85,8 +86,17 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     EXPECT_FALSE(mapped("libtorch_cpu"));
 }
 
-// The module's Whisper engine maps torch and the model only once the model is first read, and
-// lets the model go with its last analysis.
+// Mappings of the model's weights in this process.
+int weightMappings() {
+    int count = 0;
+    std::istringstream lines(test::readFile("/proc/self/maps"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("model.safetensors") != std::string::npos) ++count;
+    return count;
+}
+
+// The module's Whisper engines map torch and the model only once the model is first read, share
+// one model of a folder (the call's engine and dictation's), and let it go with the last analysis.
 TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
     const auto hub =
         test::fetchHubModel("openai/whisper-tiny", {"config.json", "generation_config.json", "model.safetensors",
@@ -95,23 +105,32 @@ TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
     const auto* entries = SpeechEngineModule::entries();
     ASSERT_NE(entries, nullptr);
     ASSERT_NE(entries->makeWhisper, nullptr);
-    auto engine = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
+    auto call = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
+    auto dictation = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
     EXPECT_FALSE(mapped("libtorch_cpu"));
     const std::vector<SpeechModule> english{{"full", "en_US", SpeechModule::Kind::speech, false, false}};
-    EXPECT_EQ(engine->bestFormat(english), (SpeechFormat{16000, 1}));
+    EXPECT_EQ(call->bestFormat(english), (SpeechFormat{16000, 1}));
     Heard heard;
-    auto analyzer = engine->analyze(english, {}, heard.handlers());
-    analyzer->feed(silence(16000), 0.0);
-    analyzer->finishThroughEndOfInput();
-    ASSERT_TRUE(test::waitUntil([&] { return heard.finished > 0; }, std::chrono::seconds(60)));
+    auto first = call->analyze(english, {}, heard.handlers());
+    auto second = dictation->analyze(english, {}, heard.handlers());
+    first->feed(silence(16000), 0.0);
+    second->feed(silence(16000), 0.0);
+    // A listener takes in its input once it holds the model, and holds it until its analysis ends.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return first->backlog() == 0 && second->backlog() == 0; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(mapped("libtorch_cpu"));
+    EXPECT_TRUE(mapped(WhisperModelModule::kFileName));
+    // Both hear with one model of the folder, mapped once.
+    EXPECT_EQ(weightMappings(), 1);
+    first->finishThroughEndOfInput();
+    second->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 2; }, std::chrono::seconds(60)));
     {
         std::lock_guard lock(heard.mutex);
         EXPECT_TRUE(heard.failures.empty());
     }
-    EXPECT_TRUE(mapped("libtorch_cpu"));
-    EXPECT_TRUE(mapped(WhisperModelModule::kFileName));
-    // The listener's thread lets the model go right after it says it has finished.
-    EXPECT_TRUE(test::waitUntil([] { return !mapped("model.safetensors"); }, std::chrono::seconds(10)));
+    // The listeners' threads let the model go right after they say they have finished.
+    EXPECT_TRUE(test::waitUntil([] { return weightMappings() == 0; }, std::chrono::seconds(10)));
 }
 
 class UnopenedModuleTest : public test::IsolatedTest {};

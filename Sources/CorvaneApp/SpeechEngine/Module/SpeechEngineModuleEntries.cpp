@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -49,16 +50,27 @@ const WhisperModelEntries* whisperModule() {
     return table;
 }
 
+// One model of a folder for the whole program while anything hears with it: the call's engine and
+// dictation's (a dictation during a call) share its weights rather than map and widen them twice.
+// It goes when the last of them lets it go.
+std::shared_ptr<const WhisperTranscriber> sharedModel(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::weak_ptr<const WhisperTranscriber>> models;
+    std::lock_guard lock(mutex);
+    if (auto held = models[folder].lock()) return held;
+    const auto* module = whisperModule();
+    if (!module) throw std::runtime_error("The Whisper model cannot be used: its engine could not be loaded.");
+    auto model = module->load(folder);
+    models[folder] = model;
+    return model;
+}
+
 std::unique_ptr<SpeechEngine> makeWhisper(const std::filesystem::path& modelFolder,
                                           const std::vector<std::string>& languages,
                                           const std::filesystem::path& modelRoot) {
     return std::make_unique<WhisperEngine>(
-        [modelFolder]() -> std::shared_ptr<const WhisperTranscriber> {
-            const auto* module = whisperModule();
-            if (!module) throw std::runtime_error("The Whisper model cannot be used: its engine could not be loaded.");
-            return module->load(modelFolder);
-        },
-        languages, std::make_unique<PocketSphinxEngine>(modelRoot));
+        [modelFolder]() -> std::shared_ptr<const WhisperTranscriber> { return sharedModel(modelFolder); }, languages,
+        std::make_unique<PocketSphinxEngine>(modelRoot));
 }
 
 const SpeechEngineEntries& entries() {
