@@ -1,5 +1,6 @@
 #include "CorvaneApp/Shell/ProcessEntry.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -43,6 +44,15 @@ constexpr std::chrono::milliseconds kBackgroundWorkAtExit{4000};
 }  // namespace
 
 int ProcessEntry::main(int argc, char** argv) {
+    // Fixed thresholds for the C library's allocator, before any thread runs. Left to itself, it
+    // raises its threshold for mapping a block of its own to the size of each large block freed
+    // (up to 32 MB) and the free space it keeps atop each thread's arena to twice that: the speech
+    // models and torch's tensors raise both to tens of megabytes, and then every arena of the
+    // call's threads keeps its freed top for good (malloc_trim gives back only the main arena's).
+    // So blocks from a megabyte on are mapped of their own and unmapped when freed, and an arena
+    // gives back a free top over 128 kB.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 10);
     LaunchOptions::setArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     // The one gate of the diagnostic files, for the whole run.
     OwnerLogs ownerLogs;

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <sstream>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
+#include "CorvaneApp/SpeechEngine/WhisperModelEntries.hpp"
+#include "Support/HubModel.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -66,6 +69,9 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     EXPECT_TRUE(engine.loaded());
     EXPECT_TRUE(mapped("libpocketsphinx"));
     EXPECT_TRUE(mapped("libsphinxbase"));
+    // Torch is the Whisper model's alone: PocketSphinx never maps it.
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+    EXPECT_FALSE(mapped(WhisperModelModule::kFileName));
     EXPECT_EQ(analyzer->modules(), std::vector<SpeechModule>{englishModules().front()});
     analyzer->finishThroughEndOfInput();
     ASSERT_TRUE(test::waitUntil([&] { return heard.finished > 0; }, std::chrono::seconds(60)));
@@ -77,6 +83,54 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     auto next = engine.analyze(englishModules(), {}, second.handlers());
     next->cancelAndFinishNow();
     EXPECT_EQ(second.finished, 0);
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+}
+
+// Mappings of the model's weights in this process.
+int weightMappings() {
+    int count = 0;
+    std::istringstream lines(test::readFile("/proc/self/maps"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("model.safetensors") != std::string::npos) ++count;
+    return count;
+}
+
+// The module's Whisper engines map torch and the model only once the model is first read, share
+// one model of a folder (the call's engine and dictation's), and let it go with the last analysis.
+TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
+    const auto hub =
+        test::fetchHubModel("openai/whisper-tiny", {"config.json", "generation_config.json", "model.safetensors",
+                                                    "vocab.json", "added_tokens.json", "merges.txt", "tokenizer.json"});
+    ASSERT_TRUE(hub) << hub.why;
+    const auto* entries = SpeechEngineModule::entries();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_NE(entries->makeWhisper, nullptr);
+    auto call = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
+    auto dictation = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+    const std::vector<SpeechModule> english{{"full", "en_US", SpeechModule::Kind::speech, false, false}};
+    EXPECT_EQ(call->bestFormat(english), (SpeechFormat{16000, 1}));
+    Heard heard;
+    auto first = call->analyze(english, {}, heard.handlers());
+    auto second = dictation->analyze(english, {}, heard.handlers());
+    first->feed(silence(16000), 0.0);
+    second->feed(silence(16000), 0.0);
+    // A listener takes in its input once it holds the model, and holds it until its analysis ends.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return first->backlog() == 0 && second->backlog() == 0; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(mapped("libtorch_cpu"));
+    EXPECT_TRUE(mapped(WhisperModelModule::kFileName));
+    // Both hear with one model of the folder, mapped once.
+    EXPECT_EQ(weightMappings(), 1);
+    first->finishThroughEndOfInput();
+    second->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 2; }, std::chrono::seconds(60)));
+    {
+        std::lock_guard lock(heard.mutex);
+        EXPECT_TRUE(heard.failures.empty());
+    }
+    // The listeners' threads let the model go right after they say they have finished.
+    EXPECT_TRUE(test::waitUntil([] { return weightMappings() == 0; }, std::chrono::seconds(10)));
 }
 
 class UnopenedModuleTest : public test::IsolatedTest {};
