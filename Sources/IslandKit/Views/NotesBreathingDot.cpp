@@ -37,7 +37,10 @@ void NotesBreath::frame() {
     const double next = opacityAt(double(since_.elapsed()) / 1000.0);
     if (next == opacity_) return;
     opacity_ = next;
-    view_->update();
+    if (area_)
+        view_->update(area_());
+    else
+        view_->update();
 }
 
 NotesBreathingDot::NotesBreathingDot(double size, QWidget* parent) : QWidget(parent), size_(size) {

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace corvane {
 
@@ -19,6 +20,9 @@ public:
 
     // Repaints `view` as the opacity moves.
     explicit NotesBreath(QWidget* view);
+    // The part of `view` a new opacity repaints (the whole view unless told): a dot in a wider
+    // view repaints only itself on every frame.
+    void setArea(std::function<QRect()> area) { area_ = std::move(area); }
     void start(bool reduceMotion);
     void stop();
     double opacity() const { return opacity_; }
@@ -31,6 +35,7 @@ private:
     void frame();
 
     QWidget* view_;
+    std::function<QRect()> area_;
     QTimer frames_;
     QElapsedTimer since_;
     double opacity_ = 1;
