@@ -71,6 +71,16 @@ CallPill::CallPill(OngoingCall call, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     ticks_.setInterval(1000);
     connect(&ticks_, &QTimer::timeout, this, &CallPill::tick);
+    breath_.setArea([this] { return breathArea(); });
+}
+
+QRect CallPill::breathArea() const {
+    const Row r = row(now_());
+    if (!r.parts.mark || !r.widths.mark) return {};
+    // Where paintEvent() draws the mark, with a pixel around it for the edge's smoothing.
+    const double x = (width() - CallPillFit::width(r.parts, r.widths)) / 2;
+    const QRectF dot(x, height() / 2.0 - dotMarkWidth / 2, dotMarkWidth, dotMarkWidth);
+    return dot.adjusted(-1, -1, 1, 1).toAlignedRect();
 }
 
 void CallPill::setCall(const OngoingCall& call) {

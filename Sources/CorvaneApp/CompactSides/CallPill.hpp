@@ -76,6 +76,8 @@ protected:
 
 private:
     void paintMark(QPainter& painter, const QRectF& box, const Row& row) const;
+    // The breathing dot's square, where a new opacity repaints; empty when no mark is shown.
+    QRect breathArea() const;
     void updateBreath();
 
     OngoingCall call_;

@@ -1,6 +1,7 @@
 #include "IslandKit/Views/NotesBreathingDot.hpp"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "IslandKit/Motion/Motion.hpp"
@@ -9,8 +10,16 @@
 namespace corvane {
 
 NotesBreath::NotesBreath(QWidget* view) : QObject(view), view_(view) {
+    frames_.setSingleShot(true);
     frames_.setInterval(kFrameMilliseconds);
     connect(&frames_, &QTimer::timeout, this, &NotesBreath::frame);
+}
+
+int NotesBreath::untilNextStep(double seconds, double shown) {
+    constexpr int kLook = 10;  // milliseconds between the curve's readings
+    int after = kFrameMilliseconds;
+    while (after < 1000 && std::abs(opacityAt(seconds + after / 1000.0) - shown) < kOpacityStep - 1e-9) after += kLook;
+    return std::min(after, 1000);
 }
 
 double NotesBreath::opacityAt(double seconds) {
@@ -23,7 +32,7 @@ void NotesBreath::start(bool reduceMotion) {
     stop();
     if (reduceMotion) return;
     since_.start();
-    frames_.start();
+    frames_.start(untilNextStep(0, opacity_));
 }
 
 void NotesBreath::stop() {
@@ -34,10 +43,15 @@ void NotesBreath::stop() {
 }
 
 void NotesBreath::frame() {
-    const double next = opacityAt(double(since_.elapsed()) / 1000.0);
+    const double seconds = double(since_.elapsed()) / 1000.0;
+    const double next = opacityAt(seconds);
+    frames_.start(untilNextStep(seconds, next));
     if (next == opacity_) return;
     opacity_ = next;
-    view_->update();
+    if (area_)
+        view_->update(area_());
+    else
+        view_->update();
 }
 
 NotesBreathingDot::NotesBreathingDot(double size, QWidget* parent) : QWidget(parent), size_(size) {

@@ -4,7 +4,9 @@
 // clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
@@ -185,7 +188,7 @@ public:
         const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
         if (XGetSelectionOwner(display_, atom(selection.c_str())) == None) return std::nullopt;
         std::vector<Rect> items;
-        collectEmbedded(root_, 0, items);
+        collectEmbedded(root_, items);
         return items;
     }
 
@@ -193,33 +196,82 @@ private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
 
     // Tray icons are windows carrying _XEMBED_INFO that the tray host has reparented into its own
-    // window, so they never sit directly under the root.
-    void collectEmbedded(Window window, int depth, std::vector<Rect>& items) {
-        if (depth >= 2 && hasProperty(window, "_XEMBED_INFO")) {
-            XWindowAttributes attributes{};
-            Window child = None;
-            int x = 0, y = 0;
-            if (XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable &&
-                XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
-                items.push_back({x, y, attributes.width, attributes.height});
-            return;
+    // window, so they never sit directly under the root. The whole tree is read a level at a
+    // time, each level's questions sent before the first answer is read: a few round trips to
+    // the server, where one per window kept the main thread waking a hundred times and more.
+    void collectEmbedded(Window top, std::vector<Rect>& items) {
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        const xcb_atom_t embedInfo = atom("_XEMBED_INFO");
+        std::vector<xcb_window_t> level{xcb_window_t(top)};
+        std::vector<xcb_window_t> icons;
+        for (int depth = 0; !level.empty(); ++depth) {
+            const bool mayBeIcon = depth >= 2;
+            std::vector<xcb_get_property_cookie_t> marks;
+            std::vector<xcb_query_tree_cookie_t> trees;
+            marks.reserve(mayBeIcon ? level.size() : 0);
+            trees.reserve(level.size());
+            for (xcb_window_t window : level) {
+                // No value is asked for: the answer's type tells whether the window has one.
+                if (mayBeIcon)
+                    marks.push_back(
+                        xcb_get_property(connection, 0, window, embedInfo, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+                trees.push_back(xcb_query_tree(connection, window));
+            }
+            std::vector<xcb_window_t> next;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                bool icon = false;
+                if (mayBeIcon) {
+                    const Reply<xcb_get_property_reply_t> mark(
+                        xcb_get_property_reply(connection, marks[i], errorSink().out()));
+                    icon = mark && mark->type != XCB_NONE;
+                }
+                // A window gone meanwhile answers with an error, which is only dropped.
+                const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, trees[i], errorSink().out()));
+                if (icon) {
+                    icons.push_back(level[i]);
+                } else if (tree) {
+                    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                    next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+                }
+            }
+            level = std::move(next);
         }
-        Window root = None, parent = None, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
-        for (unsigned int i = 0; i < count; ++i) collectEmbedded(children[i], depth + 1, items);
-        if (children) XFree(children);
+
+        struct Asked {
+            xcb_get_window_attributes_cookie_t attributes;
+            xcb_get_geometry_cookie_t geometry;
+            xcb_translate_coordinates_cookie_t place;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(icons.size());
+        for (xcb_window_t icon : icons)
+            asked.push_back({xcb_get_window_attributes(connection, icon), xcb_get_geometry(connection, icon),
+                             xcb_translate_coordinates(connection, icon, xcb_window_t(root_), 0, 0)});
+        for (const Asked& question : asked) {
+            const Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(connection, question.attributes, errorSink().out()));
+            const Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(connection, question.geometry, errorSink().out()));
+            const Reply<xcb_translate_coordinates_reply_t> place(
+                xcb_translate_coordinates_reply(connection, question.place, errorSink().out()));
+            if (attributes && geometry && place && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                items.push_back({place->dst_x, place->dst_y, geometry->width, geometry->height});
+        }
     }
 
-    bool hasProperty(Window window, const char* property) {
-        int count = 0;
-        Atom* properties = XListProperties(display_, window, &count);
-        bool found = false;
-        const Atom wanted = atom(property);
-        for (int i = 0; i < count && !found; ++i) found = properties[i] == wanted;
-        if (properties) XFree(properties);
-        return found;
-    }
+    // xcb's answers and errors are the caller's to free.
+    struct FreeReply {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    template <typename T>
+    using Reply = std::unique_ptr<T, FreeReply>;
+    struct ErrorSink {
+        xcb_generic_error_t* error = nullptr;
+        ~ErrorSink() { std::free(error); }
+        xcb_generic_error_t** out() { return &error; }
+    };
+    // A temporary that frees the error, if any, at the end of the full expression it was made in.
+    static ErrorSink errorSink() { return {}; }
 
     std::vector<Atom> atomList(Window window, const char* property) {
         Atom type = None;

@@ -1,14 +1,19 @@
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -82,8 +87,7 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<Window> out;
         if (!open()) return out;
-        for (auto id : windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"))) out.push_back(describe(id));
-        return out;
+        return describeAll(windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST")));
     }
 
     std::optional<WindowId> activeWindow() override {
@@ -297,6 +301,71 @@ private:
         window.title = text(id);
         window.appId = utf8(id, atom("_GTK_APPLICATION_ID"));
         return window;
+    }
+
+    // What describe() reads, for many windows at once: every window's properties are asked
+    // before the first answer is read, one round trip to the server for the whole list rather
+    // than five per window (the call watch reads the list every second).
+    std::vector<Window> describeAll(const std::vector<WindowId>& ids) {
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        const xcb_atom_t pid = atom("_NET_WM_PID"), netName = atom("_NET_WM_NAME"), utf8String = atom("UTF8_STRING"),
+                         appId = atom("_GTK_APPLICATION_ID");
+        struct Asked {
+            xcb_get_property_cookie_t pid, wmClass, netName, name, appId;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(ids.size());
+        const auto ask = [connection](WindowId id, xcb_atom_t property, xcb_atom_t type, uint32_t length) {
+            return xcb_get_property(connection, 0, xcb_window_t(id), property, type, 0, length);
+        };
+        // The same types and lengths as Xlib's readers ask for (XGetClassHint, XFetchName).
+        for (WindowId id : ids)
+            asked.push_back({ask(id, pid, XCB_ATOM_CARDINAL, 1), ask(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024),
+                             ask(id, netName, utf8String, 1024), ask(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8192),
+                             ask(id, appId, XCB_GET_PROPERTY_TYPE_ANY, 1024)});
+        // A window gone meanwhile answers with errors, which are only dropped: it reads as one
+        // without properties, as describe() gives it.
+        const auto answer = [connection](xcb_get_property_cookie_t cookie) {
+            xcb_generic_error_t* error = nullptr;
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+                xcb_get_property_reply(connection, cookie, &error), &std::free);
+            std::free(error);
+            return reply;
+        };
+        const auto bytes = [](const xcb_get_property_reply_t* reply, xcb_atom_t type) -> std::optional<std::string> {
+            if (!reply || reply->format != 8 || (type != XCB_GET_PROPERTY_TYPE_ANY && reply->type != type))
+                return std::nullopt;
+            return std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                               std::size_t(xcb_get_property_value_length(reply)));
+        };
+        std::vector<Window> out;
+        out.reserve(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Window window;
+            window.id = ids[i];
+            if (const auto reply = answer(asked[i].pid); reply && reply->type == XCB_ATOM_CARDINAL &&
+                                                         reply->format == 32 &&
+                                                         xcb_get_property_value_length(reply.get()) == 4) {
+                uint32_t value = 0;
+                std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+                if (value > 0) window.pid = static_cast<pid_t>(value);
+            }
+            // WM_CLASS holds the instance and the class, each ended by a NUL.
+            if (const auto wmClass = bytes(answer(asked[i].wmClass).get(), XCB_ATOM_STRING)) {
+                const std::size_t end = wmClass->find('\0');
+                window.instanceName = wmClass->substr(0, end);
+                if (end != std::string::npos) window.className = std::string(wmClass->c_str() + end + 1);
+            }
+            const auto title = bytes(answer(asked[i].netName).get(), utf8String);
+            const auto name = bytes(answer(asked[i].name).get(), XCB_ATOM_STRING);
+            if (title && !title->empty())
+                window.title = *title;
+            else if (name)
+                window.title = name->substr(0, name->find('\0'));
+            window.appId = bytes(answer(asked[i].appId).get(), XCB_GET_PROPERTY_TYPE_ANY).value_or("");
+            out.push_back(std::move(window));
+        }
+        return out;
     }
 
     Extents extents(WindowId id) {

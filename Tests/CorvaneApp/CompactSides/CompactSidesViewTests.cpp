@@ -467,6 +467,48 @@ TEST_F(CompactSidesViewTest, BreathingDotRepaintsAtItsOwnLowFrameRate) {
     EXPECT_EQ(dot.dotOpacity(), 1.0);
 }
 
+// Each frame comes when the curve has moved a step from the opacity drawn, never before the
+// shortest frame: the slow ends of a breath wait longer than its quick middle.
+TEST_F(CompactSidesViewTest, BreathingDotDrawsEqualStepsOfOpacity) {
+    struct Case {
+        double seconds;
+        double shown;
+    };
+    for (const Case& c :
+         {Case{0, 1.0}, Case{0.5, NotesBreath::opacityAt(0.5)}, Case{0.97, NotesBreath::opacityAt(0.97)},
+          Case{1.0, 0.5}, Case{1.6, NotesBreath::opacityAt(1.6)}, Case{2.0, 1.0}, Case{0.5, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.shown << " shown");
+        const int after = NotesBreath::untilNextStep(c.seconds, c.shown);
+        EXPECT_GE(after, NotesBreath::kFrameMilliseconds);
+        EXPECT_LE(after, 1000);
+        const double at = NotesBreath::opacityAt(c.seconds + after / 1000.0);
+        if (after < 1000) {
+            EXPECT_GE(std::abs(at - c.shown), NotesBreath::kOpacityStep - 1e-9);
+        }
+        // No earlier reading was a step away already.
+        if (after > NotesBreath::kFrameMilliseconds) {
+            EXPECT_LT(std::abs(NotesBreath::opacityAt(c.seconds + (after - 10) / 1000.0) - c.shown),
+                      NotesBreath::kOpacityStep);
+        }
+    }
+    // A drawing far behind the curve is caught up at the next frame.
+    EXPECT_EQ(NotesBreath::untilNextStep(0.5, 1.0), NotesBreath::kFrameMilliseconds);
+    // The turn at either end waits longer than the middle of a fade.
+    EXPECT_GT(NotesBreath::untilNextStep(0.97, NotesBreath::opacityAt(0.97)),
+              NotesBreath::untilNextStep(0.5, NotesBreath::opacityAt(0.5)));
+    // Over two whole breaths (four fades of a second), a step at a time: about ten frames a second,
+    // half of the fixed frame rate.
+    int frames = 0;
+    double shown = 1.0;
+    for (double at = 0; at < 4.0; ++frames) {
+        at += NotesBreath::untilNextStep(at, shown) / 1000.0;
+        shown = NotesBreath::opacityAt(at);
+    }
+    EXPECT_LE(frames, 4 * 1000 / NotesBreath::kFrameMilliseconds / 2 + 4);
+    // Four fades of a step at a time each, the last one perhaps unfinished.
+    EXPECT_GE(frames, 4 * int(0.5 / NotesBreath::kOpacityStep) - 4);
+}
+
 TEST_F(CompactSidesViewTest, DropCloudFillsWhileWorkingThenHopsOnceWhenDone) {
     double clock = 1000;
     for (bool reduce : {false, true}) {

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "CorvaneApp/Meetings/LiveTranscript/FollowsNewest.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
@@ -39,6 +41,8 @@ struct LiveTranscriptLines::List {
     std::vector<LiveTranscriptHearingRow*> hearingOrder;
     LiveTranscriptDivider* ended = nullptr;
     FollowsNewest* follower = nullptr;
+    // The column's items as last laid out: each widget with the gap above it (none for the first).
+    std::vector<std::pair<QWidget*, int>> laidOut;
 };
 
 LiveTranscriptLines::Plan LiveTranscriptLines::plan(const Input& input) {
@@ -199,20 +203,34 @@ void LiveTranscriptLines::fill(List& list) {
         list.ended = nullptr;
     }
 
-    // Lay the items out again in order; the widgets stay. A short list sits at the foot.
-    while (QLayoutItem* item = list.layout->takeAt(0)) delete item;
-    list.layout->addStretch(1);
-    bool first = true;
+    // Lay the items out again in order when the order or a gap changed; the widgets stay. The
+    // layout is left alone otherwise: new layout items would forget every line's height at the
+    // column's width, and each new word heard would measure all the wrapped lines again.
+    std::vector<std::pair<QWidget*, int>> order;
     auto add = [&](QWidget* widget, bool pulledUp) {
-        if (!first) list.layout->addSpacing(pulledUp ? kPulledUpGap : kGap);
-        first = false;
-        list.layout->addWidget(widget);
-        widget->show();
+        order.emplace_back(widget, order.empty() ? 0 : (pulledUp ? kPulledUpGap : kGap));
     };
     if (plan_.emptyText) add(list.empty, false);
     for (auto* row : list.rows) add(row, row->form() == LiveTranscriptRow::Form::continuation);
     for (auto* row : list.hearingOrder) add(row, !row->headed());
     if (list.ended) add(list.ended, false);
+    // A deleted widget has left the layout by itself, and a new one may take its address.
+    const auto items = [](const std::vector<std::pair<QWidget*, int>>& laid) {
+        int count = 1;
+        for (const auto& [widget, gap] : laid) count += gap > 0 ? 2 : 1;
+        return count;
+    };
+    if (order != list.laidOut || list.layout->count() != items(list.laidOut)) {
+        while (QLayoutItem* item = list.layout->takeAt(0)) delete item;
+        // A short list sits at the foot.
+        list.layout->addStretch(1);
+        for (const auto& [widget, gap] : order) {
+            if (gap > 0) list.layout->addSpacing(gap);
+            list.layout->addWidget(widget);
+        }
+        list.laidOut = std::move(order);
+    }
+    for (const auto& [widget, gap] : list.laidOut) widget->show();
 
     // Each list has its follower, made with the list's first fill and kept with its scroll area.
     if (!list.follower) {

@@ -39,6 +39,9 @@ public:
     }
 
     std::vector<RunningApp> all() override {
+        // One sweep of the process folder per snapshot: a pass that asks for several streams'
+        // owners reads it once.
+        if (all_) return *all_;
         std::vector<RunningApp> list;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(procRoot_, error)) {
@@ -46,6 +49,7 @@ public:
             if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
             if (auto app = ofProcess(static_cast<pid_t>(std::stol(name)))) list.push_back(std::move(*app));
         }
+        all_ = list;
         return list;
     }
 
@@ -113,6 +117,7 @@ private:
     const std::filesystem::path procRoot_;
     std::map<pid_t, std::optional<RunningApp>> apps_;
     std::map<std::string, std::optional<RunningApp>> named_;
+    std::optional<std::vector<RunningApp>> all_;
 };
 
 }  // namespace
