@@ -82,33 +82,34 @@ void AppModel::start() {
 // --- The bridge's events, one at a time, in order.
 
 void AppModel::startBridge() {
-    // The handler runs on the bridge server's executor: it only carries the record to the main
-    // thread, without waiting. Records that come while one hop is on its way go with it, so a
-    // busy bridge wakes the main thread once for many decisions rather than once for each.
+    // The bridge's events and the policy's decisions come from its threads (the executor, the
+    // socket threads) and cross to the main thread together: one queued hop takes whatever has
+    // come of both, so a busy bridge wakes the main thread once for many calls rather than once
+    // for each event and again for each decision. The flag is cleared before the hop takes
+    // anything, so whatever comes while it runs queues the next one and none is left waiting.
     std::weak_ptr<MainThreadHop> weakHop = hop_;
     AppModel* self = this;
-    bridge_->setAutoDecisionHandler([weakHop, self, pending = pendingGateRecords_](const GateRecord& record) {
+    auto pending = pendingGateRecords_;
+    auto wakeMainThread = [weakHop, self, queued = drainQueued_, pending] {
+        if (queued->exchange(true)) return;
+        if (auto hop = weakHop.lock()) {
+            hop->post([self, queued] {
+                queued->store(false);
+                self->takeGateRecords();
+                self->drainEvents();
+            });
+        } else {
+            queued->store(false);
+            std::lock_guard lock(pending->mutex);
+            pending->records.clear();
+        }
+    };
+    bridge_->setAutoDecisionHandler([pending, wakeMainThread](const GateRecord& record) {
         {
             std::lock_guard lock(pending->mutex);
             pending->records.push_back(record);
-            if (pending->hopQueued) return;
-            pending->hopQueued = true;
         }
-        if (auto hop = weakHop.lock()) {
-            hop->post([self, pending] {
-                std::vector<GateRecord> records;
-                {
-                    std::lock_guard lock(pending->mutex);
-                    records.swap(pending->records);
-                    pending->hopQueued = false;
-                }
-                for (auto& each : records) self->appendGateRecord(std::move(each));
-            });
-        } else {
-            std::lock_guard lock(pending->mutex);
-            pending->records.clear();
-            pending->hopQueued = false;
-        }
+        wakeMainThread();
     });
     try {
         bridge_->start();
@@ -117,20 +118,17 @@ void AppModel::startBridge() {
         return;
     }
     bridgeRunning_ = true;
-    // One queued drain at a time: the flag is cleared before the drain pops, so an event pushed
-    // while it runs queues the next one and none is left waiting.
-    bridge_->events().setOnPush([weakHop, self, queued = drainQueued_] {
-        if (queued->exchange(true)) return;
-        if (auto hop = weakHop.lock()) {
-            hop->post([self, queued] {
-                queued->store(false);
-                self->drainEvents();
-            });
-        } else {
-            queued->store(false);
-        }
-    });
+    bridge_->events().setOnPush(wakeMainThread);
     drainEvents();
+}
+
+void AppModel::takeGateRecords() {
+    std::vector<GateRecord> records;
+    {
+        std::lock_guard lock(pendingGateRecords_->mutex);
+        records.swap(pendingGateRecords_->records);
+    }
+    for (auto& each : records) appendGateRecord(std::move(each));
 }
 
 void AppModel::drainEvents() {
