@@ -151,8 +151,8 @@ struct BridgeServer::Impl {
     std::mutex ingestMutex;
     std::condition_variable ingestRoom;
     size_t ingestPending = 0;
-    std::vector<Call> inbox;           // handed over by the socket's thread, for the executor's next turn
-    bool inboxPosted = false;          // a task that takes the inbox is on its way
+    std::vector<Call> inbox;   // handed over by the socket's thread, for the executor's next turn
+    bool inboxPosted = false;  // a task that takes the inbox is on its way
     // The connections that brought a gate to the executor: only their ends can hand a gate back,
     // so only their ends are handed over too.
     std::unordered_set<uint64_t> gateConnections;
