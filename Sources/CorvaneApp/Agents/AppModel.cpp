@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -18,6 +19,10 @@ namespace corvane {
 namespace {
 
 int milliseconds(double seconds) { return static_cast<int>(seconds * 1000.0 + 0.5); }
+
+// How often the main thread takes the bridge's events while they keep coming: well under a frame,
+// so that the island shows them as soon as it could draw them.
+constexpr std::chrono::milliseconds kBridgeCatchUp{4};
 
 // Hook calls drained since memory was last handed back that make a burst worth the trim.
 constexpr int kBurstWorthReleasing = 1000;
@@ -51,6 +56,9 @@ AppModel::AppModel(std::shared_ptr<BridgeServer> bridge, Environment environment
     livenessTimer_.setSingleShot(true);
     livenessTimer_.setInterval(milliseconds(environment_.livenessPause));
     connect(&livenessTimer_, &QTimer::timeout, this, &AppModel::runLivenessPass);
+    bridgeCatchUp_.setSingleShot(true);
+    bridgeCatchUp_.setInterval(kBridgeCatchUp);
+    connect(&bridgeCatchUp_, &QTimer::timeout, this, &AppModel::catchUpWithBridge);
     releaseMemory_.setSingleShot(true);
     releaseMemory_.setInterval(2000);
     connect(&releaseMemory_, &QTimer::timeout, this, [] { ::malloc_trim(0); });
@@ -82,33 +90,33 @@ void AppModel::start() {
 // --- The bridge's events, one at a time, in order.
 
 void AppModel::startBridge() {
-    // The handler runs on the bridge server's executor: it only carries the record to the main
-    // thread, without waiting. Records that come while one hop is on its way go with it, so a
-    // busy bridge wakes the main thread once for many decisions rather than once for each.
+    // The bridge's events and the policy's decisions come from its threads (the executor, the
+    // socket threads) and cross to the main thread together: one queued hop takes whatever has
+    // come of both. While they keep coming, the flag stays set and the catch-up timer takes them
+    // every few milliseconds, so a busy bridge wakes the main thread a few hundred times a second
+    // at most, never once for each call; the first after a quiet moment goes at once.
     std::weak_ptr<MainThreadHop> weakHop = hop_;
     AppModel* self = this;
-    bridge_->setAutoDecisionHandler([weakHop, self, pending = pendingGateRecords_](const GateRecord& record) {
+    auto pending = pendingGateRecords_;
+    auto wakeMainThread = [weakHop, self, queued = drainQueued_, pending] {
+        if (queued->exchange(true)) return;
+        if (auto hop = weakHop.lock()) {
+            hop->post([self] {
+                self->takeBridgeNews();
+                self->bridgeCatchUp_.start();
+            });
+        } else {
+            queued->store(false);
+            std::lock_guard lock(pending->mutex);
+            pending->records.clear();
+        }
+    };
+    bridge_->setAutoDecisionHandler([pending, wakeMainThread](const GateRecord& record) {
         {
             std::lock_guard lock(pending->mutex);
             pending->records.push_back(record);
-            if (pending->hopQueued) return;
-            pending->hopQueued = true;
         }
-        if (auto hop = weakHop.lock()) {
-            hop->post([self, pending] {
-                std::vector<GateRecord> records;
-                {
-                    std::lock_guard lock(pending->mutex);
-                    records.swap(pending->records);
-                    pending->hopQueued = false;
-                }
-                for (auto& each : records) self->appendGateRecord(std::move(each));
-            });
-        } else {
-            std::lock_guard lock(pending->mutex);
-            pending->records.clear();
-            pending->hopQueued = false;
-        }
+        wakeMainThread();
     });
     try {
         bridge_->start();
@@ -117,25 +125,36 @@ void AppModel::startBridge() {
         return;
     }
     bridgeRunning_ = true;
-    // One queued drain at a time: the flag is cleared before the drain pops, so an event pushed
-    // while it runs queues the next one and none is left waiting.
-    bridge_->events().setOnPush([weakHop, self, queued = drainQueued_] {
-        if (queued->exchange(true)) return;
-        if (auto hop = weakHop.lock()) {
-            hop->post([self, queued] {
-                queued->store(false);
-                self->drainEvents();
-            });
-        } else {
-            queued->store(false);
-        }
-    });
+    bridge_->events().setOnPush(wakeMainThread);
     drainEvents();
 }
 
-void AppModel::drainEvents() {
+bool AppModel::takeBridgeNews() {
+    std::vector<GateRecord> records;
+    {
+        std::lock_guard lock(pendingGateRecords_->mutex);
+        records.swap(pendingGateRecords_->records);
+    }
+    for (auto& each : records) appendGateRecord(std::move(each));
+    return drainEvents() > 0 || !records.empty();
+}
+
+void AppModel::catchUpWithBridge() {
+    // Something came since the last look: the flag stays set and the next look is a timer's.
+    if (takeBridgeNews()) {
+        bridgeCatchUp_.start();
+        return;
+    }
+    // Quiet: from now on the next event or decision queues a hop again. What came between the
+    // look above and the flag's clearing queued nothing, so it is taken here.
+    drainQueued_->store(false);
+    takeBridgeNews();
+}
+
+size_t AppModel::drainEvents() {
     auto stream = bridge_->events();
     bool saveAfterDrain = false;
+    size_t taken = 0;
     while (!applyingEvent_) {
         auto event = stream.tryPop();
         if (!event) {
@@ -146,8 +165,9 @@ void AppModel::drainEvents() {
                 drainedSinceRelease_ = 0;
                 releaseMemory_.start();
             }
-            return;
+            return taken;
         }
+        ++taken;
         ++drainedSinceRelease_;
         if (Log::bridge().debugOn())
             Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + std::string(event->kind.name()));
@@ -172,6 +192,7 @@ void AppModel::drainEvents() {
         });
     }
     if (saveAfterDrain) scheduleSave();
+    return taken;
 }
 
 void AppModel::handBack(const std::vector<std::string>& ids, const std::optional<std::string>& successor,

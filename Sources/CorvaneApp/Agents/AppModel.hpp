@@ -183,7 +183,13 @@ signals:
 private:
     // Event loop and saves (AppModel.cpp).
     void startBridge();
-    void drainEvents();
+    // Applies the bridge's events that have come, in order; how many it took.
+    size_t drainEvents();
+    // The policy's decisions that came from the bridge since the last look, into the gate log, and
+    // the events; whether there was anything.
+    bool takeBridgeNews();
+    // The catch-up timer's look at the bridge while its events keep coming.
+    void catchUpWithBridge();
     // Hands back every gate of the sessions (as superseded by `successor` when given), in order;
     // `done` runs on the main thread after the last.
     void handBack(const std::vector<std::string>& ids, const std::optional<std::string>& successor,
@@ -251,6 +257,8 @@ private:
     QTimer gateSaveTimer_;
     QTimer livenessTimer_;
     QTimer demoGateExpiry_;
+    // While the bridge's events keep coming, takes them a few milliseconds apart (startBridge).
+    QTimer bridgeCatchUp_;
     // After a burst of hook calls, the memory it needed goes back to the system once it is quiet.
     QTimer releaseMemory_;
     int drainedSinceRelease_ = 0;
@@ -258,15 +266,14 @@ private:
     bool agentsOn_ = false;
     bool bridgeRunning_ = false;
     bool applyingEvent_ = false;
-    // Set while a drain of the bridge's events is queued on the main thread, so that a burst of
-    // events costs one hop rather than one per event. Shared with the bridge's thread.
+    // Set while a hop that takes the bridge's events and decisions is queued on the main thread, or
+    // the catch-up timer runs: a burst of them costs one wake-up every few milliseconds rather than
+    // one per event. Shared with the bridge's threads.
     std::shared_ptr<std::atomic<bool>> drainQueued_ = std::make_shared<std::atomic<bool>>(false);
-    // The policy's decisions on their way from the bridge's thread, with whether a hop to take
-    // them is queued on the main thread.
+    // The policy's decisions on their way from the bridge's threads.
     struct PendingGateRecords {
         std::mutex mutex;
         std::vector<GateRecord> records;
-        bool hopQueued = false;
     };
     std::shared_ptr<PendingGateRecords> pendingGateRecords_ = std::make_shared<PendingGateRecords>();
     bool passRunning_ = false;  // an event waits for its superseded sessions to be handed back

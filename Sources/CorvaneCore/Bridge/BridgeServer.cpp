@@ -104,6 +104,7 @@ void BridgeServer::Impl::startServer() {
 void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
     // While the executor or the application is behind, the socket is not read: the next hook calls
     // wait in the socket and their clients, so every queue in here stays bounded.
+    bool inOrder = false;  // nothing this thread handed to the executor before is still waiting
     {
         std::unique_lock lock(ingestMutex);
         for (;;) {
@@ -116,10 +117,18 @@ void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
             lock.lock();
             if (room) break;
         }
+        inOrder = ingestPending == 0;
     }
 
+    // A call that needs neither the gates nor the executor's turn is finished here, one call after
+    // the other, while nothing handed over before it is still waiting: its events are published
+    // and the handler told before its answer is written, so that whatever its client does next
+    // (another call, a question to the server) comes after them. Once one call of the turn goes to
+    // the executor, the rest follow it there, in order, and their answers wait for the hand-over.
+    // The ends of connections that brought no gate to the executor are dropped: there is nothing
+    // for them to hand back.
     std::vector<Call> calls;
-    calls.reserve(batch.size());
+    bool published = false;  // events went out quietly: the application is told once, after the answers
     // Kept by the thread from turn to turn for their room, and emptied when the turn ends, so that
     // no connection and no policy snapshot outlives its turn.
     thread_local std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>> replies;
@@ -133,9 +142,28 @@ void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
     for (auto& event : batch) {
         if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
             // hello, directive and ack from a client are ignored; the hello's version is not compared.
-            if (const auto* payload = envelope->envelope.asHookPayload())
-                prepare(*payload, envelope->connection, calls, replies, policies);
+            const auto* payload = envelope->envelope.asHookPayload();
+            if (!payload) continue;
+            std::optional<BridgeEnvelope> reply;
+            Call call = prepare(*payload, envelope->connection, reply, policies);
+            if (inOrder && finishesOnSocketThread(call)) {
+                published = finishOnSocketThread(call) || published;
+                if (reply) writeAnswer(call.connection, *reply);
+                continue;
+            }
+            inOrder = false;
+            if (call.kind == Call::Kind::gate) {
+                std::lock_guard lock(ingestMutex);
+                gateConnections.insert(call.connection->id());
+            }
+            if (reply) replies.emplace_back(call.connection, std::move(*reply));
+            calls.push_back(std::move(call));
         } else if (auto* end = std::get_if<TransportEvent::Disconnected>(&event.value)) {
+            {
+                std::lock_guard lock(ingestMutex);
+                if (gateConnections.erase(end->connection->id()) == 0) continue;
+            }
+            inOrder = false;
             calls.push_back(Call{Call::Kind::ended, std::move(end->connection), {}, {}, {}, {}});
         }
     }
@@ -156,10 +184,38 @@ void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
         inboxPosted = true;
     }
     if (wake) executor.post([this] { drainInbox(); });
-    for (auto& [connection, envelope] : replies) {
-        if (const std::string* line = encodedOnThisThread(envelope)) connection->sendLine(*line);
-        connection->close();
+    for (auto& [connection, envelope] : replies) writeAnswer(connection, envelope);
+    if (published) events.notifyPushed();
+}
+
+void BridgeServer::Impl::writeAnswer(const ClientConnectionRef& connection, const BridgeEnvelope& envelope) {
+    if (const std::string* line = encodedOnThisThread(envelope)) connection->sendLine(*line);
+    connection->close();
+}
+
+bool BridgeServer::Impl::finishesOnSocketThread(const Call& call) {
+    switch (call.kind) {
+        case Call::Kind::decided:
+            return true;
+        case Call::Kind::publish:
+            // A session's end takes its held gates with it, on the executor.
+            return std::none_of(call.events.begin(), call.events.end(),
+                                [](const AgentEvent& event) { return event.kind.is<AgentEvent::SessionEnded>(); });
+        case Call::Kind::gate:
+        case Call::Kind::ended:
+            return false;
     }
+    return false;
+}
+
+bool BridgeServer::Impl::finishOnSocketThread(Call& call) {
+    {
+        std::lock_guard lock(publishing);
+        if (callsEnded) return false;
+        for (auto& event : call.events) emitLocked(std::move(event));
+    }
+    if (call.autoDecision) notifyAutoDecision(*call.autoDecision);
+    return !call.events.empty();
 }
 
 namespace {
@@ -171,19 +227,17 @@ std::optional<std::string> riskReason(const PermissionRequest& request) {
 
 }  // namespace
 
-void BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnectionRef& connection,
-                                 std::vector<Call>& calls,
-                                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies,
-                                 TurnPolicies& policies) const {
+BridgeServer::Impl::Call BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnectionRef& connection,
+                                                     std::optional<BridgeEnvelope>& reply,
+                                                     TurnPolicies& policies) const {
     std::vector<AgentEvent> decoded = decode(payload);
 
     // Blocking is the hook tool's word (wantsDirective); the integration is not asked again.
     bool isGate =
         payload.wantsDirective && !decoded.empty() && decoded.back().kind.is<AgentEvent::PermissionRequested>();
     if (!isGate) {
-        calls.push_back(Call{Call::Kind::publish, connection, std::move(decoded), {}, {}, {}});
-        replies.emplace_back(connection, BridgeEnvelope::ack());
-        return;
+        reply = BridgeEnvelope::ack();
+        return Call{Call::Kind::publish, connection, std::move(decoded), {}, {}, {}};
     }
 
     AgentEvent permission = std::move(decoded.back());
@@ -201,8 +255,7 @@ void BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnect
     if (!allow && !deny) {
         // Ask: the executor opens the gate, and asks the policy again there, in turn with the
         // person's answers (an "always allow" that came first settles it after all).
-        calls.push_back(Call{Call::Kind::gate, connection, std::move(decoded), std::move(permission), payload, {}});
-        return;
+        return Call{Call::Kind::gate, connection, std::move(decoded), std::move(permission), payload, {}};
     }
 
     // The person sees what the policy did in place of the request, under the request's own number and time.
@@ -212,11 +265,10 @@ void BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnect
     GateRecord record =
         GateRecord::from(request, allow ? GateOutcome::autoAllowed : GateOutcome::autoDenied, payload.source,
                          payload.cwd, clock->date(), allow ? std::nullopt : riskReason(request));
-    replies.emplace_back(connection, BridgeEnvelope::directive(allow ? HookDirective::approved(allow->rule)
-                                                                     : HookDirective::denied(deny->rule)));
+    reply = BridgeEnvelope::directive(allow ? HookDirective::approved(allow->rule) : HookDirective::denied(deny->rule));
     decoded.push_back(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
                                  AgentEvent::Activity{std::move(activity)}, std::nullopt});
-    calls.push_back(Call{Call::Kind::decided, connection, std::move(decoded), {}, {}, std::move(record)});
+    return Call{Call::Kind::decided, connection, std::move(decoded), {}, {}, std::move(record)};
 }
 
 void BridgeServer::Impl::drainInbox() {
@@ -241,11 +293,11 @@ void BridgeServer::Impl::run(Call& call) {
             publish(call.events);
             break;
         case Call::Kind::decided:
-            for (auto& event : call.events) emit(std::move(event));
+            emitAll(call.events);
             notifyAutoDecision(*call.autoDecision);
             break;
         case Call::Kind::gate:
-            for (auto& event : call.events) emit(std::move(event));
+            emitAll(call.events);
             openGate(std::move(*call.permission), *call.payload, call.connection);
             break;
         case Call::Kind::ended:
@@ -270,11 +322,13 @@ std::vector<AgentEvent> BridgeServer::Impl::decode(const HookPayload& payload) c
     return decoded;
 }
 
-void BridgeServer::Impl::publish(const std::vector<AgentEvent>& published) {
-    for (const auto& event : published) emit(event);
-    // A session that ended takes its held gates with it, after its own events.
+void BridgeServer::Impl::publish(std::vector<AgentEvent>& published) {
+    std::vector<std::string> ended;
     for (const auto& event : published)
-        if (event.kind.is<AgentEvent::SessionEnded>()) handBackSession(event.sessionID);
+        if (event.kind.is<AgentEvent::SessionEnded>()) ended.push_back(event.sessionID);
+    emitAll(published);
+    // A session that ended takes its held gates with it, after its own events.
+    for (const auto& sessionID : ended) handBackSession(sessionID);
 }
 
 void BridgeServer::Impl::openGate(AgentEvent permission, const HookPayload& payload,
@@ -328,12 +382,39 @@ void BridgeServer::Impl::holdGate(AgentEvent permission, const HookPayload& payl
 // --- Publishing and answering
 
 void BridgeServer::Impl::emit(AgentEvent event) {
-    auto& upTo = emittedUpTo[event.sessionID];
-    upTo = std::max(upTo, event.sequence);
-    events.push(std::move(event));
+    {
+        std::lock_guard lock(publishing);
+        emitLocked(std::move(event));
+    }
+    events.notifyPushed();
 }
 
-uint64_t BridgeServer::Impl::stamp(const std::string& sessionID) const {
+void BridgeServer::Impl::emitAll(std::vector<AgentEvent>& published) {
+    if (published.empty()) return;
+    {
+        std::lock_guard lock(publishing);
+        for (auto& event : published) emitLocked(std::move(event));
+    }
+    events.notifyPushed();
+}
+
+void BridgeServer::Impl::emitResolved(const std::string& sessionID, AgentKind agent, const std::string& requestID,
+                                      PermissionDecision decision) {
+    {
+        std::lock_guard lock(publishing);
+        emitLocked(AgentEvent{sessionID, agent, stampLocked(sessionID), clock->date(),
+                              AgentEvent::PermissionResolved{requestID, decision}, std::nullopt});
+    }
+    events.notifyPushed();
+}
+
+void BridgeServer::Impl::emitLocked(AgentEvent event) {
+    auto& upTo = emittedUpTo[event.sessionID];
+    upTo = std::max(upTo, event.sequence);
+    events.pushQuietly(std::move(event));
+}
+
+uint64_t BridgeServer::Impl::stampLocked(const std::string& sessionID) const {
     double milliseconds = clock->date().milliseconds();
     uint64_t now = milliseconds > 0 ? static_cast<uint64_t>(milliseconds) : 0;
     auto found = emittedUpTo.find(sessionID);
@@ -347,9 +428,14 @@ void BridgeServer::Impl::reply(const ClientConnectionRef& connection, const Brid
 }
 
 void BridgeServer::Impl::notifyAutoDecision(const GateRecord& record) {
-    if (!onAutoDecision) return;
+    std::shared_ptr<const AutoDecisionHandler> handler;
+    {
+        std::lock_guard lock(handlerMutex);
+        handler = onAutoDecision;
+    }
+    if (!handler || !*handler) return;
     try {
-        onAutoDecision(record);
+        (*handler)(record);
     } catch (...) {
         Log::bridge().error("auto decision handler failed");
     }
@@ -437,8 +523,11 @@ void BridgeServer::sessionSuperseded(std::string sessionID, std::string /*succes
 }
 
 void BridgeServer::setAutoDecisionHandler(AutoDecisionHandler handler) {
-    impl_->executor.post(
-        [impl = impl_.get(), handler = std::move(handler)]() mutable { impl->onAutoDecision = std::move(handler); });
+    impl_->executor.post([impl = impl_.get(), handler = std::move(handler)]() mutable {
+        auto shared = std::make_shared<const AutoDecisionHandler>(std::move(handler));
+        std::lock_guard lock(impl->handlerMutex);
+        impl->onAutoDecision = std::move(shared);
+    });
 }
 
 std::future<size_t> BridgeServer::heldGateCount() const {
@@ -450,7 +539,10 @@ std::future<size_t> BridgeServer::heldGateCount() const {
 }
 
 std::future<size_t> BridgeServer::numberedSessionCount() const {
-    return impl_->executor.submit([impl = impl_.get()] { return impl->emittedUpTo.size(); });
+    return impl_->executor.submit([impl = impl_.get()] {
+        std::lock_guard lock(impl->publishing);
+        return impl->emittedUpTo.size();
+    });
 }
 
 std::future<std::vector<std::string>> BridgeServer::heldRequestIDs(std::string sessionID) const {

@@ -31,7 +31,10 @@ struct BridgeServerOptions {
 //
 // An actor: every operation runs on the server's own serial executor, one at a time. Gate clocks
 // are deadlines on that executor, never a thread per gate; they, and the dates the server stamps
-// on what it publishes, read the clock it was given.
+// on what it publishes, read the clock it was given. A hook call that needs no gate of the
+// executor's (one the policy settles, or one that is no gate and ends no session) is finished on
+// the socket's thread that read it, while nothing handed to the executor before it still waits:
+// its events are published, in the order the calls were read, before its answer is written.
 class BridgeServer final {
 public:
     // The application's hold limit: a minute less than the hook tool's longest wait
@@ -97,9 +100,9 @@ public:
     std::future<void> sessionSuperseded(std::string sessionID, std::string successorID);
     void sessionSuperseded(std::string sessionID, std::string successorID, std::function<void()> done);
 
-    // Told of every decision the policy makes without the person; called on the server's executor,
-    // so it must be short and safe from any thread. Replaces the previous handler; may be set
-    // before start().
+    // Told of every decision the policy makes without the person, after the decision's event is
+    // published; called on the server's executor or a socket thread, so it must be short and safe
+    // from any thread. Replaces the previous handler; may be set before start().
     void setAutoDecisionHandler(AutoDecisionHandler handler);
 
     // How many gates are held now, over all sessions.

@@ -66,8 +66,7 @@ std::optional<BridgeServer::Impl::Gate> BridgeServer::Impl::takeOut(const std::s
 void BridgeServer::Impl::deferGate(Gate gate, const std::string& sessionID) {
     if (gate.timeout) executor.cancel(*gate.timeout);
     reply(gate.connection, BridgeEnvelope::directive(HookDirective::from(PermissionDecision::deferred)));
-    emit(AgentEvent{sessionID, gate.agent, stamp(sessionID), clock->date(),
-                    AgentEvent::PermissionResolved{gate.request.id, PermissionDecision::deferred}, std::nullopt});
+    emitResolved(sessionID, gate.agent, gate.request.id, PermissionDecision::deferred);
 }
 
 BridgeServer::ResolveResult BridgeServer::Impl::resolve(const std::string& sessionID, const std::string& requestID,
@@ -111,6 +110,7 @@ void BridgeServer::Impl::handBackSession(const std::string& sessionID) {
     }
     // The session is over (its hand-backs above were the last numbers it needed), so its
     // numbering goes too: otherwise the map would keep every session ever seen.
+    std::lock_guard lock(publishing);
     emittedUpTo.erase(sessionID);
 }
 
@@ -131,8 +131,7 @@ void BridgeServer::Impl::settleByPolicy(const std::string& sessionID) {
         auto gate = release(sessionID, waiting[i].first);
         if (!gate) continue;
         reply(gate->connection, BridgeEnvelope::directive(HookDirective::approved(allow->rule)));
-        emit(AgentEvent{sessionID, gate->agent, stamp(sessionID), clock->date(),
-                        AgentEvent::PermissionResolved{gate->request.id, PermissionDecision::allowOnce}, std::nullopt});
+        emitResolved(sessionID, gate->agent, gate->request.id, PermissionDecision::allowOnce);
         notifyAutoDecision(GateRecord::from(gate->request, GateOutcome::autoAllowed, std::string(toString(gate->agent)),
                                             gate->projectRoot, clock->date(), std::nullopt));  // allowed: no risk
     }
@@ -152,6 +151,12 @@ void BridgeServer::Impl::forget(const ClientConnectionRef& connection) {
 void BridgeServer::Impl::stop() {
     if (stopped) return;
     stopped = true;
+    {
+        // A call a socket thread finishes from now on publishes nothing, as one the executor
+        // would take after this.
+        std::lock_guard lock(publishing);
+        callsEnded = true;
+    }
     auto all = std::move(gates);
     gates.clear();
     for (auto& [sessionID, queue] : all)

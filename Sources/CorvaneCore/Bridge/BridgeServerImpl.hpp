@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,21 +69,39 @@ struct BridgeServer::Impl {
     // The policy files as one turn sees them, by project root: looked at once per turn, after
     // the turn's calls were read, so every call still sees each edit made before it was sent.
     using TurnPolicies = std::vector<std::pair<std::optional<std::string>, PolicyStore::SharedLoad>>;
-    void prepare(const HookPayload& payload, const ClientConnectionRef& connection, std::vector<Call>& calls,
-                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies, TurnPolicies& policies) const;
+    // Decodes one hook call and, for a gate the policy settles, decides it; `reply` is what the
+    // socket's thread writes to the hook (nothing for a gate left to the person).
+    Call prepare(const HookPayload& payload, const ClientConnectionRef& connection,
+                 std::optional<BridgeEnvelope>& reply, TurnPolicies& policies) const;
+    // Whether the socket's thread can finish the call itself: it needs neither the gates nor the
+    // executor's turn (an answered gate or a call that is no gate, not ending its session).
+    static bool finishesOnSocketThread(const Call& call);
+    // On the socket's thread: publishes a call that finishes there without telling the stream's
+    // reader yet, and tells the handler; whether an event went out.
+    bool finishOnSocketThread(Call& call);
+    // On the socket's thread: writes the answer from the line this thread made last when it is
+    // the same, and closes the connection.
+    static void writeAnswer(const ClientConnectionRef& connection, const BridgeEnvelope& envelope);
     // On the executor.
     void drainInbox();
     void run(Call& call);
     std::vector<AgentEvent> decode(const HookPayload& payload) const;
-    void publish(const std::vector<AgentEvent>& events);
+    void publish(std::vector<AgentEvent>& events);
     void openGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection);
     void answerByPolicy(const AgentEvent& permission, const HookPayload& payload, const ClientConnectionRef& connection,
                         const HookDirective& directive, std::string activity, GateOutcome outcome,
                         const std::optional<std::string>& risk);
     void holdGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection,
                   double askTimeout);
+    // Publishing, from the executor or a socket thread; each takes `publishing`. One call's events
+    // go out together, and an event the server numbers itself is numbered and published at once.
     void emit(AgentEvent event);
-    uint64_t stamp(const std::string& sessionID) const;
+    void emitAll(std::vector<AgentEvent>& published);
+    void emitResolved(const std::string& sessionID, AgentKind agent, const std::string& requestID,
+                      PermissionDecision decision);
+    // With `publishing` held; the stream's reader is told by the caller, once the lock is let go.
+    void emitLocked(AgentEvent event);
+    uint64_t stampLocked(const std::string& sessionID) const;
     void reply(const ClientConnectionRef& connection, const BridgeEnvelope& envelope);
     void notifyAutoDecision(const GateRecord& record);
 
@@ -109,10 +128,18 @@ struct BridgeServer::Impl {
     const std::shared_ptr<Clock> clock;
     UnixSocketServer server;
 
+    // Set on the executor, called from the executor and the socket threads.
+    std::mutex handlerMutex;
+    std::shared_ptr<const AutoDecisionHandler> onAutoDecision;  // under handlerMutex
+
+    // Taken for each publication, so that the stream and the numbering agree whichever thread
+    // publishes.
+    std::mutex publishing;
+    std::map<std::string, uint64_t> emittedUpTo;  // under publishing
+    bool callsEnded = false;                      // under publishing: stop() has begun, calls publish nothing
+
     // Everything below is used on the executor only.
-    AutoDecisionHandler onAutoDecision;
     std::map<std::string, Queue> gates;  // a session has a key only while its queue has gates
-    std::map<std::string, uint64_t> emittedUpTo;
     uint64_t nextClockToken = 1;
     bool started = false;
     bool stopped = false;
@@ -124,8 +151,11 @@ struct BridgeServer::Impl {
     std::mutex ingestMutex;
     std::condition_variable ingestRoom;
     size_t ingestPending = 0;
-    std::vector<Call> inbox;           // handed over by the socket's thread, for the executor's next turn
-    bool inboxPosted = false;          // a task that takes the inbox is on its way
+    std::vector<Call> inbox;   // handed over by the socket's thread, for the executor's next turn
+    bool inboxPosted = false;  // a task that takes the inbox is on its way
+    // The connections that brought a gate to the executor: only their ends can hand a gate back,
+    // so only their ends are handed over too.
+    std::unordered_set<uint64_t> gateConnections;
     std::atomic<bool> closing{false};  // set before the socket server stops: nothing more is taken
 
     // Last, so that it is destroyed first: no task runs once the state above is gone.

@@ -20,15 +20,30 @@ public:
     AsyncStream() : state_(std::make_shared<State>()) {}
 
     void push(T value) const {
-        std::function<void()> notify;
+        if (pushQuietly(std::move(value))) notifyPushed();
+    }
+
+    // A push that does not call the push notification (a waiting pop() still wakes): for a
+    // producer that pushes several values and then calls notifyPushed() once. False when the
+    // stream had finished and the value was dropped.
+    bool pushQuietly(T value) const {
         {
             std::unique_lock lock(state_->mutex);
             state_->room.wait(lock, [&] { return state_->items.size() < state_->capacity || state_->finished; });
-            if (state_->finished) return;
+            if (state_->finished) return false;
             state_->items.push_back(std::move(value));
-            notify = state_->onPush;
         }
         state_->ready.notify_one();
+        return true;
+    }
+
+    // Calls the push notification, as a push does.
+    void notifyPushed() const {
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(state_->mutex);
+            notify = state_->onPush;
+        }
         if (notify) notify();
     }
 

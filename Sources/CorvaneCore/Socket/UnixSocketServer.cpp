@@ -61,9 +61,13 @@ bool isTransientAcceptError(int error) {
     }
 }
 
-// Two socket threads share the work of a busy socket (decoding and the policy's answers take as
-// long as the socket calls themselves); one serves alone on a single core.
-size_t loopCount() { return std::thread::hardware_concurrency() > 1 ? 2 : 1; }
+// The socket threads share the work of a busy socket (decoding and the policy's answers take as
+// long as the socket calls themselves): three from four cores on, where two are kept busy by eight
+// hooks at once, two on two or three cores, one alone on a single core.
+size_t loopCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores >= 4 ? 3 : cores > 1 ? 2 : 1;
+}
 
 bool addListener(int poller, int listener) {
     // Exclusive: a new connection wakes one waiting thread, not all of them.

@@ -45,10 +45,11 @@ struct UnixSocketServerOptions {
 };
 
 // The application's end of the bridge: a Unix stream socket at a per-user path. A few socket
-// threads (two, one on a single core) share the listener, each serving the connections it accepted
-// from its own epoll set: it accepts, reads what has arrived, and decodes newline-delimited
-// envelopes, which it hands on `events()` (or to the options' `deliver`). Peers of another user are
-// refused. Answers are written from any thread through the connection.
+// threads (three from four cores on, two on fewer, one on a single core) share the listener, each
+// serving the connections it accepted from its own epoll set: it accepts, reads what has arrived,
+// and decodes newline-delimited envelopes, which it hands on `events()` (or to the options'
+// `deliver`). Peers of another user are refused. Answers are written from any thread through the
+// connection.
 class UnixSocketServer final {
 public:
     explicit UnixSocketServer(std::string path, UnixSocketServerOptions options = {});

@@ -233,3 +233,43 @@ TEST_F(AppModelEventLoopTest, ABurstAppliesEveryEventInOrder) {
     ASSERT_TRUE(all);
     EXPECT_EQ(session("burst").lastPrompt, "step " + std::to_string(kEvents - 1));
 }
+
+TEST_F(AppModelEventLoopTest, ABurstOfAutomaticDecisionsIsLoggedWithEveryActivity) {
+    writeFile(globalPolicy(), "version: 1\nallow:\n  - Bash(git status)\n");
+    startModel();
+    // The decisions and the events come from the bridge's threads and cross together; none may be
+    // left behind once the calls stop.
+    constexpr int kCalls = 30;
+    std::vector<std::future<std::optional<HookDirective>>> replies;
+    for (int n = 0; n < kCalls; ++n)
+        replies.push_back(
+            sendWaiting(payload("PreToolUse", bash("auto-" + std::to_string(n), "git status"), true, "/w")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::all_of(replies.begin(), replies.end(), [](auto& reply) { return isReady(reply); }); }));
+    for (auto& reply : replies) {
+        auto directive = reply.get();
+        ASSERT_TRUE(directive);
+        EXPECT_EQ(directive->action, HookDirective::Action::allow);
+    }
+    ASSERT_TRUE(waitUntil([&] { return model->gateLog().records.size() == static_cast<size_t>(kCalls); }));
+    for (const auto& record : model->gateLog().records) EXPECT_EQ(record.outcome, GateOutcome::autoAllowed);
+    ASSERT_TRUE(waitUntil([&] {
+        for (int n = 0; n < kCalls; ++n)
+            if (!hasSession("auto-" + std::to_string(n))) return false;
+        return true;
+    }));
+}
+
+TEST_F(AppModelEventLoopTest, EventsThatComeOneByOneAreEachApplied) {
+    startModel();
+    // Each event comes once the one before was applied, at every moment of the main thread's
+    // catch-up after it (taken by the hop, by the timer, or after the timer found it quiet).
+    const Date start = Date::now();
+    for (int n = 0; n < 25; ++n) {
+        SCOPED_TRACE(n);
+        std::string prompt = "step " + std::to_string(n);
+        send(payload("UserPromptSubmit", {{"session_id", "one-by-one"}, {"prompt", prompt}}, false, std::nullopt,
+                     std::nullopt, std::nullopt, start.addingSeconds(n / 1000.0)));
+        ASSERT_TRUE(waitUntil([&] { return hasSession("one-by-one") && session("one-by-one").lastPrompt == prompt; }));
+    }
+}

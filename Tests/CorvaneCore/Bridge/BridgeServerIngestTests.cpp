@@ -335,6 +335,130 @@ TEST_F(BridgeIngestTest, HelloDirectiveAndAckFromAClientAreIgnored) {
     EXPECT_TRUE(log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::SessionStarted>(); }));
 }
 
+// A call the socket thread answers itself has its events published, and the handler told, before
+// the answer is written: the hook's client finds them there at once, without waiting.
+TEST_F(BridgeIngestTest, AnAnswerComesAfterItsEventsAndItsRecord) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\ndeny:\n  - Bash(curl *)\n");
+    auto server = startServer();
+    auto stream = server->events();
+    struct Case {
+        const char* name;
+        HookPayload payload;
+        bool recorded;
+        bool (*published)(const AgentEvent&);
+    } cases[] = {
+        {"allowed", hookPayload(bashRequest("s-now", "t1", "ls -la"), true, project), true,
+         [](const AgentEvent& e) { return e.kind.is<AgentEvent::Activity>(); }},
+        {"denied", hookPayload(bashRequest("s-now", "t2", "curl x"), true, project), true,
+         [](const AgentEvent& e) { return e.kind.is<AgentEvent::Activity>(); }},
+        // Waiting for its ack, as a blocking hook does; no permission request, so no gate.
+        {"no gate", hookPayload(claudeJSON("s-now", "UserPromptSubmit", {{"prompt", "go"}}), true, project), false,
+         [](const AgentEvent& e) { return e.kind.is<AgentEvent::PromptSubmitted>(); }},
+    };
+    size_t recordsBefore = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hook hook(socketPath, c.payload);
+        hook.result();
+        auto first = stream.tryPop();  // no waiting: it is there already
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(c.published(*first));
+        EXPECT_EQ(stream.tryPop(), std::nullopt);
+        std::lock_guard lock(recordsLock);
+        EXPECT_EQ(records.size(), recordsBefore + (c.recorded ? 1 : 0));
+        recordsBefore = records.size();
+    }
+}
+
+// Calls of one session sent one after the other, each after the answer to the one before, from
+// hooks that either socket thread may serve: their events come in the calls' order.
+TEST_F(BridgeIngestTest, CallsAnsweredOneAfterAnotherPublishInTheirOrder) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    constexpr int kCalls = 40;
+    const Date start = clock->date();
+    for (int n = 0; n < kCalls; ++n) {
+        // A millisecond apart, so that an event overtaken by a later one would be stale.
+        Date received = start.addingSeconds(n / 1000.0);
+        HookPayload payload =
+            n % 2 == 0 ? hookPayload(bashRequest("s-row", "t" + std::to_string(n), "ls " + std::to_string(n)), true,
+                                     project, received)
+                       : hookPayload(claudeJSON("s-row", "UserPromptSubmit", {{"prompt", std::to_string(n)}}), true,
+                                     project, received);  // waits for its ack
+        Hook hook(socketPath, payload);
+        hook.result();
+    }
+    const std::string last = std::to_string(kCalls - 1);
+    ASSERT_TRUE(log.waitFor([&](const AgentEvent& e) {
+        const auto* prompt = e.kind.as<AgentEvent::PromptSubmitted>();
+        return prompt && prompt->prompt == last;
+    }));
+    const auto& published = log.all();
+    ASSERT_EQ(published.size(), static_cast<size_t>(kCalls));
+    for (int n = 0; n < kCalls; ++n) {
+        SCOPED_TRACE(n);
+        const AgentEvent& event = published[static_cast<size_t>(n)];
+        if (n % 2 == 0) {
+            ASSERT_TRUE(event.kind.is<AgentEvent::Activity>());
+            EXPECT_NE(event.kind.as<AgentEvent::Activity>()->summary.find("ls " + std::to_string(n)),
+                      std::string::npos);
+        } else {
+            ASSERT_TRUE(event.kind.is<AgentEvent::PromptSubmitted>());
+            EXPECT_EQ(event.kind.as<AgentEvent::PromptSubmitted>()->prompt, std::to_string(n));
+        }
+        if (n > 0) {
+            EXPECT_GT(event.sequence, published[static_cast<size_t>(n - 1)].sequence);
+        }
+    }
+}
+
+// One connection that brings a gate left to the person and, behind it in the same write, a call
+// the policy answers: the answer waits for the gate to be opened, its events come after the
+// gate's, and the answer's close hands the held gate back.
+TEST_F(BridgeIngestTest, ACallBehindAHeldGateOnItsConnectionFollowsItAndEndsIt) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    RawClient hook(socketPath);
+    hook.write(line(BridgeEnvelope::hello()) +
+               line(BridgeEnvelope::hookPayload(hookPayload(bashRequest("s-held", "g", "make"), true, project))) +
+               line(BridgeEnvelope::hookPayload(hookPayload(bashRequest("s-next", "a", "ls -l"), true, project))));
+    EXPECT_EQ(hook.readToEnd(), line(BridgeEnvelope::directive(HookDirective::approved("Bash(ls *)"))));
+
+    auto requested = log.waitFor(isPermissionRequested);
+    ASSERT_TRUE(requested);
+    auto deferred = log.waitFor(resolved(requestIDOf(*requested), PermissionDecision::deferred));
+    ASSERT_TRUE(deferred);
+    EXPECT_EQ(deferred->sessionID, "s-held");
+    std::vector<std::string> order;
+    for (const auto& event : log.all()) order.push_back(event.sessionID + " " + std::string(event.kind.name()));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"s-held permissionRequested", "s-next activity", "s-held permissionResolved"}));
+    EXPECT_EQ(server->heldGateCount().get(), 0u);
+}
+
+// The ends of connections answered at once leave nothing held behind, and a held gate's hook
+// going away still hands its gate back, among many answered calls.
+TEST_F(BridgeIngestTest, AHeldGatesHookGoingAwayAmongAnsweredCallsHandsItBack) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    auto held = std::make_unique<RawClient>(socketPath);
+    held->write(line(BridgeEnvelope::hello()) +
+                line(BridgeEnvelope::hookPayload(hookPayload(bashRequest("s-gone", "g", "make"), true, project))));
+    auto requested = log.waitFor(isPermissionRequested);
+    ASSERT_TRUE(requested);
+    for (int n = 0; n < 20; ++n) {
+        Hook hook(socketPath, hookPayload(bashRequest("s-busy", "t" + std::to_string(n), "ls -a"), true, project));
+        EXPECT_EQ(hook.result(), HookDirective::approved("Bash(ls *)"));
+    }
+    EXPECT_EQ(server->heldGateCount().get(), 1u);
+    held.reset();  // the hook goes away
+    EXPECT_TRUE(log.waitFor(resolved(requestIDOf(*requested), PermissionDecision::deferred)));
+    EXPECT_EQ(server->heldGateCount().get(), 0u);
+}
+
 TEST_F(BridgeIngestTest, StartFailsWithTheSocketError) {
     std::string tooLong = sockets.root().string() + "/" + std::string(120, 'x');
     BridgeServer server(AgentRegistry::builtIn(), tooLong, PolicyEngine(PolicyStore(policyFile)), 10);

@@ -1,6 +1,7 @@
 // A stream's consumer calling it off: what is queued and what comes later is dropped.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "Foundation/AsyncStream.hpp"
@@ -36,6 +37,32 @@ TEST(AsyncStreamCancel, FinishingIsNotCancelling) {
     EXPECT_FALSE(stream.isCancelled());
     EXPECT_EQ(stream.pop(), 1);
     EXPECT_EQ(stream.pop(), std::nullopt);
+}
+
+// A producer that pushes a run of values tells the consumer once: the quiet pushes call no
+// notification, a waiting pop still gets them, and a quiet push after the end is dropped.
+TEST(AsyncStreamQuietPush, TheConsumerIsToldOnceForARun) {
+    AsyncStream<int> stream;
+    int told = 0;
+    stream.setOnPush([&] { ++told; });
+    std::optional<int> popped;
+    std::thread consumer([&] { popped = stream.pop(); });
+    EXPECT_TRUE(stream.pushQuietly(1));
+    consumer.join();
+    EXPECT_EQ(popped, 1);
+    EXPECT_TRUE(stream.pushQuietly(2));
+    EXPECT_TRUE(stream.pushQuietly(3));
+    EXPECT_EQ(told, 0);
+    stream.notifyPushed();
+    EXPECT_EQ(told, 1);
+    stream.push(4);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(stream.tryPop(), 2);
+    EXPECT_EQ(stream.tryPop(), 3);
+    EXPECT_EQ(stream.tryPop(), 4);
+    stream.finish();
+    EXPECT_FALSE(stream.pushQuietly(5));
+    EXPECT_EQ(stream.tryPop(), std::nullopt);
 }
 
 }  // namespace

@@ -346,7 +346,8 @@ TEST_F(UnixSocketServerTest, TheAcceptLoopSurvivesRunningOutOfDescriptors) {
     server.start();
     // Only the accepts are to starve: a thread that is still starting when the limit drops would
     // meet it in the runtime's own work (the sanitizers open pipes there).
-    const size_t threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t threads = cores >= 4 ? 3 : cores > 1 ? 2 : 1;
     ASSERT_TRUE(test::waitUntil([&] { return runningSocketThreads() == threads; }));
 
     int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
