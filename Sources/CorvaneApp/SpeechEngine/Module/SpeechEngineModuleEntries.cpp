@@ -52,16 +52,17 @@ const WhisperModelEntries* whisperModule() {
 
 // One model of a folder for the whole program while anything hears with it: the call's engine and
 // dictation's (a dictation during a call) share its weights rather than map and widen them twice.
-// It goes when the last of them lets it go.
+// It goes when the last of them lets it go. The table is never destroyed: an engine's thread may
+// still ask for its model while the program ends and runs the destructors of statics.
 std::shared_ptr<const WhisperTranscriber> sharedModel(const std::filesystem::path& folder) {
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, std::weak_ptr<const WhisperTranscriber>> models;
-    std::lock_guard lock(mutex);
-    if (auto held = models[folder].lock()) return held;
+    static auto* mutex = new std::mutex;
+    static auto* models = new std::map<std::filesystem::path, std::weak_ptr<const WhisperTranscriber>>;
+    std::lock_guard lock(*mutex);
+    if (auto held = (*models)[folder].lock()) return held;
     const auto* module = whisperModule();
     if (!module) throw std::runtime_error("The Whisper model cannot be used: its engine could not be loaded.");
     auto model = module->load(folder);
-    models[folder] = model;
+    (*models)[folder] = model;
     return model;
 }
 
