@@ -4,10 +4,12 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "CorvaneApp/Meetings/Recordings/RecordingTrack.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Foundation/AtomicFile.hpp"
+#include "Foundation/BackgroundWork.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
@@ -23,6 +26,9 @@
 namespace corvane {
 
 namespace {
+
+// How long the end waits for the decoders' own threads to finish.
+constexpr std::chrono::milliseconds kBackgroundWorkAtExit{4000};
 
 std::optional<std::string> valueAfter(const std::vector<std::string>& arguments, std::string_view flag) {
     for (size_t i = 0; i < arguments.size(); ++i)
@@ -150,37 +156,46 @@ int RecordingReplay::status(const RecordingReader::Outcome& outcome) {
 
 int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes) {
     QCoreApplication application(argc, argv);
-    auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
-                                                         SpeechEngineOnDemand::Module::installed(),
-                                                         SpeechEngineOnDemand::chosenIn(settings));
-    auto languages = std::make_shared<Cld2TextLanguage>();
-    MeetingStore store;
-    auto given = services(engine, languages, settings, timeZone());
-    const std::shared_ptr<void> writer = notes ? notes(given, say) : nullptr;
-    RecordingReader reader(store, request.speed, settings, say, std::move(given));
-    RecordingReplay::Printer printer;
-    reader.onProgress = [&printer](const RecordingImport::Progress& progress) {
-        for (const auto& line : printer.lines(progress)) say(line);
-    };
-    reader.onFolder = [](const std::filesystem::path& folder, const MeetingRecord&) {
-        say("folder: " + folder.filename().string());
-    };
     int status = 1;
-    QTimer::singleShot(0, &application, [&] {
-        reader.read(request.file, request.startedAt, [&](RecordingReader::Outcome outcome) {
-            if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome)) {
-                say("saved: " + std::to_string(saved->record.segments.size()) + " lines, " +
-                    std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
-                // Saved, but not the whole recording: the status says so as well as the line.
-                if (saved->readInPart) say(*saved->readInPart);
-            } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
-                say(failed->sentence);
-            }
-            status = RecordingReplay::status(outcome);
-            QCoreApplication::exit(status);
+    {
+        auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
+                                                             SpeechEngineOnDemand::Module::installed(),
+                                                             SpeechEngineOnDemand::chosenIn(settings));
+        auto languages = std::make_shared<Cld2TextLanguage>();
+        MeetingStore store;
+        auto given = services(engine, languages, settings, timeZone());
+        const std::shared_ptr<void> writer = notes ? notes(given, say) : nullptr;
+        RecordingReader reader(store, request.speed, settings, say, std::move(given));
+        RecordingReplay::Printer printer;
+        reader.onProgress = [&printer](const RecordingImport::Progress& progress) {
+            for (const auto& line : printer.lines(progress)) say(line);
+        };
+        reader.onFolder = [](const std::filesystem::path& folder, const MeetingRecord&) {
+            say("folder: " + folder.filename().string());
+        };
+        QTimer::singleShot(0, &application, [&] {
+            reader.read(request.file, request.startedAt, [&](RecordingReader::Outcome outcome) {
+                if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome)) {
+                    say("saved: " + std::to_string(saved->record.segments.size()) + " lines, " +
+                        std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
+                    // Saved, but not the whole recording: the status says so as well as the line.
+                    if (saved->readInPart) say(*saved->readInPart);
+                } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
+                    say(failed->sentence);
+                }
+                status = RecordingReplay::status(outcome);
+                QCoreApplication::exit(status);
+            });
         });
-    });
-    QCoreApplication::exec();
+        QCoreApplication::exec();
+    }
+    // The reader's decoders may still be freeing themselves on threads of their own and post their
+    // end to the application object: it goes only once they are done, or the program ends without
+    // its teardown.
+    if (!BackgroundWork::waitForAll(kBackgroundWorkAtExit)) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
     return status;
 }
 
