@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "CorvaneDiarizer/AudioMelFeatures.hpp"
-
 namespace corvane {
 namespace {
 
@@ -115,91 +113,6 @@ std::vector<float> cepstraOf(std::span<const float> features, int64_t length, st
     return cepstra;
 }
 
-// The pitch of every voiced 10 ms frame, in octaves (log2 of hertz), read off the harmonics in the
-// log-mel bands below 1 kHz, where the mel scale is linear: for each candidate the band values (less
-// their local mean) at its harmonics, less those half-way between, the lower harmonics weighing
-// most so that a voice is not heard an octave up. -1 where no harmonic stands out. Above about
-// 300 Hz only two harmonics fall below 1 kHz, and a voice may be heard an octave down.
-using PitchCandidate = VoiceEmbedder::PitchCandidate;
-
-constexpr float kLowestPitch = 70.0f;
-constexpr float kHighestPitch = 400.0f;
-constexpr float kPitchSteps = 24.0f;  // candidates an octave
-constexpr float kHarmonicWeight = 0.84f;
-constexpr int64_t kDetailBands = 4;         // each side of the local mean
-constexpr float kHarmonicsBelow = 1000.0f;  // where the mel scale is linear
-
-std::vector<PitchCandidate> pitchCandidates(int64_t& bands) {
-    const float top = AudioMelFeatures::hertzToMel(static_cast<float>(DiarizerConfig::sampleRate) / 2);
-    const auto centre = [&](int64_t band) {
-        return AudioMelFeatures::melToHertz(top * static_cast<float>(band + 1) / static_cast<float>(kEmbMel + 1));
-    };
-    bands = 0;
-    while (bands < kEmbMel && centre(bands) < kHarmonicsBelow) ++bands;
-    const float first = centre(0);
-    const float spacing = centre(1) - first;
-    const float highest = centre(bands - 1) - spacing;
-    std::vector<PitchCandidate> candidates;
-    for (int step = 0;; ++step) {
-        const float f0 = kLowestPitch * std::exp2(static_cast<float>(step) / kPitchSteps);
-        if (f0 > kHighestPitch) break;
-        PitchCandidate candidate;
-        candidate.log2F0 = std::log2(f0);
-        for (float k = 1; k * f0 <= highest; ++k) candidate.peaks.push_back((k * f0 - first) / spacing);
-        for (float k = 1.5f; k * f0 <= highest; ++k) candidate.troughs.push_back((k * f0 - first) / spacing);
-        candidates.push_back(std::move(candidate));
-    }
-    return candidates;
-}
-
-std::vector<float> pitchOf(std::span<const float> features, int64_t length, const std::vector<bool>& voiced,
-                           const std::vector<PitchCandidate>& candidates, int64_t bands) {
-    std::vector<float> pitch(static_cast<size_t>(length), -1.0f);
-    std::vector<float> detail(static_cast<size_t>(bands));
-    const auto at = [&](float position) {
-        const float clamped = std::clamp(position, 0.0f, static_cast<float>(bands) - 1.001f);
-        const auto i = static_cast<size_t>(clamped);
-        const float f = clamped - static_cast<float>(i);
-        return detail[i] * (1 - f) + detail[i + 1] * f;
-    };
-    const auto weighted = [&](const std::vector<float>& positions) {
-        float sum = 0, weight = 1;
-        for (float position : positions) {
-            sum += weight * at(position);
-            weight *= kHarmonicWeight;
-        }
-        return sum;
-    };
-    for (int64_t m = 0; m < length; ++m) {
-        if (!voiced[static_cast<size_t>(m)]) continue;
-        const float* logMel = features.data() + cell(m, kEmbMel);
-        for (int64_t b = 0; b < bands; ++b) {
-            const int64_t from = std::max<int64_t>(0, b - kDetailBands);
-            const int64_t to = std::min(bands, b + kDetailBands + 1);
-            float sum = 0;
-            for (int64_t j = from; j < to; ++j) sum += logMel[j];
-            detail[static_cast<size_t>(b)] = logMel[b] - sum / static_cast<float>(to - from);
-        }
-        float best = 0;
-        for (const PitchCandidate& candidate : candidates) {
-            const float score = weighted(candidate.peaks) - weighted(candidate.troughs);
-            if (score > best) {
-                best = score;
-                pitch[static_cast<size_t>(m)] = candidate.log2F0;
-            }
-        }
-    }
-    return pitch;
-}
-
-// How far each statistic wanders within one voice (root mean square over windows of three seconds,
-// measured over synthetic and read voices and smoothed): the mean of c_k wanders less as k grows,
-// the spread of c_k a little less; the median pitch, in octaves.
-double meanSpreadWithinVoice(int64_t k) { return 2.9 + 40.0 / std::pow(static_cast<double>(k), 1.3); }
-double spreadSpreadWithinVoice(int64_t k) { return 5.9 - 0.11 * static_cast<double>(k - 1); }
-constexpr double kPitchSpreadWithinVoice = 0.12;
-constexpr double kPitchOffset = 6.0;  // 64 Hz, below every candidate
-
 // Which of a chunk's encoder frames hold a voice, and which of them have enough voice around
 // them to open a slot.
 struct FrameVoices {
@@ -207,66 +120,24 @@ struct FrameVoices {
     std::vector<bool> steady;
 };
 
-// For every 10 ms frame, where its stretch of speech begins and ends: stretches are parted by
-// `pauseFrames` quiet frames, and each keeps two of its quiet frames at either end.
-struct SpeechStretches {
-    std::vector<int64_t> begin;
-    std::vector<int64_t> end;
-};
-
-SpeechStretches stretchesOf(const std::vector<bool>& voiced, int64_t length) {
-    constexpr int64_t pause = VoiceEmbedder::pauseFrames;
-    constexpr int64_t margin = 2;
-    SpeechStretches stretches{std::vector<int64_t>(static_cast<size_t>(length)),
-                              std::vector<int64_t>(static_cast<size_t>(length))};
-    int64_t begin = 0, quiet = 0;
-    for (int64_t m = 0; m < length; ++m) {
-        if (voiced[static_cast<size_t>(m)]) {
-            if (quiet >= pause) begin = m - margin;
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-        stretches.begin[static_cast<size_t>(m)] = begin;
-    }
-    int64_t end = length;
-    quiet = 0;
-    for (int64_t m = length - 1; m >= 0; --m) {
-        if (voiced[static_cast<size_t>(m)]) {
-            if (quiet >= pause) end = m + 1 + margin;
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-        stretches.end[static_cast<size_t>(m)] = end;
-    }
-    return stretches;
-}
-
-// Each of the first `frames` encoder frames with a voice: mean and spread of the voiced cepstra and
-// the median pitch of the window around it, written into its row of `embeddings` (`width` rows).
-FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<float>& pitch,
-                           const std::vector<bool>& voiced, int64_t length, int64_t frames, int64_t width,
-                           std::vector<float>& embeddings) {
+// Each of the first `frames` encoder frames with a voice: mean and spread of the voiced cepstra of
+// the second around it, written into its row of `embeddings` (`width` rows).
+FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<bool>& voiced, int64_t length,
+                           int64_t frames, int64_t width, std::vector<float>& embeddings) {
     constexpr int64_t coefficients = VoiceEmbedder::cepstralCoefficients;
-    const SpeechStretches stretches = stretchesOf(voiced, length);
     FrameVoices described{std::vector<bool>(static_cast<size_t>(width), false),
                           std::vector<bool>(static_cast<size_t>(width), false)};
-    std::vector<float> pitches;
     for (int64_t t = 0; t < frames; ++t) {
         int64_t voicedInFrame = 0;
         for (int64_t m = t * kEmbSub; m < std::min(length, (t + 1) * kEmbSub); ++m)
             voicedInFrame += voiced[static_cast<size_t>(m)];
         if (voicedInFrame == 0) continue;
-        const int64_t centre = std::min(length - 1, t * kEmbSub + kEmbSub / 2);
-        const int64_t from =
-            std::max(stretches.begin[static_cast<size_t>(centre)], centre - VoiceEmbedder::statisticsFrames / 2);
-        const int64_t to =
-            std::min(stretches.end[static_cast<size_t>(centre)], centre + VoiceEmbedder::statisticsFrames / 2);
+        const int64_t centre = t * kEmbSub + kEmbSub / 2;
+        const int64_t from = std::max<int64_t>(0, centre - VoiceEmbedder::statisticsFrames / 2);
+        const int64_t to = std::min(length, centre + VoiceEmbedder::statisticsFrames / 2);
         double sums[coefficients] = {};
         double squares[coefficients] = {};
         int64_t n = 0;
-        pitches.clear();
         for (int64_t m = from; m < to; ++m) {
             if (!voiced[static_cast<size_t>(m)]) continue;
             ++n;
@@ -275,26 +146,14 @@ FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<
                 sums[k] += c;
                 squares[k] += c * c;
             }
-            if (pitch[static_cast<size_t>(m)] > 0) pitches.push_back(pitch[static_cast<size_t>(m)]);
         }
-        if (n == 0) continue;
         float* row = embeddings.data() + cell(t, kEmbDims);
         for (int64_t k = 0; k < coefficients; ++k) {
             const double mean = sums[k] / static_cast<double>(n);
-            row[k] = static_cast<float>(mean / meanSpreadWithinVoice(k + 1));
+            row[k] = static_cast<float>(mean);
             row[coefficients + k] =
-                static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)) /
-                                   spreadSpreadWithinVoice(k + 1));
+                static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)));
         }
-        // A window without a clear harmonic takes the middle of the candidates' range.
-        float median = std::log2(std::sqrt(kLowestPitch * kHighestPitch));
-        if (!pitches.empty()) {
-            const auto middle = pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2);
-            std::nth_element(pitches.begin(), middle, pitches.end());
-            median = *middle;
-        }
-        for (int64_t k = 0; k < VoiceEmbedder::pitchDims; ++k)
-            row[2 * coefficients + k] = static_cast<float>((median - kPitchOffset) / kPitchSpreadWithinVoice);
         described.voiced[static_cast<size_t>(t)] = true;
         if (n >= VoiceEmbedder::minWindowVoiced) described.steady[static_cast<size_t>(t)] = true;
     }
@@ -478,9 +337,7 @@ void predictFresh(DiarizationModel::Output& out, const ChunkClustering& clusteri
 }  // namespace
 
 VoiceEmbedder::VoiceEmbedder()
-    : dct_(static_cast<size_t>(cepstralCoefficients * kEmbMel)),
-      silence_(static_cast<size_t>(kEmbDims), 0.0f),
-      pitchCandidates_(pitchCandidates(pitchBands_)) {
+    : dct_(static_cast<size_t>(cepstralCoefficients * kEmbMel)), silence_(static_cast<size_t>(kEmbDims), 0.0f) {
     const double pi = 3.14159265358979323846;
     for (int64_t k = 0; k < cepstralCoefficients; ++k)
         for (int64_t n = 0; n < kEmbMel; ++n)
@@ -522,8 +379,7 @@ DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, i
     // Cepstra of every 10 ms frame, which frames hold a voice, and each encoder frame's statistics.
     const std::vector<bool> voiced = voicedFrames(chunk, length);
     const std::vector<float> cepstra = cepstraOf(chunk, length, dct_);
-    const std::vector<float> pitch = pitchOf(chunk, length, voiced, pitchCandidates_, pitchBands_);
-    const FrameVoices frames = describeFrames(cepstra, pitch, voiced, length, out.chunkLength, w, out.chunkEmbeddings);
+    const FrameVoices frames = describeFrames(cepstra, voiced, length, out.chunkLength, w, out.chunkEmbeddings);
 
     // The rows that take part: stored cache and FIFO rows with a slot, and the chunk's voiced frames.
     std::vector<StoredRow> stored;

@@ -5,7 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 
 namespace corvane {
@@ -131,37 +130,6 @@ TEST(VoiceEmbedder, TheSpeakerCacheIsItsMemoryOfVoices) {
                                                  config, length, [](int64_t) { return 1; }, 11),
                                              length, DiarizerStreamingState(config), config);
     EXPECT_EQ(strongestOf(forgotten.predictions, 60), 0);
-}
-
-// A buzz of harmonics (a sawtooth) at each pitch of a speaking voice, a low man's to a high
-// woman's: the pitch values of its embedding read back that pitch, not an octave above or below.
-TEST(VoiceEmbedder, ABuzzsPitchIsReadFromItsHarmonics) {
-    const DiarizerConfig config = embedderConfig();
-    const int64_t rate = DiarizerConfig::sampleRate;
-    for (const float pitch : {85.0f, 110.0f, 140.0f, 175.0f, 200.0f, 230.0f, 260.0f}) {
-        SCOPED_TRACE(pitch);
-        std::vector<float> audio(static_cast<size_t>(rate * 4));
-        double phase = 0;
-        for (float& sample : audio) {
-            phase += pitch / static_cast<double>(rate);
-            sample = 0.3f * static_cast<float>(phase - std::floor(phase) - 0.5);
-        }
-        AudioMelFeatures mel;
-        const auto frames = mel.computeFlatTransposed(audio, 0.0f);
-        const int64_t length = std::min(frames.numFrames, config.chunkMelFrames());
-        std::vector<float> features(static_cast<size_t>(config.chunkMelFrames() * kEmbedderBands), 0.0f);
-        std::copy_n(frames.mel.begin(), length * kEmbedderBands, features.begin());
-        VoiceEmbedder embedder;
-        const auto out = embedder.runSplit(features, length, DiarizerStreamingState(config), config);
-        const int64_t first = 2 * VoiceEmbedder::cepstralCoefficients;
-        for (const int64_t frame : {int64_t{5}, int64_t{25}, length / 8 - 5}) {
-            const float* row = out.chunkEmbeddings.data() + frame * kEmbedderDims;
-            for (int64_t k = first; k < VoiceEmbedder::statisticsDims; ++k) EXPECT_EQ(row[k], row[first]);
-            // The values are octaves above 64 Hz in steps of 0.12 octave.
-            const double heard = 6.0 + 0.12 * row[first];
-            EXPECT_NEAR(heard, std::log2(pitch), 1.0 / 12) << "frame " << frame << " heard " << std::exp2(heard);
-        }
-    }
 }
 
 }  // namespace
