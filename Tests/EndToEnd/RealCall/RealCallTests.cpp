@@ -846,6 +846,9 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
             if (!body || line == "---") continue;
             if (const auto chip = line.rfind(" \u00b7 "); line.starts_with("- ") && chip != std::string::npos)
                 line.erase(chip);
+            // A to-do's " — You" is its owner, which the page shows as the heading of its group, above it.
+            if (const auto owner = line.rfind(" \u2014 "); line.starts_with("- [") && owner != std::string::npos)
+                line.erase(owner);
             for (const auto& w : wordsOf(line)) words.push_back(w);
         }
         return words;
