@@ -106,6 +106,13 @@ bool SpokenTodos::copiesATurn(std::string_view line, const std::vector<Turn>& tu
     return false;
 }
 
+bool SpokenTodos::promises(std::string_view line, const std::vector<Turn>& turns) {
+    const auto said = labelled(line, turns);
+    if (!said) return false;
+    const auto words = " " + MeetingText::key(said->text) + " ";
+    return words.find(" i will ") != std::string::npos || words.find(" i ll ") != std::string::npos;
+}
+
 bool SpokenTodos::copiesTheTranscript(std::string_view reply, const std::vector<Turn>& turns) {
     size_t lines = 0;
     size_t copies = 0;
@@ -116,7 +123,7 @@ bool SpokenTodos::copiesTheTranscript(std::string_view reply, const std::vector<
         from = stop + 1;
         if (line.empty()) continue;
         ++lines;
-        copies += copiesATurn(line, turns) ? 1 : 0;
+        copies += copiesATurn(line, turns) && !promises(line, turns) ? 1 : 0;
     }
     return copies > 0 && 2 * copies >= lines;
 }
@@ -191,7 +198,7 @@ MeetingDraft SpokenTodos::draft(std::string_view reply, const std::vector<Turn>&
         const auto stop = std::min(reply.find('\n', from), reply.size());
         const auto raw = reply.substr(from, stop - from);
         from = stop + 1;
-        if (copiesATurn(raw, turns)) continue;
+        if (copiesATurn(raw, turns) && !promises(raw, turns)) continue;
         // "Person 2: I will send the numbers" answers for Person 2.
         const auto said = labelled(raw, turns);
         for (const auto& line : lines(said ? std::string_view(said->text) : raw)) {

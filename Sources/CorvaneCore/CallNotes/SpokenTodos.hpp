@@ -52,9 +52,12 @@ struct SpokenTodos {
     // Whether a line gives a turn back as the transcript shows it ("Person 2: " and the turn's
     // words, or a piece of them), rather than saying what somebody will do.
     static bool copiesATurn(std::string_view line, const std::vector<Turn>& turns);
+    // Whether a line under a speaker's label says "I will" or "I'll": a promise in the speaker's own
+    // words, which is the answer even when it gives back the turn where it was made.
+    static bool promises(std::string_view line, const std::vector<Turn>& turns);
     // Whether the answer gives transcript lines back instead of answering (at least half of its
-    // lines copy turns): then none of it is taken, as its lines would match their turns word for
-    // word. A copied line in an answer is left out alone.
+    // lines copy turns that are no promises): then none of it is taken, as its lines would match
+    // their turns word for word. A copied line in an answer is left out alone.
     static bool copiesTheTranscript(std::string_view reply, const std::vector<Turn>& turns);
     // Words that every to-do answer repeats from the question, so they tie a line to no turn.
     static const std::set<std::string>& askingWords();

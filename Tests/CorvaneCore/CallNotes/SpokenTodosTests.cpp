@@ -120,6 +120,13 @@ TEST(SpokenTodos, AnAnswerBySpeakerLabelsIsReadAsAnswers) {
          false,
          {"Person 1|Send the final numbers to the team by Friday",
           "Person 2|Write a short summary of the risks for the next meeting"}},
+        // A promise made in the speaker's own words is the answer, given back as it was said.
+        {"a promise given back as it was said",
+         "Person 1: I will send the final numbers to the team by Friday.\n"
+         "Person 2: Agreed. I will write a short summary of the risks and share it before the next meeting.",
+         false,
+         {"Person 1|Send the final numbers to the team by Friday",
+          "Person 2|Write a short summary of the risks and share it before the next meeting"}},
         {"a piece of a turn given back", "Person 1: Good morning everyone, thank you for joining.", true, {}},
         {"a turn with a little around it",
          "Person 2: Then please send them to the team by Friday, and we can settle the price next week. OK",

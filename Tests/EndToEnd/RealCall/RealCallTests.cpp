@@ -830,15 +830,16 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     EXPECT_TRUE(std::any_of(header.begin(), header.end(), [](const Accessible& node) {
         return node.name.find("You, Person 1 and Person 2") != std::string::npos;
     })) << shown(header);
-    // The notes tab shows Notes.md: its words in the page's texts, in order.
+    // The notes tab shows Notes.md: each of its lines' words in the page's texts, in order. The page
+    // groups to-dos by owner, so the lines themselves may come in another order.
     const auto pageWords = [&] {
         std::string text;
         for (const auto& node : callPage()) text += (node.text.empty() ? node.name : node.text) + " ";
         return wordsOf(text);
     };
-    const auto notesWords = [&] {
+    const auto notesLines = [&] {
         // An item's " · 1:06" is its time chip, which the page shows as the clock time it was said.
-        std::vector<std::string> words;
+        std::vector<std::vector<std::string>> lines;
         bool body = false;
         for (std::string line : linesOf(*folder / "Notes.md")) {
             // The title and the time line above the first section are the page's header.
@@ -846,15 +847,23 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
             if (!body || line == "---") continue;
             if (const auto chip = line.rfind(" \u00b7 "); line.starts_with("- ") && chip != std::string::npos)
                 line.erase(chip);
-            // A to-do's " — You" is its owner, which the page shows as the heading of its group, above it.
+            // A to-do's " — You" is its owner, which the page shows as the heading of its group.
             if (const auto owner = line.rfind(" \u2014 "); line.starts_with("- [") && owner != std::string::npos)
                 line.erase(owner);
-            for (const auto& w : wordsOf(line)) words.push_back(w);
+            if (auto words = wordsOf(line); !words.empty()) lines.push_back(std::move(words));
         }
-        return words;
+        return lines;
     };
-    const double notesShown = shareInOrder(notesWords(), pageWords());
-    std::fprintf(stderr, "the notes tab shows %.0f %% of Notes.md's words in order\n", 100 * notesShown);
+    const auto shownWords = pageWords();
+    double shownShare = 0;
+    size_t notesWordCount = 0;
+    for (const auto& line : notesLines()) {
+        shownShare += shareInOrder(line, shownWords) * static_cast<double>(line.size());
+        notesWordCount += line.size();
+    }
+    ASSERT_GT(notesWordCount, 0u) << readFile(*folder / "Notes.md");
+    const double notesShown = shownShare / static_cast<double>(notesWordCount);
+    std::fprintf(stderr, "the notes tab shows %.0f %% of Notes.md's words, line by line in order\n", 100 * notesShown);
     EXPECT_GE(notesShown, 0.99) << readFile(*folder / "Notes.md") << "\n---\n" << shown(page);
 
     enter("the Calls page's transcript");

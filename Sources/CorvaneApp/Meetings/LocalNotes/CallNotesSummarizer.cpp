@@ -6,6 +6,7 @@
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
 #include "CallNotes/CallNotesRecords.hpp"
+#include "CallNotes/SpokenSummary.hpp"
 #include "CallNotes/SpokenTodos.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
@@ -78,6 +79,11 @@ const GenerationOptions& CallNotesSummarizer::plainTextOptions() { return wrapUp
 
 const GenerationOptions& CallNotesSummarizer::spokenTodoOptions() {
     static const GenerationOptions options{std::nullopt, 1, std::nullopt, 96};
+    return options;
+}
+
+const GenerationOptions& CallNotesSummarizer::spokenSummaryOptions() {
+    static const GenerationOptions options{std::nullopt, 1, std::nullopt, 160};
     return options;
 }
 
@@ -397,18 +403,56 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
         summarizer::guidedRequest<CallWrapUp>(CallNotesPrompts::wrapUpInstructions(), prompt, wrapUpOptions()));
     const auto answer = summarizer::guided<CallWrapUp>(reply);
     if (const auto* error = std::get_if<ModelError>(&answer)) {
-        log("summary: final step failed (" + kind(*error) + "), saved without a summary");
-        return fallback();
+        if (error->notAnswering) {
+            log("summary: final step failed (" + kind(*error) + "), saved without a summary");
+            return fallback();
+        }
+        log("summary: final step failed (" + kind(*error) + ")");
+        const auto summary = spokenSummary(ledger, facts, language, log, context);
+        return ledger.notes(summary.empty() ? std::nullopt : std::optional(summary), std::nullopt, {}, {});
     }
     const auto& wrap = std::get<CallWrapUp>(answer);
     std::vector<MeetingDraft::Fact> points;
     for (const auto& point : wrap.keyPoints) points.push_back({point.text, point.sources, ""});
     const auto kept = ledger.keyPoints(points, facts);
-    auto notes = ledger.notes(wrap.summary(), kept.empty() ? std::nullopt : std::optional(kept), {}, {});
+    std::vector<std::string> noted;
+    for (const auto& item : facts.items) noted.push_back(item.text);
+    // Each half of the summary that only gives a note back goes; with neither left, it is asked again.
+    CallWrapUp told = wrap;
+    if (SpokenSummary::saysNothing(told.purpose, noted)) told.purpose.clear();
+    if (SpokenSummary::saysNothing(told.outcome, noted)) told.outcome.clear();
+    auto summary = told.summary();
+    if (summary.empty()) {
+        log("summary: the final step's summary says nothing of its own");
+        summary = spokenSummary(ledger, facts, language, log, context);
+    }
+    auto notes = ledger.notes(summary, kept.empty() ? std::nullopt : std::optional(kept), {}, {});
     notes.setTitle(wrap.title);
     log("summary: final step ok, " + std::to_string(kept.size()) + " of " + std::to_string(wrap.keyPoints.size()) +
         " key point(s) kept" + (notes.title() ? ", titled" : ", no title"));
     return notes;
+}
+
+std::string CallNotesSummarizer::spokenSummary(const MeetingLedger& ledger, const MeetingLedger::FactList& facts,
+                                               const std::optional<std::string>& language, const Log& log,
+                                               const Context& context) {
+    if (context.stopped() || !context.model) return "";
+    const auto& turns = ledger.transcript().turns;
+    std::vector<std::string> noted;
+    for (const auto& item : facts.items) noted.push_back(item.text);
+    const auto reply = context.model->respond(
+        summarizer::request(SpokenSummary::instructions(),
+                            SpokenSummary::prompt(turns, noted, ledger.people(), summarizer::partBudget, language),
+                            spokenSummaryOptions()));
+    if (const auto* error = std::get_if<ModelError>(&reply)) {
+        log("summary: the summary question failed (" + kind(*error) + "), saved without a summary");
+        return "";
+    }
+    auto summary = SpokenSummary::read(std::get<std::string>(reply), turns);
+    if (SpokenSummary::saysNothing(summary, noted)) summary.clear();
+    log(summary.empty() ? "summary: the summary question gave nothing to keep, saved without a summary"
+                        : "summary: the summary question answered");
+    return summary;
 }
 
 }  // namespace corvane

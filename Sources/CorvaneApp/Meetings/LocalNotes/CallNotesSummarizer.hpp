@@ -74,6 +74,7 @@ struct CallNotesSummarizer {
     static const GenerationOptions& wrapUpOptions();
     static const GenerationOptions& plainTextOptions();
     static const GenerationOptions& spokenTodoOptions();
+    static const GenerationOptions& spokenSummaryOptions();
 
     static Outcome notes(const MeetingRecord& record, bool withSecondLook, const Log& log, const Context& context);
     static MeetingLedger::Tally read(const TranscriptChunk& piece, const std::string& name,
@@ -90,6 +91,11 @@ struct CallNotesSummarizer {
     static void secondLook(MeetingLedger& ledger, const Log& log, const Context& context);
     static MeetingNotes wrapUp(const MeetingLedger& ledger, const std::optional<std::string>& language, const Log& log,
                                const Context& context);
+    // The plain summary question, asked when the wrap-up's summary says nothing of its own or the
+    // wrap-up could not be read: its kept sentences, or empty.
+    static std::string spokenSummary(const MeetingLedger& ledger, const MeetingLedger::FactList& facts,
+                                     const std::optional<std::string>& language, const Log& log,
+                                     const Context& context);
 
     // A model error as a ladder failure, a short kind for the log and a sentence for the person.
     static CallNotesLadder::Failure failure(const ModelError& error);

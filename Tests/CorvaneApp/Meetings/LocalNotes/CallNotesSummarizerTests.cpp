@@ -5,6 +5,7 @@
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPlainText.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
+#include "CallNotes/SpokenSummary.hpp"
 #include "CallNotes/SpokenTodos.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
@@ -23,6 +24,7 @@ public:
     Answer check = [](const NotesModelRequest&) { return NotesModelReply{std::string("A")}; };
     Answer wrap;
     Answer todos = [](const NotesModelRequest&) { return NotesModelReply{std::string("Nothing.")}; };
+    Answer summary = [](const NotesModelRequest&) { return NotesModelReply{std::string("Nothing.")}; };
     std::vector<NotesModelRequest> requests;
     std::function<void()> onRequest;
 
@@ -33,6 +35,7 @@ public:
         if (request.instructions == CallNotesPlainText::instructions()) return plain(request);
         if (request.instructions == CallNotesPrompts::wrapUpInstructions()) return wrap(request);
         if (request.instructions == SpokenTodos::instructions()) return todos(request);
+        if (request.instructions == SpokenSummary::instructions()) return summary(request);
         return check(request);
     }
     size_t count(const std::string& instructions) const {
@@ -416,8 +419,11 @@ TEST(CallNotesSummarizer, ThePlainToDoQuestionAddsWhatItMatches) {
          1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
         {"a line nothing backs", std::string("Ana will book a flight to Rome."), true, 1, 0,
          "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
-        {"the transcript copied", std::string("Ana García: I will order the blue ceramic tiles from the supplier"),
+        {"the transcript copied", std::string("Ana García: Welcome, today we talk about the kitchen and the tiles"),
          true, 1, 0, "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
+        // The speaker's own promise, given back as it was said, is the answer.
+        {"a promise given back", std::string("Ana García: I will order the blue ceramic tiles from the supplier"), true,
+         1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
         {"a failed answer", ModelError{Case::decodingFailure, ""}, true, 1, 0,
          "summary: part 1 to-do question failed (decoding)"},
         {"a server gone", gone, true, 1, 0, "summary: part 1 to-do question failed (not answering)"},
@@ -532,11 +538,63 @@ TEST(CallNotesSummarizer, WrapUpFallsBack) {
     failed.model.wrap = [](const NotesModelRequest&) -> NotesModelReply { return std::string("{not json"); };
     const auto notes = CallNotesSummarizer::wrapUp(
         ledger, "Spanish", [&](const std::string& l) { failed.log.push_back(l); }, failed.context());
-    EXPECT_EQ(failed.log, (std::vector<std::string>{"summary: final step failed (decoding), saved without a summary"}));
+    EXPECT_EQ(failed.log, (std::vector<std::string>{
+                              "summary: final step failed (decoding)",
+                              "summary: the summary question gave nothing to keep, saved without a summary"}));
     EXPECT_EQ(notes.summary, "");
     EXPECT_FALSE(notes.title());
     ASSERT_EQ(notes.keyPoints.size(), 1u);
     EXPECT_NE(failed.model.requests[0].prompt.find(" Write them in Spanish."), std::string::npos);
+    ASSERT_EQ(failed.model.requests.size(), 2u);
+    EXPECT_TRUE(failed.model.requests[1].prompt.ends_with(" Answer in Spanish."));
+
+    // A server that stopped answering is asked nothing more.
+    WriterRun gone;
+    gone.model.wrap = [](const NotesModelRequest&) -> NotesModelReply {
+        return ModelError{Case::notGeneration, "refused", true};
+    };
+    CallNotesSummarizer::wrapUp(
+        ledger, std::nullopt, [&](const std::string& l) { gone.log.push_back(l); }, gone.context());
+    EXPECT_EQ(gone.model.requests.size(), 1u);
+}
+
+// A small model held to the schema gives the notes back as the summary; asked in plain words, it
+// writes one. An answer that only copies the notes again leaves the summary out.
+TEST(CallNotesSummarizer, ASummaryCopyingTheNotesIsAskedInPlainWords) {
+    const auto record = longCall(12);
+    MeetingLedger ledger(record);
+    ledger.add({{{"Pick the blue tiles", {"S2"}, ""}}, {}, {}, {{"Kitchen tiles talk", {"S4"}, ""}}}, {2, 4});
+    const auto copying = [](const NotesModelRequest&) -> NotesModelReply {
+        return nlohmann::json{{"purpose", "Pick the blue tiles"},
+                              {"outcome", "Kitchen tiles talk."},
+                              {"title", "Kitchen tiles"},
+                              {"keyPoints", nlohmann::json::array()}}
+            .dump();
+    };
+    struct Case {
+        const char* name;
+        std::string plain;
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {"a summary of its own", "The call was about the kitchen quote.\n\n1. Tiles\n2. Plumber",
+         "The call was about the kitchen quote."},
+        {"the notes again", "Pick the blue tiles.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterRun run;
+        run.model.wrap = copying;
+        run.model.summary = [&](const NotesModelRequest&) -> NotesModelReply { return c.plain; };
+        const auto notes = CallNotesSummarizer::wrapUp(
+            ledger, std::nullopt, [&](const std::string& l) { run.log.push_back(l); }, run.context());
+        EXPECT_EQ(notes.summary, c.summary);
+        ASSERT_EQ(run.model.count(SpokenSummary::instructions()), 1u);
+        EXPECT_NE(run.model.requests.back().prompt.find("TRANSCRIPT START\nYou: Line 1 from me"), std::string::npos)
+            << run.model.requests.back().prompt;
+        EXPECT_TRUE(run.logged("summary: the final step's summary says nothing of its own"));
+        EXPECT_EQ(notes.title(), std::optional<std::string>("Kitchen tiles"));
+    }
 }
 
 TEST(CallNotesSummarizer, FailureWords) {

@@ -7,6 +7,7 @@
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/CallNotesPrompts.hpp"
 #include "CallNotes/CallNotesRecords.hpp"
+#include "CallNotes/SpokenSummary.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesModel.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
@@ -108,12 +109,19 @@ TEST_F(NotesWriterServerTest, PartsGoOutGuidedAndChecksPlain) {
     ASSERT_NE(check, sent.end());
     EXPECT_EQ((*check)["max_tokens"], 12);
     EXPECT_FALSE(check->contains("response_format"));
+    ASSERT_GE(sent.size(), 2u);
+    const auto& wrap = sent[sent.size() - 2];
+    EXPECT_EQ(wrap["messages"][0]["content"], CallNotesPrompts::wrapUpInstructions());
+    EXPECT_EQ(wrap["max_tokens"], 600);
+    // The same answer to every call is no wrap-up record, so the summary is asked in plain words,
+    // and a record given to that question is no summary: the notes are saved without one.
     const auto& last = sent.back();
-    EXPECT_EQ(last["messages"][0]["content"], CallNotesPrompts::wrapUpInstructions());
-    EXPECT_EQ(last["max_tokens"], 600);
-    // The same answer to every call is no wrap-up record: the notes are saved without a summary.
-    EXPECT_NE(std::find(log.begin(), log.end(), "summary: final step failed (decoding), saved without a summary"),
-              log.end());
+    EXPECT_EQ(last["messages"][0]["content"], SpokenSummary::instructions());
+    EXPECT_EQ(last["max_tokens"], 160);
+    EXPECT_FALSE(last.contains("response_format"));
+    for (const auto* line : {"summary: final step failed (decoding)",
+                             "summary: the summary question gave nothing to keep, saved without a summary"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
 }
 
 TEST_F(NotesWriterServerTest, StoppingCallsTheOpenRequestOff) {
