@@ -109,6 +109,34 @@ bool isWholeNumber(std::string_view text, bool sign, int64_t& value) {
     return true;
 }
 
+// Whether a turn, as its key, asks for something or promises it: only such a turn is a to-do in its
+// own words.
+bool asksOrPromises(const std::string& key) {
+    static const std::vector<std::string> words{" will ",    " ll ",      " please ", " let us ", " let s ",
+                                                " need to ", " have to ", " must ",   " should ", " going to "};
+    const auto padded = " " + key + " ";
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return padded.find(word) != std::string::npos; });
+}
+
+// Whether a to-do's text is only whole turns given back as they were said, one or a few in a row,
+// none of them asking for anything or promising it: a small model lists the transcript's lines so.
+bool givesTurnsBack(const std::string& textKey, const std::vector<NumberedTranscript::Turn>& around) {
+    if (textKey.empty()) return false;
+    for (size_t i = 0; i < around.size(); ++i) {
+        std::string joined;
+        bool asks = false;
+        for (size_t j = i; j < around.size() && (j == i || around[j].id == around[j - 1].id + 1); ++j) {
+            const auto key = MeetingText::key(around[j].text);
+            joined += (joined.empty() ? "" : " ") + key;
+            asks = asks || asksOrPromises(key);
+            if (joined == textKey) return !asks;
+            if (joined.size() > textKey.size()) break;
+        }
+    }
+    return false;
+}
+
 }  // namespace ledgerrules
 }  // namespace
 
@@ -401,6 +429,7 @@ std::optional<MeetingNotes::Item> MeetingLedger::checked(const MeetingDraft::Tod
     const auto due = MeetingText::line(todo.due);
     const bool said = isSaid(due, around);
     if (!said && tellsTheMeeting(text, around)) return std::nullopt;
+    if (ledgerrules::givesTurnsBack(MeetingText::key(text), around)) return std::nullopt;
     if (said) {
         const auto textKey = MeetingText::key(text);
         std::vector<std::string> parts;

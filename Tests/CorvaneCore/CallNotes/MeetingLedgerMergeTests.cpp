@@ -138,6 +138,16 @@ TEST(MeetingLedgerMerge, ReadsTodos) {
         {"you and a heard name", todo("Ask about costs", {"S4"}, "", "", {"Luis", "you", "nobody"}), "Ask about costs",
          "You, Luis Pérez"},
         {"no shown source", todo("Call the plumber", {"S40"}), std::nullopt, std::nullopt},
+        // Whole turns given back as a to-do, as a small model lists the transcript: only one that asks
+        // or promises something is a to-do in its own words.
+        {"a statement given back", todo("We agreed to choose the blue ceramic tiles.", {"S3"}), std::nullopt,
+         std::nullopt},
+        {"two turns run together", todo("The blue ceramic tiles were chosen, right yes", {"S9"}), std::nullopt,
+         std::nullopt},
+        {"a promise given back", todo("I will call the plumber tomorrow morning", {"S4"}),
+         "I will call the plumber tomorrow morning", std::nullopt},
+        {"a piece of a statement", todo("Choose the blue ceramic tiles", {"S3"}), "Choose the blue ceramic tiles",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
