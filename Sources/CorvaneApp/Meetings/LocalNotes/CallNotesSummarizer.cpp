@@ -82,6 +82,11 @@ const GenerationOptions& CallNotesSummarizer::spokenTodoOptions() {
     return options;
 }
 
+const GenerationOptions& CallNotesSummarizer::spokenTodoRetryOptions() {
+    static const GenerationOptions options{0.5, 40, 57, 96};
+    return options;
+}
+
 const GenerationOptions& CallNotesSummarizer::spokenSummaryOptions() {
     static const GenerationOptions options{std::nullopt, 1, std::nullopt, 160};
     return options;
@@ -308,9 +313,16 @@ MeetingLedger::Tally CallNotesSummarizer::spokenTodos(const TranscriptChunk& pie
     for (auto id : piece.ids())
         if (auto turn = reading.ledger.transcript().turn(id)) turns.push_back(std::move(*turn));
     if (turns.empty()) return {};
-    const auto reply = context.model->respond(summarizer::request(
-        SpokenTodos::instructions(), SpokenTodos::prompt(turns, reading.ledger.people(), summarizer::partBudget),
-        spokenTodoOptions()));
+    const auto prompt = SpokenTodos::prompt(turns, reading.ledger.people(), summarizer::partBudget);
+    auto reply = context.model->respond(summarizer::request(SpokenTodos::instructions(), prompt, spokenTodoOptions()));
+    // An answer giving the transcript back is asked once more, sampled: greedy decoding would give it
+    // back again.
+    if (const auto* copied = std::get_if<std::string>(&reply);
+        copied && SpokenTodos::copiesTheTranscript(*copied, turns) && !context.stopped()) {
+        log("summary: part " + name + " to-do question gave the transcript back, asked again");
+        reply =
+            context.model->respond(summarizer::request(SpokenTodos::instructions(), prompt, spokenTodoRetryOptions()));
+    }
     // Its failure is no failure of the part: the part's notes stand as they were read.
     if (const auto* error = std::get_if<ModelError>(&reply)) {
         log("summary: part " + name + " to-do question failed (" + kind(*error) + ")");
@@ -396,7 +408,10 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
     const auto facts = ledger.factList(summarizer::factLimit);
     if (facts.items.empty() || context.stopped() || !context.model) {
         log("summary: final step skipped, nothing kept");
-        return fallback();
+        if (!facts.items.empty() || context.stopped() || !context.model) return fallback();
+        // A model that answered but whose notes were all left out may still say what the call was.
+        const auto summary = spokenSummary(ledger, facts, language, log, context);
+        return ledger.notes(summary.empty() ? std::nullopt : std::optional(summary), std::nullopt, {}, {});
     }
     const auto prompt = CallNotesPrompts::wrapUp(facts, language, ledger.people().inPerson(), ledger.people().others());
     const auto reply = context.model->respond(

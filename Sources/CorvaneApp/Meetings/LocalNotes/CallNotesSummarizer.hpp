@@ -74,6 +74,7 @@ struct CallNotesSummarizer {
     static const GenerationOptions& wrapUpOptions();
     static const GenerationOptions& plainTextOptions();
     static const GenerationOptions& spokenTodoOptions();
+    static const GenerationOptions& spokenTodoRetryOptions();
     static const GenerationOptions& spokenSummaryOptions();
 
     static Outcome notes(const MeetingRecord& record, bool withSecondLook, const Log& log, const Context& context);

@@ -419,8 +419,9 @@ TEST(CallNotesSummarizer, ThePlainToDoQuestionAddsWhatItMatches) {
          1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
         {"a line nothing backs", std::string("Ana will book a flight to Rome."), true, 1, 0,
          "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
+        // Asked once more, sampled, and given back again.
         {"the transcript copied", std::string("Ana García: Welcome, today we talk about the kitchen and the tiles"),
-         true, 1, 0, "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
+         true, 2, 0, "summary: part 1 to-do question gave the transcript back, asked again"},
         // The speaker's own promise, given back as it was said, is the answer.
         {"a promise given back", std::string("Ana García: I will order the blue ceramic tiles from the supplier"), true,
          1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
@@ -464,15 +465,47 @@ TEST(CallNotesSummarizer, ThePlainToDoQuestionAddsWhatItMatches) {
         // The rest of the notes stand whatever the question got back.
         EXPECT_EQ(notes.summary, "We planned the kitchen. It was long. Quotes go out.");
         EXPECT_EQ(run.model.count(CallNotesPrompts::wrapUpInstructions()), 1u);
+        bool first = true;
         for (const auto& request : run.model.requests)
             if (request.instructions == SpokenTodos::instructions()) {
-                EXPECT_EQ(request.options, CallNotesSummarizer::spokenTodoOptions());
+                EXPECT_EQ(request.options, first ? CallNotesSummarizer::spokenTodoOptions()
+                                                 : CallNotesSummarizer::spokenTodoRetryOptions());
+                first = false;
                 EXPECT_FALSE(request.schema);
                 EXPECT_NE(request.prompt.find("Ana García: I will order the blue ceramic tiles"), std::string::npos)
                     << request.prompt;
                 EXPECT_EQ(request.prompt.find("[S"), std::string::npos);
             }
     }
+}
+
+// Sampled, the question asked again gives an answer instead of the transcript, and that answer is read.
+TEST(CallNotesSummarizer, ATranscriptGivenBackIsAskedAgainAndTheNewAnswerRead) {
+    WriterRun run;
+    run.model.part = [](const NotesModelRequest& request) -> NotesModelReply {
+        return nlohmann::json{
+            {"decisions", nlohmann::json::array()},
+            {"todos", nlohmann::json::array()},
+            {"questions", nlohmann::json::array()},
+            {"topics", {{{"text", "The kitchen floor"}, {"sources", {shownIds(request.prompt).front()}}}}}}
+            .dump();
+    };
+    run.model.wrap = wrapAnswer;
+    run.model.todos = [](const NotesModelRequest& request) -> NotesModelReply {
+        if (request.options == CallNotesSummarizer::spokenTodoOptions())
+            return std::string("Ana García: Welcome, today we talk about the kitchen and the tiles for the floor");
+        return std::string("Ana will order the blue ceramic tiles from the supplier before Friday.");
+    };
+    run.model.check = [](const NotesModelRequest& request) {
+        return NotesModelReply{
+            std::string(request.instructions == CallNotesChecks::whoInstructions() ? "Ana García" : "A")};
+    };
+    const auto outcome = run.notes(callWithATodo());
+    ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<CallNotesSummarizer::Outcome::Notes>(outcome.value).notes;
+    EXPECT_EQ(run.model.count(SpokenTodos::instructions()), 2u);
+    ASSERT_EQ(notes.todos.size(), 1u);
+    EXPECT_EQ(notes.todos[0].sources, (std::vector<int64_t>{3}));
 }
 
 TEST(CallNotesSummarizer, SecondLookCountsAndOrder) {
@@ -527,11 +560,25 @@ TEST(CallNotesSummarizer, SecondLookCountsAndOrder) {
 TEST(CallNotesSummarizer, WrapUpFallsBack) {
     const auto record = longCall(12);
     MeetingLedger ledger(record);
+    // With nothing kept there is no wrap-up, but the model that answered is still asked what the call
+    // was for: its answer alone is the notes.
     WriterRun skipped;
-    CallNotesSummarizer::wrapUp(
+    skipped.model.summary = [](const NotesModelRequest&) -> NotesModelReply {
+        return std::string("The call was about the kitchen quote.");
+    };
+    const auto summarised = CallNotesSummarizer::wrapUp(
         ledger, std::nullopt, [&](const std::string& l) { skipped.log.push_back(l); }, skipped.context());
-    EXPECT_EQ(skipped.log, (std::vector<std::string>{"summary: final step skipped, nothing kept"}));
-    EXPECT_TRUE(skipped.model.requests.empty());
+    EXPECT_EQ(skipped.log, (std::vector<std::string>{"summary: final step skipped, nothing kept",
+                                                     "summary: the summary question answered"}));
+    ASSERT_EQ(skipped.model.requests.size(), 1u);
+    EXPECT_EQ(skipped.model.requests[0].instructions, SpokenSummary::instructions());
+    EXPECT_EQ(summarised.summary, "The call was about the kitchen quote.");
+    WriterRun noModel;
+    auto without = noModel.context();
+    without.model = nullptr;
+    EXPECT_TRUE(CallNotesSummarizer::wrapUp(
+                    ledger, std::nullopt, [](const std::string&) {}, without)
+                    .isEmpty());
 
     ledger.add({{{"Pick the blue tiles", {"S2"}, ""}}, {}, {}, {{"Kitchen tiles talk", {"S4"}, ""}}}, {2, 4});
     WriterRun failed;
