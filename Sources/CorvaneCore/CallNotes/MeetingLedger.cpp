@@ -429,7 +429,8 @@ std::optional<MeetingNotes::Item> MeetingLedger::checked(const MeetingDraft::Tod
     const auto due = MeetingText::line(todo.due);
     const bool said = isSaid(due, around);
     if (!said && tellsTheMeeting(text, around)) return std::nullopt;
-    if (ledgerrules::givesTurnsBack(MeetingText::key(text), around)) return std::nullopt;
+    // Against the whole transcript: a small model cites other lines than the ones it gives back.
+    if (ledgerrules::givesTurnsBack(MeetingText::key(text), transcript_.turns)) return std::nullopt;
     if (said) {
         const auto textKey = MeetingText::key(text);
         std::vector<std::string> parts;

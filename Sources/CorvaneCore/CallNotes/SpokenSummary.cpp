@@ -116,6 +116,14 @@ bool SpokenSummary::saysNothing(std::string_view summary, const std::vector<std:
     });
 }
 
+std::string SpokenSummary::onceEach(std::string_view text) {
+    std::set<std::string> said;
+    std::string made;
+    for (const auto& sentence : summaryrules::sentencesOf(MeetingText::clean(text)))
+        if (said.insert(MeetingText::key(sentence)).second) made += (made.empty() ? "" : " ") + sentence;
+    return made;
+}
+
 std::string SpokenSummary::read(std::string_view answer, const std::vector<Turn>& turns) {
     const auto heard = summaryrules::heardWords(turns);
     std::vector<std::string> kept;
@@ -130,6 +138,10 @@ std::string SpokenSummary::read(std::string_view answer, const std::vector<Turn>
             // "The team agreed on the following tasks:" leads into a list that is not kept.
             if (sentence.back() == ':' || summaryrules::noneAnswers().contains(MeetingText::key(sentence))) continue;
             if (!summaryrules::timesAreSaid(sentence, heard)) continue;
+            const auto key = MeetingText::key(sentence);
+            if (std::any_of(kept.begin(), kept.end(),
+                            [&](const std::string& earlier) { return MeetingText::key(earlier) == key; }))
+                continue;
             kept.push_back(sentence);
         }
     }

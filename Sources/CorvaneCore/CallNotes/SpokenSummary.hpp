@@ -38,6 +38,10 @@ struct SpokenSummary {
     // of the notes (or is repeated whole inside one).
     static bool saysNothing(std::string_view summary, const std::vector<std::string>& notes);
 
+    // A model's text with each sentence said once: a small model runs in a loop and writes one line
+    // twice over.
+    static std::string onceEach(std::string_view text);
+
     // The answer as a summary: its prose lines (list lines and sentences that lead into a list
     // left out), at most `sentenceLimit` sentences, none naming a time or a number the turns never
     // say; empty when nothing is left.

@@ -144,6 +144,7 @@ TEST(MeetingLedgerMerge, ReadsTodos) {
          std::nullopt},
         {"two turns run together", todo("The blue ceramic tiles were chosen, right yes", {"S9"}), std::nullopt,
          std::nullopt},
+        {"a statement given back citing another line", todo("Nobody knows yet", {"S2"}), std::nullopt, std::nullopt},
         {"a promise given back", todo("I will call the plumber tomorrow morning", {"S4"}),
          "I will call the plumber tomorrow morning", std::nullopt},
         {"a piece of a statement", todo("Choose the blue ceramic tiles", {"S3"}), "Choose the blue ceramic tiles",

@@ -69,6 +69,8 @@ TEST(SpokenSummary, ReadsTheAnswersProseAndLeavesOutWhatWasNeverSaid) {
          "The budget was looked at."},
         {"at most three sentences", "One about the launch. Two about the budget. Three about the price. Four more.",
          "One about the launch. Two about the budget. Three about the price."},
+        {"a sentence said twice", "They planned the launch. They planned the launch. The budget was looked at.",
+         "They planned the launch. The budget was looked at."},
         {"nothing", "Nothing.", ""},
         {"a record given back", "{\"decisions\": [\n  {\"text\": \"The launch plan.\"}\n]}", ""},
         {"empty", "", ""},
@@ -78,6 +80,14 @@ TEST(SpokenSummary, ReadsTheAnswersProseAndLeavesOutWhatWasNeverSaid) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SpokenSummary::read(c.answer, turns), c.summary);
     }
+}
+
+TEST(SpokenSummary, EachSentenceIsSaidOnce) {
+    EXPECT_EQ(SpokenSummary::onceEach("The budget is not with the reviewers. Please send it by Friday. The budget is "
+                                      "not with the reviewers. Please send it by friday"),
+              "The budget is not with the reviewers. Please send it by Friday.");
+    EXPECT_EQ(SpokenSummary::onceEach("One line. Another line."), "One line. Another line.");
+    EXPECT_EQ(SpokenSummary::onceEach(""), "");
 }
 
 TEST(SpokenSummary, AsksOverTheTurnsOrTheNotesOfALongCall) {

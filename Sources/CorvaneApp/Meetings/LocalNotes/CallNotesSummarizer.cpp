@@ -428,7 +428,7 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
     }
     const auto& wrap = std::get<CallWrapUp>(answer);
     std::vector<MeetingDraft::Fact> points;
-    for (const auto& point : wrap.keyPoints) points.push_back({point.text, point.sources, ""});
+    for (const auto& point : wrap.keyPoints) points.push_back({SpokenSummary::onceEach(point.text), point.sources, ""});
     const auto kept = ledger.keyPoints(points, facts);
     std::vector<std::string> noted;
     for (const auto& item : facts.items) noted.push_back(item.text);
