@@ -195,10 +195,11 @@ TEST_F(WhisperSpeech, AFinalAskedDuringAGuessComesAboutAsSoonAsAFinalAlone) {
             }
         return std::chrono::duration<double>(last - asked).count();
     };
-    // Three times each, the least of each counted: a busy machine slows one run, seldom all.
+    // Five times each, the least of each counted: a busy machine slows one run, seldom all (three
+    // were not enough on two cores beside the sanitizer tests).
     double alone = 1e9, duringGuess = 1e9;
     std::string heardAlone, heardDuringGuess;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         alone = std::min(alone, lastWords(false, heardAlone));
         duringGuess = std::min(duringGuess, lastWords(true, heardDuringGuess));
     }
