@@ -9,11 +9,6 @@ namespace corvane {
 namespace {
 namespace plainrules {
 
-const Regex& listMark() {
-    static const Regex regex = *Regex::make(R"(^\s*(?:[-•*]|\d{1,2}[.)]|#{1,6})\s+)");
-    return regex;
-}
-
 // A bracketed or parenthesised group that starts with an id, then a bare run of ids ending the line.
 const std::vector<Regex>& citationPatterns() {
     static const std::vector<Regex> patterns{
@@ -111,7 +106,7 @@ const std::map<std::string, CallNotesPlainText::Kind>& CallNotesPlainText::label
 std::optional<std::pair<CallNotesPlainText::Kind, std::string>> CallNotesPlainText::labelled(std::string_view line) {
     std::string text(line);
     for (auto at = text.find("**"); at != std::string::npos; at = text.find("**", at)) text.erase(at, 2);
-    const auto unmarked = plainrules::listMark().replaceAll(text, "");
+    const auto unmarked = notestext::listMark().replaceAll(text, "");
     text = notestext::trimmedHorizontal(unmarked.text);
     const auto colon = text.find(':');
     if (colon == std::string::npos) return std::nullopt;

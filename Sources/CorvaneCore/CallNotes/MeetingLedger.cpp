@@ -962,11 +962,16 @@ bool MeetingLedger::isSaid(std::string_view due, const std::vector<Turn>& turns)
         return ledgerrules::hasDigit(word) || timeWords().contains(word);
     });
     if (!namesATime) return false;
+    const auto heard = heardWords(turns);
+    if (heard.empty()) return false;
+    return std::all_of(kept.begin(), kept.end(), [&](const std::string& word) { return heard.contains(word); });
+}
+
+std::set<std::string> MeetingLedger::heardWords(const std::vector<Turn>& turns) {
     std::set<std::string> heard;
     for (const auto& turn : turns)
         for (auto& word : MeetingPeople::words(notestext::folded(turn.text))) heard.insert(std::move(word));
-    if (heard.empty()) return false;
-    return std::all_of(kept.begin(), kept.end(), [&](const std::string& word) { return heard.contains(word); });
+    return heard;
 }
 
 bool MeetingLedger::isNameSaid(std::string_view word, const std::vector<Turn>& turns) {

@@ -155,6 +155,8 @@ public:
     static const std::set<std::string>& timeWords();
     // A due that names a time and whose every meaningful word is said in the turns.
     static bool isSaid(std::string_view due, const std::vector<Turn>& turns);
+    // Every word the turns say, folded for case and diacritics.
+    static std::set<std::string> heardWords(const std::vector<Turn>& turns);
     // A capitalised word said in the middle of a sentence of the turns, so a name.
     static bool isNameSaid(std::string_view word, const std::vector<Turn>& turns);
 

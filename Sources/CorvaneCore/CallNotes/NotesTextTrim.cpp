@@ -70,4 +70,9 @@ std::string trimmedHorizontal(std::string_view text) { return trim::trimmedBy(te
 
 std::string folded(std::string_view text) { return text::folded(text); }
 
+const Regex& listMark() {
+    static const Regex regex = *Regex::make(R"(^\s*(?:[-•*]|\d{1,2}[.)]|#{1,6})\s+)");
+    return regex;
+}
+
 }  // namespace corvane::notestext

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Text/Regex.hpp"
+
 // Small text steps the notes rules share when they read what a model wrote: trimming by kind of
 // character and walking a text by code points.
 namespace corvane::notestext {
@@ -21,5 +23,8 @@ bool isLowerLetter(char32_t c);
 bool isPunctuation(char32_t c);
 // The text folded for case and diacritics, with no locale.
 std::string folded(std::string_view text);
+// The mark a model puts before a line of a list: a bullet, a number ("2." or "2)") or a heading's
+// hashes, with the blanks around it.
+const Regex& listMark();
 
 }  // namespace corvane::notestext

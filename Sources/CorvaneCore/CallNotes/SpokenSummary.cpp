@@ -13,11 +13,6 @@ namespace corvane {
 namespace {
 namespace summaryrules {
 
-const Regex& listMark() {
-    static const Regex regex = *Regex::make(R"(^\s*(?:[-•*]|\d{1,2}[.)]|#{1,6})\s+)");
-    return regex;
-}
-
 // Answers that say there is nothing to tell, as keys.
 const std::set<std::string>& noneAnswers() {
     static const std::set<std::string> words{"nothing", "none", "no", "n a", "nada", "ninguno", "ninguna"};
@@ -51,13 +46,6 @@ std::vector<std::string> sentencesOf(std::string_view text) {
 }
 
 // The folded words the turns say.
-std::set<std::string> heardWords(const std::vector<NumberedTranscript::Turn>& turns) {
-    std::set<std::string> heard;
-    for (const auto& turn : turns)
-        for (auto& word : MeetingPeople::words(notestext::folded(turn.text))) heard.insert(std::move(word));
-    return heard;
-}
-
 // Whether every day, date, time and number a sentence names is one the turns say.
 bool timesAreSaid(std::string_view sentence, const std::set<std::string>& heard) {
     for (const auto& word : MeetingPeople::words(notestext::folded(sentence)))
@@ -125,14 +113,14 @@ std::string SpokenSummary::onceEach(std::string_view text) {
 }
 
 std::string SpokenSummary::read(std::string_view answer, const std::vector<Turn>& turns) {
-    const auto heard = summaryrules::heardWords(turns);
+    const auto heard = MeetingLedger::heardWords(turns);
     std::vector<std::string> kept;
     size_t from = 0;
     while (from <= answer.size() && kept.size() < sentenceLimit) {
         const auto stop = std::min(answer.find('\n', from), answer.size());
         const auto line = answer.substr(from, stop - from);
         from = stop + 1;
-        if (summaryrules::listMark().search(line) == Regex::Outcome::matched || summaryrules::isRecord(line)) continue;
+        if (notestext::listMark().search(line) == Regex::Outcome::matched || summaryrules::isRecord(line)) continue;
         for (const auto& sentence : summaryrules::sentencesOf(MeetingText::clean(line))) {
             if (kept.size() >= sentenceLimit) break;
             // "The team agreed on the following tasks:" leads into a list that is not kept.

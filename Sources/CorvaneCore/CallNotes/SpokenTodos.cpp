@@ -5,17 +5,13 @@
 
 #include "CallNotes/CallNotesChecks.hpp"
 #include "CallNotes/MeetingLedger.hpp"
+#include "CallNotes/NotesTextTrim.hpp"
 #include "MeetingStore/MeetingText.hpp"
 #include "Text/Regex.hpp"
 
 namespace corvane {
 namespace {
 namespace spokenrules {
-
-const Regex& listMark() {
-    static const Regex regex = *Regex::make(R"(^\s*(?:[-•*]|\d{1,2}[.)]|#{1,6})\s+)");
-    return regex;
-}
 
 // Answers that say there is no to-do, folded and without their closing marks.
 const std::set<std::string>& noneAnswers() {
@@ -64,7 +60,7 @@ std::vector<std::string> SpokenTodos::lines(std::string_view reply) {
     size_t from = 0;
     while (from <= reply.size()) {
         const auto stop = std::min(reply.find('\n', from), reply.size());
-        const auto raw = spokenrules::listMark().replaceAll(reply.substr(from, stop - from), "").text;
+        const auto raw = notestext::listMark().replaceAll(reply.substr(from, stop - from), "").text;
         from = stop + 1;
         // Sentences on one line are separate answers.
         size_t start = 0;
