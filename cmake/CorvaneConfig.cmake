@@ -129,6 +129,16 @@ function(corvane_optimize_as_test name)
   target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0> $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>)
 endfunction()
 
+# The sound processing code and its tests run over hours of samples: unoptimised and instrumented,
+# they took two thirds of the sanitizer build's test time. At -O1, which keeps every check of both
+# sanitizers (and is what AddressSanitizer's authors advise), they take a third of it.
+function(corvane_optimize_under_sanitizers name)
+  if(CORVANE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+    set_target_properties(${name} PROPERTIES CORVANE_OPTIMIZED_UNDER_SANITIZERS TRUE)
+  endif()
+endfunction()
+
 # --- Unity builds --------------------------------------------------------------------------------
 # Most of a compile here is reading and instantiating the same headers (Qt, GoogleTest, the JSON
 # library, our own), so each library and test program compiles its files a few at a time as one
@@ -216,7 +226,9 @@ endfunction()
 # programs the one with GoogleTest and the JSON library. The core's libraries get none.
 function(corvane_use_precompiled_headers name)
   corvane_pch_fits(${name} fits)
-  if(NOT fits)
+  get_target_property(optimized ${name} CORVANE_OPTIMIZED_UNDER_SANITIZERS)
+  # A shared header is only valid at the optimisation it was made with.
+  if(NOT fits OR optimized)
     return()
   endif()
   corvane_compile_closure(${name} closure)
