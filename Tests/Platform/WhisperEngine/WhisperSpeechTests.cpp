@@ -31,14 +31,28 @@ public:
     explicit WatchedTranscriber(std::shared_ptr<const WhisperTranscriber> model) : model_(std::move(model)) {}
 
     Transcription transcribe(std::span<const float> samples, const TranscriptionRequest& request) const override {
-        if (request.audioContext != 0) {
-            {
-                std::lock_guard lock(mutex_);
-                ++guesses_;
-            }
-            changed_.notify_all();
+        if (request.audioContext == 0) return model_->transcribe(samples, request);
+        {
+            std::lock_guard lock(mutex_);
+            ++guesses_;
         }
-        return model_->transcribe(samples, request);
+        changed_.notify_all();
+        // A guess notes whether the engine told it to give up.
+        TranscriptionRequest watched = request;
+        watched.giveUp = [this, giveUp = request.giveUp] {
+            const bool up = giveUp && giveUp();
+            if (up) {
+                std::lock_guard lock(mutex_);
+                ++givenUp_;
+            }
+            return up;
+        };
+        return model_->transcribe(samples, watched);
+    }
+    // How many times a guess was told to give up.
+    int givenUp() const {
+        std::lock_guard lock(mutex_);
+        return givenUp_;
     }
     std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float> samples) const override {
         return model_->detectLanguage(samples);
@@ -58,6 +72,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable int guesses_ = 0;
+    mutable int givenUp_ = 0;
 };
 
 class WhisperSpeech : public ::testing::Test {
@@ -171,6 +186,7 @@ TEST_F(WhisperSpeech, AFinalAskedDuringAGuessComesAboutAsSoonAsAFinalAlone) {
                                             told.finished = true;
                                         }});
         const int seen = watched->guesses();
+        const int givenUpBefore = watched->givenUp();
         analyzer->feed(samples);
         if (guesses)
             EXPECT_TRUE(watched->waitForGuess(seen));
@@ -185,6 +201,10 @@ TEST_F(WhisperSpeech, AFinalAskedDuringAGuessComesAboutAsSoonAsAFinalAlone) {
                 return told.finished;
             },
             std::chrono::seconds(30)));
+        // The guess the key came during is given up, not decoded to its end first.
+        if (guesses) {
+            EXPECT_GT(watched->givenUp(), givenUpBefore);
+        }
         std::lock_guard lock(told.mutex);
         words.clear();
         Clock::time_point last = asked;
@@ -205,8 +225,10 @@ TEST_F(WhisperSpeech, AFinalAskedDuringAGuessComesAboutAsSoonAsAFinalAlone) {
     }
     std::cout << "last words " << alone * 1000 << " ms alone, " << duringGuess * 1000 << " ms during a guess\n";
     // Waiting for the guess to end first takes a third longer than a final alone, even with its
-    // tokens as the final's draft.
-    EXPECT_LE(duringGuess, alone * 1.25 + 0.02);
+    // tokens as the final's draft: too near what a busy machine adds to tell apart by the clock
+    // alone (1.31 times once on two cores beside the sanitizer tests), so the guess's giving up is
+    // checked above and the clock only bounds the rest.
+    EXPECT_LE(duringGuess, alone * 1.5 + 0.02);
     EXPECT_EQ(heardDuringGuess, heardAlone);
     EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heardDuringGuess)), 3u)
         << heardDuringGuess;
