@@ -37,19 +37,14 @@ public:
             ++guesses_;
         }
         changed_.notify_all();
-        // A guess notes whether the engine told it to give up.
-        TranscriptionRequest watched = request;
-        watched.giveUp = [this, giveUp = request.giveUp] {
-            const bool up = giveUp && giveUp();
-            if (up) {
-                std::lock_guard lock(mutex_);
-                ++givenUp_;
-            }
-            return up;
-        };
-        return model_->transcribe(samples, watched);
+        auto heard = model_->transcribe(samples, request);
+        if (heard.givenUp) {
+            std::lock_guard lock(mutex_);
+            ++givenUp_;
+        }
+        return heard;
     }
-    // How many times a guess was told to give up.
+    // How many guesses gave up before their end.
     int givenUp() const {
         std::lock_guard lock(mutex_);
         return givenUp_;
