@@ -1,5 +1,6 @@
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -88,6 +89,8 @@ public:
         attr_ = pa_buffer_attr{};
         attr_.maxlength = static_cast<uint32_t>(-1);
         attr_.fragsize = static_cast<uint32_t>(pa_frame_size(&wanted) * framesPerBuffer);
+        framesPerBuffer_ = std::max<uint32_t>(framesPerBuffer, 1);
+        gathered_.clear();
     }
 
     void removeTap() override {
@@ -180,6 +183,7 @@ private:
 
     void dropStream() {
         if (stream_ == nullptr) return;
+        handOverGathered();
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_moved_callback(stream_, nullptr, nullptr);
@@ -261,11 +265,30 @@ private:
             if (pa_stream_peek(stream, &data, &bytes) < 0) return;
             if (bytes == 0) return;
             const unsigned channels = self->info_.channels;
-            if (data != nullptr && self->tap_ && channels > 0) {
-                self->tap_(static_cast<const float*>(data), bytes / (sizeof(float) * channels), channels);
-            }
+            if (data != nullptr && self->tap_ && channels > 0)
+                self->gather(static_cast<const float*>(data), bytes / (sizeof(float) * channels), channels);
             pa_stream_drop(stream);
         }
+    }
+
+    // The server hands over what its input posts, which for an input fed by a player asking for
+    // low latency is a few milliseconds a time: every piece would wake each stage behind the tap.
+    // So the tap gets the buffers it asked for, and what is gathered when the stream goes.
+    void gather(const float* samples, std::size_t frames, unsigned channels) {
+        if (gathered_.empty() && frames >= framesPerBuffer_) {
+            tap_(samples, frames, channels);
+            return;
+        }
+        gathered_.insert(gathered_.end(), samples, samples + frames * channels);
+        if (gathered_.size() < std::size_t{framesPerBuffer_} * channels) return;
+        tap_(gathered_.data(), gathered_.size() / channels, channels);
+        gathered_.clear();
+    }
+
+    void handOverGathered() {
+        const unsigned channels = info_.channels;
+        if (!gathered_.empty() && tap_ && channels > 0) tap_(gathered_.data(), gathered_.size() / channels, channels);
+        gathered_.clear();
     }
 
     MicrophoneConnection connect_;
@@ -275,6 +298,8 @@ private:
     std::vector<pa_operation*> pending_;
     pa_stream* stream_ = nullptr;
     pa_buffer_attr attr_{};
+    uint32_t framesPerBuffer_ = 1;
+    std::vector<float> gathered_;  // the tap's next buffer, on the connection's thread
     std::function<void()> handler_;
     Tap tap_;
     SourceInfo info_;

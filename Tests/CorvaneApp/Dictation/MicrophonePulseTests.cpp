@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <sstream>
 
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
@@ -211,6 +212,34 @@ TEST_F(MicrophonePulseTest, AMicrophoneThatGoesAwayMidTakeIsReplacedAfterIt) {
         30s));
     player.stop();
     capture.stop();
+}
+
+// A player asking for low latency makes the input post a few milliseconds a time; each of those
+// handed on would wake every stage of a call behind the tap.
+TEST_F(MicrophonePulseTest, AnInputPostingSmallPiecesReachesTheTapInTheBuffersAskedFor) {
+    auto engine = makePulseMicrophoneEngine();
+    engine->open();
+    engine->chooseSource("");
+    std::mutex mutex;
+    std::vector<std::size_t> sizes;
+    engine->installTap(4096, [&](const float*, std::size_t frames, unsigned channels) {
+        EXPECT_EQ(channels, 2U);
+        std::lock_guard lock(mutex);
+        sizes.push_back(frames);
+    });
+    engine->start();
+    auto player = test::ChildProcess::start("paplay", {"--latency-msec=10", "--device=vmic_sink", passage.string()});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return sizes.size() >= 12;
+        },
+        60s));
+    engine->stop();
+    player.stop();
+    std::lock_guard lock(mutex);
+    // The last may be what was gathered when the stream went.
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_GE(sizes[i], 4096U) << "buffer " << i;
 }
 
 TEST(MicrophoneSilentServerTest, AServerThatNeverAnswersFailsTheStartInTime) {

@@ -1,5 +1,7 @@
 #include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
@@ -72,7 +74,16 @@ void CallMuteGate::gate(AudioWorker& self, const AnalyzerStream& source, const A
     };
     std::deque<Held> held;
     while (!self.stopRequested() && !output.isCancelled()) {
-        auto input = source.popFor(50ms);
+        // Sound wakes the wait at once; otherwise it ends when the oldest held buffer is due, and
+        // at the latest after a tenth of a second, which bounds how long a stop takes.
+        auto wait = 100ms;
+        if (!held.empty()) {
+            const double due = kHold - clock_->date().secondsSince(held.front().heard);
+            wait = std::clamp(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(due)) + 1ms, 1ms,
+                100ms);
+        }
+        auto input = source.popFor(wait);
         if (!input) {
             if (source.isFinished() && source.size() == 0) break;
             // A source that stopped delivering still has its last words let through once their
