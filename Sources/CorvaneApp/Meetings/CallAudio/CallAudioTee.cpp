@@ -19,11 +19,7 @@ void CallAudioTee::push(const AnalyzerInput& input) {
     frames_ = piece.end;
     pieces_.push_back(piece);
     const auto horizon = frames_ - static_cast<int64_t>(std::round(rate_ * keep_));
-    while (head_ < pieces_.size() && pieces_[head_].end < horizon) ++head_;
-    if (head_ > static_cast<size_t>(kTrimAfter) && pieces_.size() < 2 * head_) {
-        pieces_.erase(pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
+    while (!pieces_.empty() && pieces_.front().end < horizon) pieces_.pop_front();
     for (auto& [id, stream] : outputs_) {
         if (dated_.erase(id))
             stream.push(dated(piece));
@@ -38,7 +34,7 @@ CallAudioTee::Output CallAudioTee::output(std::optional<double> from) {
     const int64_t id = next_++;
     if (from) {
         size_t found = pieces_.size();
-        for (size_t i = head_; i < pieces_.size(); ++i)
+        for (size_t i = 0; i < pieces_.size(); ++i)
             if (secondsAt(pieces_[i].end) > *from) {
                 found = i;
                 break;
@@ -70,7 +66,7 @@ void CallAudioTee::drop(int64_t id) {
 
 double CallAudioTee::oldest() const {
     std::lock_guard lock(mutex_);
-    return secondsAt(head_ < pieces_.size() ? pieces_[head_].start : frames_);
+    return secondsAt(pieces_.empty() ? frames_ : pieces_.front().start);
 }
 
 double CallAudioTee::latest() const {
@@ -85,14 +81,9 @@ void CallAudioTee::end() {
     outputs_.clear();
 }
 
-size_t CallAudioTee::pieceCount() const {
-    std::lock_guard lock(mutex_);
-    return pieces_.size();
-}
-
 size_t CallAudioTee::heldCount() const {
     std::lock_guard lock(mutex_);
-    return pieces_.size() - head_;
+    return pieces_.size();
 }
 
 double CallAudioTee::queuedSeconds() const {

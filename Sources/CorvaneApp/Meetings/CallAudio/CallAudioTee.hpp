@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <vector>
 
 #include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 
@@ -20,8 +20,6 @@ public:
         int64_t id = 0;
         AnalyzerStream stream;
     };
-    static constexpr int64_t kTrimAfter = 512;
-
     explicit CallAudioTee(double keep) : keep_(keep) {}
 
     void push(const AnalyzerInput& input);
@@ -35,7 +33,6 @@ public:
     double queuedSeconds() const;
 
     // Read back by the tests.
-    size_t pieceCount() const;
     size_t heldCount() const;
 
 private:
@@ -49,8 +46,8 @@ private:
 
     const double keep_;
     mutable std::mutex mutex_;
-    std::vector<Piece> pieces_;
-    size_t head_ = 0;
+    // Exactly the pieces a replay may want: a call's sound is held for `keep` seconds, no longer.
+    std::deque<Piece> pieces_;
     int64_t frames_ = 0;
     double rate_ = 0;
     std::map<int64_t, AnalyzerStream> outputs_;

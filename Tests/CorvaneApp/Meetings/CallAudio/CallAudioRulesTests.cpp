@@ -198,7 +198,6 @@ TEST(CallAudioTeeTest, HoldsNinetySecondsAndReplaysFromASeam) {
     auto early = tee.output(0.0);
     for (int i = 0; i < 1000; ++i) tee.push(tone(kFloat16k, 1600, 0.1F));
     EXPECT_EQ(tee.heldCount(), 901U);
-    EXPECT_EQ(tee.pieceCount(), 1000U) << "not yet shortened";
     EXPECT_DOUBLE_EQ(tee.oldest(), 158400.0 / 16000);
     EXPECT_DOUBLE_EQ(tee.latest(), 100.0);
     auto first = early.stream.pop();
