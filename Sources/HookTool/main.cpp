@@ -30,6 +30,7 @@
 #include "Wire/BridgeEnvelope.hpp"
 #include "Wire/HookDirective.hpp"
 #include "Wire/HookPayload.hpp"
+#include "Wire/ProcessMatch.hpp"
 #include "Wire/ProcessSnapshot.hpp"
 
 namespace corvane {
@@ -132,7 +133,10 @@ struct Enrichment {
 Enrichment processEnrichment(const AgentHookRules* rules) {
     std::function<bool(std::string_view)> isAgent;
     if (rules) isAgent = rules->matchesProcess;
-    auto lineage = ProcessSnapshot::commandLineage(static_cast<int32_t>(::getpid()), kAncestorHops, isAgent);
+    // The shells between the agent and the tool (a hook run from a tool run from a shell) are
+    // passed by their stat lines alone.
+    auto lineage = ProcessSnapshot::commandLineage(static_cast<int32_t>(::getpid()), kAncestorHops, isAgent, "/proc",
+                                                   &ProcessMatch::isShell);
     if (!lineage) return {};
     return Enrichment{lineage->tty, lineage->ancestorPID};
 }

@@ -1,5 +1,6 @@
 #include "Wire/ProcessMatch.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "Foundation/Paths.hpp"
@@ -42,6 +43,12 @@ bool ProcessMatch::matches(std::string_view command, std::string_view programNam
         return (secondPiece.empty() ? std::string() : baseName(secondPiece)) == programName;
     }
     return false;
+}
+
+bool ProcessMatch::isShell(std::string_view name) {
+    static constexpr std::array<std::string_view, 9> kShells{"bash", "sh",   "dash", "zsh", "fish",
+                                                             "ksh",  "mksh", "tcsh", "csh"};
+    return std::find(kShells.begin(), kShells.end(), name) != kShells.end();
 }
 
 }  // namespace corvane

@@ -14,6 +14,10 @@ public:
     // first piece is a script runtime and the second piece's base name is exactly `programName`.
     static bool matches(std::string_view command, std::string_view programName, std::string_view prefix = {});
 
+    // Whether a process's short name (its stat line's) is a shell's: a shell's command line begins
+    // with the shell, so it is no agent.
+    static bool isShell(std::string_view name);
+
     // The lower-cased last path component of a piece (lastPathComponent: trailing "/" ignored).
     static std::string baseName(std::string_view piece);
 

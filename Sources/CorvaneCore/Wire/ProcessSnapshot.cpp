@@ -247,7 +247,7 @@ std::optional<ProcessSnapshot::Lineage> ProcessSnapshot::lineage(int32_t pid, in
 
 std::optional<ProcessSnapshot::CommandLineage> ProcessSnapshot::commandLineage(
     int32_t pid, int maxHops, const std::function<bool(std::string_view command)>& isWanted,
-    const std::filesystem::path& proc) {
+    const std::filesystem::path& proc, const std::function<bool(std::string_view name)>& ruledOut) {
     OpenFiles files;
     auto stat = readProcessFile(proc, pid, "stat", &files);
     if (!stat) return std::nullopt;
@@ -257,6 +257,27 @@ std::optional<ProcessSnapshot::CommandLineage> ProcessSnapshot::commandLineage(
     if (!isWanted) return result;
     int32_t parent = own->ppid;
     for (int hop = 0; hop < maxHops && parent > 1; ++hop) {
+        if (hop > 0 && ruledOut) {
+            // Above the parent (most often the agent itself) the stat line is needed anyway, for
+            // the parent above: its short name may spare the command line.
+            auto statLine = readProcessFile(proc, parent, "stat", &files);
+            if (!statLine) break;
+            auto fields = parseStat(*statLine);
+            if (!fields || fields->pid != parent) break;
+            if (!ruledOut(fields->name)) {
+                auto cmdline = readProcessFile(proc, parent, "cmdline", &files);
+                if (!cmdline) break;
+                auto command = commandLine(*cmdline);
+                if (command.empty()) break;
+                if (isWanted(command)) {
+                    result.ancestorPID = parent;
+                    if (!result.tty) result.tty = terminalPath(fields->ttyNumber);
+                    break;
+                }
+            }
+            parent = fields->ppid;
+            continue;
+        }
         // What read(parent) gives up on ends the search here too: a missing or empty command line
         // (a kernel thread, a process ending), and a stat line that is missing, malformed or not
         // its own, where one is read.

@@ -64,15 +64,17 @@ struct ProcessSnapshot {
     // does the ancestor found by a process with a terminal (it counts as found even if it ends
     // before its stat line would have been read). The files stay open until the search ends and
     // are closed together. Without `isWanted` no ancestor is read; nullopt when `pid` cannot be
-    // read.
+    // read. With `ruledOut`, an ancestor above the parent has its stat line read first, and its
+    // command line only when `ruledOut` does not rule it out by its short name: a chain of shells
+    // then costs one file each.
     struct CommandLineage {
         std::optional<std::string> tty;
         std::optional<int32_t> ancestorPID;
         bool operator==(const CommandLineage&) const = default;
     };
-    static std::optional<CommandLineage> commandLineage(int32_t pid, int maxHops,
-                                                        const std::function<bool(std::string_view command)>& isWanted,
-                                                        const std::filesystem::path& proc = "/proc");
+    static std::optional<CommandLineage> commandLineage(
+        int32_t pid, int maxHops, const std::function<bool(std::string_view command)>& isWanted,
+        const std::filesystem::path& proc = "/proc", const std::function<bool(std::string_view name)>& ruledOut = {});
 
     // One process read from `proc`; nullopt when it is gone, unreadable or a kernel thread.
     static std::optional<Entry> read(int32_t pid, const std::filesystem::path& proc = "/proc");

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Support/TestEnvironment.hpp"
+#include "Wire/ProcessMatch.hpp"
 #include "Wire/ProcessSnapshot.hpp"
 
 namespace corvane {
@@ -237,6 +238,10 @@ TEST_F(ProcessSnapshotFileTests, CommandLineageFindsWhatTheLineageFinds) {
                 if (!expected.tty) expected.tty = lineage->ancestor->tty;
             }
             EXPECT_EQ(ProcessSnapshot::commandLineage(13, row.hops, commandNamed(row.wanted), proc.root()), expected);
+            // None of them is a shell: reading stat lines first finds the same.
+            EXPECT_EQ(ProcessSnapshot::commandLineage(13, row.hops, commandNamed(row.wanted), proc.root(),
+                                                      &ProcessMatch::isShell),
+                      expected);
         }
         EXPECT_EQ(ProcessSnapshot::commandLineage(13, 8, {}, proc.root()),
                   (ProcessSnapshot::CommandLineage{ProcessSnapshot::terminalPath(ownTerminal), std::nullopt}));
@@ -273,6 +278,49 @@ TEST_F(ProcessSnapshotFileTests, CommandLineageOpensOnlyTheFilesItsAnswerNeeds) 
               (ProcessSnapshot::CommandLineage{"/dev/pts/3", 11}));
     EXPECT_EQ(opened.take(), (std::set<std::string>{"14/stat", "12/cmdline", "12/stat", "11/cmdline", "11/stat"}));
     EXPECT_EQ(openDescriptors(), descriptors) << "every file is closed when the search ends";
+}
+
+TEST_F(ProcessSnapshotFileTests, ShellsAboveTheParentArePassedByTheirStatLines) {
+    FakeProc proc(home.root());
+    proc.add(1, 0, "init", 0, std::string_view("init\0", 5));
+    proc.add(8, 1, "claude", pts(2), std::string_view("claude\0", 7));
+    proc.add(9, 8, "bash", 0, std::string_view("claude\0", 7));  // exec -a claude bash: still a shell
+    proc.add(10, 9, "bash", 0, std::string_view("bash\0", 5));
+    proc.add(11, 10, "make", 0, std::string_view("make\0test\0", 10));
+    proc.add(12, 11, "sh", 0, std::string_view("sh\0-c\0corvane-hook\0", 19));
+    proc.add(13, 12, "hook", pts(7), std::string_view("corvane-hook\0", 13));
+    proc.add(14, 12, "hook", 0, std::string_view("corvane-hook\0", 13));
+    const auto isAgent = [](std::string_view command) { return ProcessMatch::matches(command, "claude"); };
+    OpenedFiles opened(proc.root());
+    const size_t descriptors = openDescriptors();
+    const struct {
+        int32_t pid;
+        int hops;
+        ProcessSnapshot::CommandLineage found;
+        std::set<std::string> files;
+    } table[]{
+        // The parent's command line comes first, as the agent is most often the parent; above it a
+        // shell costs its stat line alone, anything else its command line too.
+        {13,
+         8,
+         {"/dev/pts/7", 8},
+         {"13/stat", "12/cmdline", "12/stat", "11/stat", "11/cmdline", "10/stat", "9/stat", "8/stat", "8/cmdline"}},
+        {14,
+         8,
+         {"/dev/pts/2", 8},
+         {"14/stat", "12/cmdline", "12/stat", "11/stat", "11/cmdline", "10/stat", "9/stat", "8/stat", "8/cmdline"}},
+        {13, 3, {"/dev/pts/7", std::nullopt}, {"13/stat", "12/cmdline", "12/stat", "11/stat", "11/cmdline", "10/stat"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::to_string(row.pid) + " within " + std::to_string(row.hops));
+        EXPECT_EQ(ProcessSnapshot::commandLineage(row.pid, row.hops, isAgent, proc.root(), &ProcessMatch::isShell),
+                  row.found);
+        EXPECT_EQ(opened.take(), row.files);
+    }
+    EXPECT_EQ(openDescriptors(), descriptors) << "every file is closed when the search ends";
+    // Read without the shells' rule, the shell named like the agent is taken for it.
+    EXPECT_EQ(ProcessSnapshot::commandLineage(13, 8, isAgent, proc.root()),
+              (ProcessSnapshot::CommandLineage{"/dev/pts/7", 9}));
 }
 
 TEST_F(ProcessSnapshotFileTests, ALongSearchClosesEveryFile) {
