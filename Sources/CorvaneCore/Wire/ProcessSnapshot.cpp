@@ -255,21 +255,34 @@ std::optional<ProcessSnapshot::CommandLineage> ProcessSnapshot::commandLineage(
     if (!own || own->pid != pid) return std::nullopt;
     CommandLineage result{terminalPath(own->ttyNumber), std::nullopt};
     if (!isWanted) return result;
+    // What read(parent) gives up on ends the search here too: a missing or empty command line
+    // (a kernel thread, a process ending), and a stat line that is missing, malformed or not its
+    // own, where one is read.
+    const auto commandOf = [&](int32_t process) -> std::optional<std::string> {
+        auto cmdline = readProcessFile(proc, process, "cmdline", &files);
+        if (!cmdline) return std::nullopt;
+        auto command = commandLine(*cmdline);
+        if (command.empty()) return std::nullopt;
+        return command;
+    };
+    const auto statOf = [&](int32_t process) -> std::optional<StatFields> {
+        auto line = readProcessFile(proc, process, "stat", &files);
+        if (!line) return std::nullopt;
+        auto fields = parseStat(*line);
+        if (!fields || fields->pid != process) return std::nullopt;
+        return fields;
+    };
     int32_t parent = own->ppid;
     for (int hop = 0; hop < maxHops && parent > 1; ++hop) {
         if (hop > 0 && ruledOut) {
             // Above the parent (most often the agent itself) the stat line is needed anyway, for
             // the parent above: its short name may spare the command line.
-            auto statLine = readProcessFile(proc, parent, "stat", &files);
-            if (!statLine) break;
-            auto fields = parseStat(*statLine);
-            if (!fields || fields->pid != parent) break;
+            auto fields = statOf(parent);
+            if (!fields) break;
             if (!ruledOut(fields->name)) {
-                auto cmdline = readProcessFile(proc, parent, "cmdline", &files);
-                if (!cmdline) break;
-                auto command = commandLine(*cmdline);
-                if (command.empty()) break;
-                if (isWanted(command)) {
+                auto command = commandOf(parent);
+                if (!command) break;
+                if (isWanted(*command)) {
                     result.ancestorPID = parent;
                     if (!result.tty) result.tty = terminalPath(fields->ttyNumber);
                     break;
@@ -278,23 +291,16 @@ std::optional<ProcessSnapshot::CommandLineage> ProcessSnapshot::commandLineage(
             parent = fields->ppid;
             continue;
         }
-        // What read(parent) gives up on ends the search here too: a missing or empty command line
-        // (a kernel thread, a process ending), and a stat line that is missing, malformed or not
-        // its own, where one is read.
-        auto cmdline = readProcessFile(proc, parent, "cmdline", &files);
-        if (!cmdline) break;
-        auto command = commandLine(*cmdline);
-        if (command.empty()) break;
-        const bool wanted = isWanted(command);
+        auto command = commandOf(parent);
+        if (!command) break;
+        const bool wanted = isWanted(*command);
         if (wanted && result.tty) {
             result.ancestorPID = parent;
             break;
         }
         if (!wanted && hop + 1 == maxHops) break;  // nobody above it is tested: its parent is not needed
-        auto parentStat = readProcessFile(proc, parent, "stat", &files);
-        if (!parentStat) break;
-        auto fields = parseStat(*parentStat);
-        if (!fields || fields->pid != parent) break;
+        auto fields = statOf(parent);
+        if (!fields) break;
         if (wanted) {
             result.ancestorPID = parent;
             result.tty = terminalPath(fields->ttyNumber);

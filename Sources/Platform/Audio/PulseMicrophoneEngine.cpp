@@ -90,7 +90,6 @@ public:
         attr_.maxlength = static_cast<uint32_t>(-1);
         attr_.fragsize = static_cast<uint32_t>(pa_frame_size(&wanted) * framesPerBuffer);
         framesPerBuffer_ = std::max<uint32_t>(framesPerBuffer, 1);
-        gathered_.clear();
     }
 
     void removeTap() override {
