@@ -105,18 +105,30 @@ public:
         return state_->finished;
     }
 
-    // Blocks until a value arrives or the stream is finished and empty.
+    // Blocks until a value arrives, the stream is finished and empty, or the consumer is woken.
     std::optional<T> pop() const {
         std::unique_lock lock(state_->mutex);
-        state_->ready.wait(lock, [&] { return !state_->items.empty() || state_->finished; });
-        return take(lock);
+        state_->ready.wait(lock, [&] { return !state_->items.empty() || state_->finished || state_->woken; });
+        return takeOrWake(lock);
     }
 
     template <class Rep, class Period>
     std::optional<T> popFor(std::chrono::duration<Rep, Period> timeout) const {
         std::unique_lock lock(state_->mutex);
-        state_->ready.wait_for(lock, timeout, [&] { return !state_->items.empty() || state_->finished; });
-        return take(lock);
+        state_->ready.wait_for(lock, timeout,
+                               [&] { return !state_->items.empty() || state_->finished || state_->woken; });
+        return takeOrWake(lock);
+    }
+
+    // Has the consumer's pop() or popFor() give nullopt once the stream is empty, at once or at its
+    // next pop if it is not waiting, so that it looks at what it was told besides the values (a
+    // stop, a pause asked for) without waking on a clock to look. Values queued come first.
+    void wake() const {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->woken = true;
+        }
+        state_->ready.notify_all();
     }
 
     std::optional<T> tryPop() const {
@@ -142,8 +154,14 @@ private:
         std::deque<T> items;
         bool finished = false;
         bool cancelled = false;
+        bool woken = false;
         std::function<void()> onPush;
     };
+
+    std::optional<T> takeOrWake(std::unique_lock<std::mutex>& lock) const {
+        if (state_->items.empty()) state_->woken = false;
+        return take(lock);
+    }
 
     std::optional<T> take(std::unique_lock<std::mutex>&) const {
         if (state_->items.empty()) return std::nullopt;

@@ -1,6 +1,7 @@
 // A stream's consumer calling it off: what is queued and what comes later is dropped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -63,6 +64,28 @@ TEST(AsyncStreamQuietPush, TheConsumerIsToldOnceForARun) {
     stream.finish();
     EXPECT_FALSE(stream.pushQuietly(5));
     EXPECT_EQ(stream.tryPop(), std::nullopt);
+}
+
+// A consumer that waits without a clock is woken to look at what it was told besides the values:
+// a waiting pop gives nullopt at once, a wake before the pop is kept for it, queued values come
+// first, and a wake is given once.
+TEST(AsyncStreamWake, AWaitingConsumerIsWokenOnceAfterTheQueuedValues) {
+    AsyncStream<int> stream;
+    std::optional<int> popped = 0;
+    std::thread consumer([&] { popped = stream.pop(); });  // waits: nothing is queued
+    stream.wake();
+    consumer.join();
+    EXPECT_EQ(popped, std::nullopt);
+    EXPECT_FALSE(stream.isFinished());
+
+    stream.wake();  // nobody waits: the next pop is told
+    stream.push(1);
+    EXPECT_EQ(stream.pop(), 1);
+    EXPECT_EQ(stream.popFor(std::chrono::hours(1)), std::nullopt);
+    // Told once: the next pop waits for a value again.
+    std::thread producer([stream] { stream.push(2); });
+    EXPECT_EQ(stream.pop(), 2);
+    producer.join();
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct LaneWork {
     std::atomic<int64_t> endsAsked{0};
     // The analyzer's backlog when last asked, for a look that finds a feed under way.
     std::atomic<double> backlog{0};
+    // The tee output the feeding thread waits on, woken when an end is asked.
+    AnalyzerStream stream;
 };
 
 struct CallTrack::Lane {
@@ -50,6 +52,7 @@ struct CallTrack::Lane {
 struct CallTrack::Feeding {
     std::atomic<bool> finishing{false};
     std::atomic<bool> stop{false};
+    AnalyzerStream input;  // woken when `finishing` or `stop` is set
 };
 
 struct CallTrack::Quick {
@@ -157,6 +160,7 @@ std::shared_ptr<CallTrack::Lane> CallTrack::open(std::optional<double> from, std
     auto lane = std::make_shared<Lane>();
     lane->work = std::make_shared<LaneWork>();
     lane->work->engine = engine_;
+    lane->work->stream = output.stream;
     lane->output = output.id;
     lane->modules = modules;
     lane->listed = listed;
@@ -188,7 +192,7 @@ std::shared_ptr<CallTrack::Lane> CallTrack::open(std::optional<double> from, std
         ::pthread_setname_np(::pthread_self(), "call-lane");
         int64_t endsDone = 0;
         for (;;) {
-            if (auto input = stream.popFor(std::chrono::milliseconds(50))) {
+            if (auto input = stream.pop()) {
                 std::lock_guard lock(work->mutex);
                 if (work->cancelled || !work->analyzer) return;
                 work->analyzer->feed(samplesOf(*input), input->start);
@@ -349,11 +353,11 @@ void CallTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Speec
     showing_ = racing_.empty() ? std::string() : racing_.front()->listener.identifier;
 
     feeding_ = std::make_shared<Feeding>();
+    feeding_->input = input;
     BackgroundWork::start([feeding = feeding_, tee = tee_, input] {
-        using namespace std::chrono_literals;
         ::pthread_setname_np(::pthread_self(), "call-tee");
         while (!feeding->stop) {
-            auto next = input.popFor(50ms);
+            auto next = input.pop();
             if (next) {
                 tee->push(*next);
                 continue;
@@ -924,7 +928,10 @@ void CallTrack::finish(std::chrono::milliseconds within, std::function<void()> d
     finishedAt_ = std::chrono::steady_clock::now();
     finishDone_ = std::move(done);
     // The input may be live still: what it has queued is heard, then the lanes reach their end.
-    if (feeding_) feeding_->finishing = true;
+    if (feeding_) {
+        feeding_->finishing = true;
+        feeding_->input.wake();
+    }
     if (within >= std::chrono::milliseconds(0))
         QTimer::singleShot(within, this, [this] {
             if (settling_) settled(false);
@@ -966,7 +973,10 @@ void CallTrack::settleHeard(std::chrono::milliseconds within) {
     if (closed_ || ended_) return;
     const int64_t spell = ++quiet_;
     quieting_ = true;
-    for (const auto& lane : allLanes()) ++lane->work->endsAsked;
+    for (const auto& lane : allLanes()) {
+        ++lane->work->endsAsked;
+        lane->work->stream.wake();
+    }
     QTimer::singleShot(within, this, [this, spell, within] {
         if (spell != quiet_ || !quieting_ || closed_ || ended_) return;
         if (stillHearing())
@@ -1036,7 +1046,10 @@ std::vector<std::shared_ptr<CallTrack::Lane>> CallTrack::close() {
         }
     for (const auto& take : liveTakes())
         if (std::find(all.begin(), all.end(), take->lane) == all.end() && take->lane) all.push_back(take->lane);
-    if (feeding_) feeding_->stop = true;
+    if (feeding_) {
+        feeding_->stop = true;
+        feeding_->input.wake();
+    }
     feeding_.reset();
     tee_->end();
     if (challenge_ && challenge_->take->lane && std::find(all.begin(), all.end(), challenge_->take->lane) == all.end())
