@@ -355,15 +355,23 @@ void CallTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Speec
     feeding_ = std::make_shared<Feeding>();
     feeding_->input = input;
     BackgroundWork::start([feeding = feeding_, tee = tee_, input] {
+        using namespace std::chrono_literals;
         ::pthread_setname_np(::pthread_self(), "call-tee");
+        // While the call goes on the thread sleeps until sound comes. Once the track finishes, what
+        // is still on its way (a buffer the mute gate holds, the echo remover's last block) has
+        // 50 ms to come after what was queued.
+        bool finishing = false;
         while (!feeding->stop) {
-            auto next = input.pop();
+            auto next = finishing ? input.popFor(50ms) : input.pop();
             if (next) {
                 tee->push(*next);
                 continue;
             }
-            // The input ended, or the track finishes and what was queued has been taken.
-            if (input.isFinished() || feeding->finishing) break;
+            if (input.isFinished()) break;
+            if (feeding->finishing) {
+                if (finishing) break;
+                finishing = true;
+            }
         }
         tee->end();
     });
