@@ -263,10 +263,12 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
     EXPECT_EQ(window->menuBar(), delegate->mainMenu());
 
-    // The window as the screen shows it, with the window manager's frame, once the sidebar is drawn.
+    // The window as the screen shows it, with the window manager's frame, once the sidebar and the
+    // settings column are drawn (on a busy machine the column may come a frame after the sidebar).
     QRect frame;
     QImage shot;
     QRect sidebar;
+    QRect detail;
     EXPECT_TRUE(test::waitUntil(
         [&] {
             frame = window->frameGeometry();
@@ -274,12 +276,12 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                        .toImage();
             sidebar = QRect(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
-            return colourCount(shot, sidebar) > 8;
+            detail = QRect(controller->view()->mapToGlobal(QPoint(300, 100)) - frame.topLeft(), QSize(400, 300));
+            return colourCount(shot, sidebar) > 8 && colourCount(shot, detail) > 8;
         },
-        3s));
+        5s));
     keepScreenshot(shot, "main-window.png");
     EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
-    QRect detail(controller->view()->mapToGlobal(QPoint(300, 100)) - frame.topLeft(), QSize(400, 300));
     EXPECT_GT(colourCount(shot, detail), 8u) << "the settings column shows the General page's rows";
 
     // The window manager keeps the window at least at its minimum.
