@@ -96,7 +96,7 @@ struct EmbedderSlots {
     }
 };
 
-// The cepstrum c1…c39 of every 10 ms frame: the DCT `dct` (coefficients × mel values) of its
+// The cepstrum c1…c19 of every 10 ms frame: the DCT `dct` (coefficients × mel values) of its
 // log-mel values.
 std::vector<float> cepstraOf(std::span<const float> features, int64_t length, std::span<const float> dct) {
     constexpr int64_t coefficients = VoiceEmbedder::cepstralCoefficients;
@@ -120,8 +120,7 @@ struct FrameVoices {
     std::vector<bool> steady;
 };
 
-// Each of the first `frames` encoder frames with a voice: mean (and for the first coefficients the
-// spread) of the voiced cepstra of
+// Each of the first `frames` encoder frames with a voice: mean and spread of the voiced cepstra of
 // the second around it, written into its row of `embeddings` (`width` rows).
 FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<bool>& voiced, int64_t length,
                            int64_t frames, int64_t width, std::vector<float>& embeddings) {
@@ -152,9 +151,8 @@ FrameVoices describeFrames(const std::vector<float>& cepstra, const std::vector<
         for (int64_t k = 0; k < coefficients; ++k) {
             const double mean = sums[k] / static_cast<double>(n);
             row[k] = static_cast<float>(mean);
-            if (k < VoiceEmbedder::spreadCoefficients)
-                row[coefficients + k] =
-                    static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)));
+            row[coefficients + k] =
+                static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)));
         }
         described.voiced[static_cast<size_t>(t)] = true;
         if (n >= VoiceEmbedder::minWindowVoiced) described.steady[static_cast<size_t>(t)] = true;
