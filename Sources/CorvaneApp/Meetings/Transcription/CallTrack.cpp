@@ -188,8 +188,9 @@ std::shared_ptr<CallTrack::Lane> CallTrack::open(std::optional<double> from, std
     context.group = side_ + "@" + std::to_string(reinterpret_cast<uintptr_t>(this));
     lane->work->analyzer = engine_->analyze(std::move(modules), std::move(context), std::move(handlers));
 
-    BackgroundWork::start([work = lane->work, stream = output.stream] {
+    BackgroundWork::start([work = lane->work] {
         ::pthread_setname_np(::pthread_self(), "call-lane");
+        const AnalyzerStream& stream = work->stream;
         int64_t endsDone = 0;
         for (;;) {
             if (auto input = stream.pop()) {
@@ -354,23 +355,24 @@ void CallTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Speec
 
     feeding_ = std::make_shared<Feeding>();
     feeding_->input = input;
-    BackgroundWork::start([feeding = feeding_, tee = tee_, input] {
+    BackgroundWork::start([feeding = feeding_, tee = tee_] {
         using namespace std::chrono_literals;
         ::pthread_setname_np(::pthread_self(), "call-tee");
+        const AnalyzerStream& input = feeding->input;
         // While the call goes on the thread sleeps until sound comes. Once the track finishes, what
         // is still on its way (a buffer the mute gate holds, the echo remover's last block) has
         // 50 ms to come after what was queued.
-        bool finishing = false;
+        bool lastWait = false;
         while (!feeding->stop) {
-            auto next = finishing ? input.popFor(50ms) : input.pop();
+            auto next = lastWait ? input.popFor(50ms) : input.pop();
             if (next) {
                 tee->push(*next);
                 continue;
             }
             if (input.isFinished()) break;
             if (feeding->finishing) {
-                if (finishing) break;
-                finishing = true;
+                if (lastWait) break;
+                lastWait = true;
             }
         }
         tee->end();
