@@ -192,6 +192,16 @@ protected:
         }
         return false;
     }
+    // Keeps the drag where it stopped until the island sees it over the drop box. A box that opened
+    // under a drag after the drag's last move sees it there only on its next one, as a hand always
+    // makes, so the pointer is nudged by a pixel until it does.
+    bool overAfterNudges(int x, int y, std::size_t from = 0) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (test::waitUntil([&] { return has(TraceEvent::dropBoxOver, from); }, 250ms)) return true;
+            move(x, y + 1 - attempt % 2);
+        }
+        return false;
+    }
     // Whether the running Corvane has `library` mapped: the drop box's codecs load with the first
     // file held, never at start.
     bool appMaps(std::string_view library) const {
@@ -434,8 +444,7 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
             });
         };
         ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
-        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver, before); }, 2s))
-            << test::readFile(trace());
+        ASSERT_TRUE(overAfterNudges(965, 110, before)) << test::readFile(trace());
         if (row.files.size() == 3 || row.files.front() == "photo.png") {
             // The island grows for the chips on a spring that reports no end: the picture waits
             // for the screen to stand still.
@@ -467,7 +476,7 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
     glide(1300, 600, 960, 100);
     ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(overAfterNudges(965, 110)) << test::readFile(trace());
     // The action row's second box, "Name in order".
     glide(965, 110, 1097, 275, 8);
     ASSERT_TRUE(settleOnTarget(1097, 275, "nameInOrder")) << test::readFile(trace());
@@ -512,7 +521,7 @@ TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
     ASSERT_TRUE(
         test::waitUntil([&] { return has(TraceEvent::dropBoxOffer, "mp4 gif soundOnly | smaller noSound"); }, 3s))
         << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(overAfterNudges(965, 110)) << test::readFile(trace());
     // The format row's middle chip.
     glide(965, 110, 960, 200, 8);
     ASSERT_TRUE(settleOnTarget(960, 200, "gif")) << test::readFile(trace());
@@ -547,7 +556,7 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
     ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
     ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOffer, "zip |"); }, 3s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(overAfterNudges(965, 110)) << test::readFile(trace());
     // The one chip of the format row.
     glide(965, 110, 960, 200, 8);
     ASSERT_TRUE(settleOnTarget(960, 200, "zip")) << test::readFile(trace());
@@ -616,8 +625,7 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         // Where the trace stood before the drag's last move, from which its rest counts.
         auto resting = lineCount();
         glide(960, 10, 965, 110, 6);
-        ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver, before); }, 3s))
-            << test::readFile(trace());
+        ASSERT_TRUE(overAfterNudges(965, 110, before)) << test::readFile(trace());
         // The box may grow under a drag that is already there, which it sees only on its next move:
         // whether the drag is over it tells once the opening island holds still.
         ASSERT_TRUE(test::waitUntil(
@@ -700,7 +708,7 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
     glide(1300, 600, 960, 100);
     ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOpen); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxOver); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(overAfterNudges(965, 110)) << test::readFile(trace());
     // The action row's third box, "Split pages".
     glide(965, 110, 1142, 280, 8);
     ASSERT_TRUE(settleOnTarget(1142, 280, "splitPages")) << test::readFile(trace());
