@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <tuple>
 
 namespace corvane {
 namespace {
@@ -291,6 +293,68 @@ struct ChunkClustering {
                 }
         }
     }
+    // One voice speaks a stretch of speech with no pause in it, unless another takes over in it:
+    // each such run of the chunk's frames goes whole to the slot most of its frames chose (a run
+    // that goes on from the stored rows' last one counting their slots too), or, where its two
+    // parts each hold `minTurnFrames` that mostly chose one slot, a different one each, the parts
+    // go to their own. Frames that mix the two voices in their statistics, about a second around
+    // a change, may choose a slot of neither, and go with their part.
+    void smoothRuns(const std::vector<int64_t>& carried) {
+        size_t first = 0;
+        while (first < fresh.size()) {
+            size_t last = first;
+            while (last + 1 < fresh.size() && fresh[last + 1] - fresh[last] <= VoiceEmbedder::runGapFrames) ++last;
+            std::vector<double> before(static_cast<size_t>(kEmbSlots), 0.0);
+            if (first == 0 && fresh[0] < VoiceEmbedder::runGapFrames)
+                for (int64_t slot : carried) before[static_cast<size_t>(slot)] += 1;
+            const auto [slot, split, next] = runSlots(first, last, std::move(before));
+            for (size_t i = first; i <= last; ++i) give(i, i < split ? slot : next);
+            first = last + 1;
+        }
+    }
+    // The slot of frames [first, last] with `votes` already cast for the first; where two parts
+    // are found, each of a voice of its own, the first part's slot, where the second begins, and
+    // its slot.
+    std::tuple<int64_t, size_t, int64_t> runSlots(size_t first, size_t last, std::vector<double> votes) const {
+        const auto top = [](const std::vector<double>& v) {
+            const auto at = std::max_element(v.begin(), v.end());
+            return std::pair{static_cast<int64_t>(at - v.begin()), *at};
+        };
+        std::vector<double> after(static_cast<size_t>(kEmbSlots), 0.0);
+        for (size_t i = first; i <= last; ++i) after[static_cast<size_t>(assigned[i])] += 1;
+        std::vector<double> whole = votes;
+        for (size_t k = 0; k < whole.size(); ++k) whole[k] += after[k];
+        const int64_t majority = top(whole).first;
+        std::tuple<int64_t, size_t, int64_t> best{majority, last + 1, majority};
+        double bestAgreeing = 0;
+        const auto part = static_cast<size_t>(VoiceEmbedder::minTurnFrames);
+        double frames = std::accumulate(votes.begin(), votes.end(), 0.0);
+        for (size_t split = first; split <= last; ++split) {
+            if (split > first) {
+                votes[static_cast<size_t>(assigned[split - 1])] += 1;
+                after[static_cast<size_t>(assigned[split - 1])] -= 1;
+                frames += 1;
+            }
+            if (split - first < part || last + 1 - split < part) continue;
+            const auto [a, agreeA] = top(votes);
+            const auto [b, agreeB] = top(after);
+            const double rest = static_cast<double>(last + 1 - split);
+            if (a == b || agreeA < VoiceEmbedder::turnAgreement * frames ||
+                agreeB < VoiceEmbedder::turnAgreement * rest)
+                continue;
+            if (agreeA + agreeB > bestAgreeing) {
+                bestAgreeing = agreeA + agreeB;
+                best = {a, split, b};
+            }
+        }
+        return best;
+    }
+    void give(size_t i, int64_t slot) {
+        if (assigned[i] == slot) return;
+        slots.add(assigned[i], zs[i].data(), rowOf(i), -1);
+        assigned[i] = slot;
+        slots.add(slot, zs[i].data(), rowOf(i), 1);
+    }
     // The chunk's frames settle on the slots' final centroids.
     void settle() {
         for (int pass = 0; pass < 2; ++pass)
@@ -303,6 +367,26 @@ struct ChunkClustering {
             }
     }
 };
+
+// The slots of the stored FIFO's last run of voiced rows, when it reaches the FIFO's end: the
+// speech the chunk may go on with.
+std::vector<int64_t> carriedRun(const DiarizerStreamingState& state) {
+    std::vector<int64_t> slots;
+    int64_t gap = 0;
+    for (int64_t i = state.fifoLength - 1; i >= 0; --i) {
+        if (cell(i + 1, kEmbDims) > state.fifo.size() || cell(i + 1, kEmbSlots) > state.fifoPreds.size()) break;
+        const float* values = state.fifo.data() + cell(i, kEmbDims);
+        const int64_t slot =
+            strongestSlot(std::span<const float>(state.fifoPreds).subspan(cell(i, kEmbSlots), kEmbSlots));
+        if (slot < 0 || isZeroRow(std::span<const float>(values, kEmbStats))) {
+            if (++gap >= VoiceEmbedder::runGapFrames) break;
+            continue;
+        }
+        gap = 0;
+        slots.push_back(slot);
+    }
+    return slots;
+}
 
 // Stored rows keep the slot they had: the first `count` rows of `preds` at row `offset`.
 void copyStored(DiarizationModel::Output& out, const std::vector<float>& preds, int64_t count, int64_t offset) {
@@ -392,6 +476,12 @@ DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, i
     clustering.warmUp(openedHere, !stored.empty() || openedHere.size() > 1);
     clustering.mergeNearSlots(openedHere);
     clustering.settle();
+    clustering.smoothRuns(carriedRun(state));
+    std::vector<int64_t> stillOpen;
+    for (int64_t k : openedHere)
+        if (clustering.slots.counts[static_cast<size_t>(k)] > 0) stillOpen.push_back(k);
+    clustering.warmUp(stillOpen, !stored.empty() || stillOpen.size() > 1);
+    clustering.mergeNearSlots(stillOpen);
 
     copyStored(out, state.spkcachePreds, lcache, 0);
     copyStored(out, state.fifoPreds, lfifo, lcache);

@@ -39,6 +39,12 @@ public:
     // from every other slot's; halves of one voice measured about 7, two voices 15 and more.
     static constexpr int64_t minSlotFrames = 10;
     static constexpr double mergeDistance = 10.0;
+    // Encoder frames without a voice that end a run of speech (240 ms).
+    static constexpr int64_t runGapFrames = 3;
+    // A voice taking over within a run without a pause: both parts hold this many encoder frames
+    // (0.96 s), and this share of each chose its part's slot.
+    static constexpr int64_t minTurnFrames = 12;
+    static constexpr double turnAgreement = 0.8;
 
     VoiceEmbedder();
 

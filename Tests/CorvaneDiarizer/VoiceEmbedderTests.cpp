@@ -99,11 +99,9 @@ TEST(VoiceEmbedder, TwoVoicesOpenTwoSlotsAndPausesStayEmpty) {
     EXPECT_EQ(again.highResPredictions, out.highResPredictions);
 }
 
-TEST(VoiceEmbedder, TheSpeakerCacheIsItsMemoryOfVoices) {
-    const DiarizerConfig config = embedderConfig();
-    VoiceEmbedder embedder;
+// Both voices stored (voice 1 under slot 3, voice 0 under slot 5): a state as a call's middle has.
+DiarizerStreamingState stateKnowingBothVoices(const DiarizerConfig& config, VoiceEmbedder& embedder) {
     const int64_t length = config.chunkMelFrames();
-    // Embeddings of both voices, to be stored: voice 1's under slot 3, voice 0's under slot 5.
     const auto first = embedder.runSplit(windowOf(
                                              config, length, [](int64_t m) { return m < 528 ? 1 : 0; }, 3),
                                          length, DiarizerStreamingState(config), config);
@@ -116,6 +114,49 @@ TEST(VoiceEmbedder, TheSpeakerCacheIsItsMemoryOfVoices) {
         state.spkcachePreds[static_cast<size_t>(r * kEmbedderSlots + (r < rows / 2 ? 3 : 5))] = 0.9f;
     }
     state.spkcacheLength = rows;
+    return state;
+}
+
+// Less than a second of the other voice inside a stretch of speech, with no pause around it, is
+// that stretch's voice (a cough, a word said higher); with pauses around it, it is a turn of the
+// other voice; and the other voice going on to the end takes the stretch over without a pause.
+TEST(VoiceEmbedder, AStretchOfSpeechWithoutAPauseKeepsOneVoiceUnlessAnotherTakesItOver) {
+    const DiarizerConfig config = embedderConfig();
+    VoiceEmbedder embedder;
+    const DiarizerStreamingState state = stateKnowingBothVoices(config, embedder);
+    const int64_t length = config.chunkMelFrames();
+    struct Row {
+        const char* name;
+        int64_t otherFrames;  // 10 ms frames of voice 1 from frame 400
+        int64_t pauseFrames;  // silence before and after them
+        int64_t slotThen;     // the slot of their middle, and after them
+        int64_t slotAfter;
+    };
+    for (const Row& row : {Row{"0.8 s in the stretch", 80, 0, 5, 5}, Row{"0.8 s between pauses", 80, 40, 3, 5},
+                           Row{"to the end", length - 400, 0, 3, 3}}) {
+        SCOPED_TRACE(row.name);
+        const auto voiceAt = [&](int64_t m) {
+            if (m >= 400 && m < 400 + row.otherFrames) return 1;
+            if ((m >= 400 - row.pauseFrames && m < 400) ||
+                (m >= 400 + row.otherFrames && m < 400 + row.otherFrames + row.pauseFrames))
+                return -1;
+            return 0;
+        };
+        const auto out = embedder.runSplit(windowOf(config, length, voiceAt, 11), length, state, config);
+        const int64_t rows = state.spkcacheLength;
+        EXPECT_EQ(strongestOf(out.predictions, rows + 200 / 8), 5);
+        EXPECT_EQ(strongestOf(out.predictions, rows + (400 + std::min<int64_t>(row.otherFrames, 200) / 2) / 8),
+                  row.slotThen);
+        EXPECT_EQ(strongestOf(out.predictions, rows + 1000 / 8), row.slotAfter);
+    }
+}
+
+TEST(VoiceEmbedder, TheSpeakerCacheIsItsMemoryOfVoices) {
+    const DiarizerConfig config = embedderConfig();
+    VoiceEmbedder embedder;
+    const int64_t length = config.chunkMelFrames();
+    const DiarizerStreamingState state = stateKnowingBothVoices(config, embedder);
+    const int64_t rows = state.spkcacheLength;
 
     const auto out = embedder.runSplit(windowOf(
                                            config, length, [](int64_t m) { return m < 600 ? 0 : 1; }, 11),
