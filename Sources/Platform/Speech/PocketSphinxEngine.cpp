@@ -14,8 +14,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "Foundation/BackgroundWork.hpp"
+#include "Platform/ResidentPages/ResidentPages.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
@@ -96,6 +98,8 @@ struct PocketSphinxEngine::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     int liveDecoders = 0;
+    // The program's own pages as they were before the first of the live decoders.
+    std::shared_ptr<const ResidentPages> pagesBefore;
     // The decoders a quick module may follow, by group and locale.
     std::map<std::pair<std::string, std::string>, std::weak_ptr<sphinxdetail::Hub>> hubs;
 };
@@ -290,14 +294,20 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
         ps_free(decoder);
     }
     bool lastDecoder = false;
+    std::shared_ptr<const ResidentPages> pagesBefore;
     {
         std::lock_guard lock(state->engine->mutex);
         lastDecoder = --state->engine->liveDecoders == 0;
+        if (lastDecoder) pagesBefore = std::exchange(state->engine->pagesBefore, {});
     }
     // A decoder's models and search take tens of megabytes in many small blocks, which the C
     // library keeps for the process once they are freed: with the last decoder gone they go
     // back to the system, so that memory comes back to where it was before the call or dictation.
-    if (lastDecoder) ::malloc_trim(0);
+    // So do the pages of the decoders' libraries and of the work around them that only they used.
+    if (lastDecoder) {
+        ::malloc_trim(0);
+        if (pagesBefore) ResidentPages::releaseSince(*pagesBefore);
+    }
     state->engine->changed.notify_all();
     {
         std::lock_guard lock(state->mutex);
@@ -462,7 +472,8 @@ public:
         ++state_->running;
         {
             std::lock_guard lock(state_->engine->mutex);
-            ++state_->engine->liveDecoders;
+            if (state_->engine->liveDecoders++ == 0)
+                state_->engine->pagesBefore = std::make_shared<const ResidentPages>(ResidentPages::now());
         }
         // A call side's decoder is named after its side (its group reads "me@…" or "them@…").
         const std::string side = context_.group.substr(0, context_.group.find('@'));

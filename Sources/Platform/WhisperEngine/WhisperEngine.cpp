@@ -10,8 +10,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "Foundation/BackgroundWork.hpp"
+#include "Platform/ResidentPages/ResidentPages.hpp"
 
 namespace corvane {
 
@@ -118,6 +120,8 @@ struct WhisperEngine::Shared {
     std::condition_variable changed;
     std::weak_ptr<const WhisperTranscriber> model;
     int live = 0;
+    // The program's own pages as they were before the first of the live listeners.
+    std::shared_ptr<const ResidentPages> pagesBefore;
     std::map<std::pair<std::string, std::string>, std::weak_ptr<whisperdetail::Hub>> hubs;
 
     std::shared_ptr<const WhisperTranscriber> acquire(std::string& problem) {
@@ -434,13 +438,19 @@ void listen(std::shared_ptr<AnalyzerState> state) {
             if (state->handlers.finished) state->handlers.finished();
         });
     bool last = false;
+    std::shared_ptr<const ResidentPages> pagesBefore;
     {
         std::lock_guard lock(state->engine->mutex);
         last = --state->engine->live == 0;
+        if (last) pagesBefore = std::exchange(state->engine->pagesBefore, {});
     }
     // The model was let go with the last listener: what the C library kept of its buffers and of
-    // the decoding's goes back to the system.
-    if (last) ::malloc_trim(0);
+    // the decoding's goes back to the system, and so do the pages of the model's libraries (torch
+    // stays loaded) and of the work around them that only the listeners used.
+    if (last) {
+        ::malloc_trim(0);
+        if (pagesBefore) ResidentPages::releaseSince(*pagesBefore);
+    }
     state->engine->changed.notify_all();
 }
 
@@ -461,7 +471,8 @@ public:
     void begin() {
         {
             std::lock_guard lock(state_->engine->mutex);
-            ++state_->engine->live;
+            if (state_->engine->live++ == 0)
+                state_->engine->pagesBefore = std::make_shared<const ResidentPages>(ResidentPages::now());
         }
         BackgroundWork::start([state = state_] { listen(state); });
     }

@@ -12,6 +12,7 @@ using Phase = MeetingNotesFlow::Phase;
 void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done done) {
     const OngoingCall call = current(asked);
     const Date at = now();
+    if (!pagesBeforeCall_) pagesBeforeCall_ = std::make_shared<const ResidentPages>(ResidentPages::now());
     if (continuing && keeper_.folder && keeper_.record) {
         heldForResume_.reset();
         resumeWait_.reset();

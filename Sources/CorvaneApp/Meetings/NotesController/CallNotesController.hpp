@@ -36,6 +36,7 @@
 #include "MeetingStore/MeetingNotesWriter.hpp"
 #include "MeetingStore/MeetingRecord.hpp"
 #include "MeetingStore/MeetingStore.hpp"
+#include "Platform/ResidentPages/ResidentPages.hpp"
 #include "UsageCounts/UsageEvent.hpp"
 
 namespace corvane {
@@ -446,6 +447,9 @@ public:
                     std::function<void()> finished = {});
     void discardSoon(const std::filesystem::path& folder);
     void discard(const std::filesystem::path& folder);
+    // Once a call's notes are saved (or the call dropped), the pages of code and tables that only
+    // its work used (the recognisers', the voices', the languages') go, off the main thread.
+    void letGoOfCallPages();
     // Cancels the job standing for a folder (notes being continued there).
     void cancelSummary(const std::filesystem::path& folder);
     bool keepForResume(const MeetingRecord& record, const std::filesystem::path& folder);
@@ -486,6 +490,8 @@ private:
     std::shared_ptr<LiveTranscriptWindowController> liveWindow_;
     QPointer<RecordingImporter> importer_;
     std::map<std::filesystem::path, std::shared_ptr<Job>> summaries_;
+    // The program's own pages as they were when the call began.
+    std::shared_ptr<const ResidentPages> pagesBeforeCall_;
     bool splittingVoices_ = false;
     // The gallery's canned controllers.
 public:

@@ -89,6 +89,7 @@ void CallNotesController::finishEnd(MeetingRecord copy, bool keeping, Done done)
     } else {
         log("notes: short call (" + std::to_string(int64_t(length)) + "s), not kept");
         discardSoon(folder);
+        letGoOfCallPages();
     }
     done();
 }

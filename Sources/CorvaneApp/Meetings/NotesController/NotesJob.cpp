@@ -1,6 +1,8 @@
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <QPointer>
+#include <QThreadPool>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -100,6 +102,15 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     NotesPageWriting::notesPage(record, log, none, std::move(written));
 }
 
+void CallNotesController::letGoOfCallPages() {
+    if (!pagesBeforeCall_) return;
+    // What the C library keeps of the notes' own buffers goes back with them.
+    QThreadPool::globalInstance()->start([pages = std::exchange(pagesBeforeCall_, {})] {
+        ::malloc_trim(0);
+        ResidentPages::releaseSince(*pages);
+    });
+}
+
 void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
                                        const std::filesystem::path& folder, bool announce,
                                        std::optional<OngoingCall> call, Date started, WrittenNotes written) {
@@ -108,6 +119,7 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     const auto endJob = [this, &job, &folder] {
         const auto found = summaries_.find(folder);
         if (found != summaries_.end() && found->second == job) summaries_.erase(found);
+        letGoOfCallPages();
         if (job->finished) std::exchange(job->finished, {})();
     };
     try {
