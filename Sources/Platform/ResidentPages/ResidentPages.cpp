@@ -22,9 +22,10 @@ std::uintptr_t pageSize() {
 
 // Every read-only loaded segment, as [start, end) page-aligned, with its file's name; called with
 // the loader's lock held, so no segment is unmapped while `visit` runs.
-void eachReadOnlySegment(const std::function<void(const char* file, std::uintptr_t start, std::uintptr_t end)>& visit) {
+using SegmentVisit = std::function<void(const char* file, std::uintptr_t start, std::uintptr_t end)>;
+void eachReadOnlySegment(SegmentVisit visit) {
     auto callback = [](dl_phdr_info* info, size_t, void* data) -> int {
-        auto& each = *static_cast<const std::function<void(const char*, std::uintptr_t, std::uintptr_t)>*>(data);
+        const auto& each = *static_cast<const SegmentVisit*>(data);
         const std::uintptr_t page = pageSize();
         for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
             const ElfW(Phdr)& header = info->dlpi_phdr[i];
@@ -35,8 +36,7 @@ void eachReadOnlySegment(const std::function<void(const char* file, std::uintptr
         }
         return 0;
     };
-    auto each = visit;
-    ::dl_iterate_phdr(callback, &each);
+    ::dl_iterate_phdr(callback, &visit);
 }
 
 // The pagemap entries of [start, end), or none when the map cannot be read.
