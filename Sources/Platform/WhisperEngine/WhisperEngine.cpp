@@ -416,17 +416,30 @@ void listen(std::shared_ptr<AnalyzerState> state) {
     std::string problem;
     auto model = state->engine->acquire(problem);
     if (model) {
-        Listening(state, model).run();
+        try {
+            Listening(state, model).run();
+        } catch (const std::exception& error) {
+            // The model failed in the middle (its worker went): what was heard stays told, and the
+            // rest fails as it would without a model.
+            problem = error.what();
+            if (problem.empty()) problem = "The speech model stopped working.";
+        }
         model.reset();
-    } else {
+    }
+    if (!problem.empty()) {
         std::vector<std::string> names;
         {
             std::lock_guard lock(state->mutex);
             for (const auto& module : state->modules) names.push_back(module.name);
         }
         for (const auto& name : names) state->sendFailure(name, problem);
+        // Nothing will hear what still comes: it is dropped rather than kept until the end.
         std::unique_lock lock(state->mutex);
-        state->ready.wait(lock, [&] { return state->stop || state->inputDone; });
+        while (!state->stop && !state->inputDone) {
+            state->queue.clear();
+            state->unheard = 0;
+            state->ready.wait(lock);
+        }
     }
     bool finish = false;
     {
@@ -445,8 +458,9 @@ void listen(std::shared_ptr<AnalyzerState> state) {
         if (last) pagesBefore = std::exchange(state->engine->pagesBefore, {});
     }
     // The model was let go with the last listener: what the C library kept of its buffers and of
-    // the decoding's goes back to the system, and so do the pages of the model's libraries (torch
-    // stays loaded) and of the work around them that only the listeners used.
+    // the decoding's goes back to the system, and so do the pages of the libraries and of the work
+    // around the model that only the listeners used (PocketSphinx's for other languages, a model
+    // held in this process).
     if (last) {
         ::malloc_trim(0);
         if (pagesBefore) ResidentPages::releaseSince(*pagesBefore);

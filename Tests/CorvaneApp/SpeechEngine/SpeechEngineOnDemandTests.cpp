@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
-#include "CorvaneApp/SpeechEngine/WhisperModelEntries.hpp"
 #include "Support/HubModel.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -13,7 +14,25 @@
 namespace corvane {
 namespace {
 
-bool mapped(std::string_view library) { return test::readFile("/proc/self/maps").find(library) != std::string::npos; }
+bool mapped(std::string_view library, const std::string& process = "self") {
+    return test::readFile("/proc/" + process + "/maps").find(library) != std::string::npos;
+}
+
+// This process's children running the Whisper worker.
+std::vector<std::string> whisperWorkers() {
+    std::vector<std::string> found;
+    const auto parent = " " + std::to_string(::getpid()) + " ";
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto stat = test::readFile(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        // "pid (name) state ppid …": the parent follows the state.
+        if (close == std::string::npos || stat.compare(close + 3, parent.size(), parent) != 0) continue;
+        if (stat.find("(corvane-whisper") != std::string::npos) found.push_back(name);
+    }
+    return found;
+}
 
 // What an analysis reported, gathered from the analyzer's threads.
 struct Heard {
@@ -71,7 +90,7 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     EXPECT_TRUE(mapped("libsphinxbase"));
     // Torch is the Whisper model's alone: PocketSphinx never maps it.
     EXPECT_FALSE(mapped("libtorch_cpu"));
-    EXPECT_FALSE(mapped(WhisperModelModule::kFileName));
+    EXPECT_TRUE(whisperWorkers().empty());
     EXPECT_EQ(analyzer->modules(), std::vector<SpeechModule>{englishModules().front()});
     analyzer->finishThroughEndOfInput();
     ASSERT_TRUE(test::waitUntil([&] { return heard.finished > 0; }, std::chrono::seconds(60)));
@@ -86,18 +105,19 @@ TEST(SpeechEngineOnDemandTests, PocketSphinxLoadsWithTheFirstInput) {
     EXPECT_FALSE(mapped("libtorch_cpu"));
 }
 
-// Mappings of the model's weights in this process.
-int weightMappings() {
+// Mappings of the model's weights in a process.
+int weightMappings(const std::string& process = "self") {
     int count = 0;
-    std::istringstream lines(test::readFile("/proc/self/maps"));
+    std::istringstream lines(test::readFile("/proc/" + process + "/maps"));
     for (std::string line; std::getline(lines, line);)
         if (line.find("model.safetensors") != std::string::npos) ++count;
     return count;
 }
 
-// The module's Whisper engines map torch and the model only once the model is first read, share
-// one model of a folder (the call's engine and dictation's), and let it go with the last analysis.
-TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
+// The module's Whisper engines start the worker, and with it torch and the model, only once the
+// model is first read, share one worker of a folder (the call's engine and dictation's), and let it
+// go with the last analysis. Torch never maps into the program itself.
+TEST(SpeechEngineOnDemandTests, TheWhisperModelIsHeardInAWorkerStartedWhenItIsFirstRead) {
     const auto hub =
         test::fetchHubModel("openai/whisper-tiny", {"config.json", "generation_config.json", "model.safetensors",
                                                     "vocab.json", "added_tokens.json", "merges.txt", "tokenizer.json"});
@@ -107,9 +127,9 @@ TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
     ASSERT_NE(entries->makeWhisper, nullptr);
     auto call = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
     auto dictation = entries->makeWhisper(hub.folder, {"en"}, PocketSphinxModels::debianRoot());
-    EXPECT_FALSE(mapped("libtorch_cpu"));
     const std::vector<SpeechModule> english{{"full", "en_US", SpeechModule::Kind::speech, false, false}};
     EXPECT_EQ(call->bestFormat(english), (SpeechFormat{16000, 1}));
+    EXPECT_TRUE(whisperWorkers().empty());
     Heard heard;
     auto first = call->analyze(english, {}, heard.handlers());
     auto second = dictation->analyze(english, {}, heard.handlers());
@@ -118,10 +138,13 @@ TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
     // A listener takes in its input once it holds the model, and holds it until its analysis ends.
     ASSERT_TRUE(
         test::waitUntil([&] { return first->backlog() == 0 && second->backlog() == 0; }, std::chrono::seconds(30)));
-    EXPECT_TRUE(mapped("libtorch_cpu"));
-    EXPECT_TRUE(mapped(WhisperModelModule::kFileName));
-    // Both hear with one model of the folder, mapped once.
-    EXPECT_EQ(weightMappings(), 1);
+    // Both hear with one worker of the folder, which maps torch and the weights once.
+    const auto workers = whisperWorkers();
+    ASSERT_EQ(workers.size(), 1u);
+    EXPECT_TRUE(mapped("libtorch_cpu", workers.front()));
+    EXPECT_EQ(weightMappings(workers.front()), 1);
+    EXPECT_FALSE(mapped("libtorch_cpu"));
+    EXPECT_EQ(weightMappings(), 0);
     first->finishThroughEndOfInput();
     second->finishThroughEndOfInput();
     ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 2; }, std::chrono::seconds(60)));
@@ -129,8 +152,9 @@ TEST(SpeechEngineOnDemandTests, TheWhisperModelMapsTorchWhenItIsFirstRead) {
         std::lock_guard lock(heard.mutex);
         EXPECT_TRUE(heard.failures.empty());
     }
-    // The listeners' threads let the model go right after they say they have finished.
-    EXPECT_TRUE(test::waitUntil([] { return weightMappings() == 0; }, std::chrono::seconds(10)));
+    // The listeners' threads let the worker go right after they say they have finished.
+    EXPECT_TRUE(test::waitUntil([] { return whisperWorkers().empty(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(mapped("libtorch_cpu"));
 }
 
 class UnopenedModuleTest : public test::IsolatedTest {};

@@ -404,17 +404,33 @@ TEST(WhisperEngineTests, AQuickModuleFollowsTheFullModuleOfItsGroup) {
     quickSide->cancelAndFinishNow();
 }
 
-TEST(WhisperEngineTests, AModelThatCannotLoadFailsItsModules) {
-    Heard heard;
-    WhisperEngine engine([]() -> std::shared_ptr<const WhisperTranscriber> { throw std::runtime_error("unreadable"); },
-                         {"en"});
-    auto analyzer = engine.analyze({full("a"), full("b")}, {}, heard.handlers());
-    analyzer->feed(samplesOf(syllables(1)));
-    analyzer->finishThroughEndOfInput();
-    ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
-    std::lock_guard lock(heard.mutex);
-    EXPECT_EQ(heard.failures,
-              (std::vector<std::pair<std::string, std::string>>{{"a", "unreadable"}, {"b", "unreadable"}}));
+// A model that cannot be read, and one that fails in the middle (its worker went): every module
+// is told why, once, and the analysis still finishes.
+TEST(WhisperEngineTests, AModelThatCannotLoadOrFailsMidwayFailsItsModules) {
+    for (const bool loads : {false, true}) {
+        SCOPED_TRACE(loads ? "fails midway" : "cannot load");
+        Heard heard;
+        auto model = std::make_shared<ScriptedTranscriber>();
+        model->answer = [](std::span<const float>, const TranscriptionRequest&) -> Transcription {
+            throw std::runtime_error("unreadable");
+        };
+        WhisperEngine engine(
+            [&, loads]() -> std::shared_ptr<const WhisperTranscriber> {
+                if (!loads) throw std::runtime_error("unreadable");
+                return model;
+            },
+            {"en"});
+        auto analyzer = engine.analyze({full("a"), full("b")}, {}, heard.handlers());
+        analyzer->feed(samplesOf(joined({syllables(1), hush(1)})));
+        analyzer->feed(samplesOf(syllables(1)));
+        analyzer->finishThroughEndOfInput();
+        ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+        std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(heard.failures,
+                  (std::vector<std::pair<std::string, std::string>>{{"a", "unreadable"}, {"b", "unreadable"}}));
+        EXPECT_TRUE(heard.results.empty());
+        EXPECT_EQ(model->calls().empty(), !loads);
+    }
 }
 
 // An engine that only says what it offers and records what it was asked to hear.

@@ -5,49 +5,25 @@
 #include <stdexcept>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineEntries.hpp"
-#include "CorvaneApp/SpeechEngine/WhisperModelEntries.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/WhisperEngine/WhisperEngine.hpp"
+#include "Platform/WhisperWorker/WhisperWorkerTranscriber.hpp"
 
 namespace corvane {
 namespace {
+
+constexpr const char* kWhisperWorkerName = "corvane-whisper-worker";
 
 std::unique_ptr<SpeechEngine> make(const std::filesystem::path& modelRoot) {
     return std::make_unique<PocketSphinxEngine>(modelRoot);
 }
 
-// The Whisper model module beside this module, opened with the first Whisper model read: torch
-// maps then, and stays, since its libraries cannot be unloaded. Nothing when it cannot be opened
-// (logged once).
-const WhisperModelEntries* openWhisperModule() {
+// The Whisper worker beside this module, which hears with a Whisper model in a process of its own.
+std::filesystem::path whisperWorker() {
     Dl_info self{};
-    if (!::dladdr(reinterpret_cast<void*>(&make), &self) || !self.dli_fname) return nullptr;
-    const auto file = std::filesystem::path(self.dli_fname).parent_path() / WhisperModelModule::kFileName;
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        Log::category("speech").error(std::string("the Whisper model module could not be opened — ") +
-                                      (why ? why : "it cannot be opened"));
-        return nullptr;
-    }
-    using Entry = const WhisperModelEntries* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "corvane_whisper_model_entries"));
-    const WhisperModelEntries* table = entry ? entry() : nullptr;
-    if (!table || table->version != WhisperModelEntries::kVersion || table->size != sizeof(WhisperModelEntries) ||
-        !table->load) {
-        Log::category("speech").error("the Whisper model module could not be opened — it is not this program's");
-        return nullptr;
-    }
-    Log::category("speech").info("Whisper model module opened");
-    return table;
-}
-
-const WhisperModelEntries* whisperModule() {
-    static std::once_flag once;
-    static const WhisperModelEntries* table = nullptr;
-    std::call_once(once, [] { table = openWhisperModule(); });
-    return table;
+    if (!::dladdr(reinterpret_cast<void*>(&make), &self) || !self.dli_fname) return {};
+    return std::filesystem::path(self.dli_fname).parent_path() / kWhisperWorkerName;
 }
 
 // One model of a folder for the whole program while anything hears with it: the call's engine and
@@ -59,9 +35,10 @@ std::shared_ptr<const WhisperTranscriber> sharedModel(const std::filesystem::pat
     static auto* models = new std::map<std::filesystem::path, std::weak_ptr<const WhisperTranscriber>>;
     std::lock_guard lock(*mutex);
     if (auto held = (*models)[folder].lock()) return held;
-    const auto* module = whisperModule();
-    if (!module) throw std::runtime_error("The Whisper model cannot be used: its engine could not be loaded.");
-    auto model = module->load(folder);
+    const auto worker = whisperWorker();
+    if (worker.empty()) throw std::runtime_error("The Whisper model cannot be used: its worker could not be found.");
+    // torch and the model's weights live in the worker, and leave the program's memory with it.
+    auto model = std::make_shared<const WhisperWorkerTranscriber>(worker, folder);
     (*models)[folder] = model;
     return model;
 }

@@ -1,0 +1,35 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "Platform/WhisperTranscriber/WhisperModelTranscriber.hpp"
+#include "Platform/WhisperWorker/WhisperWire.hpp"
+#include "Platform/WhisperWorker/WhisperWorkerServer.hpp"
+
+// corvane-whisper-worker MODEL_FOLDER, started by the speech engine module with its end of a
+// stream socket as standard input: reads the model, says whether it could, then answers requests
+// until the program closes the socket or goes.
+int main(int argc, char** argv) {
+    using namespace corvane;
+    if (argc != 2) {
+        std::fputs("usage: corvane-whisper-worker MODEL_FOLDER (started by Corvane)\n", stderr);
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kSocket = STDIN_FILENO;
+    std::unique_ptr<WhisperModelTranscriber> model;
+    try {
+        model = std::make_unique<WhisperModelTranscriber>(argv[1]);
+    } catch (const std::exception& error) {
+        WhisperWire::writeFrame(kSocket, WhisperWire::Kind::loadFailed, 0, error.what());
+        return 1;
+    }
+    if (!WhisperWire::writeFrame(kSocket, WhisperWire::Kind::ready, 0, {})) return 1;
+    serveWhisperRequests(kSocket, *model);
+    // Requests may still be running on their threads: nothing of theirs is worth waiting for.
+    std::fflush(nullptr);
+    ::_exit(0);
+}
