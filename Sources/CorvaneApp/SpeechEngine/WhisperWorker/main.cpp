@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // The model's activations are blocks of a quarter to a few megabytes, of sizes that change with
+    // each utterance's length. Left to the C library, such blocks come from the heap once the first
+    // is freed, and the heap only grows: 445 MB after 20 requests, 680 MB after 120. Mapped and
+    // unmapped each time, they stay at about 360 MB for some tenth more processor time.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     constexpr int kSocket = STDIN_FILENO;
     std::unique_ptr<WhisperModelTranscriber> model;
     try {
