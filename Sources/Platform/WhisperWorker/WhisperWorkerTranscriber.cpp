@@ -69,12 +69,9 @@ struct WhisperWorkerTranscriber::Link {
             if (ended) throw std::runtime_error(kGone);
             inbox[id];
         }
-        const auto forget = [&] {
+        if (!send(kind, id, payload)) {
             std::lock_guard lock(mutex);
             inbox.erase(id);
-        };
-        if (!send(kind, id, payload)) {
-            forget();
             throw std::runtime_error(kGone);
         }
         for (;;) {
@@ -100,7 +97,8 @@ struct WhisperWorkerTranscriber::Link {
 
 namespace {
 
-// The worker's first frame: ready, or why it could not read the model.
+// The worker's first frame: ready, or why it could not read the model. The worker sends nothing
+// more before it is asked, so this reader can hold no bytes of a later frame when it goes.
 void awaitReady(int fd) {
     WhisperWire::FrameReader reader(fd);
     std::optional<Frame> first;
