@@ -168,11 +168,11 @@ struct StoredRow {
     int64_t slot;
 };
 
-// The first `count` stored rows of `embs` that have a slot by `preds` and hold statistics.
+// The stored rows [first, count) of `embs` that have a slot by `preds` and hold statistics.
 void collectStored(std::vector<StoredRow>& stored, const std::vector<float>& embs, const std::vector<float>& preds,
-                   int64_t count) {
-    for (int64_t i = 0; i < count && cell(i + 1, kEmbDims) <= embs.size() && cell(i + 1, kEmbSlots) <= preds.size();
-         ++i) {
+                   int64_t count, int64_t first = 0) {
+    for (int64_t i = std::max<int64_t>(first, 0);
+         i < count && cell(i + 1, kEmbDims) <= embs.size() && cell(i + 1, kEmbSlots) <= preds.size(); ++i) {
         const float* values = embs.data() + cell(i, kEmbDims);
         const int64_t slot = strongestSlot(std::span<const float>(preds).subspan(cell(i, kEmbSlots), kEmbSlots));
         if (slot >= 0 && !isZeroRow(std::span<const float>(values, kEmbStats))) stored.push_back({values, slot});
@@ -190,13 +190,22 @@ struct ChunkClustering {
     double mean[kEmbStats] = {};
     double spread[kEmbStats] = {};
 
-    ChunkClustering(const std::vector<StoredRow>& stored, const std::vector<float>& chunkEmbeddings,
+    // The normalised statistics of the stored rows heard a second or more before the chunk.
+    std::vector<std::vector<float>> earlier;
+
+    // `stored` begins with the `earlierRows` that lie a second or more before the chunk.
+    ChunkClustering(const std::vector<StoredRow>& stored, size_t earlierRows, const std::vector<float>& chunkEmbeddings,
                     const std::vector<bool>& frameVoiced, int64_t width)
         : embeddings(chunkEmbeddings.data()) {
         for (int64_t t = 0; t < width; ++t)
             if (frameVoiced[static_cast<size_t>(t)]) fresh.push_back(t);
         normaliseOver(stored);
-        for (const StoredRow& row : stored) slots.add(row.slot, normalised(row.values).data(), row.values, 1);
+        earlier.reserve(earlierRows);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            std::vector<float> z = normalised(stored[i].values);
+            slots.add(stored[i].slot, z.data(), stored[i].values, 1);
+            if (i < earlierRows) earlier.push_back(std::move(z));
+        }
         zs.reserve(fresh.size());
         for (int64_t t : fresh) zs.push_back(normalised(embeddings + cell(t, kEmbDims)));
         assigned.assign(fresh.size(), -1);
@@ -228,6 +237,27 @@ struct ChunkClustering {
         return z;
     }
 
+    // Whether `newSlotNeighbours` frames heard a second or more before fresh frame `i` lie within
+    // `newSlotNeighbour` of it: stored rows from before the chunk, or earlier frames of it.
+    bool heardBefore(size_t i) const {
+        const std::vector<float>& frame = zs[i];
+        size_t near = 0;
+        const auto counts = [&](const std::vector<float>& z) {
+            double dot = 0, a = 0, b = 0;
+            for (size_t k = 0; k < z.size(); ++k) {
+                dot += static_cast<double>(z[k]) * frame[k];
+                a += static_cast<double>(z[k]) * z[k];
+                b += static_cast<double>(frame[k]) * frame[k];
+            }
+            if (a > 0 && b > 0 && dot / std::sqrt(a * b) >= VoiceEmbedder::newSlotNeighbour) ++near;
+            return near >= VoiceEmbedder::newSlotNeighbours;
+        };
+        if (std::any_of(earlier.begin(), earlier.end(), counts)) return true;
+        for (size_t j = 0; j < i && fresh[j] + VoiceEmbedder::neighbourGapFrames <= fresh[i]; ++j)
+            if (counts(zs[j])) return true;
+        return false;
+    }
+
     // One pass in order, opening slots as new voices come.
     void openSlots(const std::vector<bool>& frameSteady) {
         for (size_t i = 0; i < fresh.size(); ++i) {
@@ -235,7 +265,7 @@ struct ChunkClustering {
             auto [slot, cosine] = slots.best(zs[i].data());
             const bool steady = frameSteady[static_cast<size_t>(fresh[i])];
             if (slot < 0 || (steady && cosine < VoiceEmbedder::newSlotCosine &&
-                             slots.distance(slot, r) > VoiceEmbedder::newSlotDistance)) {
+                             slots.distance(slot, r) > VoiceEmbedder::newSlotDistance && !heardBefore(i))) {
                 const int64_t free = slots.firstFree();
                 if (free >= 0) slot = free;
             }
@@ -468,8 +498,11 @@ DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, i
     // The rows that take part: stored cache and FIFO rows with a slot, and the chunk's voiced frames.
     std::vector<StoredRow> stored;
     collectStored(stored, state.spkcache, state.spkcachePreds, lcache);
-    collectStored(stored, state.fifo, state.fifoPreds, lfifo);
-    ChunkClustering clustering(stored, out.chunkEmbeddings, frames.voiced, w);
+    const int64_t overlapping = std::max<int64_t>(0, lfifo - neighbourGapFrames);
+    collectStored(stored, state.fifo, state.fifoPreds, overlapping);
+    const size_t earlierRows = stored.size();
+    collectStored(stored, state.fifo, state.fifoPreds, lfifo, overlapping);
+    ChunkClustering clustering(stored, earlierRows, out.chunkEmbeddings, frames.voiced, w);
 
     clustering.openSlots(frames.steady);
     const std::vector<int64_t> openedHere = clustering.openedHere(stored);

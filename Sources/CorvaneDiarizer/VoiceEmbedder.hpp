@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,6 +27,17 @@ public:
     // first short turn after a woman's reading got a slot of its own, but a call's far side of two
     // voices split into three.)
     static constexpr double newSlotDistance = 24.0;
+    // … and only when fewer than `newSlotNeighbours` frames heard a second or more before it lie
+    // within `newSlotNeighbour` cosine of it. A voice's statistics wander with what it says, so
+    // that a slot's mean can lie as far from its own later sentences as from another voice, while
+    // earlier frames of the same voice still lie near them. (One reader's minute split into two
+    // slots by the mean alone; a single nearest frame, found among hundreds, let a woman's voice
+    // pass for a man's.)
+    static constexpr double newSlotNeighbour = 0.2;
+    static constexpr size_t newSlotNeighbours = 13;
+    // Encoder frames whose statistics windows overlap (the window is 12.5 of them): too close to a
+    // frame to say whether its voice was heard before.
+    static constexpr int64_t neighbourGapFrames = 13;
     // Silence: a 10 ms frame whose mean log-mel value is this far below the window's loudest frame,
     // or below the absolute floor, holds no voice.
     static constexpr float silenceRange = 9.0f;

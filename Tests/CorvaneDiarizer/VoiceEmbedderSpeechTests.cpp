@@ -506,12 +506,14 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCall{"ljspeechAndCori", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.90},
         VoiceCall{"johnAndCori", {{"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}}, {}, 0.90},
         VoiceCall{"coriAlone", {{"piper:en_GB-cori-high"}}, {}, 0.95},
+        // Long turns of one voice, whose statistics wander from sentence to sentence.
+        VoiceCall{"ljspeechAlone", {{"piper:en_US-ljspeech-medium"}}, {}, 0.95},
+        VoiceCall{"johnAlone", {{"piper:en_US-john-medium"}}, {}, 0.95},
         VoiceCall{"theReaderAloneInNoise", {{"reader"}}, 15.0, 0.95},
         VoiceCall{"ljspeechAloneInNoise", {{"piper:en_US-ljspeech-medium"}}, 15.0, 0.95},
         VoiceCall{"ljspeechAndJohn", {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}}, {}, 0.90},
         // Not yet told apart: with the reader john's turns share ljspeech's; two of the three piper
-        // voices share a slot; ljspeech and john alone each split into two slots over their long turns;
-        // and under the noise every voice shares one.
+        // voices share a slot; and under the noise every voice shares one.
         VoiceCall{"ljspeechJohnAndTheReader",
                   {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"reader"}},
                   {},
@@ -522,8 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   0.80,
                   false},
-        VoiceCall{"ljspeechAlone", {{"piper:en_US-ljspeech-medium"}}, {}, 0.60},
-        VoiceCall{"johnAlone", {{"piper:en_US-john-medium"}}, {}, 0.62},
+
         VoiceCall{"ljspeechAndJohnInNoise",
                   {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}},
                   15.0,
