@@ -498,10 +498,11 @@ DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, i
     // The rows that take part: stored cache and FIFO rows with a slot, and the chunk's voiced frames.
     std::vector<StoredRow> stored;
     collectStored(stored, state.spkcache, state.spkcachePreds, lcache);
-    const int64_t overlapping = std::max<int64_t>(0, lfifo - neighbourGapFrames);
-    collectStored(stored, state.fifo, state.fifoPreds, overlapping);
+    // The FIFO's newest rows lie too close to the chunk to tell whether a voice was heard before.
+    const int64_t apart = std::max<int64_t>(0, lfifo - neighbourGapFrames);
+    collectStored(stored, state.fifo, state.fifoPreds, apart);
     const size_t earlierRows = stored.size();
-    collectStored(stored, state.fifo, state.fifoPreds, lfifo, overlapping);
+    collectStored(stored, state.fifo, state.fifoPreds, lfifo, apart);
     ChunkClustering clustering(stored, earlierRows, out.chunkEmbeddings, frames.voiced, w);
 
     clustering.openSlots(frames.steady);
