@@ -123,9 +123,8 @@ void serveWhisperRequests(int fd, const WhisperTranscriber& model) {
             switch (frame->kind) {
                 case Kind::transcribe:
                     serving->run(
-                        [serving, &model, id = frame->id,
-                         payload = std::make_shared<std::string>(std::move(frame->payload))]() mutable {
-                            transcribe(serving, model, id, std::move(*payload));
+                        [serving, &model, id = frame->id, payload = std::move(frame->payload)]() mutable {
+                            transcribe(serving, model, id, std::move(payload));
                         },
                         serving);
                     break;
