@@ -1,5 +1,6 @@
 #include "Platform/SyntheticKeys/TypeService.hpp"
 
+#include <chrono>
 #include <map>
 
 #include "Platform/SyntheticKeys/SyntheticKeyCount.hpp"
@@ -53,9 +54,19 @@ struct TypeService::Run {
     std::function<void(bool)> done;
 };
 
-TypeService::TypeService(KeyDisplay& display, After after, Log log)
-    : display_(display), after_(std::move(after)), log_(std::move(log)), alive_(std::make_shared<bool>(true)) {
+TypeService::TypeService(KeyDisplay& display, After after, Log log, Clock now)
+    : display_(display),
+      after_(std::move(after)),
+      log_(std::move(log)),
+      now_(std::move(now)),
+      alive_(std::make_shared<bool>(true)) {
     if (!log_) log_ = [](const std::string&) {};
+    if (!now_)
+        now_ = [] {
+            return long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+        };
 }
 
 TypeService::~TypeService() {
@@ -66,7 +77,7 @@ TypeService::~TypeService() {
 
 void TypeService::giveBack() {
     if (lent_.empty()) return;
-    for (const auto& [character, code] : lent_) display_.setKeysym(code, 0);
+    for (const auto& [character, lent] : lent_) display_.setKeysym(lent.code, 0);
     lent_.clear();
     display_.flush();
 }
@@ -131,13 +142,9 @@ void TypeService::next(const std::shared_ptr<Run>& run) {
         ++run->index;
         run->offset = 0;
     }
-    if (sent.outOfKeys) {
-        // Every spare code is lent: once the receiver has had time to read the keys sent, they
-        // are given back and lent anew to the characters still to come.
-        after_(reuseSettleMs, [this, alive, run] {
-            if (!alive.lock()) return;
-            giveBack();
-            next(run);
+    if (sent.waitMs > 0) {
+        after_(sent.waitMs, [this, alive, run] {
+            if (alive.lock()) next(run);
         });
         return;
     }
@@ -153,37 +160,52 @@ TypeService::Sent TypeService::sendPiece(const std::u32string& piece, size_t off
         bool shifted;
     };
     std::vector<Press> presses;
-    Sent sent{offset, false};
+    Sent sent{offset, 0};
     bool spareRead = false;
     bool lentNow = false;
+    const long now = now_();
     for (; sent.at < piece.size(); ++sent.at) {
         const char32_t character = piece[sent.at];
         const unsigned long keysym = keysymFor(character);
-        if (auto key = display_.keyFor(keysym)) {
-            presses.push_back({key->code, key->shifted});
+        if (auto found = lent_.find(character); found != lent_.end()) {
+            found->second.pressedAt = now;
+            presses.push_back({found->second.code, false});
             continue;
         }
-        if (auto found = lent_.find(character); found != lent_.end()) {
-            presses.push_back({found->second, false});
+        // The display's own idea of the map can lag behind the codes lent and lent anew, so a
+        // code this typist ever lent is never taken for a character's home key.
+        if (auto key = display_.keyFor(keysym); key && !borrowed_.contains(key->code)) {
+            presses.push_back({key->code, key->shifted});
             continue;
         }
         if (!spareRead) {
             spare = display_.spareCodes();
             spareRead = true;
         }
-        if (spare.empty()) {
-            // Codes lent earlier come back for the rest; with none lent at all there is no key
-            // for this character, which is left out rather than stall the text.
-            if (!lent_.empty()) {
-                sent.outOfKeys = true;
+        unsigned code = 0;
+        if (!spare.empty()) {
+            code = spare.back();
+            spare.pop_back();
+        } else if (!lent_.empty()) {
+            // Every spare code is lent: the one pressed longest ago stands for this character,
+            // once its last press has had time to be read.
+            auto oldest = lent_.begin();
+            for (auto it = lent_.begin(); it != lent_.end(); ++it)
+                if (it->second.pressedAt < oldest->second.pressedAt) oldest = it;
+            const long idle = now - oldest->second.pressedAt;
+            if (idle < reuseSettleMs) {
+                sent.waitMs = int(reuseSettleMs - idle);
                 break;
             }
+            code = oldest->second.code;
+            lent_.erase(oldest);
+        } else {
+            // No key for this character at all: it is left out rather than stall the text.
             continue;
         }
-        const unsigned code = spare.back();
-        spare.pop_back();
         display_.setKeysym(code, keysym);
-        lent_[character] = code;
+        borrowed_.insert(code);
+        lent_[character] = Lent{code, now};
         lentNow = true;
         presses.push_back({code, false});
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,25 +46,30 @@ public:
 // UTF-16 units, each sent as back-to-back key pairs followed by 8 ms. X11 joins the modifiers held
 // on the real keyboard to synthetic keys, so before each piece it waits until none is down; a
 // modifier still down after `modifierPatience` seconds leaves the rest untyped. A character the
-// keyboard map lacks is lent a spare key code that keeps that one meaning until the typing has
-// been quiet for `giveBackAfterMs`: receivers (Xlib's, GTK's, xkbcommon's) read the new map only
-// when they come to the key press, so a code that changed or emptied meanwhile would type the
-// wrong character or none. Main thread only.
+// keyboard map lacks is lent a spare key code. Receivers (Xlib's, GTK's, xkbcommon's, Chromium's)
+// read the new map only when they come to the key press, which on a busy machine can be seconds
+// after it was sent, and a code that changed or emptied meanwhile types the wrong character or
+// none. So a lent code keeps its meaning until the typing has been quiet for `giveBackAfterMs`,
+// and with every spare code lent, the one pressed longest ago is lent anew once it has not been
+// pressed for `reuseSettleMs`. Main thread only.
 class TypeService {
 public:
     using After = std::function<void(int milliseconds, std::function<void()>)>;
     using Log = std::function<void(const std::string&)>;
+    // Milliseconds on a steady clock.
+    using Clock = std::function<long()>;
 
     static constexpr int pieceGapMs = 8;
     static constexpr int modifierPollMs = 20;
     static constexpr double modifierPatience = 125;
     // Quiet typing after which the lent codes get nothing on them again.
-    static constexpr int giveBackAfterMs = 1000;
-    // With every spare code lent, how long the receiver is given to read the keys sent before
-    // the codes are given back and lent anew.
-    static constexpr int reuseSettleMs = 250;
+    static constexpr int giveBackAfterMs = 10000;
+    // With every spare code lent, how long a code's last press is given to be read before the
+    // code stands for another character.
+    static constexpr int reuseSettleMs = 2000;
 
-    TypeService(KeyDisplay& display, After after, Log log = {});
+    // `now` defaults to the steady clock.
+    TypeService(KeyDisplay& display, After after, Log log = {}, Clock now = {});
     ~TypeService();
 
     bool canType() { return display_.canSend(); }
@@ -76,8 +82,12 @@ public:
 private:
     struct Run;
     struct Sent {
-        size_t at = 0;           // where it stopped
-        bool outOfKeys = false;  // at a character that needs a code while every spare one is lent
+        size_t at = 0;   // where it stopped
+        int waitMs = 0;  // before the rest: every spare code is lent and was pressed too lately
+    };
+    struct Lent {
+        unsigned code = 0;
+        long pressedAt = 0;
     };
     void next(const std::shared_ptr<Run>& run);
     void finish(const std::shared_ptr<Run>& run, bool whole);
@@ -89,9 +99,12 @@ private:
     KeyDisplay& display_;
     After after_;
     Log log_;
+    Clock now_;
     std::shared_ptr<bool> alive_;
     // The codes lent now, by the character each stands for.
-    std::map<char32_t, unsigned> lent_;
+    std::map<char32_t, Lent> lent_;
+    // Every code ever lent, whatever it stands for now.
+    std::set<unsigned> borrowed_;
     int runs_ = 0;        // typing runs under way
     long quietTurn_ = 0;  // the latest end of typing; an earlier give-back waits for a later one
 };

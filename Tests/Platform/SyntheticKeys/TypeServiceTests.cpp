@@ -21,6 +21,8 @@ public:
     std::vector<unsigned> spare{200, 201};
     std::vector<std::string> events;
     std::map<unsigned, unsigned long> lent;
+    // What a display whose own copy of the map lags behind says of codes lent earlier.
+    std::map<unsigned long, unsigned> staleHomes;
 
     bool canSend() override { return sends; }
     std::optional<Key> keyFor(unsigned long keysym) override {
@@ -28,6 +30,7 @@ public:
         if (keysym >= 'A' && keysym <= 'Z') return Key{unsigned(10 + keysym - 'A'), true};
         if (keysym == ' ') return Key{65, false};
         if (keysym == '.') return Key{60, false};
+        if (auto stale = staleHomes.find(keysym); stale != staleHomes.end()) return Key{stale->second, false};
         return std::nullopt;
     }
     unsigned shiftCode() override { return shiftKey; }
@@ -77,7 +80,7 @@ struct TypeServiceTyping : ::testing::Test {
                            delays.push_back(ms);
                            waiting.emplace(clock + ms, std::move(run));
                        },
-                       [this](const std::string& line) { lines.push_back(line); }};
+                       [this](const std::string& line) { lines.push_back(line); }, [this] { return clock; }};
 
     // Runs every delay until the typist says it is done.
     std::optional<bool> type(const std::string& text) {
@@ -170,18 +173,39 @@ TEST_F(TypeServiceTyping, ACharacterTheMapLacksIsLentASpareKeyKeptUntilTheTyping
     EXPECT_GE(clock, firstEnd + TypeService::giveBackAfterMs / 2 + TypeService::giveBackAfterMs);
 }
 
-TEST_F(TypeServiceTyping, MoreStrangersThanSpareKeysWaitForTheLentOnesToComeBack) {
+TEST_F(TypeServiceTyping, MoreStrangersThanSpareKeysTakeTheKeyPressedLongestAgoOnceItHadTimeToBeRead) {
+    const std::string alpha = std::to_string(TypeService::keysymFor(U'α'));
+    const std::string beta = std::to_string(TypeService::keysymFor(U'β'));
+    const std::string gamma = std::to_string(TypeService::keysymFor(U'γ'));
+    const std::string delta = std::to_string(TypeService::keysymFor(U'δ'));
     ASSERT_EQ(type("αβγ"), true);
-    // Two spare keys: the third letter goes once the first two keys have had time to be read and
-    // were given back.
+    // Two spare keys, both just pressed: the third letter waits until the first one's press has
+    // had its time, then takes that key; the other keeps its meaning.
     EXPECT_EQ(display.presses().size(), 3U);
     EXPECT_EQ(std::count(delays.begin(), delays.end(), TypeService::reuseSettleMs), 1);
-    const std::vector<std::string> tail(display.events.end() - 8, display.events.end());
-    const std::string gamma = std::to_string(TypeService::keysymFor(U'γ'));
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{"map 201=0", "map 200=0", "|", "map 201=" + gamma, "|", "+201", "-201", "|"}));
+    EXPECT_EQ(display.events,
+              (std::vector<std::string>{"map 201=" + alpha, "map 200=" + beta, "|", "+201", "-201", "+200", "-200", "|",
+                                        "map 201=" + gamma, "|", "+201", "-201", "|"}));
+    EXPECT_EQ(display.lent, (std::map<unsigned, unsigned long>{{200, TypeService::keysymFor(U'β')},
+                                                               {201, TypeService::keysymFor(U'γ')}}));
+
+    // Long enough after, a key pressed again is kept and the other one is lent straight away.
+    clock += TypeService::reuseSettleMs;
+    display.events.clear();
+    delays.clear();
+    ASSERT_EQ(type("βδ"), true);
+    EXPECT_EQ(std::count(delays.begin(), delays.end(), TypeService::reuseSettleMs), 0);
+    EXPECT_EQ(display.events, (std::vector<std::string>{"map 201=" + delta, "|", "+200", "-200", "+201", "-201", "|"}));
     settle();
     EXPECT_TRUE(display.lent.empty());
+
+    // A display that still thinks the first letter is on its old code: that code now stands for
+    // nothing, so the letter is lent a code again rather than pressed there.
+    display.staleHomes[TypeService::keysymFor(U'α')] = 201;
+    display.events.clear();
+    ASSERT_EQ(type("α"), true);
+    EXPECT_EQ(display.events, (std::vector<std::string>{"map 201=" + alpha, "|", "+201", "-201", "|"}));
+    settle();
 }
 
 TEST_F(TypeServiceTyping, AHeldModifierIsWaitedOutAndOneThatStaysDownLeavesTheTextUntyped) {

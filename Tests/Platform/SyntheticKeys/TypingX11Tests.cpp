@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -135,7 +136,7 @@ TEST_F(TypingX11Test, GtkAndQtTextFieldsReadEveryTextWhole) {
 }
 
 // A page's textarea: Return puts what it holds into the page's title, numbered, and the
-// window's title shows it.
+// window's title shows it. The browser is held still while each text is typed.
 TEST_F(TypingX11Test, AChromiumTextareaReadsEveryTextWhole) {
     const fs::path page = home.root() / "typing.html";
     test::writeFile(page,
@@ -169,6 +170,10 @@ TEST_F(TypingX11Test, AChromiumTextareaReadsEveryTextWhole) {
     int typed = 0;
     for (const auto& sample : kSamples) {
         SCOPED_TRACE(sample.name);
+        // A busy machine: the browser reads the keys, and the map changes lent for them, only
+        // seconds after they were sent.
+        ::kill(chromium.pid(), SIGSTOP);
+        QTimer::singleShot(2500, [&] { ::kill(chromium.pid(), SIGCONT); });
         ASSERT_TRUE(type(sample.text));
         // Each Return numbers the title anew.
         const std::string prefix = std::to_string(++typed) + ":";
