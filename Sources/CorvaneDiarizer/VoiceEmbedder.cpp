@@ -91,6 +91,9 @@ struct EmbedderSlots {
         }
         return std::sqrt(sum / static_cast<double>(kEmbStats));
     }
+    int64_t open() const {
+        return std::count_if(counts.begin(), counts.end(), [](int64_t count) { return count > 0; });
+    }
     int64_t firstFree() const {
         for (int64_t k = 0; k < kEmbSlots; ++k)
             if (counts[static_cast<size_t>(k)] <= 0) return k;
@@ -264,8 +267,9 @@ struct ChunkClustering {
             const float* r = rowOf(i);
             auto [slot, cosine] = slots.best(zs[i].data());
             const bool steady = frameSteady[static_cast<size_t>(fresh[i])];
-            if (slot < 0 || (steady && cosine < VoiceEmbedder::newSlotCosine &&
-                             slots.distance(slot, r) > VoiceEmbedder::newSlotDistance && !heardBefore(i))) {
+            const double opening = slots.open() >= 2 ? VoiceEmbedder::furtherSlotCosine : VoiceEmbedder::newSlotCosine;
+            if (slot < 0 || (steady && cosine < opening && slots.distance(slot, r) > VoiceEmbedder::newSlotDistance &&
+                             !heardBefore(i))) {
                 const int64_t free = slots.firstFree();
                 if (free >= 0) slot = free;
             }

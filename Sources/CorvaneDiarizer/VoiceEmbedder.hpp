@@ -22,6 +22,11 @@ public:
     static constexpr int64_t cepstralCoefficients = 19;
     // A frame below this cosine to every slot opens a new one.
     static constexpr float newSlotCosine = -0.2f;
+    // … or below this one once two or more slots are open. The statistics are normalised over
+    // every voice heard, so with two of them a third voice lies nearer the middle, and its
+    // cosine to the nearer slot is less far below zero than one voice's to another. (At -0.2 a
+    // third voice shared a slot; at -0.05 one voice of two opened a third.)
+    static constexpr float furtherSlotCosine = -0.12f;
     // … and only when its statistics lie this far (root mean square) from that slot's mean, so
     // that one voice spread out over the normalisation does not split into several. (At 20 a man's
     // first short turn after a woman's reading got a slot of its own, but a call's far side of two

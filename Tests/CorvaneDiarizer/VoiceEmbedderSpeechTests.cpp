@@ -512,13 +512,12 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCall{"theReaderAloneInNoise", {{"reader"}}, 15.0, 0.95},
         VoiceCall{"ljspeechAloneInNoise", {{"piper:en_US-ljspeech-medium"}}, 15.0, 0.95},
         VoiceCall{"ljspeechAndJohn", {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}}, {}, 0.90},
-        // Not yet told apart: with the reader john's turns share ljspeech's; two of the three piper
-        // voices share a slot; and under the noise every voice shares one.
         VoiceCall{"ljspeechJohnAndTheReader",
                   {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"reader"}},
                   {},
-                  0.60,
-                  false},
+                  0.90},
+        // Not yet told apart: two of the three piper voices share a slot; and under the noise every
+        // voice shares one.
         VoiceCall{"ljspeechJohnAndCori",
                   {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}},
                   {},
