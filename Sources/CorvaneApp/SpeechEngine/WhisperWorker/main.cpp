@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     // is freed, and the heap only grows: 445 MB after 20 requests, 680 MB after 120. Mapped and
     // unmapped each time, they stay at about 360 MB for some tenth more processor time.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // oneDNN and torch's layer over it keep every compiled primitive by its shapes, up to 1,024 of
+    // each; as utterances of new lengths come, a call's worker grew 2.3 MB a minute for good. With
+    // eight kept it stays flat at the same processor time (unless the person set them otherwise).
+    ::setenv("ONEDNN_PRIMITIVE_CACHE_CAPACITY", "8", 0);
+    ::setenv("LRU_CACHE_CAPACITY", "8", 0);
     constexpr int kSocket = STDIN_FILENO;
     std::unique_ptr<WhisperModelTranscriber> model;
     try {
