@@ -1,5 +1,6 @@
 #include "Platform/SyntheticKeys/TypeService.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -189,9 +190,9 @@ TypeService::Sent TypeService::sendPiece(const std::u32string& piece, size_t off
         } else if (!lent_.empty()) {
             // Every spare code is lent: the one pressed longest ago stands for this character,
             // once its last press has had time to be read.
-            auto oldest = lent_.begin();
-            for (auto it = lent_.begin(); it != lent_.end(); ++it)
-                if (it->second.pressedAt < oldest->second.pressedAt) oldest = it;
+            const auto oldest = std::min_element(lent_.begin(), lent_.end(), [](const auto& a, const auto& b) {
+                return a.second.pressedAt < b.second.pressedAt;
+            });
             const long idle = now - oldest->second.pressedAt;
             if (idle < reuseSettleMs) {
                 sent.waitMs = int(reuseSettleMs - idle);
