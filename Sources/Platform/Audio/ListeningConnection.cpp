@@ -1,28 +1,27 @@
 #include "Platform/Audio/ListeningConnection.hpp"
 
+#include <pthread.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 
-#include <mutex>
-#include <thread>
+#include <algorithm>
 #include <vector>
 
 namespace corvane {
 
 ListeningConnection::ListeningConnection(std::optional<std::chrono::milliseconds> limit) {
-    loop_ = pa_threaded_mainloop_new();
+    loop_ = pa_mainloop_new();
     if (!loop_) return;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane levels");
+    pa_mainloop_set_poll_func(loop_, &ListeningConnection::pollPaced, this);
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), "Corvane levels");
     if (!context_) return;
     pa_context_set_state_callback(
-        context_,
-        [](pa_context*, void* self) { pa_threaded_mainloop_signal(static_cast<ListeningConnection*>(self)->loop_, 0); },
-        this);
+        context_, [](pa_context*, void* self) { signalOf(self); }, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
-    if (pa_threaded_mainloop_start(loop_) < 0) return;
+    thread_ = std::thread([this] { run(); });
     started_ = true;
     const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
-    pa_threaded_mainloop_lock(loop_);
+    lock();
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY) {
@@ -31,7 +30,7 @@ ListeningConnection::ListeningConnection(std::optional<std::chrono::milliseconds
         }
         if (!PA_CONTEXT_IS_GOOD(state)) break;
         if (!limit) {
-            pa_threaded_mainloop_wait(loop_);
+            wait();
             continue;
         }
         // With a limit, looks again every few milliseconds, letting the loop's thread run between.
@@ -39,20 +38,85 @@ ListeningConnection::ListeningConnection(std::optional<std::chrono::milliseconds
             timedOut_ = true;
             break;
         }
-        pa_threaded_mainloop_unlock(loop_);
+        unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        pa_threaded_mainloop_lock(loop_);
+        lock();
     }
-    pa_threaded_mainloop_unlock(loop_);
+    unlock();
 }
 
 ListeningConnection::~ListeningConnection() {
-    if (started_) pa_threaded_mainloop_stop(loop_);
+    if (started_) {
+        lock();
+        pa_mainloop_quit(loop_, 0);
+        unlock();
+        thread_.join();
+    }
     if (context_) {
         pa_context_disconnect(context_);
         pa_context_unref(context_);
     }
-    if (loop_) pa_threaded_mainloop_free(loop_);
+    if (loop_) pa_mainloop_free(loop_);
+}
+
+void ListeningConnection::run() {
+    listeningThread_ = std::this_thread::get_id();
+    pthread_setname_np(pthread_self(), threadName);
+    std::lock_guard guard(mutex_);
+    int result = 0;
+    pa_mainloop_run(loop_, &result);
+}
+
+void ListeningConnection::lock() {
+    if (!onListeningThread()) {
+        {
+            std::lock_guard guard(paceMutex_);
+            ++takings_;
+        }
+        hurried_.notify_one();
+    }
+    mutex_.lock();
+}
+
+void ListeningConnection::unlock() { mutex_.unlock(); }
+
+void ListeningConnection::wait() {
+    {
+        std::lock_guard guard(paceMutex_);
+        ++waiting_;
+    }
+    hurried_.notify_one();
+    signalled_.wait(mutex_);
+    std::lock_guard guard(paceMutex_);
+    --waiting_;
+}
+
+// The loop's wait for the server, with the lock let go meanwhile. What is ready is taken at once
+// (the loop reads one packet of a socket a time); a wait that would sleep begins `pace` after the
+// last one ended, or at once when another thread took the lock or waits for an answer since.
+int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout, void* userdata) {
+    auto* self = static_cast<ListeningConnection*>(userdata);
+    int result = ::poll(fds, count, 0);
+    if (result != 0 || timeout == 0) return result;
+    self->mutex_.unlock();
+    const auto now = std::chrono::steady_clock::now();
+    auto due = self->lastPoll_ + pace;
+    if (timeout > 0) due = std::min(due, now + std::chrono::milliseconds(timeout));
+    {
+        std::unique_lock guard(self->paceMutex_);
+        self->hurried_.wait_until(guard, due,
+                                  [self] { return self->waiting_ > 0 || self->takings_ != self->takingsSeen_; });
+        self->takingsSeen_ = self->takings_;
+    }
+    if (timeout > 0) {
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
+        timeout = std::max(0, timeout - static_cast<int>(waited.count()));
+    }
+    result = ::poll(fds, count, timeout);
+    self->lastPoll_ = std::chrono::steady_clock::now();
+    self->mutex_.lock();
+    return result;
 }
 
 bool ListeningConnection::usable() {
@@ -71,24 +135,24 @@ std::string ListeningConnection::failure() {
 
 std::optional<ListeningConnection::Output> ListeningConnection::outputOf(uint32_t streamIndex) {
     struct Query {
-        pa_threaded_mainloop* loop;
+        ListeningConnection* connection;
         Output output;
-    } query{loop_, {}};
-    auto wait = [&](pa_operation* operation) {
+    } query{this, {}};
+    auto finish = [&](pa_operation* operation) {
         if (!operation) return;
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) wait();
         pa_operation_unref(operation);
     };
-    wait(pa_context_get_sink_input_info(
+    finish(pa_context_get_sink_input_info(
         context_, streamIndex,
         [](pa_context*, const pa_sink_input_info* info, int, void* userdata) {
             auto* q = static_cast<Query*>(userdata);
             if (info) q->output.index = info->sink;
-            pa_threaded_mainloop_signal(q->loop, 0);
+            q->connection->signal();
         },
         &query));
     if (query.output.index == PA_INVALID_INDEX) return std::nullopt;
-    wait(pa_context_get_sink_info_by_index(
+    finish(pa_context_get_sink_info_by_index(
         context_, query.output.index,
         [](pa_context*, const pa_sink_info* info, int, void* userdata) {
             auto* q = static_cast<Query*>(userdata);
@@ -96,7 +160,7 @@ std::optional<ListeningConnection::Output> ListeningConnection::outputOf(uint32_
                 q->output.monitor = info->monitor_source_name;
                 q->output.rate = info->sample_spec.rate;
             }
-            pa_threaded_mainloop_signal(q->loop, 0);
+            q->connection->signal();
         },
         &query));
     if (query.output.monitor.empty()) return std::nullopt;
@@ -105,9 +169,9 @@ std::optional<ListeningConnection::Output> ListeningConnection::outputOf(uint32_
 
 std::optional<ListeningConnection::Output> ListeningConnection::source(const std::string& name) {
     struct Query {
-        pa_threaded_mainloop* loop;
+        ListeningConnection* connection;
         Output output;
-    } query{loop_, {}};
+    } query{this, {}};
     pa_operation* operation = pa_context_get_source_info_by_name(
         context_, name.c_str(),
         [](pa_context*, const pa_source_info* info, int, void* userdata) {
@@ -117,11 +181,11 @@ std::optional<ListeningConnection::Output> ListeningConnection::source(const std
                 q->output.monitor = info->name;
                 q->output.rate = info->sample_spec.rate;
             }
-            pa_threaded_mainloop_signal(q->loop, 0);
+            q->connection->signal();
         },
         &query);
     if (!operation) return std::nullopt;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) wait();
     pa_operation_unref(operation);
     if (query.output.monitor.empty()) return std::nullopt;
     return query.output;
@@ -135,10 +199,9 @@ int ListeningConnection::watch(Watcher watcher) {
     pa_context_set_subscribe_callback(context_, &ListeningConnection::changed, this);
     pa_operation* operation = pa_context_subscribe(
         context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
-        [](pa_context*, int, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
-        loop_);
+        [](pa_context*, int, void* self) { signalOf(self); }, this);
     if (!operation) return id;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) wait();
     pa_operation_unref(operation);
     return id;
 }

@@ -1,24 +1,39 @@
 #pragma once
 
+#include <poll.h>
 #include <pulse/context.h>
+#include <pulse/mainloop.h>
 #include <pulse/subscribe.h>
-#include <pulse/thread-mainloop.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace corvane {
 
 // The sound server's listening connection: its own thread runs the server's events, so a busy main
 // thread never makes a stream overflow. The streams' monitors and hearings, the recordings of
 // inputs and the microphone all run on one of these. Inside the audio layer only.
+//
+// The server hands a record stream what its input posts, which for an output played by a call
+// application asking for low latency is a few milliseconds a time. Reading each piece as it comes
+// would wake the thread well over a hundred times a second through a call; instead the thread
+// waits at least `pace` between its waits for the server, and reads what came meanwhile at once.
+// A thread that takes the lock, or waits for an answer, has the loop run at once.
 class ListeningConnection {
 public:
+    static constexpr std::chrono::milliseconds pace{25};
+    // The listening thread's name, as the system lists it.
+    static constexpr const char* threadName = "sound-listen";
+
     // Connects to the server named by the environment and waits until it is ready or refused, or
     // at most `limit` when given: a server that never answers must not hold the caller.
     explicit ListeningConnection(std::optional<std::chrono::milliseconds> limit = std::nullopt);
@@ -50,16 +65,39 @@ public:
     int watch(Watcher watcher);
     void unwatch(int id);
 
-    pa_threaded_mainloop* loop() const { return loop_; }
-    void lock() { pa_threaded_mainloop_lock(loop_); }
-    void unlock() { pa_threaded_mainloop_unlock(loop_); }
+    // The lock every use of the context and its streams holds; the listening thread holds it while
+    // it runs the server's events. Recursive.
+    void lock();
+    void unlock();
+    // With the lock held once, off the listening thread: lets the listening thread run until a
+    // callback signals, or for no reason; callers look again at what they wait for.
+    void wait();
+    // On the listening thread: wakes every wait().
+    void signal() { signalled_.notify_all(); }
+    // A server callback's `userdata` of a connection, signalled.
+    static void signalOf(void* connection) { static_cast<ListeningConnection*>(connection)->signal(); }
     pa_context* context() const { return context_; }
 
 private:
     static void changed(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
+    static int pollPaced(pollfd* fds, unsigned long count, int timeout, void* self);
+    void run();
+    bool onListeningThread() const { return std::this_thread::get_id() == listeningThread_.load(); }
 
-    pa_threaded_mainloop* loop_ = nullptr;
+    pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::thread thread_;
+    std::atomic<std::thread::id> listeningThread_{};
+    std::recursive_mutex mutex_;
+    std::condition_variable_any signalled_;
+    // The pace: how many times another thread took the lock, how many wait for an answer now, and
+    // when the listening thread last came back from the server.
+    std::mutex paceMutex_;
+    std::condition_variable hurried_;
+    uint64_t takings_ = 0;
+    int waiting_ = 0;
+    uint64_t takingsSeen_ = 0;
+    std::chrono::steady_clock::time_point lastPoll_{};
     bool started_ = false;
     bool ready_ = false;
     bool timedOut_ = false;

@@ -5,7 +5,6 @@
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 #include <pulse/subscribe.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
 #include <time.h>
 #include <unistd.h>
@@ -206,9 +205,8 @@ public:
     bool connect(const std::string& monitor, uint32_t rate, double piece) {
         pa_stream_set_read_callback(stream_, &MonitorRecord::read, this);
         pa_stream_set_state_callback(
-            stream_,
-            [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
-            connection_->loop());
+            stream_, [](pa_stream*, void* connection) { ListeningConnection::signalOf(connection); },
+            connection_.get());
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         // A read every `piece` seconds (50 ms for the wave, as often as it takes the bands): a
@@ -218,7 +216,7 @@ public:
                                      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
             0)
             return false;
-        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(connection_->loop());
+        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) connection_->wait();
         return true;
     }
     bool isReady() const { return pa_stream_get_state(stream_) == PA_STREAM_READY; }
@@ -360,14 +358,12 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
     AudioDevices::Playback result;
     std::lock_guard guard(connection);
     pa_context* context = connection.context();
-    pa_threaded_mainloop* loop = connection.loop();
     constexpr uint32_t kRate = 48000;
     const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 1};
     pa_stream* stream = pa_stream_new(context, "Corvane wake", &format, nullptr);
     if (!stream) return {"pa_stream_connect_playback", pa_context_errno(context)};
     pa_stream_set_state_callback(
-        stream,
-        [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }, loop);
+        stream, [](pa_stream*, void* self) { ListeningConnection::signalOf(self); }, &connection);
     const auto end = [&] {
         pa_stream_set_state_callback(stream, nullptr, nullptr);
         if (pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream);
@@ -378,7 +374,7 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
         end();
         return result;
     }
-    while (pa_stream_get_state(stream) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(loop);
+    while (pa_stream_get_state(stream) == PA_STREAM_CREATING) connection.wait();
     if (pa_stream_get_state(stream) != PA_STREAM_READY) {
         result = {"stream", pa_context_errno(context)};
         end();
@@ -392,15 +388,15 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
         return result;
     }
     struct Drained {
-        pa_threaded_mainloop* loop;
+        ListeningConnection* connection;
         int success = -1;
-    } drained{loop};
+    } drained{&connection};
     pa_operation* operation = pa_stream_drain(
         stream,
         [](pa_stream*, int success, void* userdata) {
             auto* d = static_cast<Drained*>(userdata);
             d->success = success;
-            pa_threaded_mainloop_signal(d->loop, 0);
+            d->connection->signal();
         },
         &drained);
     if (!operation) {
@@ -409,7 +405,7 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
         return result;
     }
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-        pa_threaded_mainloop_wait(loop);
+        connection.wait();
     pa_operation_cancel(operation);
     pa_operation_unref(operation);
     if (drained.success != 1) result = {"pa_stream_drain", pa_context_errno(context)};

@@ -251,7 +251,7 @@ private:
             self->running_ = false;
             self->tell();
         }
-        pa_threaded_mainloop_signal(self->connection_->loop(), 0);
+        self->connection_->signal();
     }
 
     static void moved(pa_stream*, void* opaque) { static_cast<PulseMicrophoneEngine*>(opaque)->tell(); }

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/Dictation/SpeechSession.hpp"
+#include "Platform/Audio/ListeningConnection.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
@@ -34,6 +37,21 @@ const char* const kPassage =
 
 using test::commonInOrder;
 using test::spokenWords;
+
+// How many times the sound server's listening threads of this process have slept and woken.
+int64_t listeningWakeUps() {
+    int64_t total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != ListeningConnection::threadName) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
 
 class MicrophonePulseTest : public test::IsolatedTest {
 protected:
@@ -232,9 +250,22 @@ TEST_F(MicrophonePulseTest, AnInputPostingSmallPiecesReachesTheTapInTheBuffersAs
     ASSERT_TRUE(test::waitUntil(
         [&] {
             std::lock_guard lock(mutex);
-            return sizes.size() >= 12;
+            return !sizes.empty();
         },
         60s));
+    // Once the sound flows, the listening thread reads what came every so often rather than every
+    // few milliseconds as the input posts it.
+    const auto wokeFrom = listeningWakeUps();
+    const auto from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return sizes.size() >= 24;
+        },
+        60s));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double perSecond = static_cast<double>(listeningWakeUps() - wokeFrom) / seconds;
+    EXPECT_LE(perSecond, 1.25 * 1000.0 / static_cast<double>(ListeningConnection::pace.count())) << seconds << " s";
     engine->stop();
     player.stop();
     std::lock_guard lock(mutex);
