@@ -1,10 +1,12 @@
 #include "Socket/UnixSocketClient.hpp"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,6 +22,11 @@ namespace corvane::UnixSocketClient {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a caller waiting for the application's answer keeps looking before it sleeps. A rule
+// answers within a few tens of microseconds; a process that slept on an idle processor takes about
+// as long again to be woken, which an agent waits through on every blocking call.
+constexpr auto kAnswerSpin = std::chrono::microseconds(200);
 
 Clock::time_point deadlineIn(double seconds) {
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -74,6 +81,13 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
         // An answer that is already there is read without a poll: so it is whenever the application
         // ran while this process was writing, as it always does where both share one processor.
         ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        // Before sleeping, a short look again and again, giving way to the application meanwhile
+        // where both share one processor.
+        const auto spinUntil = std::min(Clock::now() + kAnswerSpin, deadline);
+        while (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Clock::now() < spinUntil) {
+            ::sched_yield();
+            count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // poll takes a signed 32-bit count of milliseconds; a longer wait polls again.
             int wait = left >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::trunc(left));
