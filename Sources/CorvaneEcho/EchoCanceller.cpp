@@ -14,6 +14,8 @@ constexpr int frameSize = 2 * N;
 // Powers under this are silence: kept at exactly 0, they never decay through the slow range of
 // the smallest floats.
 constexpr float smallestPower = 1e-30f;
+// The recent sums fade with a time constant of a second of blocks (62.5 at 16 kHz).
+constexpr double recentKeep = 1.0 - 1.0 / 62.5;
 // 120 dB: a prediction weaker than this against the leftover is none.
 constexpr float minimumShare = 1e-12f;
 
@@ -138,7 +140,10 @@ void EchoCanceller::process(const float* mic, const float* reference, float* out
     if (speakersPlayed) {
         heard_ += double(Em);
         leftAfterFilter_ += double(energy(leftover_.data()));
-        leftAfterAll_ += double(energy(output));
+        const double left = double(energy(output));
+        leftAfterAll_ += left;
+        recentlyHeard_ = recentlyHeard_ * recentKeep + double(Em);
+        recentlyLeft_ = recentlyLeft_ * recentKeep + left;
     }
 }
 

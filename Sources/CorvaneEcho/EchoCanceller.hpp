@@ -49,6 +49,11 @@ public:
     double heard() const { return heard_; }
     double leftAfterFilter() const { return leftAfterFilter_; }
     double leftAfterAll() const { return leftAfterAll_; }
+    // The same two sums over about the last second the speakers played, older blocks fading: how
+    // well the echo is taken out now, which the sums since the start hide for as long as the
+    // seconds before the room was found weigh in them.
+    double recentlyHeard() const { return recentlyHeard_; }
+    double recentlyLeft() const { return recentlyLeft_; }
     int wipes() const { return wipes_; }
     int passedThrough() const { return passedThrough_; }
 
@@ -91,6 +96,7 @@ private:
     std::vector<float> power_, step_;
     std::vector<float> gain_;
     double heard_ = 0, leftAfterFilter_ = 0, leftAfterAll_ = 0;
+    double recentlyHeard_ = 0, recentlyLeft_ = 0;
     int wipes_ = 0;
     int passedThrough_ = 0;
     Fit fit_;

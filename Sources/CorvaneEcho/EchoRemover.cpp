@@ -441,11 +441,13 @@ EchoRemover::Report EchoRemover::currentReport() const {
     if (agreed_) report.delayMilliseconds = double(*agreed_) / sampleRate * 1000.0;
     report.micSeconds = double(blocks_) * n_ / sampleRate;
     report.speakersSeconds = double(speakerBlocks_) * n_ / sampleRate;
-    const double heard = canceller_.heard();
     // Either sum at 0 gives 0 dB: a silent microphone beside playing speakers must not log −∞.
-    auto ratio = [heard](double left) { return heard > 0 && left > 0 ? 10.0 * std::log10(heard / left) : 0.0; };
-    report.filterDB = ratio(canceller_.leftAfterFilter());
-    report.totalDB = ratio(canceller_.leftAfterAll());
+    auto ratio = [](double heard, double left) {
+        return heard > 0 && left > 0 ? 10.0 * std::log10(heard / left) : 0.0;
+    };
+    report.filterDB = ratio(canceller_.heard(), canceller_.leftAfterFilter());
+    report.totalDB = ratio(canceller_.heard(), canceller_.leftAfterAll());
+    report.recentDB = ratio(canceller_.recentlyHeard(), canceller_.recentlyLeft());
     report.wipes = canceller_.wipes();
     report.passedThrough = canceller_.passedThrough();
     return report;

@@ -36,6 +36,8 @@ public:
         double speakersSeconds = 0;
         double filterDB = 0;
         double totalDB = 0;
+        // The total over about the last second the speakers played.
+        double recentDB = 0;
         std::int64_t unmatchedBlocks = 0;
         int wipes = 0;
         int passedThrough = 0;

@@ -229,6 +229,7 @@ TEST(EchoRemover, ASilentMicrophoneBesideSpeakersGivesZeroDecibels) {
     EXPECT_EQ(remover.canceller().heard(), 0.0);
     EXPECT_EQ(report.filterDB, 0.0);
     EXPECT_EQ(report.totalDB, 0.0);
+    EXPECT_EQ(report.recentDB, 0.0);
 }
 
 TEST(EchoRemover, TheSearchRunsEvery32BlocksUntilAStrongEstimateThenEvery63) {

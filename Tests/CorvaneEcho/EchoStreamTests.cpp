@@ -69,6 +69,23 @@ TEST(EchoStream, TheFarVoiceAloneIsAlignedAndRemoved) {
     EXPECT_LT(report.unmatchedBlocks, 20);
 }
 
+// An echo 280 ms late lies beyond the taps until its delay is found: the first seconds keep it,
+// which the sums since the start remember and the last second does not.
+TEST(EchoStream, HowWellTheEchoIsTakenOutNowLeavesTheSecondsBeforeTheDelayOut) {
+    Call call(12, {{0, 4480}});
+    EchoRemover remover;
+    double atFound = 0;
+    test::streamCall(remover, call.mic, call.far, {.afterChunk = [&](const EchoRemover& r, std::size_t) {
+                         if (!atFound && r.currentReport().delayMilliseconds) atFound = r.currentReport().micSeconds;
+                     }});
+    const auto report = remover.currentReport();
+    ASSERT_TRUE(report.delayMilliseconds);
+    EXPECT_NEAR(*report.delayMilliseconds, 280.0, 3.0);
+    EXPECT_GT(atFound, 1.0);
+    EXPECT_GT(report.recentDB, 10.0);
+    EXPECT_GT(report.recentDB, report.totalDB + 3.0) << report.totalDB << " " << atFound;
+}
+
 TEST(EchoStream, ThePersonSpeakingThroughTheFarVoiceIsKept) {
     Call call(30, {{0, 1920}}, 10, 18);
     EchoRemover remover;

@@ -262,19 +262,26 @@ TEST_F(CallAudioPulseTest, TheFarVoiceEchoedByTheRoomIsFoundAndTakenOut) {
                                           .output = test::ChildOutput::discard,
                                           .errors = test::ChildOutput::discard});
     // Done as soon as the remover agrees on a delay and takes the echo out well; the voice lasts 20 s.
+    // Judged on the last second: the sums since the start weigh the seconds before a delay was
+    // agreed, which are more the later the echo comes.
     echo::EchoRemover::Report report;
     const bool cleanedWell = test::waitUntil(
         [&] {
             while (cleaned.tryPop()) {
             }
             report = echo.report();
-            return report.delayMilliseconds && report.totalDB > 10;
+            return report.delayMilliseconds && report.recentDB > 15;
         },
         40s);
-    std::printf("echo: delay %.1f ms, total %.1f dB, filter %.1f dB after %.1f s of microphone\n",
-                report.delayMilliseconds.value_or(-1), report.totalDB, report.filterDB, report.micSeconds);
+    std::printf(
+        "echo: delay %.1f ms, %.1f dB of late, total %.1f dB, filter %.1f dB after %.1f s of microphone; %d "
+        "estimates, %d realigned, %d wipes, %lld unmatched blocks, %d passed through\n",
+        report.delayMilliseconds.value_or(-1), report.recentDB, report.totalDB, report.filterDB, report.micSeconds,
+        report.estimates, report.realigned, report.wipes, static_cast<long long>(report.unmatchedBlocks),
+        report.passedThrough);
     RecordProperty("delayMilliseconds", std::to_string(report.delayMilliseconds.value_or(-1)));
     RecordProperty("totalDB", std::to_string(report.totalDB));
+    RecordProperty("recentDB", std::to_string(report.recentDB));
     EXPECT_TRUE(cleanedWell);
     ASSERT_TRUE(report.delayMilliseconds);
     EXPECT_GT(*report.delayMilliseconds, 100);

@@ -255,8 +255,8 @@ TEST_F(CallEchoRoomTest, ThePersonIsKeptThroughTheFarVoiceAndAfterItsSilence) {
     startCleaning();
 
     auto far = play("FakeCall", "speakers", farFile);
-    const bool settled = cleaningUntil([](const auto& r) { return r.delayMilliseconds && r.totalDB > 10; }, 40s);
-    ASSERT_TRUE(settled) << "no delay agreed or the echo not taken out, total " << report.totalDB << " dB";
+    const bool settled = cleaningUntil([](const auto& r) { return r.delayMilliseconds && r.recentDB > 15; }, 40s);
+    ASSERT_TRUE(settled) << "no delay agreed or the echo not taken out, " << report.recentDB << " dB of late";
     EXPECT_GT(*report.delayMilliseconds, 125);
     EXPECT_LT(*report.delayMilliseconds, 600);
 
@@ -317,8 +317,8 @@ TEST_F(CallEchoRoomTest, ALongerRoomMovesTheDelayByAsMuchAndItsEchoIsTakenOut) {
     sox({voice.string(), voice.string(), twice.string()});
     startCleaning();
     auto far = play("FakeCall", "speakers", twice);
-    ASSERT_TRUE(cleaningUntil([](const auto& r) { return r.delayMilliseconds && r.totalDB > 10; }, 40s))
-        << "no delay agreed at 150 ms, total " << report.totalDB << " dB";
+    ASSERT_TRUE(cleaningUntil([](const auto& r) { return r.delayMilliseconds && r.recentDB > 15; }, 40s))
+        << "no delay agreed at 150 ms, " << report.recentDB << " dB of late";
     // Agreed twice, so that it stands.
     const int estimates = report.estimates;
     ASSERT_TRUE(cleaningUntil([&](const auto& r) { return r.estimates > estimates; }, 20s));
