@@ -36,6 +36,20 @@ TestMicrophone::~TestMicrophone() {
     handle_.reset();
 }
 
+std::optional<double> TestMicrophone::firstHeard() const {
+    std::lock_guard lock(firstLock_);
+    if (!first_ || !(rate_ > 0)) return std::nullopt;
+    return first_->first - static_cast<double>(first_->second) / rate_;
+}
+
+void TestMicrophone::receiveAt(const float* samples, std::size_t floats, unsigned channels, double heardAt) {
+    {
+        std::lock_guard lock(firstLock_);
+        if (!first_ && floats > 0 && channels > 0) first_ = std::pair{heardAt, floats / channels};
+    }
+    receive(samples, floats, channels);
+}
+
 void TestMicrophone::receive(const float* samples, std::size_t floats, unsigned channels) {
     buffer_.write(samples, floats, channels);
 }

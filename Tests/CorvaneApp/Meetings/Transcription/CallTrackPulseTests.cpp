@@ -166,7 +166,8 @@ protected:
         }
     }
 
-    // The side's microphone, recording from now: the tee's clock starts at its first buffer.
+    // The side's microphone, recording from now: the tee's clock starts at its first buffer, whose
+    // first sample the server heard at `zero`.
     void record(CallSide& side, const std::string& name, const std::string& voice, const std::string& passage) {
         side.sink = name + "_sink";
         for (const std::vector<std::string>& module :
@@ -180,7 +181,8 @@ protected:
         ASSERT_EQ(made.exitStatus, 0) << made.err;
         side.microphone = std::make_unique<test::TestMicrophone>(*devices, name);
         ASSERT_TRUE(side.microphone->recording());
-        side.zero = now();
+        ASSERT_TRUE(test::waitUntil([&] { return side.microphone->firstHeard().has_value(); }, 10s));
+        side.zero = *side.microphone->firstHeard();
         side.input = std::make_unique<CallInput>(Clock::steady());
         side.input->feed(side.microphone->stream);
     }
