@@ -192,12 +192,21 @@ std::mutex& decoderSetUp() {
     return mutex;
 }
 
+// The decoder's table of word ends starts this large. The library doubles a full table only when
+// the next word end is saved, and asking for a hypothesis in between fails its assertion that the
+// table is not full, which aborts the process. With the library's 5,000, 25 s of reading filled it
+// four times, each time a moment in which a partial result could end the application. The table's
+// untouched part takes no memory; continuous speech, about 3,000 word ends a second, fills this one
+// in about three minutes.
+constexpr const char* kBackpointers = "524288";
+
 void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> state, ModelFiles files) {
     ps_decoder_t* decoder = nullptr;
     {
         std::lock_guard setUp(decoderSetUp());
-        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm",
-                                       files.language.c_str(), "-dict", files.dictionary.c_str(), nullptr);
+        cmd_ln_t* config =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm", files.language.c_str(),
+                        "-dict", files.dictionary.c_str(), "-latsize", kBackpointers, nullptr);
         decoder = config ? ps_init(config) : nullptr;
         if (config) cmd_ln_free_r(config);
     }
