@@ -161,7 +161,15 @@ TEST_F(SoundOwnersPulseTest, PlayersInATerminalAndWithoutOneEachGetTheirOwnRow) 
     auto model = makeModel(defaults, diagnostics, held);
     model->start();
 
-    ASSERT_TRUE(test::waitUntil([&] { return model->apps().size() == 4; }, 10s)) << model->apps().size();
+    // The server tells the model of its streams one by one, so four rows may stand before the second
+    // plain player's stream has joined its row: wait for all five streams' players.
+    const auto players = [&] {
+        size_t count = 0;
+        for (const auto& app : model->apps()) count += app.pids.size();
+        return count;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return model->apps().size() == 4 && players() == 5; }, 10s))
+        << model->apps().size() << " rows, " << players() << " players";
     const std::pair<std::string, std::string> rows[] = {
         {"Alarm", "Alarm"}, {"Radio", "Radio"}, {"paplay", "paplay"}, {"X", "X"}};
     for (const auto& [id, name] : rows) {
