@@ -23,24 +23,26 @@ TEST_F(AtomicFileTest, CreatesPrivateFileAndFoldersUnderUmask022) {
     createFolders(target.parent_path());
     std::atomic<bool> done{false};
     std::atomic<mode_t> widest{0};
-    std::atomic<int> seen{0};
+    std::atomic<int> temporaries{0};
     std::thread watcher([&] {
         while (!done) {
             std::error_code error;
             for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
                 auto mode = modeOf(entry.path());
-                if (mode) ++seen;
+                if (mode && entry.path() != target) ++temporaries;
                 if ((mode & 0077) != 0) widest = mode;
             }
         }
     });
+    // On a busy machine the watcher may not run at all while one file is written, so the file is
+    // written again until it has seen a temporary at least once.
     std::string big(4 * 1024 * 1024, 'x');
-    writeFileAtomically(target, big);
+    for (int attempt = 0; attempt < 100 && temporaries == 0; ++attempt) writeFileAtomically(target, big);
     done = true;
     watcher.join();
     ::umask(old);
     EXPECT_EQ(widest.load(), 0u);
-    EXPECT_GT(seen.load(), 0);
+    EXPECT_GT(temporaries.load(), 0);
     EXPECT_EQ(modeOf(target), 0600u);
     EXPECT_EQ(modeOf(home.root() / "a"), 0700u);
     EXPECT_EQ(modeOf(home.root() / "a/b"), 0700u);
