@@ -274,8 +274,8 @@ TEST_F(CallAudioPulseTest, TheFarVoiceEchoedByTheRoomIsFoundAndTakenOut) {
         },
         40s);
     std::printf(
-        "echo: delay %.1f ms, %.1f dB of late, total %.1f dB, filter %.1f dB after %.1f s of microphone; %d "
-        "estimates, %d realigned, %d wipes, %lld unmatched blocks, %d passed through\n",
+        "echo: delay %.1f ms, %.1f dB over the last second, total %.1f dB, filter %.1f dB after %.1f s of "
+        "microphone; %d estimates, %d realigned, %d wipes, %lld unmatched blocks, %d passed through\n",
         report.delayMilliseconds.value_or(-1), report.recentDB, report.totalDB, report.filterDB, report.micSeconds,
         report.estimates, report.realigned, report.wipes, static_cast<long long>(report.unmatchedBlocks),
         report.passedThrough);

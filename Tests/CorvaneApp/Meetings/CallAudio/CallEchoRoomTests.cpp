@@ -256,7 +256,8 @@ TEST_F(CallEchoRoomTest, ThePersonIsKeptThroughTheFarVoiceAndAfterItsSilence) {
 
     auto far = play("FakeCall", "speakers", farFile);
     const bool settled = cleaningUntil([](const auto& r) { return r.delayMilliseconds && r.recentDB > 15; }, 40s);
-    ASSERT_TRUE(settled) << "no delay agreed or the echo not taken out, " << report.recentDB << " dB of late";
+    ASSERT_TRUE(settled) << "no delay agreed or the echo not taken out, " << report.recentDB
+                         << " dB over the last second";
     EXPECT_GT(*report.delayMilliseconds, 125);
     EXPECT_LT(*report.delayMilliseconds, 600);
 
@@ -318,7 +319,7 @@ TEST_F(CallEchoRoomTest, ALongerRoomMovesTheDelayByAsMuchAndItsEchoIsTakenOut) {
     startCleaning();
     auto far = play("FakeCall", "speakers", twice);
     ASSERT_TRUE(cleaningUntil([](const auto& r) { return r.delayMilliseconds && r.recentDB > 15; }, 40s))
-        << "no delay agreed at 150 ms, " << report.recentDB << " dB of late";
+        << "no delay agreed at 150 ms, " << report.recentDB << " dB over the last second";
     // Agreed twice, so that it stands.
     const int estimates = report.estimates;
     ASSERT_TRUE(cleaningUntil([&](const auto& r) { return r.estimates > estimates; }, 20s));
