@@ -2,6 +2,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Version.hpp"
 #include "Socket/SocketPath.hpp"
@@ -347,6 +354,55 @@ TEST_F(HookToolTest, CarriesNoneOfTheApplicationsEndOfTheSocket) {
         SCOPED_TRACE(serverText);
         EXPECT_EQ(bytes->find(serverText), std::string::npos);
     }
+}
+
+TEST_F(HookToolTest, LaysOutACallsFunctionsTogether) {
+    // Every page of code a call touches is mapped again at each start, so the link lays the
+    // functions of a call side by side; left in the order of the archives they spread over the
+    // whole of the code.
+    if (builtWithAddressSanitizer) GTEST_SKIP() << "the sanitizer build links the hook dynamically, in no order";
+    auto listed = readWholeFile(CORVANE_HOOK_SYMBOL_ORDER);
+    ASSERT_TRUE(listed);
+    auto nm = ChildProcess::run("nm", {"--defined-only", "-S", hook().string()});
+    ASSERT_EQ(nm.exitStatus, 0) << nm.err;
+    // name -> [start, end) of each function with a size; every name the binary defines.
+    std::map<std::string, std::pair<uint64_t, uint64_t>, std::less<>> functions;
+    std::set<std::string, std::less<>> defined;
+    uint64_t codeStart = UINT64_MAX, codeEnd = 0;
+    std::istringstream lines(nm.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, size, type, name;
+        if (!(fields >> address >> size >> type >> name)) continue;
+        defined.insert(name);
+        if (type.size() != 1 || std::string_view("tTwWi").find(type[0]) == std::string_view::npos) continue;
+        const uint64_t start = std::stoull(address, nullptr, 16);
+        const uint64_t end = start + std::stoull(size, nullptr, 16);
+        functions.emplace(name, std::pair{start, end});
+        codeStart = std::min(codeStart, start);
+        codeEnd = std::max(codeEnd, end);
+    }
+    ASSERT_LT(codeStart, codeEnd) << nm.out;
+
+    size_t names = 0, found = 0;
+    uint64_t first = UINT64_MAX, last = 0;
+    std::istringstream order(*listed);
+    for (std::string name; std::getline(order, name);) {
+        if (name.empty()) continue;
+        ++names;
+        if (defined.count(name)) ++found;
+        if (auto at = functions.find(name); at != functions.end()) {
+            first = std::min(first, at->second.first);
+            last = std::max(last, at->second.second);
+        }
+    }
+    ASSERT_GT(names, 100u);
+    EXPECT_GE(found * 10, names * 9) << found << " of the " << names
+                                     << " listed functions are in the hook: run scripts/hook-symbol-order";
+    ASSERT_LT(first, last);
+    // Laid out in order they take about a third of the code; in the archives' order, all of it.
+    EXPECT_LT((last - first) * 2, codeEnd - codeStart) << "the listed functions span " << (last - first) / 1024
+                                                       << " KB of " << (codeEnd - codeStart) / 1024 << " KB of code";
 }
 
 TEST_F(HookToolTest, LinksNeitherICUNorFmt) {
