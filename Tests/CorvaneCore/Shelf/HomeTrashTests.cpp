@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "Shelf/HomeTrash.hpp"
@@ -81,12 +81,13 @@ TEST_F(HomeTrashTest, ALongestNameGoesAtOnceWithItsInfoIntoATrashMadeForIt) {
     ASSERT_FALSE(fs::exists(trash.folder()));
     const fs::path file = shelf / longestName();
     writeFile(file, "kept");
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(trash.moveToTrash(file, Date{1767225600}), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
     EXPECT_EQ(modeOf(trash.folder()), 0700u);
     const std::string stored = HomeTrash::candidateName(longestName(), 1);
+    // At once: its first name was taken, and no other claim was left behind.
+    for (const char* part : {"files", "info"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(trash.folder() / part), fs::directory_iterator()), 1) << part;
     EXPECT_EQ(readFile(trash.folder() / "files" / stored), "kept");
     const std::string info = readFile(trash.folder() / "info" / (stored + ".trashinfo"));
     std::string escaped = (shelf / "").string();
