@@ -30,6 +30,17 @@ public:
     virtual Output runSplit(std::span<const float> chunk, int64_t chunkLength, const DiarizerStreamingState& state,
                             const DiarizerConfig& config) = 0;
     virtual const std::vector<float>& silenceEmbedding() const = 0;
+
+    // Whether the model hears the window's samples as well as its features; one that does is run
+    // with `runSplitHearing`.
+    virtual bool hearsSamples() const { return false; }
+    // `samples` are the window's 16 kHz samples from its first mel frame's (mel frame m begins at
+    // sample m × 160), as many as the stream holds.
+    virtual Output runSplitHearing(std::span<const float> chunk, int64_t chunkLength, std::span<const float> samples,
+                                   const DiarizerStreamingState& state, const DiarizerConfig& config) {
+        (void)samples;
+        return runSplit(chunk, chunkLength, state, config);
+    }
 };
 
 }  // namespace corvane

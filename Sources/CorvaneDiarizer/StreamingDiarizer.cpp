@@ -16,7 +16,7 @@ StreamingDiarizer::StreamingDiarizer(DiarizerConfig config, std::shared_ptr<Diar
       models_(std::move(models)),
       updater_(config_, models_ ? models_->silenceEmbedding() : std::vector<float>{}),
       state_(config_),
-      frontend_(config_) {
+      frontend_(config_, models_ && models_->hearsSamples()) {
     if (!models_) throw std::invalid_argument("the diarizer needs a model");
 }
 
@@ -45,8 +45,10 @@ void StreamingDiarizer::reset() {
 }
 
 DiarizerChunkResult StreamingDiarizer::runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
-                                                 int64_t rightOffset) {
-    const DiarizationModel::Output out = models_->runSplit(features, length, state_, config_);
+                                                 int64_t rightOffset, std::span<const float> samples) {
+    const DiarizationModel::Output out = models_->hearsSamples()
+                                             ? models_->runSplitHearing(features, length, samples, state_, config_)
+                                             : models_->runSplit(features, length, state_, config_);
     const int64_t sub = DiarizerConfig::subsamplingFactor;
     const int64_t lc = (leftOffset + sub / 2) / sub;
     const int64_t rc = (rightOffset + sub - 1) / sub;
@@ -58,7 +60,7 @@ std::vector<DiarizerChunkResult> StreamingDiarizer::run(bool final) {
     std::vector<DiarizerChunkResult> results;
     while (auto window = frontend_.nextChunk(final)) {
         DiarizerChunkResult result =
-            runWindow(window->features, window->length, window->leftOffset, window->rightOffset);
+            runWindow(window->features, window->length, window->leftOffset, window->rightOffset, window->samples);
         if (final) {
             // The encoder rounds a partial last chunk up; the stream never gives more output frames
             // than mel frames exist.
@@ -76,7 +78,7 @@ std::vector<DiarizerChunkResult> StreamingDiarizer::run(bool final) {
 
 DiarizerChunkResult StreamingDiarizer::step(std::span<const float> chunkFeatures, int64_t chunkMelLength,
                                             int64_t leftOffsetMel, int64_t rightOffsetMel) {
-    return runWindow(chunkFeatures, chunkMelLength, leftOffsetMel, rightOffsetMel);
+    return runWindow(chunkFeatures, chunkMelLength, leftOffsetMel, rightOffsetMel, {});
 }
 
 namespace {
@@ -124,7 +126,15 @@ StreamingDiarizer::Probabilities StreamingDiarizer::processComplete(
         const int64_t rc = (window->rightOffset + sub - 1) / sub;
         if (speech) {
             phase = Clock::now();
-            const DiarizationModel::Output out = models_->runSplit(window->features, window->length, state_, config_);
+            const int64_t firstSample =
+                std::min<int64_t>((p - window->leftOffset) * 160, static_cast<int64_t>(audio.size()));
+            const auto samples = audio.subspan(static_cast<size_t>(firstSample),
+                                               std::min<size_t>(audio.size() - static_cast<size_t>(firstSample),
+                                                                static_cast<size_t>(window->length * 160)));
+            const DiarizationModel::Output out =
+                models_->hearsSamples()
+                    ? models_->runSplitHearing(window->features, window->length, samples, state_, config_)
+                    : models_->runSplit(window->features, window->length, state_, config_);
             profile.inferenceSeconds += since(phase);
             profile.inputPrepSeconds += out.inputPrepSeconds;
             profile.predictSeconds += out.predictSeconds;

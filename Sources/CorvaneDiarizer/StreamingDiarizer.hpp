@@ -68,7 +68,7 @@ public:
 private:
     std::vector<DiarizerChunkResult> run(bool final);
     DiarizerChunkResult runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
-                                  int64_t rightOffset);
+                                  int64_t rightOffset, std::span<const float> samples);
 
     DiarizerConfig config_;
     std::shared_ptr<DiarizationModel> models_;

@@ -11,19 +11,22 @@ constexpr int64_t kWindow = 400;
 
 }  // namespace
 
-StreamingFrontend::StreamingFrontend(DiarizerConfig config)
+StreamingFrontend::StreamingFrontend(DiarizerConfig config, bool keepSamples)
     : config_(std::move(config)),
-      mel_(16000, 128, 512, kHop, kWindow, 0.0f, 1, 5.9604645e-08f, AudioMelFeatures::LogFloorMode::additive, false) {}
+      mel_(16000, 128, 512, kHop, kWindow, 0.0f, 1, 5.9604645e-08f, AudioMelFeatures::LogFloorMode::additive, false),
+      keepSamples_(keepSamples) {}
 
 void StreamingFrontend::append(std::span<const float> samples) {
     audio_.insert(audio_.end(), samples.begin(), samples.end());
     samplesReceived_ += static_cast<int64_t>(samples.size());
+    if (keepSamples_) windowAudio_.insert(windowAudio_.end(), samples.begin(), samples.end());
 }
 
 void StreamingFrontend::reset() {
     audio_.clear();
     melCache_.clear();
-    audioStart_ = samplesReceived_ = melCacheStart_ = melFramesComputed_ = nextCoreMel_ = 0;
+    windowAudio_.clear();
+    audioStart_ = samplesReceived_ = melCacheStart_ = melFramesComputed_ = nextCoreMel_ = windowAudioStart_ = 0;
 }
 
 void StreamingFrontend::computeMel(bool final) {
@@ -83,6 +86,14 @@ std::optional<StreamingFrontend::FeatureWindow> StreamingFrontend::nextChunk(boo
     window.length = length;
     window.leftOffset = left;
     window.rightOffset = right;
+    if (keepSamples_) {
+        const int64_t from =
+            std::clamp<int64_t>(start * kHop - windowAudioStart_, 0, static_cast<int64_t>(windowAudio_.size()));
+        const int64_t to = std::clamp<int64_t>((start + length) * kHop - windowAudioStart_, from,
+                                               static_cast<int64_t>(windowAudio_.size()));
+        window.samples.assign(windowAudio_.begin() + static_cast<std::ptrdiff_t>(from),
+                              windowAudio_.begin() + static_cast<std::ptrdiff_t>(to));
+    }
 
     nextCoreMel_ = coreEnd;
     const int64_t keepFrom = coreEnd - lcMel;
@@ -90,6 +101,12 @@ std::optional<StreamingFrontend::FeatureWindow> StreamingFrontend::nextChunk(boo
         melCache_.erase(melCache_.begin(),
                         melCache_.begin() + static_cast<std::ptrdiff_t>((keepFrom - melCacheStart_) * width));
         melCacheStart_ = keepFrom;
+    }
+    const int64_t keepSamplesFrom =
+        std::clamp<int64_t>(keepFrom * kHop - windowAudioStart_, 0, static_cast<int64_t>(windowAudio_.size()));
+    if (keepSamplesFrom > 0) {
+        windowAudio_.erase(windowAudio_.begin(), windowAudio_.begin() + static_cast<std::ptrdiff_t>(keepSamplesFrom));
+        windowAudioStart_ += keepSamplesFrom;
     }
     return window;
 }

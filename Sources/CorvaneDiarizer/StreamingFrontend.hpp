@@ -21,11 +21,15 @@ public:
         int64_t length = 0;
         int64_t leftOffset = 0;
         int64_t rightOffset = 0;
+        // With `keepSamples`: the window's 16 kHz samples from its first mel frame's on, as many
+        // as have come.
+        std::vector<float> samples;
     };
 
     static constexpr float preemph = 0.97f;
 
-    explicit StreamingFrontend(DiarizerConfig config);
+    // `keepSamples` keeps each window's samples too, for a model that hears them.
+    explicit StreamingFrontend(DiarizerConfig config, bool keepSamples = false);
 
     void append(std::span<const float> samples);
     // The next chunk's window: with `final` false only once its whole right context exists; with
@@ -36,7 +40,7 @@ public:
     int64_t samplesReceived() const { return samplesReceived_; }
     int64_t melFramesComputed() const { return melFramesComputed_; }
     // What is kept: the retained samples and cached mel frames, for the bound on memory.
-    size_t retainedSamples() const { return audio_.size(); }
+    size_t retainedSamples() const { return audio_.size() + windowAudio_.size(); }
     size_t cachedMelFrames() const { return melCache_.size() / static_cast<size_t>(DiarizerConfig::melFeatures); }
 
 private:
@@ -51,6 +55,9 @@ private:
     int64_t melCacheStart_ = 0;
     int64_t melFramesComputed_ = 0;
     int64_t nextCoreMel_ = 0;
+    bool keepSamples_ = false;
+    std::vector<float> windowAudio_;  // from sample windowAudioStart_, while the next window may need it
+    int64_t windowAudioStart_ = 0;
 };
 
 }  // namespace corvane

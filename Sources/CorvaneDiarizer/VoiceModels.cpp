@@ -3,17 +3,30 @@
 #include "CorvaneDiarizer/DiarizerError.hpp"
 #include "CorvaneDiarizer/DiarizerModels.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
+#include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 
 namespace corvane {
 
-VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::filesystem::path& directory) {
+VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::optional<std::filesystem::path>& networkFolder,
+                            const std::optional<std::filesystem::path>& encoderFolder) {
     VoiceModels models;
-    try {
-        models.model = DiarizerModels::load(config, directory);
-        models.network = true;
-        return models;
-    } catch (const DiarizerError& error) {
-        models.networkRefusal = error.what();
+    if (networkFolder) {
+        try {
+            models.model = DiarizerModels::load(config, *networkFolder);
+            models.network = true;
+            return models;
+        } catch (const DiarizerError& error) {
+            models.networkRefusal = error.what();
+        }
+    }
+    if (encoderFolder) {
+        try {
+            models.model = VoiceEncoderModel::load(*encoderFolder);
+            models.encoder = true;
+            return models;
+        } catch (const DiarizerError& error) {
+            models.encoderRefusal = error.message();
+        }
     }
     models.model = std::make_shared<VoiceEmbedder>();
     return models;

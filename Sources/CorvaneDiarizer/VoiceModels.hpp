@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CorvaneDiarizer/DiarizationModel.hpp"
@@ -9,16 +10,22 @@
 
 namespace corvane {
 
-// The models the voices listener runs: the network of the model folder when it loads, else our
-// voice embedder, which needs no files, so a call's voices are always told apart. On this computer
-// no runtime runs the network, so the embedder is what it gets.
+// The models the voices listener runs: the network of the model folder when it loads, else the
+// trained speaker encoder of the voice model folder when that loads, else our voice embedder,
+// which needs no files, so a call's voices are always told apart. On this computer no runtime runs
+// the network, so the encoder or the embedder is what it gets.
 struct VoiceModels {
     std::shared_ptr<DiarizationModel> model;
     bool network = false;
-    // Why the network was not used: the loader's error text.
+    bool encoder = false;
+    // Why the network or the encoder was not used: the network loader's error text, and the
+    // encoder's reason alone (its error's case names the network).
     std::string networkRefusal;
+    std::string encoderRefusal;
 };
 
-VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::filesystem::path& directory);
+// None for a folder skips its model.
+VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::optional<std::filesystem::path>& networkFolder,
+                            const std::optional<std::filesystem::path>& encoderFolder);
 
 }  // namespace corvane

@@ -44,7 +44,7 @@ TEST(VoiceModels, TheListenerGetsTheEmbedderWhateverTheFolderHolds) {
           Case{complete.path, prefix + "no runtime on this computer can run " + model},
           Case{empty.path / "absent",
                prefix + "Neither " + model + " nor its .mlpackage found at " + (empty.path / "absent").string()}}) {
-        const VoiceModels models = makeVoiceModels(config, c.folder);
+        const VoiceModels models = makeVoiceModels(config, c.folder, std::nullopt);
         EXPECT_FALSE(models.network);
         EXPECT_EQ(models.networkRefusal, c.refusal);
         ASSERT_NE(dynamic_cast<VoiceEmbedder*>(models.model.get()), nullptr) << c.folder;

@@ -36,7 +36,8 @@ void CallSides::listenForVoices(CallTrack& track, double offset) {
             Qt::QueuedConnection);
     };
     voices_ = services_.makeListener ? services_.makeListener(offset)
-                                     : std::make_unique<CallVoiceListener>(offset, listenerLog);
+                                     : std::make_unique<CallVoiceListener>(
+                                           offset, listenerLog, CallVoiceModel::encoderFolder(*hooks_.defaults));
     voicesFrom_ = offset;
     voicesThrough_ = offset;
     voicesNumbering_ = CallVoices::Numbering{};

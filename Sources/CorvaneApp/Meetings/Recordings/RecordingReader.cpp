@@ -108,8 +108,10 @@ RecordingReader::RecordingReader(MeetingStore store, double speed, DefaultsStore
     if (!services_.voicesInstalled) services_.voicesInstalled = [] { return true; };
     if (!services_.voices) {
         Log voicesLog = log_;
-        services_.voices = [voicesLog](double offset) {
-            return std::make_unique<CallVoiceListener>(offset, voicesLog);
+        DefaultsStore* settingsStore = &settings_;
+        services_.voices = [voicesLog, settingsStore](double offset) {
+            return std::make_unique<CallVoiceListener>(offset, voicesLog,
+                                                       CallVoiceModel::encoderFolder(*settingsStore));
         };
     }
     if (!services_.respell) services_.respell = [](MeetingRecord&, std::function<void()> done) { done(); };

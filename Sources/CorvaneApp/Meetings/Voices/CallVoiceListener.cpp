@@ -65,7 +65,8 @@ struct CallVoiceListener::State {
     std::vector<std::shared_ptr<std::promise<Report>>> waiting;
 };
 
-CallVoiceListener::CallVoiceListener(double offset, Log log) : CallVoiceListener(offset, standardLoader(log), log) {}
+CallVoiceListener::CallVoiceListener(double offset, Log log, std::optional<std::filesystem::path> encoderFolder)
+    : CallVoiceListener(offset, standardLoader(log, std::move(encoderFolder)), log) {}
 
 CallVoiceListener::CallVoiceListener(double offset, Loader loader, Log log)
     : offset_(offset),
@@ -84,20 +85,24 @@ CallVoiceListener::~CallVoiceListener() {
     executor_.shutdown();
 }
 
-CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log) {
-    return [log]() -> std::unique_ptr<Diarizing> {
+CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log,
+                                                            std::optional<std::filesystem::path> encoderFolder) {
+    return [log, encoderFolder]() -> std::unique_ptr<Diarizing> {
         auto config = DiarizerConfig::preset(CallVoiceModel::kPreset);
         if (!config) throw std::runtime_error("no preset " + std::string(CallVoiceModel::kPreset));
-        std::shared_ptr<DiarizationModel> model;
+        std::optional<std::filesystem::path> networkFolder;
         if (CallVoiceModel::isInstalled()) {
-            if (CallVoiceModel::verified()) {
-                model = makeVoiceModels(*config, CallVoiceModel::folder()).model;
-            } else if (log) {
-                log("voices: model files do not match, using the voice embedder");
-            }
+            if (CallVoiceModel::verified())
+                networkFolder = CallVoiceModel::folder();
+            else if (log)
+                log("voices: model files do not match");
         }
-        if (!model) model = std::make_shared<VoiceEmbedder>();
-        return std::make_unique<StreamingDiarizing>(*config, std::move(model));
+        VoiceModels models = makeVoiceModels(*config, networkFolder, encoderFolder);
+        if (log && models.encoder) log("voices: the speaker encoder of " + encoderFolder->string());
+        if (log && !models.network && !models.encoder)
+            log("voices: the voice embedder" +
+                (models.encoderRefusal.empty() ? std::string() : " (" + models.encoderRefusal + ")"));
+        return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));
     };
 }
 

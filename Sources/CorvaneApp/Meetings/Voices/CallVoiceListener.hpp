@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -59,15 +60,16 @@ public:
     static constexpr double kRate = 16000;
 
     // `offset` places the first buffer on the call's time line.
-    explicit CallVoiceListener(double offset, Log log = {});
+    explicit CallVoiceListener(double offset, Log log = {}, std::optional<std::filesystem::path> encoderFolder = {});
     CallVoiceListener(double offset, Loader loader, Log log = {});
     ~CallVoiceListener();
     CallVoiceListener(const CallVoiceListener&) = delete;
     CallVoiceListener& operator=(const CallVoiceListener&) = delete;
 
     // The diarizer on the models factory of the model folder: the network when its files pass
-    // their check, else our voice embedder. Files that fail the check never reach the loader.
-    static Loader standardLoader(Log log);
+    // their check, else the speaker encoder of `encoderFolder` when it loads, else our voice
+    // embedder. Files that fail the check never reach the loader.
+    static Loader standardLoader(Log log, std::optional<std::filesystem::path> encoderFolder = {});
 
     double offset() const { return offset_; }
     // Starts listening to `stream` and returns at once; a listener listens to one stream once.

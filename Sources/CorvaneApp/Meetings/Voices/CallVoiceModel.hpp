@@ -54,6 +54,15 @@ public:
     // `meetings.voices.enabled` when it holds a Boolean, otherwise on.
     static bool isSwitchedOn(const DefaultsStore& settings);
 
+    // The folder of the trained speaker encoder the person chose (`meetings.voices.encoderFolder`
+    // when it holds a path), else Models/voice-encoder in the application's data folder.
+    static constexpr std::string_view kEncoderFolderKey = "meetings.voices.encoderFolder";
+    static std::optional<std::filesystem::path> chosenEncoderFolder(const DefaultsStore& settings);
+    static std::filesystem::path encoderFolder(const DefaultsStore& settings);
+    // Why `folder` holds no speaker encoder the listener can load, in a sentence; none when it
+    // does. Reads the weights (about 6 MB).
+    static std::optional<std::string> encoderRefusal(const std::filesystem::path& folder);
+
     // Whether every file is there and its digest is the listed one (a missing digest never
     // matches). Reads up to 102 MB: never call it on the main thread. The answer of the first
     // completed check is kept for the process.
