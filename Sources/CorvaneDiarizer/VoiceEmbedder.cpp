@@ -7,6 +7,8 @@
 #include <numeric>
 #include <tuple>
 
+#include "CorvaneDiarizer/StoredRows.hpp"
+
 namespace corvane {
 namespace {
 
@@ -18,18 +20,6 @@ constexpr int64_t kEmbUp = DiarizerConfig::upsampleFactor;
 constexpr int64_t kEmbStats = VoiceEmbedder::statisticsDims;
 
 size_t cell(int64_t row, int64_t width) { return static_cast<size_t>(row * width); }
-
-// The slot a stored row was given: its strongest prediction above one half, else none.
-int64_t strongestSlot(std::span<const float> preds) {
-    int64_t best = -1;
-    float value = 0.5f;
-    for (int64_t k = 0; k < kEmbSlots; ++k)
-        if (preds[static_cast<size_t>(k)] > value) {
-            value = preds[static_cast<size_t>(k)];
-            best = k;
-        }
-    return best;
-}
 
 bool isZeroRow(std::span<const float> row) {
     return std::all_of(row.begin(), row.end(), [](float v) { return v == 0.0f; });
@@ -177,7 +167,8 @@ void collectStored(std::vector<StoredRow>& stored, const std::vector<float>& emb
     for (int64_t i = std::max<int64_t>(first, 0);
          i < count && cell(i + 1, kEmbDims) <= embs.size() && cell(i + 1, kEmbSlots) <= preds.size(); ++i) {
         const float* values = embs.data() + cell(i, kEmbDims);
-        const int64_t slot = strongestSlot(std::span<const float>(preds).subspan(cell(i, kEmbSlots), kEmbSlots));
+        const int64_t slot =
+            StoredRows::strongestSlot(std::span<const float>(preds).subspan(cell(i, kEmbSlots), kEmbSlots));
         if (slot >= 0 && !isZeroRow(std::span<const float>(values, kEmbStats))) stored.push_back({values, slot});
     }
 }
@@ -411,7 +402,7 @@ std::vector<int64_t> carriedRun(const DiarizerStreamingState& state) {
         if (cell(i + 1, kEmbDims) > state.fifo.size() || cell(i + 1, kEmbSlots) > state.fifoPreds.size()) break;
         const float* values = state.fifo.data() + cell(i, kEmbDims);
         const int64_t slot =
-            strongestSlot(std::span<const float>(state.fifoPreds).subspan(cell(i, kEmbSlots), kEmbSlots));
+            StoredRows::strongestSlot(std::span<const float>(state.fifoPreds).subspan(cell(i, kEmbSlots), kEmbSlots));
         if (slot < 0 || isZeroRow(std::span<const float>(values, kEmbStats))) {
             if (++gap >= VoiceEmbedder::runGapFrames) break;
             continue;
@@ -420,18 +411,6 @@ std::vector<int64_t> carriedRun(const DiarizerStreamingState& state) {
         slots.push_back(slot);
     }
     return slots;
-}
-
-// Stored rows keep the slot they had: the first `count` rows of `preds` at row `offset`.
-void copyStored(DiarizationModel::Output& out, const std::vector<float>& preds, int64_t count, int64_t offset) {
-    for (int64_t i = 0; i < count && cell(i + 1, kEmbSlots) <= preds.size(); ++i) {
-        std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
-                    out.predictions.begin() + static_cast<std::ptrdiff_t>(cell(offset + i, kEmbSlots)));
-        for (int64_t u = 0; u < kEmbUp; ++u)
-            std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
-                        out.highResPredictions.begin() +
-                            static_cast<std::ptrdiff_t>(cell((offset + i) * kEmbUp + u, kEmbSlots)));
-    }
 }
 
 // The chunk's frames, from row `first`, are sure of their slot by their cosine; the high-resolution
@@ -521,8 +500,8 @@ DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, i
     clustering.warmUp(stillOpen, !stored.empty() || stillOpen.size() > 1);
     clustering.mergeNearSlots(stillOpen);
 
-    copyStored(out, state.spkcachePreds, lcache, 0);
-    copyStored(out, state.fifoPreds, lfifo, lcache);
+    StoredRows::keep(out, state.spkcachePreds, lcache, 0);
+    StoredRows::keep(out, state.fifoPreds, lfifo, lcache);
     predictFresh(out, clustering, lcache + lfifo, length, voiced);
     out.predictSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return out;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CorvaneDiarizer/DiarizerError.hpp"
+#include "CorvaneDiarizer/StoredRows.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 
 namespace corvane {
@@ -18,18 +19,6 @@ constexpr int64_t kVoice = VoiceEncoder::dims;
 static_assert(kVoice <= kDims, "a description fits an embedding row");
 
 size_t slotCell(int64_t row, int64_t width) { return static_cast<size_t>(row * width); }
-
-// The slot a stored row was given: its strongest prediction above one half, else none.
-int64_t storedSlot(const float* preds) {
-    int64_t best = -1;
-    float value = 0.5f;
-    for (int64_t k = 0; k < kSlots; ++k)
-        if (preds[k] > value) {
-            value = preds[k];
-            best = k;
-        }
-    return best;
-}
 
 // Each slot's voice as the sum of its descriptions, and how many rows and windows made it.
 struct Voices {
@@ -89,20 +78,10 @@ void addStoredVoices(Voices& voices, const std::vector<float>& rows, const std::
     for (int64_t i = 0; i < count && slotCell(i + 1, kDims) <= rows.size() && slotCell(i + 1, kSlots) <= preds.size();
          ++i) {
         const float* row = rows.data() + slotCell(i, kDims);
-        const int64_t slot = storedSlot(preds.data() + slotCell(i, kSlots));
+        const int64_t slot =
+            StoredRows::strongestSlot(std::span<const float>(preds).subspan(slotCell(i, kSlots), kSlots));
         if (slot < 0 || std::all_of(row, row + kVoice, [](float v) { return v == 0.0f; })) continue;
         voices.add(slot, row, 1.0);
-    }
-}
-
-void keepStored(DiarizationModel::Output& out, const std::vector<float>& preds, int64_t count, int64_t offset) {
-    for (int64_t i = 0; i < count && slotCell(i + 1, kSlots) <= preds.size(); ++i) {
-        const auto from = preds.begin() + static_cast<std::ptrdiff_t>(slotCell(i, kSlots));
-        std::copy_n(from, kSlots, out.predictions.begin() + static_cast<std::ptrdiff_t>(slotCell(offset + i, kSlots)));
-        for (int64_t u = 0; u < kUp; ++u)
-            std::copy_n(
-                from, kSlots,
-                out.highResPredictions.begin() + static_cast<std::ptrdiff_t>(slotCell((offset + i) * kUp + u, kSlots)));
     }
 }
 
@@ -146,8 +125,8 @@ DiarizationModel::Output VoiceEncoderModel::runSplitHearing(std::span<const floa
     out.highResPredictions.assign(slotCell(packed * kUp, kSlots), 0.0f);
     out.chunkEmbeddings.assign(slotCell(w, kDims), 0.0f);
     out.chunkLength = (melLength + kSub - 1) / kSub;
-    keepStored(out, state.spkcachePreds, lcache, 0);
-    keepStored(out, state.fifoPreds, lfifo, lcache);
+    StoredRows::keep(out, state.spkcachePreds, lcache, 0);
+    StoredRows::keep(out, state.fifoPreds, lfifo, lcache);
 
     // Which 10 ms frames hold a voice, by the same rule as the voice embedder's, and which windows
     // of the heard samples hold enough of it to describe.
