@@ -31,11 +31,12 @@ public:
                             const DiarizerConfig& config) = 0;
     virtual const std::vector<float>& silenceEmbedding() const = 0;
 
-    // Whether the model hears the window's samples as well as its features; one that does is run
-    // with `runSplitHearing`.
+    // Whether the model hears the window's samples as well as its features: only then does the
+    // front end keep them for it.
     virtual bool hearsSamples() const { return false; }
-    // `samples` are the window's 16 kHz samples from its first mel frame's (mel frame m begins at
-    // sample m × 160), as many as the stream holds.
+    // What the diarizer runs. `samples` are the window's 16 kHz samples from its first mel frame's
+    // (mel frame m begins at sample m × 160), as many as the stream holds, or none for a model that
+    // does not hear them; such a model runs as runSplit.
     virtual Output runSplitHearing(std::span<const float> chunk, int64_t chunkLength, std::span<const float> samples,
                                    const DiarizerStreamingState& state, const DiarizerConfig& config) {
         (void)samples;

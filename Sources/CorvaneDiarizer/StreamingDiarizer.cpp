@@ -46,9 +46,7 @@ void StreamingDiarizer::reset() {
 
 DiarizerChunkResult StreamingDiarizer::runWindow(std::span<const float> features, int64_t length, int64_t leftOffset,
                                                  int64_t rightOffset, std::span<const float> samples) {
-    const DiarizationModel::Output out = models_->hearsSamples()
-                                             ? models_->runSplitHearing(features, length, samples, state_, config_)
-                                             : models_->runSplit(features, length, state_, config_);
+    const DiarizationModel::Output out = models_->runSplitHearing(features, length, samples, state_, config_);
     const int64_t sub = DiarizerConfig::subsamplingFactor;
     const int64_t lc = (leftOffset + sub / 2) / sub;
     const int64_t rc = (rightOffset + sub - 1) / sub;
@@ -132,9 +130,7 @@ StreamingDiarizer::Probabilities StreamingDiarizer::processComplete(
                                                std::min<size_t>(audio.size() - static_cast<size_t>(firstSample),
                                                                 static_cast<size_t>(window->length * 160)));
             const DiarizationModel::Output out =
-                models_->hearsSamples()
-                    ? models_->runSplitHearing(window->features, window->length, samples, state_, config_)
-                    : models_->runSplit(window->features, window->length, state_, config_);
+                models_->runSplitHearing(window->features, window->length, samples, state_, config_);
             profile.inferenceSeconds += since(phase);
             profile.inputPrepSeconds += out.inputPrepSeconds;
             profile.predictSeconds += out.predictSeconds;

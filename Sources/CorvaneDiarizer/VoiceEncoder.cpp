@@ -6,13 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 #include "CorvaneDiarizer/DiarizerError.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Foundation/FftwPlannerLock.hpp"
 #include "Platform/WhisperFiles/SafetensorsHeader.hpp"
 #include "Platform/WhisperFiles/WhisperFileError.hpp"
@@ -27,50 +27,6 @@ constexpr int64_t kBins = VoiceEncoder::fftSamples / 2 + 1;
 
 [[noreturn]] void refuseEncoder(const std::string& why) {
     throw DiarizerError(DiarizerError::Case::modelLoadFailed, why);
-}
-
-// The Slaney mel scale: linear below 1 kHz, logarithmic above.
-double hertzToMel(double hertz) {
-    const double linear = hertz / (200.0 / 3.0);
-    if (hertz < 1000.0) return linear;
-    return 15.0 + std::log(hertz / 1000.0) / (std::log(6.4) / 27.0);
-}
-double melToHertz(double mel) {
-    if (mel < 15.0) return mel * 200.0 / 3.0;
-    return 1000.0 * std::exp((std::log(6.4) / 27.0) * (mel - 15.0));
-}
-
-// Triangles between neighbouring mel points over the FFT bins, each scaled to equal area.
-std::vector<float> melFilters() {
-    constexpr int64_t bands = VoiceEncoder::melBands;
-    std::vector<double> points(static_cast<size_t>(bands + 2));
-    const double top = hertzToMel(8000.0);
-    for (int64_t i = 0; i < bands + 2; ++i)
-        points[static_cast<size_t>(i)] = melToHertz(top * static_cast<double>(i) / static_cast<double>(bands + 1));
-    std::vector<float> filters(static_cast<size_t>(bands * kBins), 0.0f);
-    for (int64_t b = 0; b < bands; ++b) {
-        const double low = points[static_cast<size_t>(b)];
-        const double centre = points[static_cast<size_t>(b + 1)];
-        const double high = points[static_cast<size_t>(b + 2)];
-        const double area = 2.0 / (high - low);
-        for (int64_t k = 0; k < kBins; ++k) {
-            const double hertz = 8000.0 * static_cast<double>(k) / static_cast<double>(kBins - 1);
-            const double rise = (hertz - low) / (centre - low);
-            const double fall = (high - hertz) / (high - centre);
-            filters[static_cast<size_t>(b * kBins + k)] =
-                static_cast<float>(std::max(0.0, std::min(rise, fall)) * area);
-        }
-    }
-    return filters;
-}
-
-std::vector<std::byte> fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) refuseEncoder("cannot read " + file.string());
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(chars.size());
-    std::memcpy(bytes.data(), chars.data(), chars.size());
-    return bytes;
 }
 
 // Eight floats in one vector register (two on processors without AVX).
@@ -149,7 +105,9 @@ inline float exponential(float x) {
 }  // namespace
 
 std::shared_ptr<const VoiceEncoder> VoiceEncoder::load(const std::filesystem::path& file) {
-    const std::vector<std::byte> bytes = fileBytes(file);
+    const std::optional<std::string> read = readWholeFile(file);
+    if (!read) refuseEncoder("cannot read " + file.string());
+    const std::span<const std::byte> bytes = std::as_bytes(std::span(*read));
     std::map<std::string, SafetensorsTensor> tensors;
     try {
         tensors = readSafetensorsHeader(bytes);
@@ -187,57 +145,66 @@ std::shared_ptr<const VoiceEncoder> VoiceEncoder::load(const std::filesystem::pa
     }
     encoder->projection_ = transposed(take("linear.weight", {dims, hidden}), dims, hidden);
     encoder->projectionBias_ = take("linear.bias", {dims});
-    encoder->filters_ = melFilters();
-    encoder->window_.resize(fftSamples);
-    for (int64_t i = 0; i < fftSamples; ++i)
-        encoder->window_[static_cast<size_t>(i)] =
-            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / fftSamples));
+    // Slaney's mel bands with area normalisation over 0–8 kHz, and a periodic Hann window.
+    for (const std::vector<float>& band : AudioMelFeatures::createMelFilterbank(fftSamples, melBands, 16000, 0, 8000))
+        encoder->filters_.insert(encoder->filters_.end(), band.begin(), band.end());
+    encoder->window_ = AudioMelFeatures::createHannWindow(fftSamples, true);
     return encoder;
 }
 
-std::vector<float> VoiceEncoder::melFrames(std::span<const float> samples, int64_t frames) const {
+// One real-to-complex transform of a window, planned once for all the windows of a call to
+// describeSamples (planning takes FFTW's planner lock, which the other front ends share).
+struct VoiceEncoder::Transform {
+    float* in = nullptr;
+    fftwf_complex* out = nullptr;
+    fftwf_plan plan = nullptr;
+
+    Transform() {
+        std::lock_guard lock(fftwPlannerLock());
+        in = fftwf_alloc_real(fftSamples);
+        out = fftwf_alloc_complex(kBins);
+        if (in && out) plan = fftwf_plan_dft_r2c_1d(static_cast<int>(fftSamples), in, out, FFTW_ESTIMATE);
+    }
+    ~Transform() {
+        std::lock_guard lock(fftwPlannerLock());
+        if (plan) fftwf_destroy_plan(plan);
+        fftwf_free(in);
+        fftwf_free(out);
+    }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+};
+
+std::vector<float> VoiceEncoder::melFrames(Transform& transform, std::span<const float> samples, int64_t frames) const {
     double power = 0;
     for (float s : samples) power += static_cast<double>(s) * s;
     const double rms = samples.empty() ? 0.0 : std::sqrt(power / static_cast<double>(samples.size()));
     const float gain = rms > 1e-9 ? static_cast<float>(std::pow(10.0, levelDBFS / 20.0) / rms) : 0.0f;
 
     std::vector<float> mels(static_cast<size_t>(frames * melBands), 0.0f);
-    float* in = nullptr;
-    fftwf_complex* out = nullptr;
-    fftwf_plan plan = nullptr;
-    {
-        std::lock_guard lock(fftwPlannerLock());
-        in = fftwf_alloc_real(fftSamples);
-        out = fftwf_alloc_complex(kBins);
-        if (in && out) plan = fftwf_plan_dft_r2c_1d(static_cast<int>(fftSamples), in, out, FFTW_ESTIMATE);
-    }
-    if (plan) {
-        std::vector<float> bins(kBins);
-        const int64_t count = static_cast<int64_t>(samples.size());
-        for (int64_t m = 0; m < frames; ++m) {
-            // Centred: frame m's window begins half a window before sample m × hop, zero outside.
-            const int64_t first = m * hopSamples - fftSamples / 2;
-            for (int64_t i = 0; i < fftSamples; ++i) {
-                const int64_t at = first + i;
-                in[i] = at >= 0 && at < count
-                            ? samples[static_cast<size_t>(at)] * gain * window_[static_cast<size_t>(i)]
-                            : 0.0f;
-            }
-            fftwf_execute(plan);
-            for (int64_t k = 0; k < kBins; ++k)
-                bins[static_cast<size_t>(k)] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
-            for (int64_t b = 0; b < melBands; ++b) {
-                const float* filter = filters_.data() + b * kBins;
-                float sum = 0;
-                for (int64_t k = 0; k < kBins; ++k) sum += filter[k] * bins[static_cast<size_t>(k)];
-                mels[static_cast<size_t>(m * melBands + b)] = sum;
-            }
+    if (!transform.plan) return mels;
+    std::vector<float> bins(kBins);
+    const int64_t count = static_cast<int64_t>(samples.size());
+    for (int64_t m = 0; m < frames; ++m) {
+        // Centred: frame m's window begins half a window before sample m × hop, zero outside.
+        const int64_t first = m * hopSamples - fftSamples / 2;
+        for (int64_t i = 0; i < fftSamples; ++i) {
+            const int64_t at = first + i;
+            transform.in[i] = at >= 0 && at < count
+                                  ? samples[static_cast<size_t>(at)] * gain * window_[static_cast<size_t>(i)]
+                                  : 0.0f;
+        }
+        fftwf_execute(transform.plan);
+        for (int64_t k = 0; k < kBins; ++k)
+            bins[static_cast<size_t>(k)] =
+                transform.out[k][0] * transform.out[k][0] + transform.out[k][1] * transform.out[k][1];
+        for (int64_t b = 0; b < melBands; ++b) {
+            const float* filter = filters_.data() + b * kBins;
+            float sum = 0;
+            for (int64_t k = 0; k < kBins; ++k) sum += filter[k] * bins[static_cast<size_t>(k)];
+            mels[static_cast<size_t>(m * melBands + b)] = sum;
         }
     }
-    std::lock_guard lock(fftwPlannerLock());
-    if (plan) fftwf_destroy_plan(plan);
-    fftwf_free(in);
-    fftwf_free(out);
     return mels;
 }
 
@@ -296,6 +263,7 @@ std::vector<float> VoiceEncoder::describe(std::span<const float> mels, const std
 
 std::vector<float> VoiceEncoder::describeSamples(std::span<const float> samples,
                                                  const std::vector<Stretch>& stretches) const {
+    Transform transform;
     std::vector<float> mels;
     std::vector<int64_t> lengths;
     mels.reserve(stretches.size() * static_cast<size_t>(windowFrames * melBands));
@@ -304,7 +272,7 @@ std::vector<float> VoiceEncoder::describeSamples(std::span<const float> samples,
         const size_t from =
             static_cast<size_t>(std::clamp<int64_t>(stretch.start, 0, static_cast<int64_t>(samples.size())));
         const size_t to = std::min(samples.size(), from + static_cast<size_t>(frames * hopSamples));
-        std::vector<float> one = melFrames(samples.subspan(from, to - from), frames);
+        std::vector<float> one = melFrames(transform, samples.subspan(from, to - from), frames);
         one.resize(static_cast<size_t>(windowFrames * melBands), 0.0f);
         mels.insert(mels.end(), one.begin(), one.end());
         lengths.push_back(frames);

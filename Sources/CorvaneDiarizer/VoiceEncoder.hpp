@@ -30,9 +30,6 @@ public:
 
     static std::shared_ptr<const VoiceEncoder> load(const std::filesystem::path& file);
 
-    // The 40 mel bands of power of every 10 ms frame of 16 kHz `samples` (centred 25 ms Hann
-    // windows), with the samples' level first brought to -30 dBFS. `frames` of them.
-    std::vector<float> melFrames(std::span<const float> samples, int64_t frames) const;
     // One L2-normed description (`dims` values) of each run of mel frames: `windowFrames` frames a
     // run laid one after another in `mels`, of which the run's length counts.
     std::vector<float> describe(std::span<const float> mels, const std::vector<int64_t>& lengths) const;
@@ -45,6 +42,11 @@ public:
     std::vector<float> describeSamples(std::span<const float> samples, const std::vector<Stretch>& stretches) const;
 
 private:
+    struct Transform;
+    // The 40 mel bands of power of every 10 ms frame of 16 kHz `samples` (centred 25 ms Hann
+    // windows), with the samples' level first brought to -30 dBFS. `frames` of them.
+    std::vector<float> melFrames(Transform& transform, std::span<const float> samples, int64_t frames) const;
+
     struct Layer {
         std::vector<float> inputWeights;   // input × 4·hidden, transposed so a gate row runs on
         std::vector<float> hiddenWeights;  // hidden × 4·hidden

@@ -485,11 +485,11 @@ void DictationPane::buildEncoderRow(QVBoxLayout* rows) {
         });
         stop->setAccessibleName(qs(l10n::tr("Stop using the voice model folder")));
         auto* both = new QWidget;
-        auto* line = new QHBoxLayout(both);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
-        line->addWidget(choose);
-        line->addWidget(stop);
+        auto* pair = new QHBoxLayout(both);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(6);
+        pair->addWidget(choose);
+        pair->addWidget(stop);
         trailing = both;
     }
     auto* row = titledRow(title, line, trailing);
