@@ -115,9 +115,29 @@ function(corvane_add_gtest name)
   if(T_FIXTURES)
     set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+  corvane_test_timeout(${labels} timeout)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial}
-      ${fixtures})
+      TIMEOUT ${timeout} ${fixtures})
+endfunction()
+
+# Each test's time limit, by its label, set here so that every runner (scripts/test, .ci/run, a
+# developer's ctest) gives a test the same time: none passes --timeout. The limits are far above
+# what a test takes on a busy two-core machine; they only end a test that hangs. The real call
+# and the notes written by a real model wait on a language model on the processor, and the real
+# agents start Node.js programs; the sanitizers make everything a few times slower.
+function(corvane_test_timeout label out)
+  if(label MATCHES "^(realcall|notesmodel)$")
+    set(seconds 900)
+  elseif(label STREQUAL "peers")
+    set(seconds 600)
+  else()
+    set(seconds 300)
+  endif()
+  if(CORVANE_SANITIZE)
+    math(EXPR seconds "${seconds} * 2")
+  endif()
+  set(${out} ${seconds} PARENT_SCOPE)
 endfunction()
 
 # Test code is compiled without optimisation: it compiles a third faster than at -O2 (a quarter

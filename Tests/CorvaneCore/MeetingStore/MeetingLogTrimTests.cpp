@@ -1,5 +1,8 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -151,15 +154,37 @@ TEST(MeetingLogTrim, TouchesOnlyLogsOverTheCap) {
 }
 
 TEST(MeetingLogTrim, AnUnreadableLogIsDeleted) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     test::TemporaryHome home;
-    auto path = home.root() / "meetings.log";
+    // A folder that anyone may write, so that the trim may delete the log whoever runs it.
+    const auto folder = home.root() / "logs";
+    std::filesystem::create_directory(folder);
+    ::chmod(home.root().c_str(), 0711);
+    ::chmod(folder.c_str(), 0777);
+    const auto path = folder / "meetings.log";
     {
         std::ofstream out(path, std::ios::binary);
         out << std::string(70000, 'x');
     }
     ::chmod(path.c_str(), 0200);
-    MeetingLogTrim::trimIfNeeded(path);
+    if (::geteuid() != 0) {
+        MeetingLogTrim::trimIfNeeded(path);
+    } else {
+        // Root reads any file: the trim runs in a child that has given root up, for which the log
+        // is as unreadable as it is for its owner without root.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+            if (::access(path.c_str(), R_OK) == 0) ::_exit(4);
+            MeetingLogTrim::trimIfNeeded(path);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "3: root could not be given up; 4: the log was still readable";
+    }
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
