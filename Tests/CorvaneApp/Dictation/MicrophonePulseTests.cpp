@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -240,29 +241,24 @@ TEST_F(MicrophonePulseTest, AnInputPostingSmallPiecesReachesTheTapInTheBuffersAs
     engine->chooseSource("");
     std::mutex mutex;
     std::vector<std::size_t> sizes;
+    // The waits below read this count rather than take the lock: a test thread that a loaded
+    // machine stops while it holds the lock would make the listening thread wait for it, a wake-up
+    // of the listening thread that is not its pace's.
+    std::atomic<std::size_t> taps{0};
     engine->installTap(4096, [&](const float*, std::size_t frames, unsigned channels) {
         EXPECT_EQ(channels, 2U);
         std::lock_guard lock(mutex);
         sizes.push_back(frames);
+        ++taps;
     });
     engine->start();
     auto player = test::ChildProcess::start("paplay", {"--latency-msec=10", "--device=vmic_sink", passage.string()});
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return !sizes.empty();
-        },
-        60s));
+    ASSERT_TRUE(test::waitUntil([&] { return taps > 0; }, 60s));
     // Once the sound flows, the listening thread reads what came every so often rather than every
     // few milliseconds as the input posts it.
     const auto wokeFrom = listeningWakeUps();
     const auto from = std::chrono::steady_clock::now();
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return sizes.size() >= 24;
-        },
-        60s));
+    ASSERT_TRUE(test::waitUntil([&] { return taps >= 24; }, 60s));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     const double perSecond = static_cast<double>(listeningWakeUps() - wokeFrom) / seconds;
     EXPECT_LE(perSecond, 1.25 * 1000.0 / static_cast<double>(ListeningConnection::pace.count())) << seconds << " s";

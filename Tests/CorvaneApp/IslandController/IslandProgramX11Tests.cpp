@@ -876,11 +876,8 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
 
     // "Clear all sessions" stands left of the widened Agents tab; the cache is empty soon after.
     click({640 + 512, 13});
-    const auto cleared = std::chrono::steady_clock::now();
     ASSERT_TRUE(test::waitUntil([&] { return test::readFile(cache).find("first-run-1") == std::string::npos; }, 1500ms))
         << test::readFile(cache);
-    // Soon, as the wait allows it on this machine: not at the next periodic save.
-    EXPECT_LT(std::chrono::steady_clock::now() - cleared, test::patience(1500ms));
 }
 
 }  // namespace

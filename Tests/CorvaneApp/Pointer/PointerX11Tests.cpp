@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "Support/ChildProcess.hpp"
@@ -92,6 +94,21 @@ protected:
     }
 
     std::filesystem::path trace() const override { return home.root() / ".local/share/Corvane/hover.log"; }
+    // The program's own time of the first line from the `from`th on that is the event: the seconds
+    // the trace wrote before its text, counted as lineCount() counts.
+    std::optional<double> secondsOf(TraceEvent event, std::size_t from = 0) const {
+        std::ifstream file(trace());
+        std::size_t index = 0;
+        for (std::string line; std::getline(file, line);) {
+            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
+            if (text == std::string::npos) continue;
+            const std::string_view rest = std::string_view(line).substr(text + 2);
+            const bool is = test::traceTextIsWhole(event) ? rest == test::traceText(event)
+                                                          : rest.starts_with(test::traceText(event));
+            if (index++ >= from && is) return std::atof(line.c_str());
+        }
+        return std::nullopt;
+    }
 
     void move(int x, int y) { gDisplay->run("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}); }
     // Moves in small steps, as a hand does, so the drag's source sees every position: the test's
@@ -387,12 +404,17 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsOnTheShelf) {
     ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxLanded); }, 3s)) << test::readFile(trace());
-    const auto landedAt = std::chrono::steady_clock::now();
     const auto landed = lineCount();
     ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::dropBoxNone, landed); }, 4s));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - landedAt).count();
-    // The shelf took it: the landed note holds for its 1.2 s, and the file moved to the shelf.
-    EXPECT_NEAR(seconds, 1.2, 0.4);
+    // The shelf took it: the landed note holds for its 1.2 s, and the file moved to the shelf. The
+    // hold is read from the program's own trace times, so the test's late look does not count; a
+    // loaded machine may keep the note longer, never much shorter (a coarse timer may fire 5 %
+    // early, and the times have two decimals).
+    const auto landedAt = secondsOf(TraceEvent::dropBoxLanded);
+    const auto closedAt = secondsOf(TraceEvent::dropBoxNone, landed);
+    ASSERT_TRUE(landedAt && closedAt) << test::readFile(trace());
+    EXPECT_GE(*closedAt - *landedAt, 1.1) << test::readFile(trace());
+    EXPECT_LT(*closedAt - *landedAt, 1.2 + 10) << test::readFile(trace());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(test::readFile(home.root() / "Corvane" / "tray" / "keep.png"), "mine");
 }

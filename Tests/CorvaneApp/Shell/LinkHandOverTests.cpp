@@ -113,10 +113,12 @@ TEST_F(LinkHandOverTest, DeliversAReopenAndLinksAndConfirmsThem) {
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
 }
 
+// With nobody at the socket the send answers at once instead of waiting out its time-out: given two
+// minutes, it answers within the wait a test gives a quick event on this machine.
 TEST_F(LinkHandOverTest, NobodyListeningAnswersFalseQuickly) {
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(LinkHandOver::send(socketPath(), LaunchRequest{}, 1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LinkHandOver::send(socketPath(), LaunchRequest{}, 120'000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, test::patience(std::chrono::seconds(5)));
 }
 
 TEST_F(LinkHandOverTest, ReplacesALeftOverSocketButNothingElse) {

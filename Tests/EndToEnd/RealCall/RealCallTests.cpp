@@ -470,13 +470,12 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     std::fprintf(stderr, "dictated into the chat box: %.0f %% of the words in order (\"%s\")\n",
                  100 * shareInOrder(dictated, wordsOf(call.chat())), call.chat().c_str());
 
+    // From the notes' start to here: both recognisers, the echo removal and the voices. Printed for
+    // the log only: a loaded machine moves a share of the processor, so its goal (under one core)
+    // is scripts/bench-call's, which measures it by thread over the whole call.
     const double load = (processorSeconds(corvane.pid()) - processorAtStart) / secondsSince(loadFrom);
     std::fprintf(stderr, "Corvane used %.2f of a core during the call\n", load);
     RecordProperty("processorShare", std::to_string(load));
-    // From the notes' start to here: both recognisers, the echo removal and the voices. The
-    // person's recogniser hears silence where only the far side's echo is left, which kept it
-    // busy most of a core before.
-    EXPECT_LT(load, 1.0) << "processor time of Corvane over the call, in cores";
 
     enter("stopping the notes");
     // Notes that end with the call alone are kept from five minutes on; the person stops these

@@ -14,6 +14,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PictureFixtures.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 using namespace corvane;
 namespace fs = std::filesystem;
@@ -274,7 +275,9 @@ TEST_F(DropPDFWorkTest, HostilePageTreesEndWithinTheirCap) {
                       DropPDFWork::join({PictureInput::ofFile(pdf)}, out("joined.pdf"), DropFileTypes::readable(), {});
                   }),
                   Case::unreadable);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        // A page tree walked without a guard loops for ever or for hours; the five refusals take
+        // milliseconds, so the deadline a test gives a 30 s event tells the two apart on any machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, test::patience(std::chrono::seconds(30)));
         EXPECT_FALSE(fs::exists(out("split")));
         EXPECT_FALSE(fs::exists(out("joined.pdf")));
     }

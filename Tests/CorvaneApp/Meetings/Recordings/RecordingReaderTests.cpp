@@ -371,7 +371,9 @@ TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
 
 TEST_F(RecordingReaderTest, AStopWhilePlayingRemovesTheFolder) {
     auto file = tone("long.wav", 20);
-    auto r = reader(4);
+    // Read at the sound's own pace, so that the stop, a moment after the second buffer, comes long
+    // before half the sound was heard even when a loaded machine keeps the test waiting seconds.
+    auto r = reader(1);
     std::optional<Reader::Outcome> outcome;
     r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
     ASSERT_TRUE(test::waitUntil([&] { return seen->buffers >= 2; }));

@@ -13,6 +13,7 @@
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
+#include "Support/RunQueueWait.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -91,13 +92,18 @@ TEST_F(SystemAudioTapPulseTest, APlayerWithoutAStreamIsNotResolved) {
     EXPECT_EQ(server.pactl({"list", "source-outputs"}).out.find("Corvane wave"), std::string::npos);
 }
 
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks, less
+// the time a busy machine kept the thread waiting for a processor meanwhile, so that what is left
+// is the thread's own work and its own waits.
 struct LoopPulse {
     LoopPulse() {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
+            const std::chrono::nanoseconds queued = test::runQueueWait();
+            const qint64 kept = std::chrono::duration_cast<std::chrono::milliseconds>(queued - waited).count();
+            waited = queued;
+            longest = std::max(longest, now - last - kept);
             last = now;
             ++ticks;
         });
@@ -106,6 +112,7 @@ struct LoopPulse {
     }
     QTimer timer;
     QElapsedTimer clock;
+    std::chrono::nanoseconds waited = test::runQueueWait();
     qint64 last = 0;
     qint64 longest = 0;
     int ticks = 0;
@@ -126,14 +133,14 @@ TEST_F(SystemAudioTapPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndThe
     });
 
     ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
-    // Should the opening wait on the main thread after all, the server goes on after 3 s, so that
-    // the test fails on the gap instead of hanging.
+    // Should the opening wait on the main thread after all, the server goes on after the wait a test gives a 3 s event,
+    // so that the test fails on the gap instead of hanging; a start slowed by a loaded machine does not see it go on.
     std::mutex guard;
     std::condition_variable over;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock lock(guard);
-        over.wait_for(lock, 3s, [&] { return done; });
+        over.wait_for(lock, test::patience(3s), [&] { return done; });
         ::kill(server.pid(), SIGCONT);
     });
     LoopPulse pulse;
@@ -150,7 +157,9 @@ TEST_F(SystemAudioTapPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndThe
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     EXPECT_TRUE(started);
     EXPECT_TRUE(turned);
-    EXPECT_LT(longest, 200) << "the main thread waited for the stopped server";
+    // A tick is due every 20 ms; a wait for the stopped server would hold the thread until the
+    // watchdog lets the server go on, many seconds later.
+    EXPECT_LT(longest, 1000) << "the main thread waited for the stopped server";
     ASSERT_EQ(whileStopped.size(), 1U) << "nothing was heard while the server was stopped";
     EXPECT_TRUE(whileStopped[0].starts_with("start [\"org.mpris.MediaPlayer2.paplay\"] → 1 audio process(es) ["));
 

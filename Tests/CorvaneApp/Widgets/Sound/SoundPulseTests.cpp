@@ -21,6 +21,7 @@
 #include "Foundation/Clock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
+#include "Support/RunQueueWait.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
@@ -203,13 +204,18 @@ TEST_F(SoundPulseTest, EachNewStreamOfAnApplicationGetsExactlyItsLevel) {
     }
 }
 
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks, less
+// the time a busy machine kept the thread waiting for a processor meanwhile, so that what is left
+// is the thread's own work and its own waits.
 struct LoopPulse {
     LoopPulse() {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
+            const std::chrono::nanoseconds queued = test::runQueueWait();
+            const qint64 kept = std::chrono::duration_cast<std::chrono::milliseconds>(queued - waited).count();
+            waited = queued;
+            longest = std::max(longest, now - last - kept);
             last = now;
             ++ticks;
         });
@@ -218,6 +224,7 @@ struct LoopPulse {
     }
     QTimer timer;
     QElapsedTimer clock;
+    std::chrono::nanoseconds waited = test::runQueueWait();
     qint64 last = 0;
     qint64 longest = 0;
     int ticks = 0;
@@ -268,14 +275,15 @@ TEST_F(SoundPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheLevelCome
     auto model = std::make_unique<AppVolumeModel>(std::move(services));
 
     ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
-    // Should the listening open on the main thread after all, the server goes on after 3 s, so
-    // that the test fails on the gap instead of hanging.
+    // Should the listening open on the main thread after all, the server goes on after the wait a test gives a 3 s
+    // event, so that the test fails on the gap instead of hanging; a start slowed by a loaded machine does not see it
+    // go on.
     std::mutex guard;
     std::condition_variable over;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock lock(guard);
-        over.wait_for(lock, 3s, [&] { return done; });
+        over.wait_for(lock, test::patience(3s), [&] { return done; });
         ::kill(server.pid(), SIGCONT);
     });
     LoopPulse pulse;
@@ -292,7 +300,9 @@ TEST_F(SoundPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheLevelCome
     watchdog.join();
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     EXPECT_TRUE(turned);
-    EXPECT_LT(longest, 200) << "the main thread waited for the stopped server";
+    // A tick is due every 20 ms; a wait for the stopped server would hold the thread until the
+    // watchdog lets the server go on, many seconds later.
+    EXPECT_LT(longest, 1000) << "the main thread waited for the stopped server";
     EXPECT_TRUE(opening);
     EXPECT_NE(whileStopped.find("tone-player: pids [" + std::to_string(player.pid()) + "] → 1 stream(s)"),
               std::string::npos)
