@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <vector>
 
 #include "CorvaneEcho/EchoRemover.hpp"
+#include "EchoLongStream.hpp"
 #include "EchoSignals.hpp"
 
 namespace corvane::echo {
@@ -187,61 +187,19 @@ constexpr bool instrumented = false;
 constexpr bool instrumented = false;
 #endif
 
-TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBoundsAndCostLittle) {
-    // Instrumented builds run the same stream with a shorter call, less playing and a gap of three
-    // minutes.
-    const std::size_t minutes = instrumented ? 6 : 120;
-    const std::size_t playing = instrumented ? 1 : 2;
-    const std::size_t silentUntil = instrumented ? 4 : 62;
-    const std::size_t total = minutes * 60 * second;
-    const auto micNoise = test::noise(10 * second, 31, 0.01f);
-    const auto speakers = test::noise(10 * second, 32, 0.05f);
+TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBounds) {
     // Speakers play for the first two minutes, then go silent for an hour (no chunks at all),
-    // then play two more minutes, then the tap sends silence with gaps of 2 s every ten minutes
-    // (instrumented: one minute, three minutes without chunks, one minute, silence).
-    enum class Sent { speakers, silence, nothing };
-    auto sentAt = [&](std::size_t index) {
-        const std::size_t minute = index / (60 * second);
-        if (minute >= playing && minute < silentUntil) return Sent::nothing;
-        if (minute < silentUntil + playing) return Sent::speakers;
-        return index % (600 * second) < 2 * second ? Sent::nothing : Sent::silence;
-    };
-    EchoRemover remover;
-    std::size_t most = 0, mostHistory = 0, mostPending = 0;
-    std::size_t returned = 0;
-    std::vector<float> chunk(160);
-    const std::vector<float> silence(1600, 0.0f);
-    std::size_t referenceGiven = 0;
-    const std::clock_t began = std::clock();
-    for (std::size_t given = 0; given < total;) {
-        std::copy_n(micNoise.begin() + std::ptrdiff_t(given % micNoise.size()), chunk.size(), chunk.begin());
-        given += chunk.size();
-        while (referenceGiven + 1600 + 3200 <= given) {
-            const auto sent = sentAt(referenceGiven);
-            if (sent == Sent::speakers) {
-                const auto from = speakers.begin() + std::ptrdiff_t(referenceGiven % speakers.size());
-                remover.addReference(std::vector<float>(from, from + 1600),
-                                     50.0 + double(referenceGiven + 1600) / 16000.0);
-            } else if (sent == Sent::silence) {
-                remover.addReference(silence, 50.0 + double(referenceGiven + 1600) / 16000.0);
-            }
-            referenceGiven += 1600;
-        }
-        returned += remover.addMicrophone(chunk, 50.0 + double(given) / 16000.0).size();
-        most = std::max(most, remover.referenceLength());
-        mostHistory = std::max(mostHistory, remover.historyLength());
-        mostPending = std::max(mostPending, remover.pendingLength());
-    }
-    returned += remover.finish().size();
-    const double seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
-    EXPECT_EQ(returned, total);
-    EXPECT_LE(most, 144000u);
-    EXPECT_LE(mostHistory, 112000u);
-    EXPECT_LE(mostPending, 9600u + 256u + 160u);
-    if (!instrumented) {
-        EXPECT_LT(seconds, 0.05 * double(minutes * 60)) << seconds << " s of processor time";
-    }
-    RecordProperty("processorSeconds", std::to_string(seconds));
+    // then play two more minutes, then the tap sends silence with gaps of 2 s every ten minutes.
+    // Instrumented builds run the same stream with a shorter call, less playing and a gap of three
+    // minutes. The processor time of the two hours is scripts/bench-echo's: a busy machine
+    // stretches it.
+    const test::LongCall call = instrumented ? test::LongCall{6, 1, 4} : test::LongCall{120, 2, 62};
+    const test::LongCallCost cost = test::streamLongCall(call, false);
+    EXPECT_EQ(cost.given, call.minutes * 60 * second);
+    EXPECT_EQ(cost.returned, cost.given);
+    EXPECT_LE(cost.mostReference, 144000u);
+    EXPECT_LE(cost.mostHistory, 112000u);
+    EXPECT_LE(cost.mostPending, 9600u + 256u + 160u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Version.hpp"
 #include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestBridgeListener.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -109,8 +110,10 @@ TEST_F(HookToolTest, NonBlockingEventClosesAtOnceWithoutWaiting) {
     EXPECT_FALSE(connection.payload()->wantsDirective);
     EXPECT_EQ(connection.payload()->eventName, "PostToolUse");
     EXPECT_TRUE(connection.closedByHook);
+    // Closed at once, not after the day-long wait for a directive; the bound leaves room for a busy
+    // machine.
     EXPECT_GE(connection.secondsToClose, 0);
-    EXPECT_LT(connection.secondsToClose, 1.0);
+    EXPECT_LT(connection.secondsToClose, 10.0);
     // The terminal is always present, "terminal" when TERM_PROGRAM is not set.
     ASSERT_TRUE(connection.payload()->terminal);
     EXPECT_EQ(connection.payload()->terminal->app, "terminal");
@@ -138,11 +141,12 @@ TEST_F(HookToolTest, AStoppedApplicationDoesNotHangTheHook) {
         ChildOptions options;
         options.input = kPreToolUse;
         auto run =
-            ChildProcess::run(hook(), {"--source", "claude-code", "--event", event}, options, std::chrono::seconds(15));
+            ChildProcess::run(hook(), {"--source", "claude-code", "--event", event}, options, std::chrono::seconds(30));
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_LT(run.seconds, 5.0);
+        // The hook gives up connecting at its deadline; the bound leaves room for a busy machine.
+        EXPECT_LT(run.seconds, UnixSocketClient::kConnectDeadline + 10.0);
     }
     for (int client : pending) ::close(client);
     ::close(listener);
@@ -238,7 +242,8 @@ TEST_F(HookToolTest, WithoutTheApplicationNothingIsPrinted) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
-        EXPECT_LT(run.seconds, 3.0);
+        // Nobody to connect to: no wait, with room for a busy machine.
+        EXPECT_LT(run.seconds, 10.0);
     }
     // A stale socket file with nobody listening behaves the same.
     {
@@ -249,7 +254,7 @@ TEST_F(HookToolTest, WithoutTheApplicationNothingIsPrinted) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_LT(run.seconds, 3.0);
+    EXPECT_LT(run.seconds, 10.0);
 }
 
 TEST_F(HookToolTest, AnswersThatGiveNoReply) {

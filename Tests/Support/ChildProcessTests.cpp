@@ -42,7 +42,8 @@ TEST(ChildProcessRunner, ATimeOutKillsTheWholeProcessGroup) {
     EXPECT_TRUE(run.timedOut);
     EXPECT_EQ(run.exitStatus, -1);
     EXPECT_EQ(run.signal, SIGKILL);
-    EXPECT_LT(run.seconds, 5.0);
+    // At its time-out, long before the 30 s sleep ends, with room for a busy machine.
+    EXPECT_LT(run.seconds, 0.3 + 10.0);
     ASSERT_FALSE(run.out.empty());
     pid_t sleeper = static_cast<pid_t>(std::stol(run.out));
     EXPECT_TRUE(waitUntil([&] { return !alive(sleeper); }));

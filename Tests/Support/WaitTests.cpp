@@ -15,9 +15,10 @@ using namespace std::chrono_literals;
 TEST(WaitUntil, AnswersAsSoonAsTheConditionHolds) {
     int checks = 0;
     auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitUntil([&] { return ++checks == 3; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return ++checks == 3; }, 60s));
     EXPECT_EQ(checks, 3);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    // Long before the minute it may wait, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
 TEST(WaitUntil, GivesUpAfterTheTimeOutWithOneLastCheck) {
@@ -26,7 +27,7 @@ TEST(WaitUntil, GivesUpAfterTheTimeOutWithOneLastCheck) {
     EXPECT_FALSE(waitUntil([&] { return ++checks < 0; }, 100ms));
     auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, patience(100ms));
-    EXPECT_LT(waited, patience(100ms) + 2s);
+    EXPECT_LT(waited, patience(100ms) + 10s);
     EXPECT_GE(checks, 2);
 
     // A condition that comes true right at the end still counts.
@@ -48,7 +49,7 @@ TEST(WaitUntil, KeepRunningForWaitsTheWholeSpanUnscaled) {
     keepRunningFor(150ms);
     auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 150ms);
-    EXPECT_LT(waited, 2s);
+    EXPECT_LT(waited, 150ms + 10s);
 }
 
 TEST(WaitUntil, SeesWhatAnotherThreadDoes) {

@@ -10,6 +10,7 @@
 #include "BridgeTestSupport.hpp"
 #include "Socket/OpenFileLimit.hpp"
 #include "Socket/UnixSocketClient.hpp"
+#include "Support/SpeedGoal.hpp"
 
 namespace corvane {
 namespace {
@@ -27,7 +28,8 @@ TEST_F(BridgeLoadTest, AThousandHeldGatesAreAllAnswered) {
     auto server = startServer();
     EventLog log(server->events());
     std::vector<std::unique_ptr<RawClient>> hooks;
-    auto started = std::chrono::steady_clock::now();
+    // Every wait below has its own deadline; the time of the whole is scripts/bench-socket-load's.
+    test::SpeedGoal allAnswered("a thousand held gates, all answered", std::chrono::seconds(60));
     for (size_t n = 0; n < kGates; ++n) {
         auto hook = std::make_unique<RawClient>(socketPath);
         ASSERT_TRUE(hook->connected()) << n;
@@ -57,7 +59,7 @@ TEST_F(BridgeLoadTest, AThousandHeldGatesAreAllAnswered) {
     for (auto& hook : hooks) answered += hook->readToEnd(10) == allow;
     EXPECT_EQ(answered, kGates);
     EXPECT_EQ(server->heldGateCount().get(), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    allAnswered.reached();
     EXPECT_TRUE(log.drain(0.1).empty());  // answers publish nothing
 }
 

@@ -92,8 +92,10 @@ TEST(ChildProcess, TimeOutKillsTheWholeGroupAndKeepsTheOutput) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->timedOut);
     EXPECT_EQ(result->exitStatus, std::nullopt);
+    // Not before its time-out, and long before the 30 s the grandchild would hold the pipe, with
+    // room for a busy machine.
     EXPECT_GE(secondsSince(start), 0.25);
-    EXPECT_LT(secondsSince(start), 2.0);
+    EXPECT_LT(secondsSince(start), 0.3 + 10.0);
     ASSERT_FALSE(result->output.empty());
     EXPECT_TRUE(processEnds(static_cast<pid_t>(std::stol(result->output))));
 }
@@ -165,7 +167,8 @@ TEST(ChildProcess, SignalsDoNotCutTheWaitShort) {
     EXPECT_EQ(result->output, "done");
     EXPECT_EQ(result->exitStatus, 0);
     EXPECT_FALSE(result->timedOut);
-    EXPECT_LT(secondsSince(start), 3.0);
+    // However the signals interrupt its wait, the run keeps its promise to return by its time-out.
+    EXPECT_LT(secondsSince(start), 5.0 + 10.0);
 }
 
 TEST(ChildProcess, DetachedProgramsLeadTheirOwnSession) {

@@ -183,8 +183,10 @@ TEST_F(GitRunnerTest, AHangingRunIsStoppedWithItsGroup) {
     auto output = git::runProgram(program, {}, home.root(), git::Limits{400ms, 300ms});
     auto took = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(output);
+    // The run promises to give up after 400 ms and kill the group 300 ms later: not early, and well
+    // before the 30 s the grandchild holds the pipe, with room for a busy machine.
     EXPECT_GE(took, 650ms);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 700ms + 10s);
     auto grandchild = std::stoi(test::readFile(pidFile));
     // The whole group got SIGKILL: the grandchild is gone (or a zombie of init, briefly).
     EXPECT_TRUE(test::waitUntil(

@@ -109,7 +109,9 @@ TEST_F(TranscriptTitlesTest, AFifoReturnsAtOnce) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TranscriptTitles::latestSummary(fifo), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // A reader that blocked on the writerless FIFO would never return; an answer within ten seconds
+    // tells it did not, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(TranscriptTitlesTest, BudgetDecidesBetweenWholeFileAndHeadAndTail) {

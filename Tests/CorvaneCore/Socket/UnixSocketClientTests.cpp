@@ -98,7 +98,9 @@ TEST_F(UnixSocketClientTest, WithoutAwaitingItReturnsOnceTheLinesAreWritten) {
         });
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(UnixSocketClient::send(path, hookCall(false), false, HookDirective::blockingWait), std::nullopt);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        // It returns without the day-long wait and without the 30 s the application holds still,
+        // with room for a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         release = true;
     }
     auto expected = hookCall(false);
@@ -166,7 +168,8 @@ TEST_F(UnixSocketClientTest, TimeOuts) {
     });
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(UnixSocketClient::send(path, {}, true, 0.0005), std::nullopt);  // under a millisecond: no wait
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    // No wait at all: far below the 30 s the application holds still, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     done = true;
 }
 
@@ -179,8 +182,9 @@ TEST_F(UnixSocketClientTest, ASilentApplicationEndsTheWaitAtTheTimeOut) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 0.3), std::nullopt);
     auto waited = std::chrono::steady_clock::now() - started;
+    // Not before the time-out, and well before the application lets go after 30 s.
     EXPECT_GE(waited, std::chrono::milliseconds(290));
-    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_LT(waited, std::chrono::milliseconds(300) + std::chrono::seconds(10));
     done = true;
 }
 

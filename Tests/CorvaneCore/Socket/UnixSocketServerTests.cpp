@@ -22,6 +22,7 @@
 #include "Socket/UnixSocketClient.hpp"
 #include "Socket/UnixSocketServer.hpp"
 #include "Support/SocketTestSupport.hpp"
+#include "Support/SpeedGoal.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 #include "Wire/BridgeCodec.hpp"
@@ -392,7 +393,8 @@ TEST_F(UnixSocketServerTest, TwoHundredSimultaneousHooks) {
     constexpr int kPayloads = 3;
     std::atomic<int> failures{0};
     std::vector<std::thread> hooks;
-    auto started = std::chrono::steady_clock::now();
+    // Every wait below has its own deadline; the time of the whole is scripts/bench-socket-load's.
+    test::SpeedGoal allServed("two hundred hooks at once, all served", std::chrono::seconds(20));
     for (int hook = 0; hook < kHooks; ++hook) {
         hooks.emplace_back([&, hook] {
             std::vector<BridgeEnvelope> envelopes{BridgeEnvelope::hello()};
@@ -422,7 +424,7 @@ TEST_F(UnixSocketServerTest, TwoHundredSimultaneousHooks) {
             ++ended;
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    allServed.reached();
     ASSERT_EQ(byConnection.size(), static_cast<size_t>(kHooks));
     std::set<std::string> hooksSeen;
     for (const auto& [id, items] : byConnection) {

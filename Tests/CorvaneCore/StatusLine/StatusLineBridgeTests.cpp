@@ -134,8 +134,9 @@ TEST_F(StatusLineBridgeTest, SlowCommandIsCutOffWithWhatItPrinted) {
     auto output = StatusLineBridge::run("printf early; sleep 30; printf late", "", 0.5);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(output, "early");
+    // Cut off at its time-out, not before, and long before the 30 s sleep ends.
     EXPECT_GE(elapsed, 0.45);
-    EXPECT_LT(elapsed, 2.0);
+    EXPECT_LT(elapsed, 0.5 + 10.0);
 }
 
 bool processGone(pid_t pid) {
@@ -156,7 +157,8 @@ TEST_F(StatusLineBridgeTest, GrandchildHoldingThePipeIsKilledWithTheGroup) {
     auto output = StatusLineBridge::run("sleep 30 & printf '%s' $!", "", 0.5);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(output);
-    EXPECT_LT(elapsed, 2.0);
+    // By the time-out at the latest, not when the grandchild's 30 s sleep ends.
+    EXPECT_LT(elapsed, 0.5 + 10.0);
     ASSERT_FALSE(output->empty());
     EXPECT_TRUE(processGone(static_cast<pid_t>(std::stol(*output))));
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "Text/Regex.hpp"
 
 using namespace corvane;
@@ -43,18 +41,25 @@ TEST(Regex, GivesUpWithinItsLimitOnNestedRepetition) {
     ASSERT_TRUE(re);
     std::string input(400000, 'a');
     input += "!";
-    auto started = std::chrono::steady_clock::now();
     auto m = re->firstMatch(input);
     auto replaced = re->replaceAll(input, "x");
     bool gaveUp = false;
     re->allMatches(input, &gaveUp);
-    auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(m.outcome, Regex::Outcome::gaveUp);
     EXPECT_TRUE(replaced.gaveUp());
     EXPECT_EQ(replaced.text, input);
     EXPECT_TRUE(gaveUp);
-    // The bound counts engine steps, not seconds; this only guards against a runaway engine.
-    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 30.0);
+    // The bound counts the engine's steps, not seconds: the same runaway shape, short enough to be
+    // settled in fewer steps, is answered in full under the default bound and given up under a bound
+    // of one step; a wider bound still gives up on the long input.
+    const std::string shortInput = "aaaaaaaaaa!";
+    EXPECT_EQ(re->firstMatch(shortInput).outcome, Regex::Outcome::noMatch);
+    auto oneStep = Regex::make(R"((a+)+$)", {}, 1);
+    ASSERT_TRUE(oneStep);
+    EXPECT_EQ(oneStep->firstMatch(input).outcome, Regex::Outcome::gaveUp);
+    auto wider = Regex::make(R"((a+)+$)", {}, 4 * Regex::kDefaultWorkLimit);
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->firstMatch(input).outcome, Regex::Outcome::gaveUp);
 }
 
 TEST(Regex, AReusedSearcherAnswersAsEachFreshSearchDoes) {
