@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -285,6 +284,8 @@ public:
     }
     bool bound() const { return bound_; }
     int accepted() const { return accepted_; }
+    // Whether a later connection is held unanswered now.
+    bool holding() const { return accepted_ >= 2 && !released_; }
     void release() {
         released_ = true;
         poke();
@@ -368,24 +369,18 @@ private:
     std::thread thread_;
 };
 
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+// The main thread's loop, counted by a timer: its turns while the door holds the listening
+// connection. A main thread that waited for that connection would not turn until the door opened.
 struct LoopPulse {
-    LoopPulse() {
+    explicit LoopPulse(const HeldDoor& door) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++ticks;
+        QObject::connect(&timer, &QTimer::timeout, [this, &door] {
+            if (door.holding()) ++ticksWhileHeld;
         });
-        clock.start();
         timer.start();
     }
     QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
+    int ticksWhileHeld = 0;
 };
 
 TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMainThread) {
@@ -393,23 +388,24 @@ TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMa
     HeldDoor door(home.root() / "door.sock", server.socket());
     ASSERT_TRUE(door.bound());
     home.setEnv("PULSE_SERVER", "unix:" + (home.root() / "door.sock").string());
-    // Should the listening connection be made on the main thread after all, the door opens after
-    // 3 s, so that the test fails on the gap instead of hanging.
+    // Should the listening connection be made on the main thread after all, the door opens in the
+    // end, so that the test fails on the loop that did not turn while it was held instead of
+    // hanging. A passing run opens it itself, long before.
     std::mutex guard;
     std::condition_variable over;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock lock(guard);
-        over.wait_for(lock, 3s, [&] { return done; });
+        over.wait_for(lock, 30s, [&] { return done; });
         door.release();
     });
-    LoopPulse pulse;
+    LoopPulse pulse(door);
     devices = AudioDevices::pulseAudio();
     // The lists come on the first connection; the listening connection, the second, is held.
     const bool ready = test::waitUntil([&] { return devices->isReady(); }, 10s);
     const bool held = test::waitUntil([&] { return door.accepted() >= 2; }, 10s);
-    const bool turned = test::waitUntil([&] { return pulse.ticks >= 25; }, 5s);
-    const qint64 longest = pulse.longest;
+    const bool turned = test::waitUntil([&] { return pulse.ticksWhileHeld >= 25; }, 5s);
+    const bool stillHeld = door.holding();
     {
         std::lock_guard lock(guard);
         done = true;
@@ -419,8 +415,9 @@ TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMa
     door.release();
     EXPECT_TRUE(ready);
     EXPECT_TRUE(held) << door.accepted();
-    EXPECT_TRUE(turned);
-    EXPECT_LT(longest, 200) << "the main thread waited for the listening connection";
+    EXPECT_TRUE(turned) << "the main thread waited for the listening connection: " << pulse.ticksWhileHeld
+                        << " turns while it was held";
+    EXPECT_TRUE(stillHeld) << "the door opened before the test was done";
     EXPECT_FALSE(devices->outputs().empty());
 
     // Once the server answers again, a stream is heard on the listening connection.
