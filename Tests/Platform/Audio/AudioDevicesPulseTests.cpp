@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "Audio/AppMix.hpp"
+#include "HeldDoor.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Audio/MicrophoneEngine.hpp"
 #include "Support/Services/Application.hpp"
@@ -256,160 +256,43 @@ TEST_F(AudioDevicesPulseTest, RecordingStreamsWithTheirProcessAndSource) {
     EXPECT_TRUE(find(listener.pid()));
 }
 
-// A socket in front of the server that lets its first connection through and holds every later one
-// unanswered until release(): a server that answers the program's first connection and then stalls.
-class HeldDoor {
-public:
-    HeldDoor(std::filesystem::path door, std::filesystem::path server) : server_(std::move(server)) {
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, door.c_str(), sizeof address.sun_path - 1);
-        bound_ = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 ::listen(listener_, 8) == 0 && ::pipe2(wake_, O_CLOEXEC) == 0;
-        if (bound_) thread_ = std::thread([this] { run(); });
-    }
-    ~HeldDoor() {
-        if (thread_.joinable()) {
-            stopping_ = true;
-            poke();
-            thread_.join();
-        }
-        for (const auto& [inside, outside] : pairs_) {
-            ::close(inside);
-            ::close(outside);
-        }
-        if (listener_ >= 0) ::close(listener_);
-        for (int fd : wake_)
-            if (fd >= 0) ::close(fd);
-    }
-    bool bound() const { return bound_; }
-    int accepted() const { return accepted_; }
-    void release() {
-        released_ = true;
-        poke();
-    }
-
-private:
-    void poke() {
-        const char byte = 0;
-        (void)!::write(wake_[1], &byte, 1);
-    }
-    int dial() const {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, server_.c_str(), sizeof address.sun_path - 1);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    // Copies what one side sent to the other; false once either side has gone.
-    static bool pass(int from, int to) {
-        char buffer[65536];
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        for (ssize_t sent = 0; sent < got;) {
-            const ssize_t wrote = ::write(to, buffer + sent, static_cast<size_t>(got - sent));
-            if (wrote <= 0) return false;
-            sent += wrote;
-        }
-        return true;
-    }
-    void run() {
-        while (!stopping_) {
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            // Each pair's two ends, only for the first connection or once released.
-            std::vector<size_t> open;
-            for (size_t i = 0; i < pairs_.size(); ++i)
-                if (i == 0 || released_) {
-                    open.push_back(i);
-                    fds.push_back({pairs_[i].first, POLLIN, 0});
-                    fds.push_back({pairs_[i].second, POLLIN, 0});
-                }
-            if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-            if (fds[1].revents) {
-                char drain[16];
-                (void)!::read(wake_[0], drain, sizeof drain);
-            }
-            if (fds[0].revents & POLLIN) {
-                const int inside = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-                const int outside = inside >= 0 ? dial() : -1;
-                if (outside >= 0) {
-                    pairs_.emplace_back(inside, outside);
-                    ++accepted_;
-                } else if (inside >= 0) {
-                    ::close(inside);
-                }
-            }
-            for (size_t k = 0; k < open.size(); ++k) {
-                auto& [inside, outside] = pairs_[open[k]];
-                const short in = fds[2 + 2 * k].revents;
-                const short out = fds[3 + 2 * k].revents;
-                // A side gone is left shut: its peer reads the end.
-                if ((in && !pass(inside, outside)) || (out && !pass(outside, inside))) {
-                    ::shutdown(inside, SHUT_RDWR);
-                    ::shutdown(outside, SHUT_RDWR);
-                }
-            }
-        }
-    }
-
-    std::filesystem::path server_;
-    int listener_ = -1;
-    int wake_[2] = {-1, -1};
-    bool bound_ = false;
-    std::vector<std::pair<int, int>> pairs_;
-    std::atomic<int> accepted_{0};
-    std::atomic<bool> released_{false};
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-};
-
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks.
+// The main thread's loop, counted by a timer: its turns while the door holds the listening
+// connection. A main thread that waited for that connection would not turn until the door opened.
 struct LoopPulse {
-    LoopPulse() {
+    explicit LoopPulse(const test::HeldDoor& door) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++ticks;
+        QObject::connect(&timer, &QTimer::timeout, [this, &door] {
+            if (door.holding()) ++ticksWhileHeld;
         });
-        clock.start();
         timer.start();
     }
     QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
+    int ticksWhileHeld = 0;
 };
 
 TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMainThread) {
     devices.reset();
-    HeldDoor door(home.root() / "door.sock", server.socket());
+    test::HeldDoor door(home.root() / "door.sock", server.socket());
     ASSERT_TRUE(door.bound());
     home.setEnv("PULSE_SERVER", "unix:" + (home.root() / "door.sock").string());
-    // Should the listening connection be made on the main thread after all, the door opens after
-    // 3 s, so that the test fails on the gap instead of hanging.
+    // Should the listening connection be made on the main thread after all, the door opens in the
+    // end, so that the test fails on the loop that did not turn while it was held instead of
+    // hanging. A passing run opens it itself, long before.
     std::mutex guard;
     std::condition_variable over;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock lock(guard);
-        over.wait_for(lock, 3s, [&] { return done; });
+        over.wait_for(lock, 30s, [&] { return done; });
         door.release();
     });
-    LoopPulse pulse;
+    LoopPulse pulse(door);
     devices = AudioDevices::pulseAudio();
     // The lists come on the first connection; the listening connection, the second, is held.
     const bool ready = test::waitUntil([&] { return devices->isReady(); }, 10s);
     const bool held = test::waitUntil([&] { return door.accepted() >= 2; }, 10s);
-    const bool turned = test::waitUntil([&] { return pulse.ticks >= 25; }, 5s);
-    const qint64 longest = pulse.longest;
+    const bool turned = test::waitUntil([&] { return pulse.ticksWhileHeld >= 25; }, 5s);
+    const bool stillHeld = door.holding();
     {
         std::lock_guard lock(guard);
         done = true;
@@ -419,8 +302,9 @@ TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMa
     door.release();
     EXPECT_TRUE(ready);
     EXPECT_TRUE(held) << door.accepted();
-    EXPECT_TRUE(turned);
-    EXPECT_LT(longest, 200) << "the main thread waited for the listening connection";
+    EXPECT_TRUE(turned) << "the main thread waited for the listening connection: " << pulse.ticksWhileHeld
+                        << " turns while it was held";
+    EXPECT_TRUE(stillHeld) << "the door opened before the test was done";
     EXPECT_FALSE(devices->outputs().empty());
 
     // Once the server answers again, a stream is heard on the listening connection.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -183,7 +182,9 @@ TEST_F(EvolutionCalendarStoreTest, AnEventAddedToAManyEventCalendarShowsWithoutA
 }
 
 // Expanding thousands of events into occurrences takes far longer than a frame: it happens off
-// the main thread, whose event loop keeps turning while the read is under way.
+// the main thread, whose event loop keeps turning while the read is under way. How long the loop's
+// widest gap is beside the read's length is a figure of scripts/bench-platform; here, that the
+// answer comes through the loop and the loop turned before it.
 TEST_F(EvolutionCalendarStoreTest, ReadingACalendarOfThousandsOfEventsLeavesTheMainThreadFree) {
     now = Date{std::floor(Date::now().secondsSince1970)};
     std::string events;
@@ -199,25 +200,21 @@ TEST_F(EvolutionCalendarStoreTest, ReadingACalendarOfThousandsOfEventsLeavesTheM
     ASSERT_TRUE(
         test::waitUntil([&] { return store.isSettled() && !store.calendars().empty(); }, std::chrono::seconds(20)));
 
-    QElapsedTimer sinceTick;
-    qint64 widestGap = 0;
+    std::optional<std::size_t> found;
+    int turnsBeforeTheAnswer = 0;
     QTimer tick;
     tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] { widestGap = std::max(widestGap, sinceTick.restart()); });
-    std::optional<std::size_t> found;
-    QElapsedTimer read;
-    read.start();
-    sinceTick.start();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!found) ++turnsBeforeTheAnswer;
+    });
     tick.start();
     store.events(now.addingSeconds(-60), now.addingSeconds(600.0 * count), std::nullopt,
                  [&](std::vector<StoreEvent> answer) { found = answer.size(); });
+    EXPECT_FALSE(found.has_value()) << "the read was done within the call, on the main thread";
     ASSERT_TRUE(test::waitUntil([&] { return found.has_value(); }, std::chrono::seconds(30)));
-    const qint64 took = read.elapsed();
     tick.stop();
     EXPECT_EQ(*found, std::size_t(count));
-    // The gaps are the machine's, not the read's: a small part of the read's own length (a read that expands every
-    // event on the main thread leaves a gap of about half of it).
-    EXPECT_LT(widestGap * 4, took) << "widest gap " << widestGap << " ms of a " << took << " ms read";
+    EXPECT_GE(turnsBeforeTheAnswer, 1) << "the main loop did not turn while the read was under way";
 }
 
 TEST_F(EvolutionCalendarStoreTest, NoStoreAtLaunchThenAccessOnceItRuns) {

@@ -233,19 +233,30 @@ TEST_F(DesktopClipboardTest, OtherProgramsCopiesAreCountedAndNamed) {
 }
 
 TEST_F(DesktopClipboardTest, ACopyIsReadOffTheMainThreadAndAnOwnerThatNeverAnswersGivesNothing) {
+    // Our own copy is served by this thread's event loop, which can answer only once the call has
+    // returned: a read that held the main thread would hear nothing from us and give up.
+    clipboard->write({.text = "served by the main loop"});
+    std::optional<std::optional<ClipboardCopy>> own;
+    clipboard->readCopy([&](std::optional<ClipboardCopy> copy) { own = std::move(copy); });
+    EXPECT_FALSE(own.has_value());
+    ASSERT_TRUE(waitUntil([&] { return own.has_value(); }, 10s));
+    ASSERT_TRUE(own->has_value()) << "the read gave up on an owner served by the main loop";
+    EXPECT_EQ((*own)->text, "served by the main loop");
+
     SilentOwner silent(gDisplay->name());
     ASSERT_TRUE(silent.owns());
     std::optional<std::optional<ClipboardCopy>> answer;
     QElapsedTimer timer;
     timer.start();
     clipboard->readCopy([&](std::optional<ClipboardCopy> copy) { answer = std::move(copy); });
-    // The call returns at once; the answer comes once the owner's time is up.
-    EXPECT_LT(timer.elapsed(), 100);
     EXPECT_FALSE(answer.has_value());
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10s));
     EXPECT_EQ(*answer, std::nullopt);
     EXPECT_GE(silent.unanswered(), 1);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // The owner has a second for each answer: the read gives up no sooner (less a little for the
+    // clock's rounding), and not long after it, however busy the machine.
+    EXPECT_GE(timer.elapsed(), 900);
+    EXPECT_LT(timer.elapsed(), 1000 + 10000);
 }
 
 TEST_F(DesktopClipboardTest, TheNextCopyIsReadWhole) {
