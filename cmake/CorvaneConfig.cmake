@@ -195,7 +195,8 @@ endfunction()
 # the flags and macros that the headers look at are the same, so a target whose dependencies add
 # -pthread or _REENTRANT (pkg-config's glib, speech-dispatcher, libcanberra …) is left without it.
 # The core's test programs share a third with GoogleTest and the JSON library, which cost a test
-# file more than its own code; the core's libraries compile faster without one.
+# file more than its own code, and the core's libraries a fourth with the JSON library alone
+# (an eighth off their compile).
 option(CORVANE_PRECOMPILED_HEADERS "Precompile the Qt, GoogleTest and JSON headers" ON)
 
 set(CORVANE_PCH_STANDARD <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <filesystem>
@@ -243,7 +244,8 @@ endfunction()
 
 # Gives `name` the shared header that fits it, if one does: Qt Widgets targets the Qt one (test
 # programs and test libraries, which link GoogleTest, the one that adds it), the core's test
-# programs the one with GoogleTest and the JSON library. The core's libraries get none.
+# programs the one with GoogleTest and the JSON library, the core's libraries the one with the JSON
+# library alone.
 function(corvane_use_precompiled_headers name)
   corvane_pch_fits(${name} fits)
   get_target_property(optimized ${name} CORVANE_OPTIMIZED_UNDER_SANITIZERS)
@@ -257,6 +259,14 @@ function(corvane_use_precompiled_headers name)
       target_precompile_headers(${name} REUSE_FROM corvane_pch_qt_test)
     else()
       target_precompile_headers(${name} REUSE_FROM corvane_pch_qt)
+    endif()
+  elseif(NOT GTest::gtest IN_LIST closure AND NOT Qt6::Core IN_LIST closure AND TARGET corvane_pch_core)
+    get_target_property(type ${name} TYPE)
+    get_target_property(pic ${name} POSITION_INDEPENDENT_CODE)
+    if(type STREQUAL "STATIC_LIBRARY" AND pic)
+      target_precompile_headers(${name} REUSE_FROM corvane_pch_core)
+      # The same false reports of GCC 12 through the header as in the core's test programs below.
+      target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
     endif()
   elseif(GTest::gtest IN_LIST closure AND NOT Qt6::Core IN_LIST closure AND TARGET corvane_pch_core_test)
     target_precompile_headers(${name} REUSE_FROM corvane_pch_core_test)
@@ -279,6 +289,11 @@ function(corvane_add_precompiled_headers)
   endif()
   set(stub ${PROJECT_BINARY_DIR}/generated/corvane_pch_stub.cpp)
   file(WRITE ${stub} "// The one source of the targets that hold the shared precompiled headers.\n")
+  # The core's libraries: optimised and position-independent as they are, without Qt or GoogleTest.
+  add_library(corvane_pch_core OBJECT ${stub})
+  set_target_properties(corvane_pch_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(corvane_pch_core PRIVATE nlohmann_json::nlohmann_json corvane_config)
+  target_precompile_headers(corvane_pch_core PRIVATE ${CORVANE_PCH_STANDARD} <nlohmann/json.hpp>)
   if(TARGET GTest::gtest)
     add_library(corvane_pch_core_test OBJECT ${stub})
     corvane_optimize_as_test(corvane_pch_core_test)
