@@ -335,23 +335,24 @@ TEST_F(HookToolTest, StatusLineFlagWinsOverSource) {
     EXPECT_FALSE(listener.waitForConnections(1, std::chrono::milliseconds(200)));
 }
 
+// Both check how the hook's release link lays it out. The sanitizer build links the hook another
+// way (every global of a unit is registered at start, and the libraries are linked dynamically),
+// so these two are not part of it.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool builtWithAddressSanitizer = true;
+#define CORVANE_HOOK_LINKED_FOR_RELEASE 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool builtWithAddressSanitizer = true;
-#else
-constexpr bool builtWithAddressSanitizer = false;
+#define CORVANE_HOOK_LINKED_FOR_RELEASE 0
 #endif
-#else
-constexpr bool builtWithAddressSanitizer = false;
 #endif
+#ifndef CORVANE_HOOK_LINKED_FOR_RELEASE
+#define CORVANE_HOOK_LINKED_FOR_RELEASE 1
+#endif
+#if CORVANE_HOOK_LINKED_FOR_RELEASE
 
 TEST_F(HookToolTest, CarriesNoneOfTheApplicationsEndOfTheSocket) {
     // Its libraries are compiled as one unit each; the link keeps only what the hook reaches, so
     // the socket server and its log lines, which share a library with the client, stay out.
-    if (builtWithAddressSanitizer)
-        GTEST_SKIP() << "the address sanitizer registers every global of a unit at start, so the link keeps them all";
     auto bytes = readWholeFile(hook());
     ASSERT_TRUE(bytes);
     EXPECT_NE(bytes->find("corvane-hook --source claude-code"), std::string::npos) << "its own help text is there";
@@ -365,7 +366,6 @@ TEST_F(HookToolTest, LaysOutACallsFunctionsTogether) {
     // Every page of code a call touches is mapped again at each start, so the link lays the
     // functions of a call side by side; left in the order of the archives they spread over the
     // whole of the code.
-    if (builtWithAddressSanitizer) GTEST_SKIP() << "the sanitizer build links the hook dynamically, in no order";
     auto listed = readWholeFile(CORVANE_HOOK_SYMBOL_ORDER);
     ASSERT_TRUE(listed);
     auto nm = ChildProcess::run("nm", {"--defined-only", "-S", hook().string()});
@@ -409,6 +409,7 @@ TEST_F(HookToolTest, LaysOutACallsFunctionsTogether) {
     EXPECT_LT((last - first) * 2, codeEnd - codeStart) << "the listed functions span " << (last - first) / 1024
                                                        << " KB of " << (codeEnd - codeStart) / 1024 << " KB of code";
 }
+#endif
 
 TEST_F(HookToolTest, LinksNeitherICUNorFmt) {
     // ICU's data alone is 31 MB to map; the hook tool runs on every agent event.
