@@ -17,6 +17,13 @@
 #include "Platform/WhisperFiles/SafetensorsHeader.hpp"
 #include "Platform/WhisperFiles/WhisperFileError.hpp"
 
+// The encoder runs in the program itself, beside the call's voices listener, and not on libtorch
+// in the Whisper worker: the program never loads libtorch (its processor library alone is 120 MB
+// of code to map, and the program keeps to 80 MB at rest), and a call's voices are told apart
+// whichever engine hears the words, PocketSphinx with no worker at all among them. So its LSTM
+// layers are plain C++: the sums run in vector registers (AVX2 where the processor has it, chosen
+// at load by target_clones), the gates' e^x is a polynomial that vectorises where libm's expf does
+// not, and the file is built at -O3 in every build (see the library's CMakeLists.txt).
 namespace corvane {
 namespace {
 
