@@ -18,6 +18,12 @@ namespace corvane {
 // in this machine's own order; every length read is checked against what the frame holds.
 namespace WhisperWire {
 
+// Every frame opens with these four bytes and the wire's version, so that a reader that has lost
+// its place in the stream, or meets a worker of another build, stops instead of reading garbage as
+// lengths. Both ends are built together: a frame of any other version is refused, not translated.
+inline constexpr char kMagic[4] = {'C', 'v', 'W', 'w'};
+inline constexpr std::uint8_t kVersion = 1;
+
 enum class Kind : std::uint8_t {
     ready = 1,     // worker: the model is read
     loadFailed,    // worker: it is not; the payload says why
@@ -61,7 +67,7 @@ Transcription decodeTranscription(std::string_view payload);
 std::string encodeLanguages(const std::vector<std::pair<std::string, double>>& languages);
 std::vector<std::pair<std::string, double>> decodeLanguages(std::string_view payload);
 
-// The frame's bytes: its header (payload length, kind, id) and payload.
+// The frame's bytes: its header (magic, version, payload length, kind, id) and payload.
 std::string encodeFrame(Kind kind, std::uint64_t id, std::string_view payload);
 
 // Reads whole frames from a stream descriptor, as many as the bytes read hold.
@@ -69,7 +75,8 @@ class FrameReader {
 public:
     explicit FrameReader(int fd) : fd_(fd) {}
     // The next frame; nullopt once the stream ends (or fails) between frames. Throws Error for a
-    // frame of no known kind, one longer than kMaxPayload, or a stream that ends inside a frame.
+    // header without the magic or of another version, a frame of no known kind, one longer than
+    // kMaxPayload, or a stream that ends inside a frame.
     std::optional<Frame> next();
 
 private:
