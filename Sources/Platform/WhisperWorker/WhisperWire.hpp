@@ -25,15 +25,14 @@ inline constexpr char kMagic[4] = {'C', 'v', 'W', 'w'};
 inline constexpr std::uint8_t kVersion = 1;
 
 enum class Kind : std::uint8_t {
-    ready = 1,     // worker: the model is read
-    loadFailed,    // worker: it is not; the payload says why
-    transcribe,    // program: a TranscriptionRequest with its samples
-    detect,        // program: samples whose languages are wanted
-    askGiveUp,     // worker: the model asks the request's giveUp
-    giveUpAnswer,  // program: one byte, its answer
-    transcribed,   // worker: the Transcription
-    detected,      // worker: the languages with their probabilities
-    failed,        // worker: the request failed; the payload says why
+    ready = 1,    // worker: the model is read
+    loadFailed,   // worker: it is not; the payload says why
+    transcribe,   // program: a TranscriptionRequest with its samples
+    detect,       // program: samples whose languages are wanted
+    cancel,       // program: the request's giveUp said yes (or the caller left it); no payload
+    transcribed,  // worker: the Transcription
+    detected,     // worker: the languages with their probabilities
+    failed,       // worker: the request failed; the payload says why
 };
 
 // A frame's payload may hold 30 s of samples and their request; nothing sent is near this.
@@ -50,8 +49,8 @@ struct Frame {
     std::string payload;
 };
 
-// A transcription request as the worker reads it: the callback goes as a flag, and the worker asks
-// the program for its answer each time the model would have called it.
+// A transcription request as the worker reads it: the callback goes as a flag. The program sends
+// the request's cancel frame once its giveUp says yes, and the worker's callback then says yes too.
 struct Request {
     std::vector<float> samples;
     TranscriptionRequest request;

@@ -137,8 +137,7 @@ TEST(WhisperWireTests, FramesCrossWithTheMagicAndVersion) {
         {Kind::loadFailed, 0, "The folder holds no model."},
         {Kind::transcribe, 1, std::string(300, '\x7f')},
         {Kind::detect, 2, std::string("\0\1\2", 3)},
-        {Kind::askGiveUp, 1, ""},
-        {Kind::giveUpAnswer, 1, std::string(1, '\1')},
+        {Kind::cancel, 1, ""},
         {Kind::transcribed, 1, "heard"},
         {Kind::detected, 2, "languages"},
         {Kind::failed, ~std::uint64_t(0), "why"},
@@ -171,7 +170,7 @@ TEST(WhisperWireTests, FramesAreReadWholeHoweverTheStreamCutsThem) {
     Pair pair;
     const std::string payload(200000, 'x');
     const auto bytes =
-        WhisperWire::encodeFrame(Kind::transcribed, 42, payload) + WhisperWire::encodeFrame(Kind::askGiveUp, 7, {});
+        WhisperWire::encodeFrame(Kind::transcribed, 42, payload) + WhisperWire::encodeFrame(Kind::cancel, 7, {});
     std::thread writer([&] {
         for (std::size_t at = 0; at < bytes.size();) {
             const auto step = std::min<std::size_t>(at % 3 == 0 ? 1 : 70001, bytes.size() - at);
@@ -188,7 +187,7 @@ TEST(WhisperWireTests, FramesAreReadWholeHoweverTheStreamCutsThem) {
     EXPECT_EQ(first->payload, payload);
     auto second = reader.next();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->kind, Kind::askGiveUp);
+    EXPECT_EQ(second->kind, Kind::cancel);
     EXPECT_EQ(second->id, 7u);
     EXPECT_EQ(reader.next(), std::nullopt);
     writer.join();
@@ -199,7 +198,7 @@ TEST(WhisperWireTests, FramesAreReadWholeHoweverTheStreamCutsThem) {
 // reader never takes bytes for a frame that a good one comes after.
 TEST(WhisperWireTests, BadFramesAreRefused) {
     const auto good = WhisperWire::encodeFrame(Kind::transcribed, 1, "heard");
-    const auto cancel = static_cast<std::uint8_t>(Kind::askGiveUp);
+    const auto cancel = static_cast<std::uint8_t>(Kind::cancel);
     const auto last = static_cast<std::uint8_t>(Kind::failed);
     const struct {
         const char* what;
