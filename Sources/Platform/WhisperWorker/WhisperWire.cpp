@@ -9,7 +9,8 @@
 namespace corvane::WhisperWire {
 namespace {
 
-constexpr std::size_t kHeader = sizeof(std::uint32_t) + sizeof(std::uint8_t) + sizeof(std::uint64_t);
+constexpr std::size_t kHeader =
+    sizeof kMagic + sizeof kVersion + sizeof(std::uint32_t) + sizeof(std::uint8_t) + sizeof(std::uint64_t);
 
 class Writer {
 public:
@@ -212,6 +213,8 @@ std::vector<std::pair<std::string, double>> decodeLanguages(std::string_view pay
 std::string encodeFrame(Kind kind, std::uint64_t id, std::string_view payload) {
     if (payload.size() > kMaxPayload) throw Error("a Whisper worker message is too long to send");
     Writer w;
+    for (const char c : kMagic) w.put(c);
+    w.put(kVersion);
     w.put(static_cast<std::uint32_t>(payload.size()));
     w.put(static_cast<std::uint8_t>(kind));
     w.put(id);
@@ -240,6 +243,10 @@ std::optional<Frame> FrameReader::next() {
         return std::nullopt;
     }
     Reader header(std::string_view(buffer_).substr(at_, kHeader));
+    for (const char c : kMagic)
+        if (header.get<char>() != c) throw Error("the Whisper worker's stream holds no frame where one should start");
+    if (header.get<std::uint8_t>() != kVersion)
+        throw Error("a Whisper worker frame is of another version of the wire than this program's");
     const auto length = header.get<std::uint32_t>();
     const auto kind = header.get<std::uint8_t>();
     const auto id = header.get<std::uint64_t>();

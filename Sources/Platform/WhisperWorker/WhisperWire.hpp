@@ -18,16 +18,21 @@ namespace corvane {
 // in this machine's own order; every length read is checked against what the frame holds.
 namespace WhisperWire {
 
+// Every frame opens with these four bytes and the wire's version, so that a reader that has lost
+// its place in the stream, or meets a worker of another build, stops instead of reading garbage as
+// lengths. Both ends are built together: a frame of any other version is refused, not translated.
+inline constexpr char kMagic[4] = {'C', 'v', 'W', 'w'};
+inline constexpr std::uint8_t kVersion = 1;
+
 enum class Kind : std::uint8_t {
-    ready = 1,     // worker: the model is read
-    loadFailed,    // worker: it is not; the payload says why
-    transcribe,    // program: a TranscriptionRequest with its samples
-    detect,        // program: samples whose languages are wanted
-    askGiveUp,     // worker: the model asks the request's giveUp
-    giveUpAnswer,  // program: one byte, its answer
-    transcribed,   // worker: the Transcription
-    detected,      // worker: the languages with their probabilities
-    failed,        // worker: the request failed; the payload says why
+    ready = 1,    // worker: the model is read
+    loadFailed,   // worker: it is not; the payload says why
+    transcribe,   // program: a TranscriptionRequest with its samples
+    detect,       // program: samples whose languages are wanted
+    cancel,       // program: the request's giveUp said yes (or the caller left it); no payload
+    transcribed,  // worker: the Transcription
+    detected,     // worker: the languages with their probabilities
+    failed,       // worker: the request failed; the payload says why
 };
 
 // A frame's payload may hold 30 s of samples and their request; nothing sent is near this.
@@ -44,8 +49,8 @@ struct Frame {
     std::string payload;
 };
 
-// A transcription request as the worker reads it: the callback goes as a flag, and the worker asks
-// the program for its answer each time the model would have called it.
+// A transcription request as the worker reads it: the callback goes as a flag. The program sends
+// the request's cancel frame once its giveUp says yes, and the worker's callback then says yes too.
 struct Request {
     std::vector<float> samples;
     TranscriptionRequest request;
@@ -61,7 +66,7 @@ Transcription decodeTranscription(std::string_view payload);
 std::string encodeLanguages(const std::vector<std::pair<std::string, double>>& languages);
 std::vector<std::pair<std::string, double>> decodeLanguages(std::string_view payload);
 
-// The frame's bytes: its header (payload length, kind, id) and payload.
+// The frame's bytes: its header (magic, version, payload length, kind, id) and payload.
 std::string encodeFrame(Kind kind, std::uint64_t id, std::string_view payload);
 
 // Reads whole frames from a stream descriptor, as many as the bytes read hold.
@@ -69,7 +74,8 @@ class FrameReader {
 public:
     explicit FrameReader(int fd) : fd_(fd) {}
     // The next frame; nullopt once the stream ends (or fails) between frames. Throws Error for a
-    // frame of no known kind, one longer than kMaxPayload, or a stream that ends inside a frame.
+    // header without the magic or of another version, a frame of no known kind, one longer than
+    // kMaxPayload, or a stream that ends inside a frame.
     std::optional<Frame> next();
 
 private:

@@ -1,12 +1,12 @@
 #include "Platform/WhisperWorker/WhisperWorkerServer.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "Platform/WhisperWorker/WhisperWire.hpp"
@@ -20,9 +20,9 @@ struct Serving {
     int fd = -1;
     std::mutex writing;
     std::mutex mutex;  // what follows
-    std::condition_variable answered;
-    std::map<std::uint64_t, std::optional<bool>> answers;  // giveUp asked, by request
-    bool ended = false;
+    // Whether each open transcription is cancelled. The reader sets a flag as the program's cancel
+    // arrives and the model's giveUp only loads it: a decoder step costs no trip over the socket.
+    std::map<std::uint64_t, std::shared_ptr<std::atomic<bool>>> cancelled;
     // Requests waiting for a thread, and the threads waiting for a request that none was given to
     // yet. A thread stays once it has served one, so that a call's two sides keep theirs.
     std::deque<std::function<void()>> work;
@@ -58,46 +58,42 @@ struct Serving {
         std::lock_guard lock(writing);
         WhisperWire::writeFrame(fd, kind, id, payload);
     }
-    bool askGiveUp(std::uint64_t id) {
-        {
-            std::lock_guard lock(mutex);
-            if (ended) return true;
-            answers[id].reset();
-        }
-        send(Kind::askGiveUp, id, {});
-        std::unique_lock lock(mutex);
-        answered.wait(lock, [&] { return ended || answers[id].has_value(); });
-        const bool answer = ended || *answers[id];
-        answers.erase(id);
-        return answer;
+    // Taken by the reader as the request is read, before any thread runs it, so that a cancel read
+    // next cannot miss it.
+    std::shared_ptr<std::atomic<bool>> open(std::uint64_t id) {
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        std::lock_guard lock(mutex);
+        cancelled[id] = flag;
+        return flag;
     }
-    void answer(std::uint64_t id, bool giveUp) {
-        {
-            std::lock_guard lock(mutex);
-            const auto found = answers.find(id);
-            if (found == answers.end()) return;
-            found->second = giveUp;
-        }
-        answered.notify_all();
+    void close(std::uint64_t id) {
+        std::lock_guard lock(mutex);
+        cancelled.erase(id);
     }
+    // A cancel of a request already answered crossed its answer on the way: nothing is left to do.
+    void cancel(std::uint64_t id) {
+        std::lock_guard lock(mutex);
+        if (const auto found = cancelled.find(id); found != cancelled.end()) found->second->store(true);
+    }
+    // With the program gone, nobody waits for any answer: every open request gives up (the reader
+    // opens none after this).
     void end() {
-        {
-            std::lock_guard lock(mutex);
-            ended = true;
-        }
-        answered.notify_all();
+        std::lock_guard lock(mutex);
+        for (auto& [id, flag] : cancelled) flag->store(true);
     }
 };
 
 void transcribe(const std::shared_ptr<Serving>& serving, const WhisperTranscriber& model, std::uint64_t id,
-                std::string payload) {
+                std::string payload, const std::shared_ptr<std::atomic<bool>>& cancelled) {
     try {
         auto asked = WhisperWire::decodeRequest(payload);
         payload = {};
-        if (asked.asksGiveUp) asked.request.giveUp = [serving, id] { return serving->askGiveUp(id); };
+        if (asked.asksGiveUp) asked.request.giveUp = [cancelled] { return cancelled->load(); };
         const auto heard = model.transcribe(asked.samples, asked.request);
+        serving->close(id);
         serving->send(Kind::transcribed, id, WhisperWire::encodeTranscription(heard));
     } catch (const std::exception& error) {
+        serving->close(id);
         serving->send(Kind::failed, id, error.what());
     }
 }
@@ -123,8 +119,9 @@ void serveWhisperRequests(int fd, const WhisperTranscriber& model) {
             switch (frame->kind) {
                 case Kind::transcribe:
                     serving->run(
-                        [serving, &model, id = frame->id, payload = std::move(frame->payload)]() mutable {
-                            transcribe(serving, model, id, std::move(payload));
+                        [serving, &model, id = frame->id, payload = std::move(frame->payload),
+                         cancelled = serving->open(frame->id)]() mutable {
+                            transcribe(serving, model, id, std::move(payload), cancelled);
                         },
                         serving);
                     break;
@@ -133,8 +130,8 @@ void serveWhisperRequests(int fd, const WhisperTranscriber& model) {
                                   payload = std::move(frame->payload)] { detect(serving, model, id, payload); },
                                  serving);
                     break;
-                case Kind::giveUpAnswer:
-                    serving->answer(frame->id, !frame->payload.empty() && frame->payload[0] != 0);
+                case Kind::cancel:
+                    serving->cancel(frame->id);
                     break;
                 default:
                     // Only the worker sends the other kinds: a program that sends one is not ours.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,9 @@ using WhisperWire::Kind;
 
 namespace {
 constexpr const char* kGone = "The speech model stopped working.";
+// How often a waiting request asks its giveUp. The model in the program asked it before each
+// decoder step, tens of milliseconds apart; a guess that a final waits behind stops about as soon.
+constexpr std::chrono::milliseconds kGiveUpAsked{10};
 }  // namespace
 
 struct WhisperWorkerTranscriber::Link {
@@ -60,8 +64,11 @@ struct WhisperWorkerTranscriber::Link {
         arrived.notify_all();
     }
 
-    // Sends one request and waits for its answer, answering the model's questions of giveUp on
-    // the caller's thread as the model would have asked them there.
+    // Sends one request and waits for its answer. A request with a giveUp has it asked on the
+    // caller's thread while it waits, as the model asked it there when it ran in the program; the
+    // first yes sends the worker the request's cancel, and the answer (given up or not) still ends
+    // the request, so that the two sides stay in step. A giveUp that throws leaves the request:
+    // the worker is told to stop it, and its answer, when it comes, finds nobody waiting.
     Frame ask(Kind kind, std::string_view payload, const std::function<bool()>& giveUp) {
         const auto id = nextId++;
         {
@@ -69,29 +76,46 @@ struct WhisperWorkerTranscriber::Link {
             if (ended) throw std::runtime_error(kGone);
             inbox[id];
         }
-        if (!send(kind, id, payload)) {
+        const auto leave = [&] {
             std::lock_guard lock(mutex);
+            inbox.erase(id);
+        };
+        if (!send(kind, id, payload)) {
+            leave();
+            throw std::runtime_error(kGone);
+        }
+        bool asking = static_cast<bool>(giveUp);
+        std::unique_lock lock(mutex);
+        auto& mine = inbox[id];
+        const auto answered = [&] { return ended || !mine.empty(); };
+        while (!answered()) {
+            if (!asking) {
+                arrived.wait(lock, answered);
+                break;
+            }
+            lock.unlock();
+            bool yes = false;
+            try {
+                yes = giveUp();
+            } catch (...) {
+                send(Kind::cancel, id, {});
+                leave();
+                throw;
+            }
+            if (yes) {
+                asking = false;
+                send(Kind::cancel, id, {});
+            }
+            lock.lock();
+            if (asking) arrived.wait_for(lock, kGiveUpAsked, answered);
+        }
+        if (mine.empty()) {
             inbox.erase(id);
             throw std::runtime_error(kGone);
         }
-        for (;;) {
-            std::unique_lock lock(mutex);
-            auto& mine = inbox[id];
-            arrived.wait(lock, [&] { return ended || !mine.empty(); });
-            if (mine.empty()) {
-                inbox.erase(id);
-                throw std::runtime_error(kGone);
-            }
-            Frame frame = std::move(mine.front());
-            mine.pop_front();
-            if (frame.kind != Kind::askGiveUp) {
-                inbox.erase(id);
-                return frame;
-            }
-            lock.unlock();
-            const char answer = giveUp && giveUp() ? 1 : 0;
-            send(Kind::giveUpAnswer, id, std::string_view(&answer, 1));
-        }
+        Frame frame = std::move(mine.front());
+        inbox.erase(id);
+        return frame;
     }
 };
 

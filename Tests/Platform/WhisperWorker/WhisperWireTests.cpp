@@ -113,50 +113,115 @@ struct Pair {
     }
 };
 
-// Frames come whole however the stream cuts them, and a stream that breaks off inside one, or
-// brings a frame of no known kind or past any message's length, is refused.
-TEST(WhisperWireTests, FramesAreReadWholeAndBadOnesRefused) {
-    {
-        Pair pair;
-        const std::string payload(200000, 'x');
-        const auto bytes =
-            WhisperWire::encodeFrame(Kind::transcribed, 42, payload) + WhisperWire::encodeFrame(Kind::askGiveUp, 7, {});
-        std::thread writer([&] {
-            for (std::size_t at = 0; at < bytes.size();) {
-                const auto step = std::min<std::size_t>(at % 3 == 0 ? 1 : 70001, bytes.size() - at);
-                ASSERT_EQ(::write(pair.theirs.get(), bytes.data() + at, step), ssize_t(step));
-                at += step;
-            }
-            pair.theirs.reset();
-        });
-        WhisperWire::FrameReader reader(pair.ours.get());
-        auto first = reader.next();
-        ASSERT_TRUE(first);
-        EXPECT_EQ(first->kind, Kind::transcribed);
-        EXPECT_EQ(first->id, 42u);
-        EXPECT_EQ(first->payload, payload);
-        auto second = reader.next();
-        ASSERT_TRUE(second);
-        EXPECT_EQ(second->kind, Kind::askGiveUp);
-        EXPECT_EQ(second->id, 7u);
-        EXPECT_EQ(reader.next(), std::nullopt);
-        writer.join();
-    }
-    const auto header = [](std::uint32_t length, std::uint8_t kind) {
-        std::string bytes(13, '\0');
-        std::memcpy(bytes.data(), &length, 4);
-        bytes[4] = static_cast<char>(kind);
-        return bytes;
+// A header as a peer could write one, right or wrong in any of its fields.
+std::string header(std::uint32_t length, std::uint8_t kind, std::uint64_t id = 1,
+                   std::string_view magic = std::string_view(WhisperWire::kMagic, sizeof WhisperWire::kMagic),
+                   std::uint8_t version = WhisperWire::kVersion) {
+    std::string bytes(magic);
+    bytes.push_back(static_cast<char>(version));
+    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+    bytes.push_back(static_cast<char>(kind));
+    bytes.append(reinterpret_cast<const char*>(&id), sizeof id);
+    return bytes;
+}
+
+// Every kind of frame crosses with its id and payload, and each opens with the wire's magic and
+// version, as a peer of this build writes them.
+TEST(WhisperWireTests, FramesCrossWithTheMagicAndVersion) {
+    const struct {
+        Kind kind;
+        std::uint64_t id;
+        std::string payload;
+    } frames[] = {
+        {Kind::ready, 0, ""},
+        {Kind::loadFailed, 0, "The folder holds no model."},
+        {Kind::transcribe, 1, std::string(300, '\x7f')},
+        {Kind::detect, 2, std::string("\0\1\2", 3)},
+        {Kind::cancel, 1, ""},
+        {Kind::transcribed, 1, "heard"},
+        {Kind::detected, 2, "languages"},
+        {Kind::failed, ~std::uint64_t(0), "why"},
     };
+    std::string stream;
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(static_cast<int>(frame.kind));
+        const auto bytes = WhisperWire::encodeFrame(frame.kind, frame.id, frame.payload);
+        EXPECT_EQ(bytes, header(std::uint32_t(frame.payload.size()), static_cast<std::uint8_t>(frame.kind), frame.id) +
+                             frame.payload);
+        stream += bytes;
+    }
+    Pair pair;
+    pair.send(stream);
+    pair.theirs.reset();
+    WhisperWire::FrameReader reader(pair.ours.get());
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(static_cast<int>(frame.kind));
+        const auto read = reader.next();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->kind, frame.kind);
+        EXPECT_EQ(read->id, frame.id);
+        EXPECT_EQ(read->payload, frame.payload);
+    }
+    EXPECT_EQ(reader.next(), std::nullopt);
+}
+
+// Frames come whole however the stream cuts them.
+TEST(WhisperWireTests, FramesAreReadWholeHoweverTheStreamCutsThem) {
+    Pair pair;
+    const std::string payload(200000, 'x');
+    const auto bytes =
+        WhisperWire::encodeFrame(Kind::transcribed, 42, payload) + WhisperWire::encodeFrame(Kind::cancel, 7, {});
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const auto step = std::min<std::size_t>(at % 3 == 0 ? 1 : 70001, bytes.size() - at);
+            ASSERT_EQ(::write(pair.theirs.get(), bytes.data() + at, step), ssize_t(step));
+            at += step;
+        }
+        pair.theirs.reset();
+    });
+    WhisperWire::FrameReader reader(pair.ours.get());
+    auto first = reader.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, Kind::transcribed);
+    EXPECT_EQ(first->id, 42u);
+    EXPECT_EQ(first->payload, payload);
+    auto second = reader.next();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->kind, Kind::cancel);
+    EXPECT_EQ(second->id, 7u);
+    EXPECT_EQ(reader.next(), std::nullopt);
+    writer.join();
+}
+
+// A header without the magic or of another version, a frame of no known kind or past any message's
+// length, and a stream that breaks off inside a frame are refused, whatever follows them: the
+// reader never takes bytes for a frame that a good one comes after.
+TEST(WhisperWireTests, BadFramesAreRefused) {
+    const auto good = WhisperWire::encodeFrame(Kind::transcribed, 1, "heard");
+    const auto cancel = static_cast<std::uint8_t>(Kind::cancel);
+    const auto last = static_cast<std::uint8_t>(Kind::failed);
     const struct {
         const char* what;
         std::string bytes;
     } broken[] = {
-        {"no known kind", header(0, 0)},
-        {"a kind past the last", header(0, 10)},
-        {"too long", header(WhisperWire::kMaxPayload + 1, 7)},
-        {"ends inside the header", header(0, 7).substr(0, 5)},
-        {"ends inside the payload", header(10, 7) + "abc"},
+        {"no magic", header(0, cancel, 1, std::string_view("\0\0\0\0", 4)) + good},
+        {"another program's magic", header(0, cancel, 1, "GET ") + good},
+        {"the magic's bytes turned", header(0, cancel, 1, "wWvC") + good},
+        {"the magic one byte on", good.substr(1) + good},
+        {"version 0", header(0, cancel, 1, std::string_view(WhisperWire::kMagic, 4), 0) + good},
+        {"a later version",
+         header(0, cancel, 1, std::string_view(WhisperWire::kMagic, 4), std::uint8_t(WhisperWire::kVersion + 1)) +
+             good},
+        {"the last version there can be", header(0, cancel, 1, std::string_view(WhisperWire::kMagic, 4), 0xff) + good},
+        {"no known kind", header(0, 0) + good},
+        {"a kind past the last", header(0, last + 1) + good},
+        {"too long", header(WhisperWire::kMaxPayload + 1, cancel) + good},
+        {"ends inside the magic", header(0, cancel).substr(0, 2)},
+        {"ends after the magic", header(0, cancel).substr(0, 4)},
+        {"ends after the version", header(0, cancel).substr(0, 5)},
+        {"ends inside the length", header(0, cancel).substr(0, 7)},
+        {"ends inside the id", header(0, cancel).substr(0, header(0, cancel).size() - 1)},
+        {"ends inside the payload", header(10, cancel) + "abc"},
     };
     for (const auto& frame : broken) {
         SCOPED_TRACE(frame.what);
@@ -166,6 +231,18 @@ TEST(WhisperWireTests, FramesAreReadWholeAndBadOnesRefused) {
         WhisperWire::FrameReader reader(pair.ours.get());
         EXPECT_THROW(reader.next(), WhisperWire::Error);
     }
+    // A good frame before a bad one still comes; the bad one is refused after it.
+    Pair pair;
+    pair.send(good + header(0, cancel, 1, "GET ") + good);
+    pair.theirs.reset();
+    WhisperWire::FrameReader reader(pair.ours.get());
+    const auto first = reader.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->payload, "heard");
+    EXPECT_THROW(reader.next(), WhisperWire::Error);
+}
+
+TEST(WhisperWireTests, AFrameToAPeerThatWentIsNotSent) {
     Pair pair;
     pair.theirs.reset();
     EXPECT_FALSE(WhisperWire::writeFrame(pair.ours.get(), Kind::ready, 0, {}));

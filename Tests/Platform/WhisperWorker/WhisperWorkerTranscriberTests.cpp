@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <thread>
@@ -59,24 +60,98 @@ TEST(WhisperWorkerTranscriberTests, RequestsCrossToTheWorkersModelAndBack) {
     EXPECT_EQ(model.transcribe(samples, request).segments.size(), 1u);
 }
 
-// The model asks giveUp where it computes; the program's callback answers on the caller's thread,
-// as it did when the model ran there.
-TEST(WhisperWorkerTranscriberTests, TheModelsQuestionsOfGivingUpAreAnsweredByTheCaller) {
+// What the stand-in's relay counted: what the program sent, then what the worker sent.
+using Said = std::pair<std::string, std::string>;
+Said framesSoFar(const WhisperWorkerTranscriber& model) {
+    TranscriptionRequest request;
+    request.language = "frames";
+    const auto heard = model.transcribe({}, request);
+    if (heard.segments.size() != 2) return {};
+    return {heard.segments[0].text, heard.segments[1].text};
+}
+
+// The model asks giveUp before each of its steps, and the worker answers from what it has read: a
+// request of a thousand steps costs the socket no frame beyond the request and its answer.
+TEST(WhisperWorkerTranscriberTests, TheModelsStepsCrossNoFrames) {
     const WhisperWorkerTranscriber model(kStandIn, "model");
     TranscriptionRequest request;
-    request.language = "ask";
-    int asked = 0;
-    const auto caller = std::this_thread::get_id();
-    bool elsewhere = false;
-    request.giveUp = [&] {
-        elsewhere |= std::this_thread::get_id() != caller;
-        return ++asked == 4;
-    };
+    request.language = "steps";
+    request.giveUp = [] { return false; };
     const auto heard = model.transcribe(std::vector<float>(160, 0.0f), request);
+    EXPECT_FALSE(heard.givenUp);
+    EXPECT_EQ(heard.draftTaken, 1000);
+    EXPECT_EQ(framesSoFar(model), Said("transcribe 2", "ready 1, transcribed 1"));
+}
+
+// The program asks giveUp on the caller's thread, as it did when the model ran there, and its first
+// yes cancels the request in the worker while the model decodes: the request then ends with the
+// model's given-up answer, and one cancel went however often giveUp would have said yes again.
+TEST(WhisperWorkerTranscriberTests, AGiveUpCancelsTheRequestWhileTheModelDecodes) {
+    const WhisperWorkerTranscriber model(kStandIn, "model");
+    std::atomic<bool> finalWanted{false};
+    std::atomic<int> askedAfterYes{0};
+    std::atomic<bool> elsewhere{false};
+    auto spin = std::async(std::launch::async, [&] {
+        const auto caller = std::this_thread::get_id();
+        TranscriptionRequest request;
+        request.language = "spin";
+        bool said = false;
+        request.giveUp = [&] {
+            if (std::this_thread::get_id() != caller) elsewhere = true;
+            if (said) ++askedAfterYes;
+            said = finalWanted.load();
+            return said;
+        };
+        return model.transcribe(std::vector<float>(160, 0.0f), request);
+    });
+    TranscriptionRequest waiting;
+    waiting.language = "spinning";
+    EXPECT_EQ(model.transcribe({}, waiting).language, "spinning");  // the model is decoding the first
+    finalWanted = true;
+    const auto heard = spin.get();
     EXPECT_TRUE(heard.givenUp);
-    EXPECT_EQ(heard.draftTaken, 4);
-    EXPECT_EQ(asked, 4);
-    EXPECT_FALSE(elsewhere);
+    EXPECT_GE(heard.draftTaken, 1);
+    EXPECT_EQ(askedAfterYes.load(), 0);
+    EXPECT_FALSE(elsewhere.load());
+    EXPECT_EQ(framesSoFar(model), Said("transcribe 3, cancel 1", "ready 1, transcribed 2"));
+    // The worker goes on serving, and a request that is never given up is not cancelled.
+    TranscriptionRequest plain;
+    plain.language = "en";
+    plain.giveUp = [] { return false; };
+    EXPECT_FALSE(model.transcribe(std::vector<float>(160, 0.0f), plain).givenUp);
+    EXPECT_EQ(framesSoFar(model).first, "transcribe 5, cancel 1");
+}
+
+// A giveUp that throws leaves its request: the caller gets the exception, and the worker is told to
+// stop decoding for nobody.
+TEST(WhisperWorkerTranscriberTests, ARequestTheCallerLeavesIsCancelled) {
+    const WhisperWorkerTranscriber model(kStandIn, "model");
+    std::atomic<bool> leave{false};
+    auto spin = std::async(std::launch::async, [&] {
+        TranscriptionRequest request;
+        request.language = "spin";
+        request.giveUp = [&] {
+            if (leave) throw std::runtime_error("the caller left");
+            return false;
+        };
+        return model.transcribe(std::vector<float>(160, 0.0f), request);
+    });
+    TranscriptionRequest waiting;
+    waiting.language = "spinning";
+    model.transcribe({}, waiting);
+    leave = true;
+    try {
+        spin.get();
+        ADD_FAILURE() << "the request its caller left came back";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the caller left");
+    }
+    waiting.language = "spun";
+    EXPECT_EQ(model.transcribe({}, waiting).language, "spun");  // the spin ended in the worker
+    EXPECT_EQ(framesSoFar(model).first, "transcribe 4, cancel 1");
+    TranscriptionRequest plain;
+    plain.language = "en";
+    EXPECT_EQ(model.transcribe(std::vector<float>(160, 0.0f), plain).language, "en");
 }
 
 // Both sides of a call transcribe at once: the first request waits in the worker for the second.
