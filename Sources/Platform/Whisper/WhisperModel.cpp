@@ -1,6 +1,7 @@
-// The Whisper network on libtorch's ATen: the encoder over the log-mel spectrogram, the decoder
-// with its key-value caches, and greedy decoding with Whisper's timestamp rules. The only file of
-// the program that includes torch's headers, since each costs seconds to compile.
+// The Whisper network on libtorch's ATen: the encoder over the log-mel spectrogram and the decoder
+// with its key-value caches, read a step at a time by WhisperDecoder, which holds Whisper's
+// decoding rules. The only file of the program that includes torch's headers, since each costs
+// seconds to compile.
 #include "Platform/Whisper/WhisperModel.hpp"
 
 #include <ATen/ATen.h>
@@ -27,7 +28,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double kSecondsPerTimestamp = 0.02;
 constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
 // Each call of the model computes on its own thread: both sides of a call run at once, and on two
 // cores a second thread per call only makes them wait for each other.
@@ -169,29 +169,6 @@ struct DecoderCache {
     std::vector<at::Tensor> selfKeys, selfValues, crossKeys, crossValues;
     int64_t length = 0;
 };
-
-// Greedy decoding can fall into saying the same words over and over. When the last words repeat
-// the run just before them (a run of at least a few tokens, timestamps left out: the model often
-// closes a segment and opens the next where it ended before it says the words again), the repeat
-// is taken back and decoding ends.
-bool endsInALoop(std::vector<WhisperToken>& sampled, int timestampBegin) {
-    constexpr std::size_t kShortestRun = 6;
-    std::vector<std::size_t> words;  // positions of the tokens that are not timestamps
-    for (std::size_t i = 0; i < sampled.size(); ++i)
-        if (sampled[i].id < timestampBegin) words.push_back(i);
-    const std::size_t count = words.size();
-    if (count == 0 || words.back() + 1 != sampled.size()) return false;
-    for (std::size_t run = kShortestRun; run * 2 <= count; ++run) {
-        bool same = true;
-        for (std::size_t i = 0; i < run && same; ++i)
-            same = sampled[words[count - 1 - i]].id == sampled[words[count - 1 - run - i]].id;
-        if (same) {
-            sampled.resize(words[count - run]);
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -475,65 +452,26 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
         transcript.language = m.languagesOf(audio).front().first;
     }
 
-    // The vocabulary goes before the start as the text the speech followed, at most half the
-    // decoder's positions.
-    std::vector<int> initial;
-    if (!options.vocabulary.empty() && g.previousTextTokenId >= 0) {
-        std::string prompt;
-        for (const auto& word : options.vocabulary) prompt += (prompt.empty() ? " " : ", ") + word;
-        // A finished sentence: the model would otherwise take the speech for its continuation and
-        // leave out words that the prompt ends with.
-        prompt += '.';
-        auto words = m.tokenizer.encode(prompt);
-        const auto room = static_cast<std::size_t>(m.config.maxTargetPositions / 2 - 1);
-        if (words.size() > room) words.erase(words.begin(), words.end() - static_cast<std::ptrdiff_t>(room));
-        initial.push_back(g.previousTextTokenId);
-        initial.insert(initial.end(), words.begin(), words.end());
-    }
-    const auto startIndex = static_cast<int64_t>(initial.size());
-    initial.push_back(g.decoderStartTokenId);
-    if (g.multilingual) {
-        initial.push_back(g.languageToId.at(transcript.language));
-        initial.push_back(g.taskToId.at("transcribe"));
-    }
-    if (!options.timestamps) initial.push_back(g.noTimestampsTokenId);
-
-    const int vocab = m.config.vocabSize;
-    const int endOfText = g.endOfTextTokenId;
-    const int timestampBegin = g.timestampBeginTokenId();
-    // No timestamp past what the encoder heard.
-    const int lastTimestamp = std::min(vocab - 1, timestampBegin + context);
-    // Where the audio ends, less the tenth of a second that holds no word: a segment that closes
-    // there has nothing after it.
-    const int audioEndTimestamp =
-        std::min(lastTimestamp,
-                 timestampBegin + std::max(0, static_cast<int>(std::floor((duration - 0.1) / kSecondsPerTimestamp))));
-    std::vector<float> suppressed(static_cast<std::size_t>(vocab), 0.0f);
-    for (const int id : g.suppressTokens) suppressed[static_cast<std::size_t>(id)] = kNegativeInfinity;
-    // The special tokens between the end of text and the timestamps are never written.
-    for (int id = endOfText + 1; id < timestampBegin; ++id)
-        suppressed[static_cast<std::size_t>(id)] = kNegativeInfinity;
-    for (int id = lastTimestamp + 1; id < vocab; ++id) suppressed[static_cast<std::size_t>(id)] = kNegativeInfinity;
-    if (!options.timestamps)
-        for (int id = timestampBegin; id < vocab; ++id) suppressed[static_cast<std::size_t>(id)] = kNegativeInfinity;
+    WhisperDecoderOptions decoding;
+    decoding.language = transcript.language;
+    decoding.timestamps = options.timestamps;
+    decoding.maxTokens = options.maxTokens;
+    decoding.vocabulary = options.vocabulary;
+    decoding.draft = options.draft;
+    decoding.duration = duration;
+    decoding.audioContext = context;
+    WhisperDecoder decoder(m.config, g, m.tokenizer, std::move(decoding));
 
     auto cache = m.startCache(audio);
-    auto states = m.decode(initial, cache);
+    auto states = m.decode(decoder.prompt(), cache);
     {
-        const auto atStart = at::softmax(m.logits(states[startIndex]), 0);
+        const auto atStart = at::softmax(m.logits(states[static_cast<int64_t>(decoder.startOfTranscript())]), 0);
         transcript.noSpeechProbability = atStart[g.noSpeechTokenId()].item<float>();
     }
-    std::vector<float> row(static_cast<std::size_t>(vocab));
-    std::vector<WhisperToken> sampled;
-    const int maxTokens = std::min(options.maxTokens, m.config.maxTargetPositions - static_cast<int>(initial.size()));
 
     // The draft goes through the decoder at once; the logits of all its positions come from one
     // product with the token embedding, which a step reads whole for a single position.
-    std::vector<int> draft;
-    for (const int id : options.draft) {
-        if (id < 0 || id >= vocab || id == endOfText || static_cast<int>(draft.size()) + 1 >= maxTokens) break;
-        draft.push_back(id);
-    }
+    const auto& draft = decoder.draft();
     const int64_t promptLength = cache.length;
     at::Tensor draftStates, draftLogits;
     if (!draft.empty()) {
@@ -542,135 +480,31 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
                                    draftStates.narrow(0, 0, static_cast<int64_t>(draft.size()) - 1)});
         draftLogits = at::mm(rows, m.tokenEmbedding.t()).contiguous();
     }
-    bool drafting = !draft.empty();
-    for (int step = 0; step < maxTokens; ++step) {
+    const auto vocab = static_cast<std::size_t>(m.config.vocabSize);
+    while (!decoder.finished()) {
         if (givingUp()) {
             // The tokens so far, as a draft for a decode of this speech that is still wanted.
-            for (const auto& token : sampled) transcript.tokens.push_back(token.id);
+            transcript.tokens = decoder.tokens();
+            transcript.draftTaken = decoder.draftTaken();
             transcript.givenUp = true;
             return transcript;
         }
-        const auto last = drafting ? draftLogits[step] : m.logits(states[states.size(0) - 1]).contiguous();
-        std::copy_n(last.data_ptr<float>(), vocab, row.begin());
-        for (int id = 0; id < vocab; ++id)
-            row[static_cast<std::size_t>(id)] += suppressed[static_cast<std::size_t>(id)];
-        if (step == 0)
-            for (const int id : g.beginSuppressTokens) row[static_cast<std::size_t>(id)] = kNegativeInfinity;
-        if (options.timestamps) {
-            const auto blank = [&](int from, int to) {
-                for (int id = std::max(from, 0); id < std::min(to, vocab); ++id)
-                    row[static_cast<std::size_t>(id)] = kNegativeInfinity;
-            };
-            const bool lastWasTimestamp = !sampled.empty() && sampled.back().id >= timestampBegin;
-            const bool penultimateWasTimestamp = sampled.size() < 2 || sampled[sampled.size() - 2].id >= timestampBegin;
-            // Timestamps come in pairs around text: after a pair text follows, after a lone one
-            // another timestamp or the end.
-            if (lastWasTimestamp) {
-                if (penultimateWasTimestamp) {
-                    blank(timestampBegin, vocab);
-                } else {
-                    blank(0, endOfText);
-                }
-            }
-            // A timestamp at the end of the audio leaves nothing to say: the model, asked for
-            // more, writes the same words again in a segment that starts where the audio ends.
-            if (lastWasTimestamp && (sampled.back().id - timestampBegin) * kSecondsPerTimestamp >= duration) {
-                blank(0, endOfText);
-                blank(endOfText + 1, vocab);
-            }
-            // Time never goes back; a segment ends later than it starts.
-            int latest = -1;
-            for (const auto& token : sampled)
-                if (token.id >= timestampBegin) latest = token.id;
-            if (latest >= 0) blank(timestampBegin, lastWasTimestamp && !penultimateWasTimestamp ? latest : latest + 1);
-            // A segment that closed at the audio's end leaves no time for another: only the end may
-            // follow. Otherwise the timestamps' weight shuts the end out, and the model opens a
-            // segment of no length and says the last one over again.
-            if (lastWasTimestamp && !penultimateWasTimestamp && latest >= audioEndTimestamp)
-                blank(timestampBegin, vocab);
-            if (step == 0) {
-                blank(0, timestampBegin);
-                blank(timestampBegin + g.maxInitialTimestampIndex + 1, vocab);
-            }
-            // A timestamp is written when all of them together are likelier than any one text token.
-            float textBest = kNegativeInfinity;
-            for (int id = 0; id < timestampBegin; ++id)
-                textBest = std::max(textBest, row[static_cast<std::size_t>(id)]);
-            float timeBest = kNegativeInfinity;
-            for (int id = timestampBegin; id < vocab; ++id)
-                timeBest = std::max(timeBest, row[static_cast<std::size_t>(id)]);
-            if (timeBest > kNegativeInfinity) {
-                double timeSum = 0;
-                for (int id = timestampBegin; id < vocab; ++id)
-                    timeSum += std::exp(row[static_cast<std::size_t>(id)] - timeBest);
-                if (timeBest + std::log(timeSum) > textBest) blank(0, timestampBegin);
-            }
-        }
-        const auto best = std::max_element(row.begin(), row.end());
-        const int id = static_cast<int>(best - row.begin());
-        if (*best == kNegativeInfinity) break;
-        double total = 0;
-        for (const float value : row) total += value == kNegativeInfinity ? 0.0 : std::exp(value - *best);
-        sampled.push_back({id, m.tokenizer.bytes(id), 1.0 / total});
-        if (id == endOfText) break;
-        if (endsInALoop(sampled, timestampBegin)) break;
-        if (drafting) {
-            const auto at = static_cast<std::size_t>(step);
-            if (id == draft[at]) {
-                // The cache holds this token already, and the state after it.
-                ++transcript.draftTaken;
-                if (at + 1 < draft.size()) continue;
-                states = draftStates.narrow(0, static_cast<int64_t>(at), 1);
-                drafting = false;
-                continue;
-            }
-            // The model goes another way here: what the cache holds of the draft from here on is
-            // written over.
-            cache.length = promptLength + static_cast<int64_t>(at);
-            drafting = false;
-        }
-        states = m.decode({id}, cache);
-    }
-    for (const auto& token : sampled)
-        if (token.id != endOfText) transcript.tokens.push_back(token.id);
-
-    // Segments between timestamp tokens; without timestamps the whole audio is one.
-    WhisperSegment open;
-    bool isOpen = !options.timestamps;
-    const auto close = [&](double end) {
-        auto& segment = open;
-        segment.end = std::clamp(end, segment.start, duration);
-        std::string text;
-        for (const auto& token : segment.tokens) text += token.text;
-        const auto first = text.find_first_not_of(" \t\n");
-        const auto lastChar = text.find_last_not_of(" \t\n");
-        segment.text = first == std::string::npos ? std::string() : text.substr(first, lastChar - first + 1);
-        // Greedy decoding can fall into saying one segment over and over: the first is kept.
-        const bool repeated = !transcript.segments.empty() && transcript.segments.back().text == segment.text;
-        if (!segment.tokens.empty() && !repeated) transcript.segments.push_back(segment);
-        open = {};
-    };
-    for (const auto& token : sampled) {
-        if (token.id == endOfText) break;
-        if (token.id >= timestampBegin) {
-            const double time = std::min(duration, (token.id - timestampBegin) * kSecondsPerTimestamp);
-            if (isOpen && !open.tokens.empty()) {
-                close(time);
-                isOpen = false;
-            } else {
-                open.start = time;
-                isOpen = true;
-            }
+        const auto last =
+            decoder.drafting() ? draftLogits[decoder.steps()] : m.logits(states[states.size(0) - 1]).contiguous();
+        const auto step = decoder.step({last.data_ptr<float>(), vocab});
+        if (step.next == WhisperDecoder::Next::end) break;
+        if (step.next == WhisperDecoder::Next::held) {
+            // The cache holds this token already; after the draft's last, the state after it too.
+            if (!decoder.drafting()) states = draftStates.narrow(0, static_cast<int64_t>(draft.size()) - 1, 1);
             continue;
         }
-        if (!isOpen) {
-            // Text after a segment's end with no timestamp of its own starts where the last ended.
-            open.start = transcript.segments.empty() ? 0.0 : transcript.segments.back().end;
-            isOpen = true;
-        }
-        open.tokens.push_back(token);
+        // What the cache holds of the draft past the tokens taken is written over.
+        if (step.draftLeft) cache.length = promptLength + decoder.draftTaken();
+        states = m.decode({step.token}, cache);
     }
-    if (isOpen && !open.tokens.empty()) close(duration);
+    transcript.tokens = decoder.tokens();
+    transcript.draftTaken = decoder.draftTaken();
+    transcript.segments = decoder.segments();
     return transcript;
 }
 

@@ -10,32 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/WhisperDecoding/WhisperDecoder.hpp"
+
 namespace corvane {
 
 // A model's files could not be read or do not make a Whisper model.
 class WhisperError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// One decoded token: its text (bytes of UTF-8, possibly a part of a character), how sure the
-// model was of it, and where the model put it in time when a timestamp token follows it.
-struct WhisperToken {
-    int id = 0;
-    std::string text;
-    double probability = 0;
-
-    bool operator==(const WhisperToken&) const = default;
-};
-
-// A stretch between two timestamp tokens (seconds from the start of the audio given).
-struct WhisperSegment {
-    double start = 0;
-    double end = 0;
-    std::string text;  // the segment's words, spaces as the model wrote them, trimmed
-    std::vector<WhisperToken> tokens;
-
-    bool operator==(const WhisperSegment&) const = default;
 };
 
 struct WhisperTranscript {
