@@ -33,7 +33,6 @@
 #include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
-#include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -88,7 +87,6 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
-#include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
@@ -313,9 +311,6 @@ bool AppDelegate::start() {
     makeWindowLayouts();
     makeSpeechModels();
     makeSetup();
-    // The voices model comes about 30 s after launch when it is incomplete and wanted.
-    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, network_->covered());
-    if (CallVoiceDownload* download = voices_->download()) download->startSoon();
     CallNotesParts* notes = meetings_.get();
     recordings_ = std::make_unique<RecordingParts>(
         defaults_, ownerLogs_,

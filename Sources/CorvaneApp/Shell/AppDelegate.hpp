@@ -21,7 +21,6 @@ class AppRuntime;
 class CallParts;
 class CallNotesParts;
 class CallsPageParts;
-class VoicesParts;
 class SpeechModelDownload;
 class LiveSpeechModelChoices;
 class NetworkAccess;
@@ -203,8 +202,6 @@ private:
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;
-    // The speaker-voices model's digests and its download, off until a server is configured.
-    std::unique_ptr<VoicesParts> voices_;
     std::unique_ptr<SpeechModelDownload> speechModelDownload_;
     std::unique_ptr<LiveSpeechModelChoices> speechModels_;
     // The recordings read into calls from the tray.
