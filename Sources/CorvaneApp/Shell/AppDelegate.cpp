@@ -638,7 +638,7 @@ void AppDelegate::makeWidgets() {
     dictation.defaults = &defaults_;
     dictation.ownerLogs = &ownerLogs_;
     dictation.notifications = &shared_->notifications();
-    dictation.drillHidesModel = outage_.hidesAppleIntelligence;
+    dictation.drillHidesModel = outage_.hidesLocalModel;
     dictation.copy = &shared_->copy();
     dictation.network = &network_->plain();
     dictation.openPermissions = [self] {
@@ -655,7 +655,7 @@ void AppDelegate::makeWidgets() {
     dictation.syntheticKeys = shared_->syntheticKeys();
     dictation_ = std::make_unique<DictationParts>(dictation);
     // Call notes are written with the one local model layer, dictation's.
-    meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesAppleIntelligence);
+    meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesLocalModel);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
@@ -688,7 +688,7 @@ void AppDelegate::makeIsland() {
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
     hooks.notesBanner = &meetings_->makeBanner(dictation_ ? &dictation_->localModel() : nullptr,
-                                               outage_.hidesAppleIntelligence, &shared_->copy());
+                                               outage_.hidesLocalModel, &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -746,7 +746,7 @@ void AppDelegate::makeSetup() {
     hooks.firstSteps = &widgets_->firstSteps().model();
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
-    hooks.drillHidesModel = outage_.hidesAppleIntelligence;
+    hooks.drillHidesModel = outage_.hidesLocalModel;
     hooks.localModel = dictation_ ? &dictation_->localModel() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();

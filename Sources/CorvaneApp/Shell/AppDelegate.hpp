@@ -177,7 +177,7 @@ private:
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     // The outage drill the launch asked for: the covered online clients and every reader of the
-    // on-device model's availability (`hidesAppleIntelligence`) take it from here.
+    // on-device model's availability (`hidesLocalModel`) take it from here.
     PretendOutage outage_;
     // The one network access of the program's HTTP clients, made once the drill is read.
     std::unique_ptr<NetworkAccess> network_;
