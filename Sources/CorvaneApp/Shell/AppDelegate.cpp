@@ -72,6 +72,7 @@
 #include "CorvaneApp/Shell/KeyMapParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/LocalModelParts.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
 #include "CorvaneApp/Shell/NetworkAccess.hpp"
 #include "CorvaneApp/Shell/RecordingParts.hpp"
@@ -633,6 +634,8 @@ void AppDelegate::makeWidgets() {
         return self && self->island_ ? &self->island_->controller().uiState().drop() : nullptr;
     };
     widgets_ = std::make_unique<WidgetParts>(std::move(hooks));
+    // The one local model client, handed to dictation's tidy-up, the call notes and the setup.
+    localModel_ = std::make_unique<LocalModelParts>(network_->plain(), defaults_);
     // Dictation after the clipboard; it starts with the interface.
     DictationParts::Hooks dictation;
     dictation.defaults = &defaults_;
@@ -640,7 +643,7 @@ void AppDelegate::makeWidgets() {
     dictation.notifications = &shared_->notifications();
     dictation.drillHidesModel = outage_.hidesLocalModel;
     dictation.copy = &shared_->copy();
-    dictation.network = &network_->plain();
+    dictation.localModel = &localModel_->model();
     dictation.openPermissions = [self] {
         if (self) self->openSettingsAt(SettingsPane::permissions, SettingsAnchor::permissionAccessibility);
     };
@@ -654,8 +657,8 @@ void AppDelegate::makeWidgets() {
     dictation.media = &widgets_->media().model();
     dictation.syntheticKeys = shared_->syntheticKeys();
     dictation_ = std::make_unique<DictationParts>(dictation);
-    // Call notes are written with the one local model layer, dictation's.
-    meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesLocalModel);
+    // Call notes are written with the same local model client as dictation's tidy-up.
+    meetings_->setLocalModel(&localModel_->model(), outage_.hidesLocalModel);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
@@ -687,8 +690,8 @@ void AppDelegate::makeIsland() {
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
-    hooks.notesBanner = &meetings_->makeBanner(dictation_ ? &dictation_->localModel() : nullptr,
-                                               outage_.hidesLocalModel, &shared_->copy());
+    hooks.notesBanner = &meetings_->makeBanner(localModel_ ? &localModel_->model() : nullptr, outage_.hidesLocalModel,
+                                               &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -747,7 +750,7 @@ void AppDelegate::makeSetup() {
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = outage_.hidesLocalModel;
-    hooks.localModel = dictation_ ? &dictation_->localModel() : nullptr;
+    hooks.localModel = localModel_ ? &localModel_->model() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;

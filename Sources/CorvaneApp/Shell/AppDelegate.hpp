@@ -15,6 +15,8 @@
 
 namespace corvane {
 
+class LocalModelParts;
+
 class AgentsParts;
 class AppModel;
 class AppRuntime;
@@ -181,6 +183,8 @@ private:
     PretendOutage outage_;
     // The one network access of the program's HTTP clients, made once the drill is read.
     std::unique_ptr<NetworkAccess> network_;
+    // The one local model client; declared before its users so that it goes after them.
+    std::unique_ptr<LocalModelParts> localModel_;
     // Usage counts and crash reports, inert until a collector and a crash address are configured.
     std::unique_ptr<DiagnosticsServices> diagnostics_;
     // The bridge server, the agent model over it and the demo sessions.
