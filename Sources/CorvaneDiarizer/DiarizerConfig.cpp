@@ -13,31 +13,28 @@ struct PresetRow {
     int64_t fifoLen;
     int64_t spkcacheLen;
     int64_t spkcacheUpdatePeriod;
-    std::string_view modelFileName;
-    bool splitGraph;
 
     DiarizerConfig config() const {
-        return {chunkLen,    chunkLeftContext,     chunkRightContext,          fifoLen,
-                spkcacheLen, spkcacheUpdatePeriod, std::string(modelFileName), splitGraph};
+        return {chunkLen, chunkLeftContext, chunkRightContext, fifoLen, spkcacheLen, spkcacheUpdatePeriod};
     }
 };
 
 constexpr std::array kPresets{
-    PresetRow{"offline", 340, 0, 40, 40, 264, 300, "Nemotron3Diarizer_offline.mlmodelc", false},
-    PresetRow{"low", 9, 0, 4, 264, 264, 222, "Nemotron3Diarizer_low.mlmodelc", false},
-    PresetRow{"verylow", 6, 0, 2, 264, 264, 222, "Nemotron3Diarizer_verylow.mlmodelc", false},
-    PresetRow{"ultra", 3, 0, 1, 264, 264, 222, "Nemotron3Diarizer_ultra.mlmodelc", false},
-    PresetRow{"fast", 9, 0, 4, 40, 264, 40, "Nemotron3Diarizer_fast.mlmodelc", false},
-    PresetRow{"efficient", 48, 0, 4, 264, 264, 222, "Nemotron3Diarizer_efficient.mlmodelc", false},
-    PresetRow{"fast24", 24, 0, 4, 40, 264, 40, "Nemotron3Diarizer_fast24.mlmodelc", false},
-    PresetRow{"fast32", 32, 0, 4, 40, 264, 40, "Nemotron3Diarizer_fast32.mlmodelc", false},
-    PresetRow{"fast128", 128, 0, 4, 40, 264, 40, "Nemotron3Diarizer_fast128.mlmodelc", false},
-    PresetRow{"fast32-split", 32, 0, 4, 40, 264, 40, "Nemotron3Diarizer_s32_split.mlmodelc", true},
-    PresetRow{"fast32-split-w8a8", 32, 0, 4, 40, 264, 40, "Nemotron3Diarizer_s32_split_w8a8.mlmodelc", true},
-    PresetRow{"c128-split", 128, 0, 4, 40, 264, 40, "Nemotron3Diarizer_c128_split.mlmodelc", true},
-    PresetRow{"c128-split-w8a8", 128, 0, 4, 40, 264, 40, "Nemotron3Diarizer_c128_split_w8a8.mlmodelc", true},
-    PresetRow{"c192-split", 192, 0, 4, 40, 264, 40, "Nemotron3Diarizer_c192_split.mlmodelc", true},
-    PresetRow{"c256-split", 256, 0, 4, 40, 264, 40, "Nemotron3Diarizer_c256_split.mlmodelc", true},
+    PresetRow{"offline", 340, 0, 40, 40, 264, 300},
+    PresetRow{"low", 9, 0, 4, 264, 264, 222},
+    PresetRow{"verylow", 6, 0, 2, 264, 264, 222},
+    PresetRow{"ultra", 3, 0, 1, 264, 264, 222},
+    PresetRow{"fast", 9, 0, 4, 40, 264, 40},
+    PresetRow{"efficient", 48, 0, 4, 264, 264, 222},
+    PresetRow{"fast24", 24, 0, 4, 40, 264, 40},
+    PresetRow{"fast32", 32, 0, 4, 40, 264, 40},
+    PresetRow{"fast128", 128, 0, 4, 40, 264, 40},
+    PresetRow{"fast32-split", 32, 0, 4, 40, 264, 40},
+    PresetRow{"fast32-split-w8a8", 32, 0, 4, 40, 264, 40},
+    PresetRow{"c128-split", 128, 0, 4, 40, 264, 40},
+    PresetRow{"c128-split-w8a8", 128, 0, 4, 40, 264, 40},
+    PresetRow{"c192-split", 192, 0, 4, 40, 264, 40},
+    PresetRow{"c256-split", 256, 0, 4, 40, 264, 40},
 };
 
 DiarizerConfig row(std::string_view name) {
@@ -46,24 +43,16 @@ DiarizerConfig row(std::string_view name) {
     return kPresets.front().config();  // not reached: every caller names a row of the table
 }
 
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
 }  // namespace
 
 DiarizerConfig::DiarizerConfig(int64_t chunkLen, int64_t chunkLeftContext, int64_t chunkRightContext, int64_t fifoLen,
-                               int64_t spkcacheLen, int64_t spkcacheUpdatePeriod, std::string modelFileName,
-                               bool splitGraph)
+                               int64_t spkcacheLen, int64_t spkcacheUpdatePeriod)
     : chunkLen(chunkLen),
       chunkLeftContext(chunkLeftContext),
       chunkRightContext(chunkRightContext),
       fifoLen(fifoLen),
       spkcacheLen(spkcacheLen),
-      spkcacheUpdatePeriod(spkcacheUpdatePeriod),
-      modelFileName(std::move(modelFileName)),
-      splitGraph(splitGraph) {}
+      spkcacheUpdatePeriod(spkcacheUpdatePeriod) {}
 
 DiarizerConfig DiarizerConfig::offline() { return row("offline"); }
 DiarizerConfig DiarizerConfig::low() { return row("low"); }
@@ -76,13 +65,6 @@ DiarizerConfig DiarizerConfig::fast32() { return row("fast32"); }
 DiarizerConfig DiarizerConfig::fast128() { return row("fast128"); }
 
 std::optional<DiarizerConfig> DiarizerConfig::preset(std::string_view name) {
-    constexpr std::string_view suffix = "-int8";
-    if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
-        if (auto base = preset(name.substr(0, name.size() - suffix.size()))) {
-            replaceAll(base->modelFileName, ".mlmodelc", "_int8.mlmodelc");
-            return base;
-        }
-    }
     for (const PresetRow& row : kPresets)
         if (row.name == name) return row.config();
     return std::nullopt;

@@ -9,8 +9,7 @@
 namespace corvane {
 
 // The diarizer's configuration: the model's fixed shapes, the chunking of the stream (counted in
-// 80 ms encoder frames), the speaker cache's rules and the model to load. The named presets are the
-// shapes the model files come in.
+// 80 ms encoder frames) and the speaker cache's rules, in named presets.
 struct DiarizerConfig {
     static constexpr int64_t numSpeakers = 8;
     static constexpr int64_t preEncoderDims = 512;
@@ -34,11 +33,9 @@ struct DiarizerConfig {
     int64_t spkcacheSilFramesPerSpk = 1;
     static constexpr int64_t maxIndex = 99999;
     bool debugMode = false;
-    std::string modelFileName;
-    bool splitGraph = false;
 
     DiarizerConfig(int64_t chunkLen, int64_t chunkLeftContext, int64_t chunkRightContext, int64_t fifoLen,
-                   int64_t spkcacheLen, int64_t spkcacheUpdatePeriod, std::string modelFileName, bool splitGraph);
+                   int64_t spkcacheLen, int64_t spkcacheUpdatePeriod);
 
     int64_t chunkEncFrames() const { return chunkLeftContext + chunkLen + chunkRightContext; }
     int64_t chunkMelFrames() const { return chunkEncFrames() * subsamplingFactor; }
@@ -48,7 +45,6 @@ struct DiarizerConfig {
     double latencySeconds() const {
         return static_cast<double>((chunkLen + chunkRightContext) * subsamplingFactor) * 0.01;
     }
-    std::string hubSubdirectory() const { return splitGraph ? "split" : "monolithic/v2"; }
 
     static DiarizerConfig offline();
     static DiarizerConfig low();
@@ -60,8 +56,8 @@ struct DiarizerConfig {
     static DiarizerConfig fast32();
     static DiarizerConfig fast128();
 
-    // The preset of that name, exactly as written ("verylow", "c128-split-w8a8" …); a name ending in
-    // "-int8" gives its preset's 8-bit model file. None for an unknown name.
+    // The preset of that name, exactly as written ("verylow", "c128-split-w8a8" …). None for an
+    // unknown name.
     static std::optional<DiarizerConfig> preset(std::string_view name);
 
     bool operator==(const DiarizerConfig&) const = default;

@@ -5,13 +5,13 @@ namespace corvane {
 std::string_view DiarizerError::prefix(Case kind) {
     switch (kind) {
         case Case::modelLoadFailed:
-            return "Failed to load Nemotron 3 diarization model: ";
+            return "Failed to load the diarization model: ";
         case Case::inferenceFailed:
-            return "Nemotron 3 diarization inference failed: ";
+            return "Diarization inference failed: ";
         case Case::invalidState:
-            return "Invalid Nemotron 3 diarization state: ";
+            return "Invalid diarization state: ";
     }
-    return "Invalid Nemotron 3 diarization state: ";
+    return "Invalid diarization state: ";
 }
 
 DiarizerError::DiarizerError(Case kind, std::string message)

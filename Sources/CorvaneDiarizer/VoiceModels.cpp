@@ -1,24 +1,13 @@
 #include "CorvaneDiarizer/VoiceModels.hpp"
 
 #include "CorvaneDiarizer/DiarizerError.hpp"
-#include "CorvaneDiarizer/DiarizerModels.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 
 namespace corvane {
 
-VoiceModels makeVoiceModels(const DiarizerConfig& config, const std::optional<std::filesystem::path>& networkFolder,
-                            const std::optional<std::filesystem::path>& encoderFolder) {
+VoiceModels makeVoiceModels(const std::optional<std::filesystem::path>& encoderFolder) {
     VoiceModels models;
-    if (networkFolder) {
-        try {
-            models.model = DiarizerModels::load(config, *networkFolder);
-            models.network = true;
-            return models;
-        } catch (const DiarizerError& error) {
-            models.networkRefusal = error.what();
-        }
-    }
     if (encoderFolder) {
         try {
             models.model = VoiceEncoderModel::load(*encoderFolder);

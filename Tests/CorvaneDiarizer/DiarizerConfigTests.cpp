@@ -14,21 +14,17 @@ TEST(DiarizerConfig, TheCallPresetHasItsShapes) {
     EXPECT_EQ(config->fifoLen, 40);
     EXPECT_EQ(config->spkcacheLen, 264);
     EXPECT_EQ(config->spkcacheUpdatePeriod, 40);
-    EXPECT_TRUE(config->splitGraph);
     EXPECT_EQ(config->chunkEncFrames(), 132);
     EXPECT_EQ(config->chunkMelFrames(), 1056);
     EXPECT_EQ(config->packedFrames(), 436);
     EXPECT_DOUBLE_EQ(config->chunkSeconds(), 10.24);
     EXPECT_DOUBLE_EQ(config->latencySeconds(), 10.56);
-    EXPECT_EQ(config->hubSubdirectory(), "split");
-    EXPECT_EQ(config->modelFileName, "Nemotron3Diarizer_c128_split_w8a8.mlmodelc");
 }
 
 TEST(DiarizerConfig, TheOfflinePresetKeepsTheSeconds64BitArithmeticGives) {
     const DiarizerConfig offline = DiarizerConfig::offline();
     EXPECT_EQ(offline.chunkSeconds(), 27.2);
     EXPECT_EQ(offline.latencySeconds(), 30.400000000000002);
-    EXPECT_EQ(offline.hubSubdirectory(), "monolithic/v2");
     EXPECT_EQ(DiarizerConfig::preset("offline"), offline);
 }
 
@@ -45,26 +41,12 @@ TEST(DiarizerConfig, PresetsAreFoundByTheirExactLookupNames) {
                                                      {"ultraLow", false},
                                                      {"Fast", false},
                                                      {"", false},
-                                                     {"-int8", false},
-                                                     {"nothing-int8", false}}) {
+                                                     {"fast-int8", false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DiarizerConfig::preset(c.name).has_value(), c.found);
     }
     EXPECT_EQ(DiarizerConfig::preset("verylow"), DiarizerConfig::veryLow());
     EXPECT_EQ(DiarizerConfig::preset("ultra"), DiarizerConfig::ultraLow());
-}
-
-TEST(DiarizerConfig, AnInt8NameKeepsItsRowButTheModelFile) {
-    for (const char* name : {"fast", "c128-split-w8a8"}) {
-        SCOPED_TRACE(name);
-        auto base = DiarizerConfig::preset(name);
-        auto eight = DiarizerConfig::preset(std::string(name) + "-int8");
-        ASSERT_TRUE(base && eight);
-        const std::string stem = base->modelFileName.substr(0, base->modelFileName.size() - 9);
-        EXPECT_EQ(eight->modelFileName, stem + "_int8.mlmodelc");
-        eight->modelFileName = base->modelFileName;
-        EXPECT_EQ(*eight, *base);
-    }
 }
 
 TEST(DiarizerConfig, ANewStateIsZeroesOfTheConfiguredSizes) {
@@ -83,11 +65,10 @@ TEST(DiarizerConfig, ANewStateIsZeroesOfTheConfiguredSizes) {
 
 TEST(DiarizerError, ItsTextIsThePrefixAndTheMessage) {
     EXPECT_STREQ(DiarizerError(DiarizerError::Case::modelLoadFailed, "no file").what(),
-                 "Failed to load Nemotron 3 diarization model: no file");
-    EXPECT_STREQ(DiarizerError(DiarizerError::Case::inferenceFailed, "x").what(),
-                 "Nemotron 3 diarization inference failed: x");
+                 "Failed to load the diarization model: no file");
+    EXPECT_STREQ(DiarizerError(DiarizerError::Case::inferenceFailed, "x").what(), "Diarization inference failed: x");
     const DiarizerError empty(DiarizerError::Case::invalidState, "");
-    EXPECT_STREQ(empty.what(), "Invalid Nemotron 3 diarization state: ");
+    EXPECT_STREQ(empty.what(), "Invalid diarization state: ");
     EXPECT_EQ(empty.kind(), DiarizerError::Case::invalidState);
 }
 

@@ -63,7 +63,7 @@ TEST(SpeakerStateUpdater, FullChunksFillTheCacheThenCompressIt) {
 }
 
 TEST(SpeakerStateUpdater, TheFirstChunkStaysInTheFifo) {
-    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 10, 16, 3};
     const auto update = updater(config);
     DiarizerStreamingState state(config);
     const Output out = output(config, state, 1);
@@ -76,7 +76,7 @@ TEST(SpeakerStateUpdater, TheFirstChunkStaysInTheFifo) {
 }
 
 TEST(SpeakerStateUpdater, AChunkWithoutNewFramesEmptiesTheFifoIntoTheCache) {
-    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 10, 16, 3};
     const auto update = updater(config);
     DiarizerStreamingState state(config);
     Output out = output(config, state, 1);
@@ -91,7 +91,7 @@ TEST(SpeakerStateUpdater, AChunkWithoutNewFramesEmptiesTheFifoIntoTheCache) {
 }
 
 TEST(SpeakerStateUpdater, OneFrameOverTheFifoPopsAWholePeriod) {
-    DiarizerConfig config{4, 0, 1, 7, 64, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 7, 64, 3};
     const auto update = updater(config);
     DiarizerStreamingState state(config);
     Output out = output(config, state, 1);
@@ -105,7 +105,7 @@ TEST(SpeakerStateUpdater, OneFrameOverTheFifoPopsAWholePeriod) {
 
 TEST(SpeakerStateUpdater, TheKeptFramesStandSpeakerAfterSpeakerThenSilenceThenEmptySlots) {
     // A cache of 16 has a share of 16 / 8 − 1 = 1 frame per speaker and one silence slot each.
-    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 10, 16, 3};
     const auto update = updater(config);
     const int64_t n = 20;
     std::vector<float> embs(static_cast<size_t>(n * D), 0.0f), preds(static_cast<size_t>(n * S), 0.05f);
@@ -133,7 +133,7 @@ TEST(SpeakerStateUpdater, TheKeptFramesStandSpeakerAfterSpeakerThenSilenceThenEm
 }
 
 TEST(SpeakerStateUpdater, TopKTiesGoToTheEarlierEntry) {
-    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 10, 16, 3};
     config.spkcacheSilFramesPerSpk = 0;
     const auto update = updater(config);
     const int64_t frames = 3;
@@ -152,7 +152,7 @@ TEST(SpeakerStateUpdater, TopKTiesGoToTheEarlierEntry) {
 }
 
 TEST(SpeakerStateUpdater, ArgumentsTooShortForTheirRangesAreRefused) {
-    DiarizerConfig config{4, 0, 1, 10, 16, 3, "t.mlmodelc", true};
+    DiarizerConfig config{4, 0, 1, 10, 16, 3};
     const auto update = updater(config);
     DiarizerStreamingState state(config);
     const Output out = output(config, state, 1);

@@ -59,7 +59,7 @@ std::vector<float> audioOf(size_t n) {
     return audio;
 }
 
-DiarizerConfig tinyChunks() { return {4, 0, 1, 10, 264, 5, "t.mlmodelc", true}; }
+DiarizerConfig tinyChunks() { return {4, 0, 1, 10, 264, 5}; }
 
 int64_t frames(const std::vector<DiarizerChunkResult>& results) {
     int64_t sum = 0;
@@ -127,7 +127,7 @@ TEST(StreamingDiarizer, AFinishedStreamGivesNothingMoreAndTakesNoAudio) {
         FAIL() << "audio was taken after the end";
     } catch (const DiarizerError& error) {
         EXPECT_EQ(error.kind(), DiarizerError::Case::invalidState);
-        EXPECT_STREQ(error.what(), "Invalid Nemotron 3 diarization state: audio appended after the stream finished");
+        EXPECT_STREQ(error.what(), "Invalid diarization state: audio appended after the stream finished");
     }
     diarizer.reset();
     diarizer.appendAudio(audioOf(4000));

@@ -23,7 +23,7 @@ std::vector<float> speechLike(size_t n, unsigned seed) {
 
 // Small chunks so that a few seconds make many of them: a core of 4 encoder frames (32 mel frames)
 // with one frame of right context, and with or without two of left context.
-DiarizerConfig small(int64_t left) { return {4, left, 1, 40, 264, 40, "test.mlmodelc", true}; }
+DiarizerConfig small(int64_t left) { return {4, left, 1, 40, 264, 40}; }
 
 // The core frames of every window, in order: the stream's mel frames as the chunks cover them.
 std::vector<float> streamed(const DiarizerConfig& config, const std::vector<float>& audio,

@@ -125,8 +125,7 @@ TEST(VoiceEncoder, AFolderWithoutTheEncodersWeightsIsRefusedWithItsReason) {
             EXPECT_EQ(error.message().rfind(c.refusal, 0), 0u) << c.name << ": " << error.message();
         }
         // The listener falls back to the embedder and says why.
-        const VoiceModels models =
-            makeVoiceModels(*DiarizerConfig::preset("c128-split-w8a8"), std::nullopt, folder.path);
+        const VoiceModels models = makeVoiceModels(folder.path);
         EXPECT_FALSE(models.encoder) << c.name;
         EXPECT_NE(dynamic_cast<VoiceEmbedder*>(models.model.get()), nullptr) << c.name;
         EXPECT_EQ(models.encoderRefusal.rfind(c.refusal, 0), 0u) << c.name << ": " << models.encoderRefusal;
@@ -138,7 +137,7 @@ TEST(VoiceEncoder, AFolderWithoutTheEncodersWeightsIsRefusedWithItsReason) {
 TEST(VoiceEncoder, RunsDescribedTogetherGiveWhatEachGivesAlone) {
     Folder folder;
     writeSafetensors(folder.path / VoiceEncoderModel::fileName, encoderTensors());
-    const auto models = makeVoiceModels(*DiarizerConfig::preset("c128-split-w8a8"), std::nullopt, folder.path);
+    const auto models = makeVoiceModels(folder.path);
     ASSERT_TRUE(models.encoder) << models.encoderRefusal;
     const auto encoder = VoiceEncoder::load(folder.path / VoiceEncoderModel::fileName);
 

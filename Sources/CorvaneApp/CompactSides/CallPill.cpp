@@ -96,13 +96,13 @@ void CallPill::setNotesMark(const PillMark& mark) {
     tick();
 }
 
-void CallPill::setFitsMenuBar(bool fits) {
-    fitsMenuBar_ = fits;
+void CallPill::setFitsTopPanel(bool fits) {
+    fitsTopPanel_ = fits;
     tick();
 }
 
-void CallPill::setMenuBarBudget(std::function<std::optional<double>()> budget) {
-    menuBarBudget_ = std::move(budget);
+void CallPill::setTopPanelBudget(std::function<std::optional<double>()> budget) {
+    topPanelBudget_ = std::move(budget);
     tick();
 }
 
@@ -127,7 +127,7 @@ CallPill::Row CallPill::row(Date at) const {
     const TimerTexts texts = timerText(call_, mark_, at);
     r.widths = widths(mark_, texts, at);
     std::optional<double> budget = shownBudget_;
-    if (fitsMenuBar_) budget = menuBarBudget_ ? menuBarBudget_() : std::nullopt;
+    if (fitsTopPanel_) budget = topPanelBudget_ ? topPanelBudget_() : std::nullopt;
     r.parts = CallPillFit::parts(r.widths, budget);
     if (mark_.kind == PillMark::Kind::ask) r.markWord = qs(l10n::tr("Notes?"));
     if (mark_.kind == PillMark::Kind::startingSoon) r.markWord = qs(countdownWord(mark_.startsAt.value_or(at), at));

@@ -44,9 +44,9 @@ public:
     void setCall(const OngoingCall& call);
     const OngoingCall& call() const { return call_; }
     void setNotesMark(const MeetingNotesFlow::PillMark& mark);
-    // True: fit beside the status icons, with the budget `menuBarBudget` reads at each redraw.
-    void setFitsMenuBar(bool fits);
-    void setMenuBarBudget(std::function<std::optional<double>()> budget);
+    // True: fit beside the status icons, with the budget `topPanelBudget` reads at each redraw.
+    void setFitsTopPanel(bool fits);
+    void setTopPanelBudget(std::function<std::optional<double>()> budget);
     // The room when the pill need not fit beside the status icons; none draws it whole.
     void setShownBudget(std::optional<double> budget);
     void setReduceMotion(bool reduceMotion);
@@ -82,8 +82,8 @@ private:
 
     OngoingCall call_;
     MeetingNotesFlow::PillMark mark_;
-    bool fitsMenuBar_ = false;
-    std::function<std::optional<double>()> menuBarBudget_;
+    bool fitsTopPanel_ = false;
+    std::function<std::optional<double>()> topPanelBudget_;
     std::optional<double> shownBudget_;
     bool reduceMotion_ = false;
     std::function<Date()> now_;

@@ -346,10 +346,10 @@ void CompactTrailingGlyph::setNotesMark(const MeetingNotesFlow::PillMark& mark) 
     }
 }
 
-void CompactTrailingGlyph::setMenuBarBudget(std::function<std::optional<double>()> budget) {
+void CompactTrailingGlyph::setTopPanelBudget(std::function<std::optional<double>()> budget) {
     if (!pill_) return;
-    pill_->setFitsMenuBar(true);
-    pill_->setMenuBarBudget(std::move(budget));
+    pill_->setFitsTopPanel(true);
+    pill_->setTopPanelBudget(std::move(budget));
     placeChild();
     updateGeometry();
 }

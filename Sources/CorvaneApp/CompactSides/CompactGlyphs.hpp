@@ -97,7 +97,7 @@ public:
     void setReduceMotion(bool reduceMotion);
     // Passed on to the call pill.
     void setNotesMark(const MeetingNotesFlow::PillMark& mark);
-    void setMenuBarBudget(std::function<std::optional<double>()> budget);
+    void setTopPanelBudget(std::function<std::optional<double>()> budget);
 
     // The text the countdown shows at this moment; empty without a meeting start.
     QString countdownText() const;

@@ -260,7 +260,7 @@ void IslandCompactTrailingView::refresh() {
         slot_ = next;
         current = glyph;
         current->setNotesMark(mark_);
-        current->setMenuBarBudget(sources_.menuBarBudget);
+        current->setTopPanelBudget(sources_.topPanelBudget);
         swapGlyph(glyph, leaving, entering);
     } else {
         slot_ = next;

@@ -26,7 +26,7 @@ struct CompactSideSources {
     // Ends the recording of the screen.
     std::function<void()> stopRecording;
     // The room beside the status icons for the call pill; none when it cannot be measured.
-    std::function<std::optional<double>()> menuBarBudget;
+    std::function<std::optional<double>()> topPanelBudget;
     // Whether the panel is turning between compact and expanded at this moment.
     std::function<bool()> panelConverting;
     // The desktop's wish for less motion; full motion when absent.

@@ -40,12 +40,8 @@ const char* faultName(HoldKeyFault fault) {
     return fault == HoldKeyFault::notGranted ? "notGranted" : "grantIsNotWorking";
 }
 
-// The availability's case as this desktop names it: no Apple Intelligence here, but an on-device
-// model that may be missing.
-std::string availabilityWord(const ModelAvailability& availability) {
-    const std::string_view name = availability.name();
-    return name == "needsAppleIntelligence" ? "needsOnDeviceModel" : std::string(name);
-}
+// The availability's case by name: an on-device model that may be missing, and so on.
+std::string availabilityWord(const ModelAvailability& availability) { return std::string(availability.name()); }
 
 std::string icuLocale() {
     const std::string name = icu::Locale::getDefault().getName();

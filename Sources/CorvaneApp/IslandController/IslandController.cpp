@@ -198,7 +198,7 @@ CompactSideSources IslandController::compactSources() {
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)
-        sources.menuBarBudget = callPillBudget(*services_.defaults, *services_.layer, sources.glyphs.now);
+        sources.topPanelBudget = callPillBudget(*services_.defaults, *services_.layer, sources.glyphs.now);
 
     return sources;
 }
@@ -558,15 +558,15 @@ void IslandController::readScreen(Pass& pass) {
     pass.hasContent = CompactIsland::hasContent(pass.input);
     pass.screen = targetScreen();
     const bool frontIsFullScreen = fullScreenStandIn_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
-    bool menuBarShows = false;
+    bool topPanelShows = false;
     bool onStandIn = true;
     if (pass.screen) {
-        menuBarShows = pass.screen->frame.y < pass.screen->visibleFrame.y && !frontIsFullScreen;
+        topPanelShows = pass.screen->frame.y < pass.screen->visibleFrame.y && !frontIsFullScreen;
         onStandIn = pass.screen->islandMetrics().isStandIn;
     }
     const bool hidesWhenIdle =
         services_.defaults && IslandDisplayPolicy(*services_.defaults, nullptr).hidesIdleStandIn();
-    pass.canRest = IslandPresentationRules::mayRest(menuBarShows, onStandIn, hidesWhenIdle, pass.hasContent);
+    pass.canRest = IslandPresentationRules::mayRest(topPanelShows, onStandIn, hidesWhenIdle, pass.hasContent);
 }
 
 // Whether the pointer keeps the top edge open, by hovering there or by having revealed it.

@@ -463,8 +463,8 @@ void IslandPointer::followPointer() {
     const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
     if (!catching) return;
     const auto host = c_.targetScreen();
-    const bool menuBar = host && host->frame.y < host->visibleFrame.y;
-    const bool mayOpen = menuBar && !frontIsFullScreen_ && c_.applied() != IslandPresentation::expanded;
+    const bool topPanelShows = host && host->frame.y < host->visibleFrame.y;
+    const bool mayOpen = topPanelShows && !frontIsFullScreen_ && c_.applied() != IslandPresentation::expanded;
     const QPoint p = pointer();
     const bool wasClosed = !pocket_.phase;
     const IslandRect screen = screens[*catching].frame;
@@ -936,9 +936,9 @@ void IslandPointer::afterApply() {
     const auto host = c_.targetScreen();
     bool keepsAway = false;
     if (host) {
-        const bool menuBarHidden = !(host->frame.y < host->visibleFrame.y);
+        const bool topPanelHidden = !(host->frame.y < host->visibleFrame.y);
         const bool hidesIdle = c_.defaults() && IslandDisplayPolicy(*c_.defaults(), nullptr).hidesIdleStandIn();
-        keepsAway = menuBarHidden || frontIsFullScreen_ || (hidesIdle && host->islandMetrics().isStandIn);
+        keepsAway = topPanelHidden || frontIsFullScreen_ || (hidesIdle && host->islandMetrics().isStandIn);
     }
     watchTopEdge(keepsAway ? host : std::nullopt);
 }

@@ -82,10 +82,10 @@ CorvaneWindowController::~CorvaneWindowController() {
     }
 }
 
-void CorvaneWindowController::setMainMenu(QMenuBar* menuBar) {
-    mainMenu_ = menuBar;
-    if (window_ && menuBar) {
-        window_->setMenuBar(menuBar);
+void CorvaneWindowController::setMainMenu(QMenuBar* bar) {
+    mainMenu_ = bar;
+    if (window_ && bar) {
+        window_->setMenuBar(bar);
         lendLookToMenus();
     }
 }

@@ -58,7 +58,7 @@ public:
     const Models& models() const { return models_; }
 
     // The main menu, put on the window when it is built (the controller takes it over).
-    void setMainMenu(QMenuBar* menuBar);
+    void setMainMenu(QMenuBar* bar);
     // The Calls page, read once when the window is built.
     void setCallsPage(std::optional<CallsPageHooks> calls);
 

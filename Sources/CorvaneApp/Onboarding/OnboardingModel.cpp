@@ -19,13 +19,13 @@ bool completed(const DefaultsStore& defaults) {
 OnboardingModel::OnboardingModel(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
     offersUsageCounts_ = services_.usage && services_.usage->isAvailable();
     offersCrashReports_ = services_.crashReporter && services_.crashReporter->isAvailable();
-    appleIntelligence_ = OnDeviceModelSetup::row(ModelAvailability::unknown(""));
+    localModelRow_ = OnDeviceModelSetup::row(ModelAvailability::unknown(""));
     DefaultsStore& defaults = *services_.defaults;
     std::optional<std::string> stored;
     if (!completed(defaults)) stored = defaults.string(resumeStepKey);
     plan_ = OnboardingPlan::resumingAt(stored ? std::optional<std::string_view>(*stored) : std::nullopt);
     isResuming_ = plan_.step() != Step::welcome;
-    recheckAppleIntelligence();
+    recheckLocalModel();
     if (services_.calendar) calendarCard_ = services_.calendar->accessCard();
 }
 
@@ -248,14 +248,14 @@ void OnboardingModel::recheckCalendar() {
     emit calendarCardChanged();
 }
 
-void OnboardingModel::recheckAppleIntelligence() {
+void OnboardingModel::recheckLocalModel() {
     std::optional<ModelAvailability> preview =
         services_.previewAvailability ? services_.previewAvailability() : std::nullopt;
     ModelAvailability availability = preview ? *preview : ModelAvailability::system(services_.drillHidesModel);
     OnDeviceModelSetup row = OnDeviceModelSetup::row(availability);
-    if (row == appleIntelligence_) return;
-    appleIntelligence_ = std::move(row);
-    emit appleIntelligenceChanged();
+    if (row == localModelRow_) return;
+    localModelRow_ = std::move(row);
+    emit localModelChanged();
 }
 
 }  // namespace corvane

@@ -101,7 +101,7 @@ public:
     bool offersCrashReports() const { return offersCrashReports_; }
     const std::optional<DictationSwitches>& previewSwitches() const { return previewSwitches_; }
     void setPreviewSwitches(std::optional<DictationSwitches> switches);
-    const OnDeviceModelSetup& appleIntelligence() const { return appleIntelligence_; }
+    const OnDeviceModelSetup& localModelRow() const { return localModelRow_; }
 
     // Shows the person the island; installed by the shell.
     const std::function<void()>& onReveal() const { return onReveal_; }
@@ -149,9 +149,9 @@ public:
     // Reads the card again from the calendar; signals only when it changed.
     void recheckCalendar();
 
-    void recheckAppleIntelligence();
+    void recheckLocalModel();
     // The model row offers no button here: no settings page for the model can be opened.
-    void performAppleIntelligenceButton() {}
+    void performLocalModelButton() {}
 
 signals:
     void planChanged();
@@ -160,7 +160,7 @@ signals:
     void onRevealChanged();
     void onCloseChanged();
     void previewSwitchesChanged();
-    void appleIntelligenceChanged();
+    void localModelChanged();
     void calendarCardChanged();
 
 private:
@@ -186,7 +186,7 @@ private:
     bool offersUsageCounts_ = false;
     std::optional<FirstRun> firstRun_;
     std::optional<DictationSwitches> previewSwitches_;
-    OnDeviceModelSetup appleIntelligence_;
+    OnDeviceModelSetup localModelRow_;
     bool offersCrashReports_ = false;
     std::optional<CalendarAccessCard> calendarCard_;
 };

@@ -33,7 +33,6 @@
 #include "CorvaneApp/Meetings/CallWatch/CallMonitor.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
-#include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -73,6 +72,7 @@
 #include "CorvaneApp/Shell/KeyMapParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/LocalModelParts.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
 #include "CorvaneApp/Shell/NetworkAccess.hpp"
 #include "CorvaneApp/Shell/RecordingParts.hpp"
@@ -88,7 +88,6 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
-#include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
@@ -313,9 +312,6 @@ bool AppDelegate::start() {
     makeWindowLayouts();
     makeSpeechModels();
     makeSetup();
-    // The voices model comes about 30 s after launch when it is incomplete and wanted.
-    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, network_->covered());
-    if (CallVoiceDownload* download = voices_->download()) download->startSoon();
     CallNotesParts* notes = meetings_.get();
     recordings_ = std::make_unique<RecordingParts>(
         defaults_, ownerLogs_,
@@ -638,14 +634,16 @@ void AppDelegate::makeWidgets() {
         return self && self->island_ ? &self->island_->controller().uiState().drop() : nullptr;
     };
     widgets_ = std::make_unique<WidgetParts>(std::move(hooks));
+    // The one local model client, handed to dictation's tidy-up, the call notes and the setup.
+    localModel_ = std::make_unique<LocalModelParts>(network_->plain(), defaults_);
     // Dictation after the clipboard; it starts with the interface.
     DictationParts::Hooks dictation;
     dictation.defaults = &defaults_;
     dictation.ownerLogs = &ownerLogs_;
     dictation.notifications = &shared_->notifications();
-    dictation.drillHidesModel = outage_.hidesAppleIntelligence;
+    dictation.drillHidesModel = outage_.hidesLocalModel;
     dictation.copy = &shared_->copy();
-    dictation.network = &network_->plain();
+    dictation.localModel = &localModel_->model();
     dictation.openPermissions = [self] {
         if (self) self->openSettingsAt(SettingsPane::permissions, SettingsAnchor::permissionAccessibility);
     };
@@ -659,8 +657,8 @@ void AppDelegate::makeWidgets() {
     dictation.media = &widgets_->media().model();
     dictation.syntheticKeys = shared_->syntheticKeys();
     dictation_ = std::make_unique<DictationParts>(dictation);
-    // Call notes are written with the one local model layer, dictation's.
-    meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesAppleIntelligence);
+    // Call notes are written with the same local model client as dictation's tidy-up.
+    meetings_->setLocalModel(&localModel_->model(), outage_.hidesLocalModel);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
@@ -692,8 +690,8 @@ void AppDelegate::makeIsland() {
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
-    hooks.notesBanner = &meetings_->makeBanner(dictation_ ? &dictation_->localModel() : nullptr,
-                                               outage_.hidesAppleIntelligence, &shared_->copy());
+    hooks.notesBanner = &meetings_->makeBanner(localModel_ ? &localModel_->model() : nullptr, outage_.hidesLocalModel,
+                                               &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -751,8 +749,8 @@ void AppDelegate::makeSetup() {
     hooks.firstSteps = &widgets_->firstSteps().model();
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
-    hooks.drillHidesModel = outage_.hidesAppleIntelligence;
-    hooks.localModel = dictation_ ? &dictation_->localModel() : nullptr;
+    hooks.drillHidesModel = outage_.hidesLocalModel;
+    hooks.localModel = localModel_ ? &localModel_->model() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;

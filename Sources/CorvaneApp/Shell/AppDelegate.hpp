@@ -15,13 +15,14 @@
 
 namespace corvane {
 
+class LocalModelParts;
+
 class AgentsParts;
 class AppModel;
 class AppRuntime;
 class CallParts;
 class CallNotesParts;
 class CallsPageParts;
-class VoicesParts;
 class SpeechModelDownload;
 class LiveSpeechModelChoices;
 class NetworkAccess;
@@ -178,10 +179,12 @@ private:
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     // The outage drill the launch asked for: the covered online clients and every reader of the
-    // on-device model's availability (`hidesAppleIntelligence`) take it from here.
+    // on-device model's availability (`hidesLocalModel`) take it from here.
     PretendOutage outage_;
     // The one network access of the program's HTTP clients, made once the drill is read.
     std::unique_ptr<NetworkAccess> network_;
+    // The one local model client; declared before its users so that it goes after them.
+    std::unique_ptr<LocalModelParts> localModel_;
     // Usage counts and crash reports, inert until a collector and a crash address are configured.
     std::unique_ptr<DiagnosticsServices> diagnostics_;
     // The bridge server, the agent model over it and the demo sessions.
@@ -203,8 +206,6 @@ private:
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;
-    // The speaker-voices model's digests and its download, off until a server is configured.
-    std::unique_ptr<VoicesParts> voices_;
     std::unique_ptr<SpeechModelDownload> speechModelDownload_;
     std::unique_ptr<LiveSpeechModelChoices> speechModels_;
     // The recordings read into calls from the tray.

@@ -58,8 +58,8 @@ NotesPageWriting::Online routedOnline(OnlineNotesService::Attempt attempt) {
     Online routed;
     if (auto* written = std::get_if<OnlineNotesService::Attempt::Written>(&attempt.value))
         routed.value = Online::Written{std::move(written->notes), std::move(written->model)};
-    else if (auto* kept = std::get_if<OnlineNotesService::Attempt::Mac>(&attempt.value))
-        routed.value = Online::Mac{kept->reason};
+    else if (auto* kept = std::get_if<OnlineNotesService::Attempt::Local>(&attempt.value))
+        routed.value = Online::Local{kept->reason};
     else
         routed.value = Online::Failed{};
     return routed;
@@ -158,11 +158,11 @@ void CallNotesParts::holdSleepWhileTakingNotes() {
             delay->release();
     });
     QObject::connect(sleep_.get(), &SleepWatch::goingToSleep, model_.get(), [notes, delay] {
-        notes->macWillSleep();
+        notes->beforeSleep();
         notes->saveNow();
         delay->release();
     });
-    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
+    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->afterWake(); });
 }
 
 // Online notes share the meetings log and the sleep watch; notes written again online reach the

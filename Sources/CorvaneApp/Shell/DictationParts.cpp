@@ -133,8 +133,7 @@ DictationParts::DictationParts(Hooks hooks) {
                                                                       SpeechEngineOnDemand::Module::installed(),
                                                                       SpeechEngineOnDemand::chosenIn(*hooks.defaults))
                              : std::make_unique<SpeechEngineOnDemand>();
-    // The address the person set on the Voice page; none keeps the tidy-up switched off.
-    local_ = std::make_unique<LocalModelServer>(*hooks.network, DictationVoiceLink::storedAddress(*hooks.defaults));
+    local_ = hooks.localModel;
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
     auto syntheticKeys = hooks.syntheticKeys ? hooks.syntheticKeys : std::make_shared<XTestConnection>();
     paste_ = PasteService::over(syntheticKeys);

@@ -5,8 +5,6 @@
 
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 
-class QNetworkAccessManager;
-
 namespace corvane {
 
 class AudioDevices;
@@ -51,8 +49,8 @@ public:
         MediaWidgetModel* media = nullptr;
         // The program's one XTest connection, for pasting and typing; none opens one of its own.
         std::shared_ptr<XTestConnection> syntheticKeys;
-        // The program's one network access, for the local model server.
-        QNetworkAccessManager* network = nullptr;
+        // The program's one local model client, for the tidy-up and the Voice page; required.
+        LocalModelServer* localModel = nullptr;
     };
 
     explicit DictationParts(Hooks hooks);
@@ -61,8 +59,6 @@ public:
     DictationModel& model() { return *model_; }
     DictationPermissions& permissions() { return *permissions_; }
     DictationDiagnostics& diagnostics() { return *diagnostics_; }
-    // The one local model layer of the program, shared by dictation's tidy-up and the call notes.
-    LocalModelServer& localModel() { return *local_; }
     static constexpr const char* localModelAddressKey = "localModel.address";
     // What the Voice page reads and sets: the model, the tidy-up and the local model's address.
     VoicePageModels& voicePage() { return *voicePage_; }
@@ -74,7 +70,7 @@ private:
     std::unique_ptr<DictationDiagnostics> diagnostics_;
     std::unique_ptr<GlobalInputWatch> watch_;
     std::unique_ptr<SpeechEngineOnDemand> speech_;
-    std::unique_ptr<LocalModelServer> local_;
+    LocalModelServer* local_ = nullptr;
     std::unique_ptr<CleanupService> cleanup_;
     std::unique_ptr<PasteService> paste_;
     std::unique_ptr<KeyDisplay> keys_;

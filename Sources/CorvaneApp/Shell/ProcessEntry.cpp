@@ -22,6 +22,7 @@
 #include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
+#include "CorvaneApp/Shell/LocalModelParts.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
 #include "CorvaneApp/Shell/ReplayNotesParts.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
@@ -84,9 +85,14 @@ int ProcessEntry::main(int argc, char** argv) {
     if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
         return RecordingReplay::run(*replay, argc, argv, DefaultsStore::standard(),
                                     [](RecordingReader::Services& services, RecordingReader::Log log) {
-                                        auto notes = std::make_shared<ReplayNotesParts>(DefaultsStore::standard());
-                                        notes->give(services, std::move(log));
-                                        return std::shared_ptr<void>(notes);
+                                        // The replay's one local model client, kept as long as its notes writer.
+                                        struct Replay {
+                                            LocalModelParts local{DefaultsStore::standard()};
+                                            ReplayNotesParts notes{local};
+                                        };
+                                        auto replay = std::make_shared<Replay>();
+                                        replay->notes.give(services, std::move(log));
+                                        return std::shared_ptr<void>(replay);
                                     });
     return runApplication(argc, argv, ownerLogs);
 }

@@ -1,27 +1,21 @@
 #include "CorvaneApp/Shell/ReplayNotesParts.hpp"
 
-#include <QNetworkAccessManager>
-
 #include "CorvaneApp/Meetings/LocalNotes/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
-#include "CorvaneApp/Shell/DictationParts.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
+#include "CorvaneApp/Shell/LocalModelParts.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 
 namespace corvane {
 
-ReplayNotesParts::ReplayNotesParts(const DefaultsStore& settings)
-    : network_(std::make_unique<QNetworkAccessManager>()), languages_(std::make_shared<Cld2TextLanguage>()) {
-    auto address = settings.string(DictationParts::localModelAddressKey);
-    if (!address || address->empty()) return;
-    address_ = address;
-    model_ = std::make_unique<LocalModelServer>(*network_, std::move(address));
-    writer_ = std::make_unique<LocalNotesWriter>(*model_, nullptr, languages_->reader());
+ReplayNotesParts::ReplayNotesParts(LocalModelParts& local) : languages_(std::make_shared<Cld2TextLanguage>()) {
+    if (!local.launchAddress()) return;
+    address_ = local.launchAddress();
+    writer_ = std::make_unique<LocalNotesWriter>(local.model(), nullptr, languages_->reader());
     // The first run waits for the server's first answer, as at a launch.
-    line_ = std::make_unique<NotesWriterLine>(*writer_, model_.get());
+    line_ = std::make_unique<NotesWriterLine>(*writer_, &local.model());
 }
 
 ReplayNotesParts::~ReplayNotesParts() = default;

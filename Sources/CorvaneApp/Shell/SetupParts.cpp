@@ -68,7 +68,7 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
     model_ = std::make_shared<OnboardingModel>(std::move(services));
     if (local)
         QObject::connect(local, &LocalModel::availabilityChanged, model_.get(),
-                         [model = model_.get()] { model->recheckAppleIntelligence(); });
+                         [model = model_.get()] { model->recheckLocalModel(); });
     // A request's outcome and a changed authorization reach the step through the calendar's state.
     if (calendar)
         QObject::connect(calendar, &CalendarWidgetModel::changed, model_.get(),

@@ -26,8 +26,8 @@ std::optional<CallNotesOffers::Empty> CallNotesOffers::emptyOf(std::string_view 
     for (const auto& block : MeetingPage::blocks(page)) {
         const auto* paragraph = block.as<MeetingPage::Block::Paragraph>();
         if (!paragraph) continue;
-        if (paragraph->text.starts_with(MeetingFiles::turnOnAppleIntelligence)) return Empty::turnOnAppleIntelligence;
-        if (paragraph->text.starts_with(MeetingFiles::macCantWriteNotes)) return Empty::cantWriteNotes;
+        if (paragraph->text.starts_with(MeetingFiles::turnOnLocalModel)) return Empty::turnOnLocalModel;
+        if (paragraph->text.starts_with(MeetingFiles::computerCantWriteNotes)) return Empty::cantWriteNotes;
     }
     return std::nullopt;
 }
@@ -43,7 +43,7 @@ std::string CallNotesNotice::plain(std::string_view text) {
 std::optional<CallNotesNotice> CallNotesNotice::of(std::string_view text) {
     const auto p = plain(text);
     if (p == MeetingFiles::offlineLine) return CallNotesNotice{ImprovedOnline{p}};
-    if (p.starts_with(MeetingFiles::turnOnAppleIntelligence) || p.starts_with(MeetingFiles::macCantWriteNotes))
+    if (p.starts_with(MeetingFiles::turnOnLocalModel) || p.starts_with(MeetingFiles::computerCantWriteNotes))
         return CallNotesNotice{NoModel{}};
     if (p == MeetingFiles::noSummaryLine ||
         p == std::string(MeetingFiles::noSummaryLine) + " " + std::string(MeetingFiles::transcriptTabLine))

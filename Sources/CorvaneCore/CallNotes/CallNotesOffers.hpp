@@ -15,7 +15,7 @@ namespace corvane {
 // What a call's notes page offers: a rewrite online, and which explanation an empty page shows.
 struct CallNotesOffers {
     enum class Redo { rewritesOnline };
-    enum class Empty { turnOnAppleIntelligence, cantWriteNotes };
+    enum class Empty { turnOnLocalModel, cantWriteNotes };
 
     // The online notes service as the caller sees it.
     struct Online {

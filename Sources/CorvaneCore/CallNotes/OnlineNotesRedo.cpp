@@ -57,7 +57,7 @@ std::optional<MeetingNotesWriter> OnlineNotesRedo::withoutNotes(const Missed& mi
     if (std::holds_alternative<Missed::Failed>(missed.value))
         return MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, now,
                                            now.addingSeconds(lookAgainAfter));
-    if (std::get<Missed::Mac>(missed.value).reason == OnlineNotesRoute::Reason::offline)
+    if (std::get<Missed::Local>(missed.value).reason == OnlineNotesRoute::Reason::offline)
         return MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, now);
     return std::nullopt;
 }

@@ -31,14 +31,14 @@ struct OnlineNotesRedo {
 
     // Why a call got no online notes: the route kept it here, or the try failed.
     struct Missed {
-        struct Mac {
+        struct Local {
             OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::offline;
-            bool operator==(const Mac&) const = default;
+            bool operator==(const Local&) const = default;
         };
         struct Failed {
             bool operator==(const Failed&) const = default;
         };
-        std::variant<Mac, Failed> value;
+        std::variant<Local, Failed> value;
         bool operator==(const Missed&) const = default;
     };
 

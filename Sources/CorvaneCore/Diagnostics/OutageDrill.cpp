@@ -29,7 +29,7 @@ std::optional<Failure> failure(const std::vector<std::string>& arguments) {
     return Failure::noReply();
 }
 
-bool hidesAppleIntelligence(const std::vector<std::string>& arguments) {
+bool hidesLocalModel(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(),
                        [](const std::string& a) { return a == noLocalModelFlag || a == noLocalModelOldFlag; });
 }

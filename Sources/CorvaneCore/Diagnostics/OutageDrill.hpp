@@ -40,7 +40,7 @@ struct Failure {
 // decimal status from 500 to 599 answers with it; anything else, or nothing, refuses connections.
 // The argument after the flag keeps its own meaning.
 std::optional<Failure> failure(const std::vector<std::string>& arguments);
-bool hidesAppleIntelligence(const std::vector<std::string>& arguments);
+bool hidesLocalModel(const std::vector<std::string>& arguments);
 // "pretend outage on: online services answer 503" or "… refuse every connection".
 std::string logLine(const Failure& failure);
 

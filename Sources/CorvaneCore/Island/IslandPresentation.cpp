@@ -25,8 +25,8 @@ void IslandPresentationRules::LastShown::record(IslandHolds holds, bool awaiting
     hadReason_ = reason;
 }
 
-bool IslandPresentationRules::mayRest(bool menuBarShows, bool onStandIn, bool hidesWhenIdle, bool hasContent) {
-    return menuBarShows && !(onStandIn && hidesWhenIdle && !hasContent);
+bool IslandPresentationRules::mayRest(bool topPanelShows, bool onStandIn, bool hidesWhenIdle, bool hasContent) {
+    return topPanelShows && !(onStandIn && hidesWhenIdle && !hasContent);
 }
 
 IslandPresentation IslandPresentationRules::resolve(bool hasTargetScreen, bool canRest, IslandHolds holds,

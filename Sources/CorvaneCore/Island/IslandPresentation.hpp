@@ -62,9 +62,9 @@ struct IslandPresentationRules {
         bool hadReason_ = false;
     };
 
-    // Whether the island may stay compact with nothing holding it. Without a visible menu bar it
+    // Whether the island may stay compact with nothing holding it. Without a visible top panel it
     // never rests; an idle stand-in that hides when idle rests only while it has content.
-    static bool mayRest(bool menuBarShows, bool onStandIn, bool hidesWhenIdle, bool hasContent);
+    static bool mayRest(bool topPanelShows, bool onStandIn, bool hidesWhenIdle, bool hasContent);
 
     // A stamp later than `now` opens no linger: a clock set back must not keep the island up.
     static IslandPresentation resolve(bool hasTargetScreen, bool canRest, IslandHolds holds, bool awaitingOwner,

@@ -19,11 +19,11 @@ inline constexpr std::string_view noSummaryLine = "No summary this time.";
 // The start of the paragraph of a page whose notes were not written, before the reason.
 inline constexpr std::string_view noSummaryLead = "No summary this time: ";
 // The paragraph of a page written while the local model is switched off.
-inline constexpr std::string_view turnOnAppleIntelligence = "Turn on the local model to get notes and to-dos.";
+inline constexpr std::string_view turnOnLocalModel = "Turn on the local model to get notes and to-dos.";
 inline constexpr std::string_view modelOffLine =
     "Corvane writes call notes with the local model, which is switched off.";
 // The paragraph of a page written where no model can run at all.
-inline constexpr std::string_view macCantWriteNotes = "This computer can't write notes itself.";
+inline constexpr std::string_view computerCantWriteNotes = "This computer can't write notes itself.";
 inline constexpr std::string_view noNotesYetLead = "No notes yet. ";
 
 // The closing sentence that follows the writer line at the foot of a page.
@@ -46,8 +46,8 @@ inline constexpr std::string_view languageLineJoin = " or ";
 
 // The lines replaced whole when shown, in the order a reader tries them.
 inline constexpr std::array<std::string_view, 10> fixedLines = {
-    transcriptTabLine,       tooLittleLine, nothingHeardLine, nothingHeardYetLine, noSummaryLine,
-    turnOnAppleIntelligence, modelOffLine,  offlineLine,      noNotesOfflineLine,  noNotesFailedLine,
+    transcriptTabLine, tooLittleLine, nothingHeardLine, nothingHeardYetLine, noSummaryLine,
+    turnOnLocalModel,  modelOffLine,  offlineLine,      noNotesOfflineLine,  noNotesFailedLine,
 };
 inline constexpr std::array<std::string_view, 4> writerLines = {writtenOnlineLine, writtenOnYourComputerLine,
                                                                 serviceDownLine, writtenOnThisComputerLine};

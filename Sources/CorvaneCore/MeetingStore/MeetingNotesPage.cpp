@@ -171,7 +171,7 @@ std::optional<std::pair<std::string, std::string>> noModelLines(const std::optio
     if (!availability || !std::holds_alternative<ModelAvailability::NeedsOnDeviceModel>(availability->value))
         return std::nullopt;
     if (writer && writer->waitsForOnline) return std::nullopt;
-    return std::pair{std::string(turnOnAppleIntelligence), std::string(modelOffLine)};
+    return std::pair{std::string(turnOnLocalModel), std::string(modelOffLine)};
 }
 
 std::string earlierNotesName(const std::set<std::string>& existing) {

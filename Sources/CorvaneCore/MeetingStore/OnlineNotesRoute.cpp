@@ -5,15 +5,15 @@
 namespace corvane {
 
 OnlineNotesRoute OnlineNotesRoute::decide(const OnlineNotesConditions& conditions) {
-    auto mac = [](Reason reason) { return OnlineNotesRoute{Mac{reason}}; };
-    if (!conditions.hiddenSwitch) return mac(Reason::hiddenSwitchOff);
-    if (!OnlineNotesSetting::isOn(conditions.setting)) return mac(Reason::settingOff);
-    if (!conditions.hasToken) return mac(Reason::noToken);
-    if (!conditions.hasServer) return mac(Reason::noServer);
-    if (conditions.words < fewestWords) return mac(Reason::tooShort);
-    if (conditions.promptSize > OnlineNotes::promptLimit) return mac(Reason::tooLong);
+    auto local = [](Reason reason) { return OnlineNotesRoute{Local{reason}}; };
+    if (!conditions.hiddenSwitch) return local(Reason::hiddenSwitchOff);
+    if (!OnlineNotesSetting::isOn(conditions.setting)) return local(Reason::settingOff);
+    if (!conditions.hasToken) return local(Reason::noToken);
+    if (!conditions.hasServer) return local(Reason::noServer);
+    if (conditions.words < fewestWords) return local(Reason::tooShort);
+    if (conditions.promptSize > OnlineNotes::promptLimit) return local(Reason::tooLong);
     // Last, so that a call kept here for being offline met every other condition.
-    if (!conditions.online) return mac(Reason::offline);
+    if (!conditions.online) return local(Reason::offline);
     return {Online{}};
 }
 
@@ -38,7 +38,7 @@ std::string_view OnlineNotesRoute::logName(Reason reason) {
 }
 
 std::optional<OnlineNotesRoute::Reason> OnlineNotesRoute::reason() const {
-    if (const auto* mac = std::get_if<Mac>(&value)) return mac->reason;
+    if (const auto* local = std::get_if<Local>(&value)) return local->reason;
     return std::nullopt;
 }
 

@@ -28,12 +28,12 @@ struct OnlineNotesRoute {
     struct Online {
         bool operator==(const Online&) const = default;
     };
-    struct Mac {
+    struct Local {
         Reason reason = Reason::hiddenSwitchOff;
-        bool operator==(const Mac&) const = default;
+        bool operator==(const Local&) const = default;
     };
 
-    std::variant<Online, Mac> value;
+    std::variant<Online, Local> value;
 
     static constexpr int64_t fewestWords = 20;
 

@@ -42,7 +42,7 @@ std::optional<std::string> ModelAvailability::message(std::string_view feature) 
 
 std::string_view ModelAvailability::name() const {
     if (std::holds_alternative<Ready>(value)) return "ready";
-    if (std::holds_alternative<NeedsOnDeviceModel>(value)) return "needsAppleIntelligence";
+    if (std::holds_alternative<NeedsOnDeviceModel>(value)) return "needsOnDeviceModel";
     if (std::holds_alternative<DeviceNotEligible>(value)) return "deviceNotEligible";
     if (std::holds_alternative<ModelNotReady>(value)) return "modelNotReady";
     return "unknown";

@@ -50,7 +50,7 @@ public:
     // the feature's name as it reads inside a sentence ("cleanup", "call notes").
     std::optional<std::string> message(std::string_view feature) const;
 
-    // "unknown", "ready", "needsAppleIntelligence", "deviceNotEligible", "modelNotReady".
+    // "unknown", "ready", "needsOnDeviceModel", "deviceNotEligible", "modelNotReady".
     std::string_view name() const;
 
     std::variant<Unknown, Ready, NeedsOnDeviceModel, DeviceNotEligible, ModelNotReady> value;

@@ -264,8 +264,8 @@ TEST_F(MeasuredTest, CallPillDropsPiecesAsTheBudgetShrinks) {
     }
     // Beside the status icons the menu-bar room counts, not the shown budget.
     pill.setShownBudget(std::nullopt);
-    pill.setFitsMenuBar(true);
-    pill.setMenuBarBudget([] { return std::optional<double>(5); });
+    pill.setFitsTopPanel(true);
+    pill.setTopPanelBudget([] { return std::optional<double>(5); });
     EXPECT_EQ(pill.row(now).parts, (Parts{true, false, std::nullopt}));
     EXPECT_EQ(pill.sizeHint().width(), 5);
 

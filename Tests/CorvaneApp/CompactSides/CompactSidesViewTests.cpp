@@ -50,7 +50,7 @@ struct Fakes {
         };
         s.skipCountdown = [this] { ++skipped; };
         s.stopRecording = [this] { ++stopped; };
-        s.menuBarBudget = [] { return std::optional<double>(); };
+        s.topPanelBudget = [] { return std::optional<double>(); };
         return s;
     }
     std::function<void()> onTap() {

@@ -338,21 +338,21 @@ TEST_F(OnboardingModelTest, TheModelRowSaysThereIsNoModelHereAndTellsOnlyOfChang
     services.defaults = &defaults;
     services.previewAvailability = [&] { return preview; };
     OnboardingModel model(services);
-    EXPECT_EQ(model.appleIntelligence(), OnDeviceModelSetup::row(ModelAvailability::deviceNotEligible()));
-    EXPECT_FALSE(model.appleIntelligence().button);
-    QSignalSpy changed(&model, &OnboardingModel::appleIntelligenceChanged);
-    model.recheckAppleIntelligence();
+    EXPECT_EQ(model.localModelRow(), OnDeviceModelSetup::row(ModelAvailability::deviceNotEligible()));
+    EXPECT_FALSE(model.localModelRow().button);
+    QSignalSpy changed(&model, &OnboardingModel::localModelChanged);
+    model.recheckLocalModel();
     EXPECT_EQ(changed.count(), 0);
     preview = ModelAvailability::ready();
-    model.recheckAppleIntelligence();
-    model.recheckAppleIntelligence();
+    model.recheckLocalModel();
+    model.recheckLocalModel();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(model.appleIntelligence().isOn);
+    EXPECT_TRUE(model.localModelRow().isOn);
 
     services.previewAvailability = nullptr;
     services.drillHidesModel = true;
     OnboardingModel drilled(services);
-    EXPECT_EQ(drilled.appleIntelligence(), OnDeviceModelSetup::row(ModelAvailability::needsOnDeviceModel()));
+    EXPECT_EQ(drilled.localModelRow(), OnDeviceModelSetup::row(ModelAvailability::needsOnDeviceModel()));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(QuitCheckRules, ReasonFromCodeAndPurpose) {
     using QuitCheck::fourCharCode;
     using QuitCheck::Reason;
     EXPECT_EQ(fourCharCode("shut"), 0x73687574u);
-    EXPECT_EQ(QuitCheck::macEndingCodes().size(), 6u);
+    EXPECT_EQ(QuitCheck::sessionEndingCodes().size(), 6u);
     struct Case {
         const char* name;
         std::optional<uint32_t> code;
@@ -30,12 +30,12 @@ TEST(QuitCheckRules, ReasonFromCodeAndPurpose) {
         {"no code", std::nullopt, false, Reason::asked},
         {"on purpose wins", fourCharCode("shut"), true, Reason::onPurpose},
         {"on purpose without code", std::nullopt, true, Reason::onPurpose},
-        {"logo", fourCharCode("logo"), false, Reason::macEnding},
-        {"rlgo", fourCharCode("rlgo"), false, Reason::macEnding},
-        {"rrst", fourCharCode("rrst"), false, Reason::macEnding},
-        {"rsdn", fourCharCode("rsdn"), false, Reason::macEnding},
-        {"rest", fourCharCode("rest"), false, Reason::macEnding},
-        {"shut", fourCharCode("shut"), false, Reason::macEnding},
+        {"logo", fourCharCode("logo"), false, Reason::sessionEnding},
+        {"rlgo", fourCharCode("rlgo"), false, Reason::sessionEnding},
+        {"rrst", fourCharCode("rrst"), false, Reason::sessionEnding},
+        {"rsdn", fourCharCode("rsdn"), false, Reason::sessionEnding},
+        {"rest", fourCharCode("rest"), false, Reason::sessionEnding},
+        {"shut", fourCharCode("shut"), false, Reason::sessionEnding},
         {"other code", fourCharCode("quit"), false, Reason::asked},
         {"zero", 0u, false, Reason::asked},
     };
@@ -45,7 +45,7 @@ TEST(QuitCheckRules, ReasonFromCodeAndPurpose) {
     }
     EXPECT_TRUE(QuitCheck::asks(true, Reason::asked));
     EXPECT_FALSE(QuitCheck::asks(false, Reason::asked));
-    EXPECT_FALSE(QuitCheck::asks(true, Reason::macEnding));
+    EXPECT_FALSE(QuitCheck::asks(true, Reason::sessionEnding));
     EXPECT_FALSE(QuitCheck::asks(true, Reason::onPurpose));
 }
 

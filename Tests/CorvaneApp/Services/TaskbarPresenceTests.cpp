@@ -57,9 +57,9 @@ TEST(TaskbarPresenceRules, FocusAndRedraw) {
     EXPECT_TRUE(TaskbarPresenceRules::handsFocusBack(Policy::regular, Policy::accessory, true));
     EXPECT_FALSE(TaskbarPresenceRules::handsFocusBack(Policy::regular, Policy::accessory, false));
     EXPECT_FALSE(TaskbarPresenceRules::handsFocusBack(Policy::accessory, Policy::regular, true));
-    EXPECT_TRUE(TaskbarPresenceRules::redrawsMenuBar(Policy::accessory, Policy::regular, true));
-    EXPECT_FALSE(TaskbarPresenceRules::redrawsMenuBar(Policy::accessory, Policy::regular, false));
-    EXPECT_FALSE(TaskbarPresenceRules::redrawsMenuBar(Policy::regular, Policy::regular, true));
+    EXPECT_TRUE(TaskbarPresenceRules::redrawsMainMenu(Policy::accessory, Policy::regular, true));
+    EXPECT_FALSE(TaskbarPresenceRules::redrawsMainMenu(Policy::accessory, Policy::regular, false));
+    EXPECT_FALSE(TaskbarPresenceRules::redrawsMainMenu(Policy::regular, Policy::regular, true));
 }
 
 namespace {

@@ -59,10 +59,10 @@ TEST(MeetingsCallNotesOffersRedo, OfferedOnlyWhenEveryConditionHolds) {
 TEST(MeetingsCallNotesOffersEmpty, KindOfAnEmptyPage) {
     using E = CallNotesOffers::Empty;
     const auto record = offersRecord(5, true, std::nullopt);
-    const std::string off = "# Call\n\n" + std::string(MeetingFiles::turnOnAppleIntelligence) + "\n";
-    const std::string cant = "# Call\n\n" + std::string(MeetingFiles::macCantWriteNotes) + " More words.\n\n" +
-                             std::string(MeetingFiles::turnOnAppleIntelligence) + "\n";
-    EXPECT_EQ(CallNotesOffers::of(record, off, {}).empty, E::turnOnAppleIntelligence);
+    const std::string off = "# Call\n\n" + std::string(MeetingFiles::turnOnLocalModel) + "\n";
+    const std::string cant = "# Call\n\n" + std::string(MeetingFiles::computerCantWriteNotes) + " More words.\n\n" +
+                             std::string(MeetingFiles::turnOnLocalModel) + "\n";
+    EXPECT_EQ(CallNotesOffers::of(record, off, {}).empty, E::turnOnLocalModel);
     EXPECT_EQ(CallNotesOffers::of(record, cant, {}).empty, E::cantWriteNotes);
     EXPECT_EQ(CallNotesOffers::of(record, "# Call\n\nNothing much.\n", {}).empty, std::nullopt);
     EXPECT_EQ(CallNotesOffers::of(record, kWrittenPage + "\n" + off.substr(8), {}).empty, std::nullopt);
@@ -84,8 +84,8 @@ TEST(MeetingsCallNotesNoticeOf, RecognisesTheWritersNotices) {
         {"*" + std::string(MeetingFiles::noNotesFailedLine) + "*",
          N{N::WaitingForService{"The online notes service didn't answer, so Corvane will try again later."}}},
         {"No notes yet. Something else.", std::nullopt},
-        {std::string(MeetingFiles::macCantWriteNotes) + " Buy a bigger one.", N{N::NoModel{}}},
-        {"_" + std::string(MeetingFiles::turnOnAppleIntelligence) + "_", N{N::NoModel{}}},
+        {std::string(MeetingFiles::computerCantWriteNotes) + " Buy a bigger one.", N{N::NoModel{}}},
+        {"_" + std::string(MeetingFiles::turnOnLocalModel) + "_", N{N::NoModel{}}},
         {"We met.", std::nullopt},
         {"No summary this time: the local model at http://127.0.0.1:8080 did not answer.",
          N{N::NotWritten{"the local model at http://127.0.0.1:8080 did not answer."}}},

@@ -38,7 +38,7 @@ TEST_P(MeetingNotesShownLines, HeadingsAndFixedLines) {
               spanish() ? "Se dijo demasiado poco en esta llamada para tomar notas. La transcripción completa está en "
                           "la pestaña Transcripción."
                         : "Too little was said on this call for notes. The full transcript is in the Transcript tab.");
-    EXPECT_EQ(MeetingNotesShown::line(MeetingFiles::turnOnAppleIntelligence),
+    EXPECT_EQ(MeetingNotesShown::line(MeetingFiles::turnOnLocalModel),
               spanish() ? "Activa el modelo local para obtener notas y tareas."
                         : "Turn on the local model to get notes and to-dos.");
 }
@@ -100,7 +100,7 @@ TEST(MeetingsMeetingFixedLinesShared, WritersAndReadersShareTheSentences) {
     const auto page = MeetingFiles::transcript(record, "UTC");
     EXPECT_NE(page.find("_" + std::string(MeetingFiles::nothingHeardYetLine) + "_"), std::string::npos);
     EXPECT_EQ(MeetingFiles::tooLittleLine, MeetingNotes::tooLittle);
-    EXPECT_EQ(MeetingFiles::macCantWriteNotes, "This computer can't write notes itself.");
+    EXPECT_EQ(MeetingFiles::computerCantWriteNotes, "This computer can't write notes itself.");
     EXPECT_TRUE(MeetingFiles::hasNotes("# Call\n\n## Topics\n\n### Launch\n\n- date set\n"));
     EXPECT_TRUE(MeetingFiles::hasNotes("# Call\n\n## Resumen\n\nHecho.\n"));
     EXPECT_FALSE(MeetingFiles::hasNotes("# Call\n\n## Your notes\n\n- mine\n\n## Check these words\n"));
@@ -135,7 +135,7 @@ TEST(MeetingsCallNotesCatalogue, EveryNewTextHasItsSpanishForm) {
         MeetingFiles::nothingHeardLine,
         MeetingFiles::nothingHeardYetLine,
         MeetingFiles::noSummaryLine,
-        MeetingFiles::turnOnAppleIntelligence,
+        MeetingFiles::turnOnLocalModel,
         MeetingFiles::modelOffLine,
         MeetingFiles::offlineLine,
         MeetingFiles::noNotesOfflineLine,

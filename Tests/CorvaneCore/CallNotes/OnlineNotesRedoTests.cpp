@@ -94,12 +94,12 @@ TEST(OnlineNotesRedoSchedule, TheStepFollowsTheRoute) {
         Redo::Step step;
     };
     const std::vector<Case> cases{{{OnlineNotesRoute::Online{}}, Redo::Step::send},
-                                  {{OnlineNotesRoute::Mac{Reason::tooShort}}, Redo::Step::leave},
-                                  {{OnlineNotesRoute::Mac{Reason::tooLong}}, Redo::Step::leave},
-                                  {{OnlineNotesRoute::Mac{Reason::offline}}, Redo::Step::stop},
-                                  {{OnlineNotesRoute::Mac{Reason::settingOff}}, Redo::Step::stop},
-                                  {{OnlineNotesRoute::Mac{Reason::noToken}}, Redo::Step::stop},
-                                  {{OnlineNotesRoute::Mac{Reason::hiddenSwitchOff}}, Redo::Step::stop}};
+                                  {{OnlineNotesRoute::Local{Reason::tooShort}}, Redo::Step::leave},
+                                  {{OnlineNotesRoute::Local{Reason::tooLong}}, Redo::Step::leave},
+                                  {{OnlineNotesRoute::Local{Reason::offline}}, Redo::Step::stop},
+                                  {{OnlineNotesRoute::Local{Reason::settingOff}}, Redo::Step::stop},
+                                  {{OnlineNotesRoute::Local{Reason::noToken}}, Redo::Step::stop},
+                                  {{OnlineNotesRoute::Local{Reason::hiddenSwitchOff}}, Redo::Step::stop}};
     for (const auto& c : cases) EXPECT_EQ(Redo::step(c.route, std::nullopt), c.step);
 }
 
@@ -109,12 +109,12 @@ TEST(OnlineNotesRedoSchedule, TheFirstWaitOfACallWithoutNotes) {
     EXPECT_EQ(*failed, MeetingNotesWriter::noNotes(NoNotesYet::failed, kNow, kNow.addingSeconds(3600)));
     EXPECT_TRUE(failed->waitsForOnline);
     EXPECT_EQ(failed->onlineTries, 0);
-    const auto offline = Redo::withoutNotes({Redo::Missed::Mac{Reason::offline}}, kNow);
+    const auto offline = Redo::withoutNotes({Redo::Missed::Local{Reason::offline}}, kNow);
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->noNotesYet, NoNotesYet::offline);
     EXPECT_EQ(offline->notBefore, std::nullopt);
-    EXPECT_EQ(Redo::withoutNotes({Redo::Missed::Mac{Reason::tooShort}}, kNow), std::nullopt);
-    EXPECT_EQ(Redo::withoutNotes({Redo::Missed::Mac{Reason::settingOff}}, kNow), std::nullopt);
+    EXPECT_EQ(Redo::withoutNotes({Redo::Missed::Local{Reason::tooShort}}, kNow), std::nullopt);
+    EXPECT_EQ(Redo::withoutNotes({Redo::Missed::Local{Reason::settingOff}}, kNow), std::nullopt);
 }
 
 TEST(OnlineNotesRedoSchedule, AfterAFailedTry) {

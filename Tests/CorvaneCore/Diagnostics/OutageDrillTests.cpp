@@ -48,11 +48,11 @@ TEST(OutageDrillTests, AnnouncementsAndTheOtherSwitch) {
     // The switch's first name is still understood; only the new one is listed.
     for (const char* flag : {"--no-local-model", "--no-apple-intelligence"}) {
         SCOPED_TRACE(flag);
-        EXPECT_TRUE(OutageDrill::hidesAppleIntelligence({"Corvane", flag}));
+        EXPECT_TRUE(OutageDrill::hidesLocalModel({"Corvane", flag}));
         EXPECT_EQ(OutageDrill::failure({"Corvane", flag}), std::nullopt);
     }
-    EXPECT_FALSE(OutageDrill::hidesAppleIntelligence({"Corvane", "--outage"}));
-    EXPECT_FALSE(OutageDrill::hidesAppleIntelligence({"Corvane", "--no-local-models"}));
+    EXPECT_FALSE(OutageDrill::hidesLocalModel({"Corvane", "--outage"}));
+    EXPECT_FALSE(OutageDrill::hidesLocalModel({"Corvane", "--no-local-models"}));
     EXPECT_EQ(OutageDrill::deadFeedURL, "https://127.0.0.1:9/appcast.xml");
 }
 

@@ -78,15 +78,15 @@ TEST(IslandPresentation, LingerDeadline) {
 
 TEST(IslandPresentation, MayRest) {
     struct Case {
-        bool menuBarShows, onStandIn, hidesWhenIdle, hasContent, expected;
+        bool topPanelShows, onStandIn, hidesWhenIdle, hasContent, expected;
     };
     const Case cases[] = {
         {true, true, true, false, false}, {true, true, true, true, true},     {true, false, true, false, true},
         {true, true, false, false, true}, {false, false, false, true, false}, {false, true, true, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.menuBarShows << c.onStandIn << c.hidesWhenIdle << c.hasContent);
-        EXPECT_EQ(Rules::mayRest(c.menuBarShows, c.onStandIn, c.hidesWhenIdle, c.hasContent), c.expected);
+        SCOPED_TRACE(testing::Message() << c.topPanelShows << c.onStandIn << c.hidesWhenIdle << c.hasContent);
+        EXPECT_EQ(Rules::mayRest(c.topPanelShows, c.onStandIn, c.hidesWhenIdle, c.hasContent), c.expected);
     }
 }
 

@@ -6,7 +6,7 @@
 namespace corvane {
 
 PretendOutage PretendOutage::fromArguments(const std::vector<std::string>& arguments) {
-    return {OutageDrill::failure(arguments), OutageDrill::hidesAppleIntelligence(arguments)};
+    return {OutageDrill::failure(arguments), OutageDrill::hidesLocalModel(arguments)};
 }
 
 std::unique_ptr<QNetworkAccessManager> PretendOutage::makeNetworkAccess() const {
@@ -17,7 +17,7 @@ std::unique_ptr<QNetworkAccessManager> PretendOutage::makeNetworkAccess() const 
 void PretendOutage::announce(const std::function<void(const std::string&)>& meetingsLog) const {
     std::vector<std::string> lines;
     if (failure) lines.push_back(OutageDrill::logLine(*failure));
-    if (hidesAppleIntelligence) lines.emplace_back("pretending the local model is switched off");
+    if (hidesLocalModel) lines.emplace_back("pretending the local model is switched off");
     for (const auto& line : lines) {
         Log::app().notice(line);
         if (meetingsLog) meetingsLog(line);

@@ -16,10 +16,10 @@ namespace corvane {
 // services fail as asked, and the on-device model may look switched off.
 struct PretendOutage {
     std::optional<OutageDrill::Failure> failure;
-    bool hidesAppleIntelligence = false;
+    bool hidesLocalModel = false;
 
     static PretendOutage fromArguments(const std::vector<std::string>& arguments);
-    bool isActive() const { return failure.has_value() || hidesAppleIntelligence; }
+    bool isActive() const { return failure.has_value() || hidesLocalModel; }
 
     // The network access the covered online clients share: during an outage one that answers
     // every request itself, otherwise none, and they use the program's plain one. Crash reports

@@ -275,18 +275,17 @@ VoicePageState voiceState() {
 GalleryState voice(std::string id, std::string name, const std::function<void(VoicePageState&)>& edit,
                    nlohmann::json stored, bool moreOptions, int height,
                    CallListeners listeners = CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
-                   VoiceDownloadState download = {}, std::vector<std::string> knownWords = {}) {
+                   std::vector<std::string> knownWords = {}) {
     VoicePageState state = voiceState();
     edit(state);
-    return page(std::move(id), std::move(name), [state, stored, moreOptions, height, listeners, download, knownWords] {
+    return page(std::move(id), std::move(name), [state, stored, moreOptions, height, listeners, knownWords] {
         DefaultsStore& store = memoryStore(stored);
         auto* models = new CannedVoicePageModels(state);
         DictationPane::Services services;
         services.dictation = models;
         services.defaults = &store;
         services.displayLocale = "en";
-        services.voiceHost = "voices.example.org";
-        auto* shown = new DictationPane(services, moreOptions, listeners, knownWords, download);
+        auto* shown = new DictationPane(services, moreOptions, listeners, knownWords);
         // The canned models live as long as the page.
         QObject::connect(shown, &QObject::destroyed, [models] { delete models; });
         return framed(shown, height);
@@ -332,8 +331,7 @@ GalleryState settingsWindow() {
             services.defaults = &GallerySettingsCanned::plainStore();
             services.settings = settings;
             services.displayLocale = "en";
-            auto* voice =
-                new DictationPane(services, false, std::nullopt, std::vector<std::string>{}, VoiceDownloadState{}, row);
+            auto* voice = new DictationPane(services, false, std::nullopt, std::vector<std::string>{}, row);
             voice->setFixedHeight(590);
             setProblemCardLook(voice, ProblemCardLook::settings);
             auto* inset = new QVBoxLayout;
@@ -571,8 +569,7 @@ std::vector<GalleryState> GallerySettings::states() {
             state.cleanupAvailability = ModelAvailability::unknown("not here");
             state.lastTranscript = "Meet me at the station at nine.";
         },
-        {{"settings.showAdvanced", true}}, true, 1480, CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
-        VoiceDownloadState{VoiceDownloadState::Phase::downloading, 0.42}));
+        {{"settings.showAdvanced", true}}, true, 1480));
     states.push_back(later("X18", "Voice: typed-bar section",
                            "The sentence shows only with the typed bar switched on, and switching it on writes a real "
                            "preference."));
@@ -652,7 +649,7 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(voice(
         "X41", "Voice: call notes on, with Open past calls", [](VoicePageState&) {}, callNotesStore, false, 720));
     states.push_back(voice("X41a", "Voice: call notes on, words to know listed", [](VoicePageState&) {}, callNotesStore,
-                           false, 740, CallListeners({"en_US"}, {"en_US"}, {"en_US"}), {},
+                           false, 740, CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
                            {"Brightwell", "Velaroja", "Quintela", "Mariana Costa-Reis", "Zentrix CRM"}));
     states.push_back(voice(
         "X41b", "Voice: call notes on, a voice model folder chosen that no longer holds its encoder",

@@ -5,7 +5,7 @@
 namespace corvane::CallNotesNoModelRules {
 
 Look of(CallNotesOffers::Empty empty) {
-    if (empty == CallNotesOffers::Empty::turnOnAppleIntelligence)
+    if (empty == CallNotesOffers::Empty::turnOnLocalModel)
         return {l10n::tr("Turn on the local model to get notes and to-dos"),
                 l10n::tr("Corvane writes call notes with the local model, which is switched off. The transcript of "
                          "this call is ready."),

@@ -196,10 +196,10 @@ public:
     // The computer woke: timers that slept with it are set again for what is left.
     void woke();
     // The computer is about to sleep: notes being taken stop.
-    void macWillSleep();
+    void beforeSleep();
     // The computer woke: a call stopped by the sleep is taken up again when its application is
     // still on a call five seconds later.
-    void macDidWake();
+    void afterWake();
     // An application quit: the call being recorded hears of its own application only.
     void appQuit(const std::string& appId);
 

@@ -45,7 +45,7 @@ void CallNotesController::appQuit(const std::string& appId) {
     send({Flow::Event::AppQuit{appId, now()}});
 }
 
-void CallNotesController::macWillSleep() {
+void CallNotesController::beforeSleep() {
     wakeLook_.reset();
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
@@ -55,7 +55,7 @@ void CallNotesController::macWillSleep() {
     send({Flow::Event::Sleep{now()}});
 }
 
-void CallNotesController::macDidWake() {
+void CallNotesController::afterWake() {
     woke();
     if (!stoppedBySleep_) return;
     wakeLook_.reset();

@@ -19,8 +19,8 @@ int64_t peopleIn(const CallVoices::Numbering& numbering) {
 
 }  // namespace
 
-// The downloadable voices model never counts as installed here, while our own voice embedder
-// always stands behind the diarizer's model seam: the switch alone decides.
+// Our own voice embedder always stands behind the diarizer's model seam, with or without a chosen
+// speaker encoder: the switch alone decides.
 void CallSides::listenForVoices(CallTrack& track, double offset) {
     if (voices_ || !record()) return;
     if (!hooks_.defaults || !CallVoiceModel::isSwitchedOn(*hooks_.defaults)) return;

@@ -125,18 +125,18 @@ NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now
     if (std::holds_alternative<Online::Failed>(answer.value))
         return Routed{MeetingNotesWriter::thisComputer(now, false, MeetingNotesWriter::ThisComputerWhy::serviceDown),
                       Missed{Missed::Failed{}}};
-    const Online::Mac mac =
-        std::holds_alternative<Online::Mac>(answer.value) ? std::get<Online::Mac>(answer.value) : Online::Mac{};
+    const Online::Local local =
+        std::holds_alternative<Online::Local>(answer.value) ? std::get<Online::Local>(answer.value) : Online::Local{};
     using Reason = OnlineNotesRoute::Reason;
-    switch (mac.reason) {
+    switch (local.reason) {
         case Reason::hiddenSwitchOff:
-            return Routed{std::nullopt, Missed{Missed::Mac{mac.reason}}};
+            return Routed{std::nullopt, Missed{Missed::Local{local.reason}}};
         case Reason::offline:
             return Routed{MeetingNotesWriter::thisComputer(now, true, MeetingNotesWriter::ThisComputerWhy::offline),
-                          Missed{Missed::Mac{mac.reason}}};
+                          Missed{Missed::Local{local.reason}}};
         case Reason::settingOff:
             return Routed{MeetingNotesWriter::thisComputer(now, false, MeetingNotesWriter::ThisComputerWhy::setting),
-                          Missed{Missed::Mac{mac.reason}}};
+                          Missed{Missed::Local{local.reason}}};
         case Reason::noToken:
         case Reason::noServer:
         case Reason::tooShort:
@@ -144,7 +144,7 @@ NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now
             break;
     }
     return Routed{MeetingNotesWriter::thisComputer(now, false, MeetingNotesWriter::ThisComputerWhy::other),
-                  Missed{Missed::Mac{mac.reason}}};
+                  Missed{Missed::Local{local.reason}}};
 }
 
 std::string NotesPageWriting::waitingLog(const MeetingNotesWriter& writer) {
@@ -171,7 +171,7 @@ void NotesPageWriting::notesPage(const MeetingRecord& record, const Log& given, 
         onThisComputer(record, log, services, routed(answer, now), std::move(done));
     };
     // No online client is set up: the call stays here as with no server.
-    if (!services.online) return afterOnline(Online{Online::Mac{OnlineNotesRoute::Reason::noServer}});
+    if (!services.online) return afterOnline(Online{Online::Local{OnlineNotesRoute::Reason::noServer}});
     services.online(record, log, std::move(afterOnline));
 }
 

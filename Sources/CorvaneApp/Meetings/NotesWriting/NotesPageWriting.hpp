@@ -46,11 +46,11 @@ struct NotesPageWriting {
             std::optional<std::string> model;
         };
         // Kept on this computer, for the route's reason.
-        struct Mac {
+        struct Local {
             OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::noServer;
         };
         struct Failed {};
-        std::variant<Written, Mac, Failed> value;
+        std::variant<Written, Local, Failed> value;
     };
     // What the online route missed, kept for when this computer cannot write notes either.
     using Missed = OnlineNotesRedo::Missed;

@@ -169,7 +169,7 @@ void OnlineNotesService::choose(std::function<void()> then) {
 }
 
 void OnlineNotesService::write(const MeetingRecord& record, Log log, std::function<void(Attempt)> done) {
-    if (!isOn()) return done(Attempt{Attempt::Mac{OnlineNotesRoute::Reason::hiddenSwitchOff}});
+    if (!isOn()) return done(Attempt{Attempt::Local{OnlineNotesRoute::Reason::hiddenSwitchOff}});
     QPointer<OnlineNotesService> self(this);
     refreshed([self, record, log = std::move(log), done = std::move(done)]() mutable {
         if (!self) return;
@@ -192,7 +192,7 @@ void OnlineNotesService::write(const MeetingRecord& record, Log log, std::functi
         }
         const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
         if (log) log("notes online: no, " + std::string(OnlineNotesRoute::logName(reason)));
-        done(Attempt{Attempt::Mac{reason}});
+        done(Attempt{Attempt::Local{reason}});
     });
 }
 
@@ -230,7 +230,7 @@ void OnlineNotesService::ask(const MeetingRecord& record, const std::string& pro
             }
             if (std::holds_alternative<OnlineNotes::Reply::Offline>(reply.value)) {
                 say("notes online: offline, the request never left (in " + elapsed + ")");
-                return done(Attempt{Attempt::Mac{OnlineNotesRoute::Reason::offline}});
+                return done(Attempt{Attempt::Local{OnlineNotesRoute::Reason::offline}});
             }
             say("notes online: " + std::string(reply.logName()) + " in " + elapsed + ", written on this computer");
             done(Attempt{Attempt::Failed{}});
@@ -280,7 +280,7 @@ void OnlineNotesService::redo(const std::filesystem::path& folder, Log log, std:
                 return done(Redo{Redo::Written{}});
             }
             self->release(folder);
-            if (std::holds_alternative<Attempt::Mac>(attempt.value)) return done(Redo{Redo::Offline{}});
+            if (std::holds_alternative<Attempt::Local>(attempt.value)) return done(Redo{Redo::Offline{}});
             done(Redo{Redo::Failed{}});
         });
     });
@@ -422,7 +422,7 @@ void OnlineNotesService::nextFolder(std::shared_ptr<Pass> pass) {
             if (const auto* written = std::get_if<Attempt::Written>(&attempt.value)) {
                 // A failed save ends the pass as a failed try would, the try counted as stored.
                 goOn = self->saveWritten(folder, record, *written, !tried.noNotesYet.has_value(), log);
-            } else if (std::holds_alternative<Attempt::Mac>(attempt.value)) {
+            } else if (std::holds_alternative<Attempt::Local>(attempt.value)) {
                 self->save(folder, OnlineNotesRedo::afterFailedTry(tried, true, Date::now()), log);
             } else if (!tried.noNotesYet) {
                 self->stopWaiting(folder, tried, log);

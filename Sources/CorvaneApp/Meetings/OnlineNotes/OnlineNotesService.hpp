@@ -47,15 +47,15 @@ public:
             bool operator==(const Written&) const = default;
         };
         // Nothing was sent, or the request never left: the notes are written here, for this reason.
-        struct Mac {
+        struct Local {
             OnlineNotesRoute::Reason reason = OnlineNotesRoute::Reason::offline;
-            bool operator==(const Mac&) const = default;
+            bool operator==(const Local&) const = default;
         };
         // Sent, but no usable notes came back.
         struct Failed {
             bool operator==(const Failed&) const = default;
         };
-        std::variant<Written, Mac, Failed> value;
+        std::variant<Written, Local, Failed> value;
         bool operator==(const Attempt&) const = default;
     };
 

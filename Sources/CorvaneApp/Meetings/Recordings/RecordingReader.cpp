@@ -105,7 +105,6 @@ RecordingReader::RecordingReader(MeetingStore store, double speed, DefaultsStore
       log_(log ? std::move(log) : [](const std::string&) {}),
       services_(std::move(services)) {
     if (!services_.now) services_.now = [] { return Date::now(); };
-    if (!services_.voicesInstalled) services_.voicesInstalled = [] { return true; };
     if (!services_.voices) {
         Log voicesLog = log_;
         DefaultsStore* settingsStore = &settings_;
@@ -205,7 +204,7 @@ void RecordingReader::read(const std::filesystem::path& file, std::optional<Date
     const auto modified = modifiedAt(file);
     const auto recorded = run.sound->recordedAt();
     run.start = startedAt ? *startedAt : RecordingImport::startedAt(recorded, modified, run.seconds, services_.now());
-    run.tellsVoices = CallVoiceModel::isSwitchedOn(settings_) && services_.voicesInstalled();
+    run.tellsVoices = CallVoiceModel::isSwitchedOn(settings_);
     run.progress = RecordingImport::Progress::make(RecordingImport::Stage::opening, run.name, run.seconds, 0,
                                                    run.tellsVoices, speed_);
     report();

@@ -105,7 +105,6 @@ public:
                                              OnEvent onEvent)>
             track;
         std::function<std::unique_ptr<CallVoiceListener>(double offset)> voices;
-        std::function<bool()> voicesInstalled;
         std::function<void(MeetingRecord& record, std::function<void()> done)> respell;
         std::function<void(const MeetingRecord& record, std::function<void(Written)> done)> notesPage;
         std::function<void(const std::string& page, const std::filesystem::path& folder)> saveNotes;  // throws

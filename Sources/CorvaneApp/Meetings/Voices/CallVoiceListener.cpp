@@ -90,16 +90,9 @@ CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log,
     return [log, encoderFolder]() -> std::unique_ptr<Diarizing> {
         auto config = DiarizerConfig::preset(CallVoiceModel::kPreset);
         if (!config) throw std::runtime_error("no preset " + std::string(CallVoiceModel::kPreset));
-        std::optional<std::filesystem::path> networkFolder;
-        if (CallVoiceModel::isInstalled()) {
-            if (CallVoiceModel::verified())
-                networkFolder = CallVoiceModel::folder();
-            else if (log)
-                log("voices: model files do not match");
-        }
-        VoiceModels models = makeVoiceModels(*config, networkFolder, encoderFolder);
+        VoiceModels models = makeVoiceModels(encoderFolder);
         if (log && models.encoder) log("voices: the speaker encoder of " + encoderFolder->string());
-        if (log && !models.network && !models.encoder)
+        if (log && !models.encoder)
             log("voices: the voice embedder" +
                 (models.encoderRefusal.empty() ? std::string() : " (" + models.encoderRefusal + ")"));
         return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));

@@ -151,9 +151,9 @@ PermissionsStep::PermissionsStep(SetupForm form, OnboardingModel& model, const S
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(form_ == SetupForm::panel ? 5 : 12);
     modelRecheck_.setInterval(kModelRecheckMs);
-    connect(&modelRecheck_, &QTimer::timeout, this, [this] { model_.recheckAppleIntelligence(); });
+    connect(&modelRecheck_, &QTimer::timeout, this, [this] { model_.recheckLocalModel(); });
     connect(&model_, &OnboardingModel::previewSwitchesChanged, this, &PermissionsStep::rebuild);
-    connect(&model_, &OnboardingModel::appleIntelligenceChanged, this, &PermissionsStep::rebuild);
+    connect(&model_, &OnboardingModel::localModelChanged, this, &PermissionsStep::rebuild);
     if (services_.calendar) connect(services_.calendar, &SetupCalendar::changed, this, &PermissionsStep::rebuild);
     if (services_.dictation) connect(services_.dictation, &SetupDictation::changed, this, &PermissionsStep::rebuild);
     rebuild();
@@ -167,7 +167,7 @@ void PermissionsStep::showEvent(QShowEvent* event) {
     watching_ = true;
     switches_ = model_.readDictationSwitches();
     if (form_ == SetupForm::panel) {
-        model_.recheckAppleIntelligence();
+        model_.recheckLocalModel();
         modelRecheck_.start();
     }
     if (services_.permissionWatch) {
@@ -269,7 +269,7 @@ void PermissionsStep::rebuild() {
     }
 
     if (panel) {
-        const OnDeviceModelSetup& row = model_.appleIntelligence();
+        const OnDeviceModelSetup& row = model_.localModelRow();
         SetupPermissionCard card;
         card.symbol = "apple.intelligence";
         card.title = l10n::tr("On-device model");
@@ -277,7 +277,7 @@ void PermissionsStep::rebuild() {
         card.detail = row.detail;
         card.granted = row.isOn;
         if (row.button) card.button = OnDeviceModelSetup::buttonTitle(*row.button);
-        add(card, [this] { model_.performAppleIntelligenceButton(); });
+        add(card, [this] { model_.performLocalModelButton(); });
     }
     showRebuilt(this);
 }

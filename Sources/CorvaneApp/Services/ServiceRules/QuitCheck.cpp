@@ -4,7 +4,7 @@
 
 namespace corvane::QuitCheck {
 
-const std::set<uint32_t>& macEndingCodes() {
+const std::set<uint32_t>& sessionEndingCodes() {
     static const std::set<uint32_t> codes{fourCharCode("logo"), fourCharCode("rlgo"), fourCharCode("rrst"),
                                           fourCharCode("rsdn"), fourCharCode("rest"), fourCharCode("shut")};
     return codes;
@@ -13,7 +13,7 @@ const std::set<uint32_t>& macEndingCodes() {
 Reason reason(std::optional<uint32_t> quitReasonCode, bool onPurpose) {
     if (onPurpose) return Reason::onPurpose;
     if (!quitReasonCode) return Reason::asked;
-    if (macEndingCodes().contains(*quitReasonCode)) return Reason::macEnding;
+    if (sessionEndingCodes().contains(*quitReasonCode)) return Reason::sessionEnding;
     return Reason::asked;
 }
 

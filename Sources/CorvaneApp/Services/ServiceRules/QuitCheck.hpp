@@ -12,9 +12,9 @@ namespace corvane {
 namespace QuitCheck {
 
 enum class Reason {
-    asked,      // the person asked to quit
-    macEnding,  // the session is ending: logout, restart or shutdown
-    onPurpose,  // the application quits itself (an updater's relaunch)
+    asked,          // the person asked to quit
+    sessionEnding,  // the session is ending: logout, restart or shutdown
+    onPurpose,      // the application quits itself (an updater's relaunch)
 };
 
 // A four-character code read as one big-endian 32-bit value ("shut" → 0x73687574).
@@ -25,7 +25,7 @@ constexpr uint32_t fourCharCode(std::string_view code) {
 }
 
 // The quit reasons that mean the session is ending, each with and without its confirmation step.
-const std::set<uint32_t>& macEndingCodes();
+const std::set<uint32_t>& sessionEndingCodes();
 
 struct Question {
     std::string title;

@@ -51,7 +51,7 @@ inline bool handsFocusBack(Policy from, Policy to, bool isActive) {
 }
 
 // Kept for parity with the rules' other callers; no Linux desktop needs a redraw step.
-inline bool redrawsMenuBar(Policy from, Policy to, bool wasActive) {
+inline bool redrawsMainMenu(Policy from, Policy to, bool wasActive) {
     return from == Policy::accessory && to == Policy::regular && wasActive;
 }
 

@@ -151,7 +151,7 @@ TEST_F(GalleryOnboardingTest, ACannedSetupModelStandsOnItsStepAndWritesNothing) 
             EXPECT_EQ(made.model->isResuming(), resumed);
             EXPECT_TRUE(made.model->offersUsageCounts());
             EXPECT_TRUE(made.model->offersCrashReports());
-            EXPECT_FALSE(made.model->appleIntelligence().isOn);
+            EXPECT_FALSE(made.model->localModelRow().isOn);
             EXPECT_EQ(made.model->previewSwitches(), DictationSwitches{});
             for (std::string_view key : {OnboardingModel::completedKey, OnboardingModel::resumeStepKey,
                                          UsageCounts::askedKey, AgentsWidgetModel::kEnabledKey})

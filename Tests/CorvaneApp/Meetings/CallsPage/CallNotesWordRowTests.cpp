@@ -288,7 +288,7 @@ TEST(CallNotesNoModelView, SwitchedOffAndCannotByCase) {
     for (double scale : {1.0, 1.4}) {
         Theme::setTextScale(scale);
         int settings = 0;
-        auto* off = new CallNotesNoModel(&library, library.calls()[0], CallNotesOffers::Empty::turnOnAppleIntelligence,
+        auto* off = new CallNotesNoModel(&library, library.calls()[0], CallNotesOffers::Empty::turnOnLocalModel,
                                          [&settings] { ++settings; });
         test::PictureHost hostOff(off, 620);
         EXPECT_EQ(off->title()->text(), QStringLiteral("Turn on the local model to get notes and to-dos"));

@@ -150,7 +150,7 @@ namespace corvane {
 namespace {
 
 TEST(CallNotesNoModelRulesTests, TextsByCaseInBothLanguages) {
-    const auto off = CallNotesNoModelRules::of(CallNotesOffers::Empty::turnOnAppleIntelligence);
+    const auto off = CallNotesNoModelRules::of(CallNotesOffers::Empty::turnOnLocalModel);
     EXPECT_EQ(off.title, "Turn on the local model to get notes and to-dos");
     EXPECT_TRUE(off.offersSettings);
     EXPECT_TRUE(off.assistantTile);

@@ -60,12 +60,12 @@ TEST_F(NotesPausesTest, OnlyTheCallApplicationQuittingReachesTheFlow) {
 
 TEST_F(NotesPausesTest, SleepStopsTheNotesAndWakingTakesTheCallUpAgainWhenItIsStillOn) {
     auto notes = recordingZoom();
-    notes->macWillSleep();
+    notes->beforeSleep();
     EXPECT_TRUE(logged("computer going to sleep: notes stop"));
     EXPECT_FALSE(notes->flow().phase().is<Phase::Recording>());
     EXPECT_EQ(notes->stoppedBySleep(), "us.zoom.xos");
     clock.advance(3600);
-    notes->macDidWake();
+    notes->afterWake();
     clock.advance(4.9);
     EXPECT_FALSE(logged("computer woke: us.zoom.xos still on a call"));
     clock.advance(0.1);
@@ -77,16 +77,16 @@ TEST_F(NotesPausesTest, SleepStopsTheNotesAndWakingTakesTheCallUpAgainWhenItIsSt
 
 TEST_F(NotesPausesTest, WakingWithoutTheCallSaysItIsOverAndASecondSleepCancelsTheLook) {
     auto notes = recordingZoom();
-    notes->macWillSleep();
-    notes->macDidWake();
+    notes->beforeSleep();
+    notes->afterWake();
     clock.advance(2);
     // Asleep again before the look: it never comes.
-    notes->macWillSleep();
+    notes->beforeSleep();
     clock.advance(10);
     EXPECT_FALSE(logged("computer woke: the call is over"));
     EXPECT_FALSE(logged("computer woke: us.zoom.xos still on a call"));
     monitorCall.reset();
-    notes->macDidWake();
+    notes->afterWake();
     clock.advance(5);
     EXPECT_EQ(count("computer woke: the call is over"), 1u);
 }
@@ -97,17 +97,17 @@ TEST_F(NotesPausesTest, NotesByHandStoppedBySleepAreNotTakenUpAgain) {
     notes->links.playingApps = [this] { return playing; };
     notes->pressHandButton();
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
-    notes->macWillSleep();
+    notes->beforeSleep();
     EXPECT_FALSE(notes->stoppedBySleep());
-    notes->macDidWake();
+    notes->afterWake();
     clock.advance(10);
     EXPECT_FALSE(logged("computer woke: the call is over"));
 }
 
 TEST_F(NotesPausesTest, ADifferentCallStartingMeanwhileForgetsTheSleep) {
     auto notes = recordingZoom();
-    notes->macWillSleep();
-    notes->macDidWake();
+    notes->beforeSleep();
+    notes->afterWake();
     notes->callChanged(started(OngoingCall{"teams-for-linux", "Teams", clock.now(), std::nullopt, false}));
     EXPECT_FALSE(notes->stoppedBySleep());
     clock.advance(10);

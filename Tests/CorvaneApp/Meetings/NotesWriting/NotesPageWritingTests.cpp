@@ -76,13 +76,13 @@ TEST(NotesPageRoute, EachOnlineAnswerGivesItsWriterRecord) {
         std::optional<Why> why;
     };
     const std::vector<Row> rows = {
-        {Online{Online::Mac{Reason::hiddenSwitchOff}}, std::nullopt, std::nullopt},
-        {Online{Online::Mac{Reason::offline}}, true, Why::offline},
-        {Online{Online::Mac{Reason::settingOff}}, false, Why::setting},
-        {Online{Online::Mac{Reason::noToken}}, false, Why::other},
-        {Online{Online::Mac{Reason::noServer}}, false, Why::other},
-        {Online{Online::Mac{Reason::tooShort}}, false, Why::other},
-        {Online{Online::Mac{Reason::tooLong}}, false, Why::other},
+        {Online{Online::Local{Reason::hiddenSwitchOff}}, std::nullopt, std::nullopt},
+        {Online{Online::Local{Reason::offline}}, true, Why::offline},
+        {Online{Online::Local{Reason::settingOff}}, false, Why::setting},
+        {Online{Online::Local{Reason::noToken}}, false, Why::other},
+        {Online{Online::Local{Reason::noServer}}, false, Why::other},
+        {Online{Online::Local{Reason::tooShort}}, false, Why::other},
+        {Online{Online::Local{Reason::tooLong}}, false, Why::other},
         {Online{Online::Failed{}}, false, Why::serviceDown},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -133,7 +133,7 @@ TEST(NotesPageRoute, TheLocalModelsOutcomesEachEndInAPage) {
                                         .value_or(std::string(NotesPageWriting::fallbackSentence)),
           "notes online: waiting, failed until 2026-06-03T16:00:00Z"},
          MeetingNotesWriter::NoNotesYet::failed},
-        {Online{Online::Mac{Reason::offline}},
+        {Online{Online::Local{Reason::offline}},
          Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}},
          false,
          {"summary: none \u2014 " + ModelAvailability::unknown("x")
@@ -141,7 +141,7 @@ TEST(NotesPageRoute, TheLocalModelsOutcomesEachEndInAPage) {
                                         .value_or(std::string(NotesPageWriting::fallbackSentence)),
           "notes online: waiting, offline"},
          MeetingNotesWriter::NoNotesYet::offline},
-        {Online{Online::Mac{Reason::settingOff}},
+        {Online{Online::Local{Reason::settingOff}},
          Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}},
          false,
          {"summary: none \u2014 " + ModelAvailability::unknown("x")
@@ -186,7 +186,7 @@ TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
         {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::unknown("Connection refused")}}, std::nullopt,
          std::nullopt},
         {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::needsOnDeviceModel()}}, address, std::nullopt},
-        {Online{Online::Mac{Reason::offline}}, Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}}, address,
+        {Online{Online::Local{Reason::offline}}, Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}}, address,
          std::nullopt},
         {std::nullopt, Outcome{Outcome::Notes{notesWith("We agreed.")}}, address, std::nullopt},
     };

@@ -74,7 +74,7 @@ TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
         auto record = call(start);
         c.arrange(*this, record, *service);
         const auto got = write(*service, record);
-        EXPECT_EQ(got, (Attempt{Attempt::Mac{c.reason}}));
+        EXPECT_EQ(got, (Attempt{Attempt::Local{c.reason}}));
         EXPECT_TRUE(prompts.empty());
         if (c.line)
             EXPECT_EQ(lines, (std::vector<std::string>{*c.line}));
@@ -88,7 +88,7 @@ TEST_F(OnlineNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
         const char* name;
         OnlineNotes::Reply reply;
         bool written;
-        bool macOffline;
+        bool localOffline;
         std::string line;
     };
     const std::vector<Case> cases = {
@@ -133,8 +133,8 @@ TEST_F(OnlineNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
             // A write that came back asks for a pass over the waiting line (which may be over
             // already by the time the answer is read here).
             EXPECT_TRUE(waitUntil([&] { return service->passesBegun() >= 1 && !service->isRedoing(); }));
-        } else if (c.macOffline) {
-            EXPECT_EQ(got, (Attempt{Attempt::Mac{Reason::offline}}));
+        } else if (c.localOffline) {
+            EXPECT_EQ(got, (Attempt{Attempt::Local{Reason::offline}}));
         } else {
             EXPECT_EQ(got, (Attempt{Attempt::Failed{}}));
             EXPECT_FALSE(service->isRedoing());
@@ -149,7 +149,7 @@ TEST_F(OnlineNotesWriteTest, NothingGoesOnlineBeforeThePersonChooses) {
     {
         SCOPED_TRACE("nobody to ask");
         auto service = make();
-        EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Mac{Reason::settingOff}}));
+        EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Local{Reason::settingOff}}));
         EXPECT_TRUE(prompts.empty());
         EXPECT_FALSE(service->offering().settingOn);
         EXPECT_FALSE(OnlineNotesService::setting(defaults.get()));
@@ -184,7 +184,7 @@ TEST_F(OnlineNotesWriteTest, NothingGoesOnlineBeforeThePersonChooses) {
             if (c.online)
                 EXPECT_TRUE(std::holds_alternative<Attempt::Written>(attempt.value));
             else
-                EXPECT_EQ(attempt, (Attempt{Attempt::Mac{Reason::settingOff}}));
+                EXPECT_EQ(attempt, (Attempt{Attempt::Local{Reason::settingOff}}));
         // Never asked again.
         got.clear();
         write(*service, call(start + 5));
@@ -197,7 +197,7 @@ TEST_F(OnlineNotesWriteTest, NothingGoesOnlineBeforeThePersonChooses) {
         auto service = make();
         bool asked = false;
         service->askChoice = [&](std::function<void(bool)>) { asked = true; };
-        EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Mac{Reason::settingOff}}));
+        EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Local{Reason::settingOff}}));
         EXPECT_FALSE(asked);
     }
 }

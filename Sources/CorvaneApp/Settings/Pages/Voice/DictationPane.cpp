@@ -115,15 +115,13 @@ QWidget* rowsBox() {
 }  // namespace
 
 DictationPane::DictationPane(Services services, bool moreOptions, std::optional<CallListeners> callListeners,
-                             std::optional<std::vector<std::string>> knownWords,
-                             std::optional<VoiceDownloadState> voiceDownload, QWidget* parent)
+                             std::optional<std::vector<std::string>> knownWords, QWidget* parent)
     : LookPage({qs(l10n::tr("Voice")),
                 qs(l10n::tr("Hold a key, talk, and your words are typed.")),
                 {FeaturePage::dictation, FeaturePage::callNotes}},
                true, moreOptions, VoicePageRules::anchorsInMoreOptions(), parent),
       services_(std::move(services)),
       asksCallListeners_(!callListeners.has_value()),
-      fixedDownload_(voiceDownload),
       callListeners_(callListeners.value_or(CallListeners::none())) {
     setObjectName(QStringLiteral("DictationPane"));
     setProblemCardLook(this, ProblemCardLook::settings);
@@ -143,8 +141,6 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
         // the server's first answer.
         services_.dictation->lookForInputs();
     }
-    if (services_.followVoiceDownload && !fixedDownload_)
-        services_.followVoiceDownload(this, [this] { scheduleSync(); });
     if (services_.watch)
         connect(services_.watch, &PermissionWatch::changed, this, [this] {
             // The hold key follows a permission that changed while the page is open.
@@ -163,8 +159,6 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
     sync();
     if (asksCallListeners_ && services_.defaults && storedBool(*services_.defaults, kCallNotesKey, true))
         readCallListeners();
-    if (!fixedDownload_ && services_.startVoiceDownload)
-        QTimer::singleShot(0, this, [this] { services_.startVoiceDownload(false); });
 }
 
 DictationPane::~DictationPane() {
@@ -365,7 +359,6 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     connect(callNotes, &LookToggleRow::toggled, this, [this](bool on) {
         setStoredBool(kCallNotesKey, on);
         if (on && asksCallListeners_) readCallListeners();
-        if (on && !fixedDownload_ && services_.startVoiceDownload) services_.startVoiceDownload(false);
     });
     rows->addWidget(callNotes);
     registerAnchor(SettingsAnchor::callNotes, callNotes);
@@ -426,40 +419,10 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
 
     // Telling voices apart.
     const bool voicesOn = storedBool(defaults, kVoicesKey, true);
-    const VoiceDownloadState download = downloadState();
     const std::string title = l10n::tr("Tell voices apart");
-    LookRow* voices = nullptr;
-    switch (VoicePageRules::voicesRow(download, voicesOn)) {
-        case VoicePageRules::VoicesRow::failed:
-            voices = titledRow(
-                title, l10n::tr("The voice model didn't download. Corvane tries again by itself within the hour"),
-                actionButton(l10n::tr("Try again"), false, this, [this] {
-                    if (!fixedDownload_ && services_.startVoiceDownload) services_.startVoiceDownload(true);
-                }));
-            break;
-        case VoicePageRules::VoicesRow::downloading: {
-            auto* frame = new QWidget;
-            frame->setFixedWidth(90);
-            auto* line = new QHBoxLayout(frame);
-            line->setContentsMargins(0, 0, 0, 0);
-            auto* bar = new RecordingProgressBar(download.fraction, 5, {}, frame);
-            line->addWidget(bar, 1, Qt::AlignVCenter);
-            voices = titledRow(title, VoicePageRules::downloadingLine(download.fraction, services_.voiceHost), frame);
-            break;
-        }
-        case VoicePageRules::VoicesRow::toggle: {
-            auto* toggle = new LookToggleRow(
-                qs(title), qs(VoicePageRules::callVoicesLine(voiceModelPresent(), services_.voiceModelWanted)),
-                voicesOn);
-            toggle->setAccessibleName(qs(title));
-            connect(toggle, &LookToggleRow::toggled, this, [this](bool on) {
-                setStoredBool(kVoicesKey, on);
-                if (on && !fixedDownload_ && services_.startVoiceDownload) services_.startVoiceDownload(false);
-            });
-            voices = toggle;
-            break;
-        }
-    }
+    auto* voices = new LookToggleRow(qs(title), qs(VoicePageRules::callVoicesLine()), voicesOn);
+    voices->setAccessibleName(qs(title));
+    connect(voices, &LookToggleRow::toggled, this, [this](bool on) { setStoredBool(kVoicesKey, on); });
     rows->addWidget(voices);
     registerAnchor(SettingsAnchor::tellVoicesApart, voices);
     if (voicesOn) buildEncoderRow(rows);
@@ -827,22 +790,12 @@ void DictationPane::prepareCallModel(const std::string& identifier) {
     });
 }
 
-VoiceDownloadState DictationPane::downloadState() const {
-    if (fixedDownload_) return *fixedDownload_;
-    return services_.voiceDownload ? services_.voiceDownload() : VoiceDownloadState{};
-}
-
-bool DictationPane::voiceModelPresent() const {
-    if (fixedDownload_) return fixedDownload_->phase == VoiceDownloadState::Phase::ready;
-    return services_.voiceModelPresent && services_.voiceModelPresent();
-}
-
 void registerVoicePage(SettingsPageViews& pages, std::function<DictationPane::Services()> services) {
     pages.registerView(SettingsPageView::voice, [services](SettingsModel& model, QWidget* parent) -> LookPage* {
         DictationPane::Services made = services ? services() : DictationPane::Services{};
         if (!made.dictation || !made.defaults) return nullptr;
         made.settings = &model;
-        return new DictationPane(std::move(made), false, std::nullopt, std::nullopt, std::nullopt, parent);
+        return new DictationPane(std::move(made), false, std::nullopt, std::nullopt, parent);
     });
 }
 

@@ -49,14 +49,6 @@ public:
         std::function<void(const std::string& identifier, std::function<void(bool found)> done)> prepareCallLanguage;
         // Whether the local model reads a language.
         std::function<bool(const std::string& identifier)> modelReads;
-        // The speaker-voices model: its download, whether it is on disk, whether this build wants
-        // it (it names a voices server), that server's host, a start, and a change hook.
-        std::function<VoiceDownloadState()> voiceDownload;
-        std::function<bool()> voiceModelPresent;
-        bool voiceModelWanted = false;
-        std::string voiceHost;
-        std::function<void(bool asked)> startVoiceDownload;
-        std::function<void(QObject* context, std::function<void()> changed)> followVoiceDownload;
         // The language names are shown in; none: the program's language.
         std::string displayLocale;
         // The Whisper models: none leaves their rows out.
@@ -65,8 +57,7 @@ public:
     };
 
     DictationPane(Services services, bool moreOptions, std::optional<CallListeners> callListeners,
-                  std::optional<std::vector<std::string>> knownWords, std::optional<VoiceDownloadState> voiceDownload,
-                  QWidget* parent = nullptr);
+                  std::optional<std::vector<std::string>> knownWords, QWidget* parent = nullptr);
     ~DictationPane() override;
 
     // Draws the rows again from the models now (a change schedules this for the next turn).
@@ -120,14 +111,11 @@ private:
     void showAddressRefusal(std::optional<std::string> refusal);
     void readCallListeners();
     void prepareCallModel(const std::string& identifier);
-    VoiceDownloadState downloadState() const;
-    bool voiceModelPresent() const;
     std::string displayLocale() const;
     void setStoredBool(std::string_view key, bool on);
 
     Services services_;
     const bool asksCallListeners_;
-    const std::optional<VoiceDownloadState> fixedDownload_;
     // Why the folder chosen last holds no speaker encoder; none once one was taken.
     std::optional<std::string> encoderRefusal_;
     LookRow* encoderRow_ = nullptr;

@@ -148,7 +148,7 @@ protected:
         services.settings = settings;
         services.displayLocale = "en";
         auto made = std::make_unique<DictationPane>(services, false, CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
-                                                    std::move(words), VoiceDownloadState{});
+                                                    std::move(words));
         made->resize(620, 1400);
         made->show();
         return made;
@@ -439,8 +439,7 @@ TEST_F(VoicePageTest, AVoiceModelFolderIsTakenOnlyWithTheEncoderInItAndStopUsing
     services.defaults = store_.get();
     services.displayLocale = "en";
     services.pickModelFolder = [&](QWidget*) { return std::optional<std::filesystem::path>(offered); };
-    DictationPane shown(services, false, CallListeners({"en_US"}, {"en_US"}, {"en_US"}), std::nullopt,
-                        VoiceDownloadState{});
+    DictationPane shown(services, false, CallListeners({"en_US"}, {"en_US"}, {"en_US"}), std::nullopt);
     shown.resize(620, 1400);
     shown.show();
     const auto button = [&](const char* name) {

@@ -221,38 +221,10 @@ std::string callLanguageNote(std::string_view callLocale, std::string_view callS
               {languageName(chosen[0], displayLocale)});
 }
 
-VoicesRow voicesRow(const VoiceDownloadState& state, bool voicesOn) {
-    if (!voicesOn) return VoicesRow::toggle;
-    switch (state.phase) {
-        case VoiceDownloadState::Phase::downloading:
-            return VoicesRow::downloading;
-        case VoiceDownloadState::Phase::failed:
-            return VoicesRow::failed;
-        default:
-            return VoicesRow::toggle;
-    }
-}
-
-std::string callVoicesLine(bool modelPresent, bool modelWanted) {
-    if (modelPresent || !modelWanted)
-        return tr(
-            "Numbers the other side Person 1, Person 2… by sound, on this computer. Never names anyone, and "
-            "remembers no voice after the call");
+std::string callVoicesLine() {
     return tr(
-        "Numbers the other side Person 1, Person 2… by sound, on this computer. Never names anyone, and remembers "
-        "no voice after the call. Its model, about %lld MB, downloads by itself once",
-        {static_cast<long long>(kVoiceModelMegabytes)});
-}
-
-int downloadPercent(double fraction) {
-    if (!(fraction > 0)) return 0;
-    return static_cast<int>(std::min(100.0, std::floor(fraction * 100)));
-}
-
-std::string downloadingLine(double fraction, std::string_view host) {
-    return tr("Getting the voice model ready: %lld% of about %lld MB, downloaded once from %@",
-              {static_cast<long long>(downloadPercent(fraction)), static_cast<long long>(kVoiceModelMegabytes),
-               std::string(host)});
+        "Numbers the other side Person 1, Person 2… by sound, on this computer. Never names anyone, and "
+        "remembers no voice after the call");
 }
 
 bool microphoneReady(const DictationReadiness& readiness) {

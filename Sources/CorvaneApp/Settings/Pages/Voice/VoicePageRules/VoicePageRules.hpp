@@ -48,14 +48,6 @@ struct VoicePageState {
     bool operator==(const VoicePageState&) const = default;
 };
 
-// The speaker-voices model's download as the voices rows see it.
-struct VoiceDownloadState {
-    enum class Phase { idle, downloading, failed, ready };
-    Phase phase = Phase::idle;
-    double fraction = 0;  // while downloading, 0…1
-    bool operator==(const VoiceDownloadState&) const = default;
-};
-
 // The Voice page's computed texts, lists and choices, without Qt. Texts are in the current language.
 namespace VoicePageRules {
 
@@ -162,15 +154,9 @@ std::string callLanguageNote(std::string_view callLocale, std::string_view callS
 
 // ---- Telling voices apart ----
 
-enum class VoicesRow { toggle, downloading, failed };
-VoicesRow voicesRow(const VoiceDownloadState& state, bool voicesOn);
-// The voices switch's line: the download sentence only while the model is wanted (a voices server
-// is named) and not on disk; otherwise the voice embedder of this computer tells voices apart.
-std::string callVoicesLine(bool modelPresent, bool modelWanted);
-// The whole percent, cut toward zero and never above 100.
-int downloadPercent(double fraction);
-std::string downloadingLine(double fraction, std::string_view host);
-inline constexpr int kVoiceModelMegabytes = 100;
+// The voices switch's line: the voice embedder or the chosen speaker encoder of this computer
+// tells voices apart, and nothing is downloaded for it.
+std::string callVoicesLine();
 
 // ---- Permissions dictation still needs ----
 

@@ -260,52 +260,10 @@ TEST_F(VoicePageRulesTest, TheCallLanguageNoteNamesTheNotesWriterOnlyWhenTheMode
               std::string::npos);
 }
 
-TEST_F(VoicePageRulesTest, TheVoicesLinePromisesADownloadOnlyWhileTheModelIsWanted) {
-    const std::string shortLine =
-        "Numbers the other side Person 1, Person 2… by sound, on this computer. Never names anyone, and remembers "
-        "no voice after the call";
-    struct Case {
-        bool present;
-        bool wanted;
-        std::string line;
-    };
-    const std::vector<Case> cases{
-        {false, false, shortLine},
-        {true, false, shortLine},
-        {true, true, shortLine},
-        {false, true, shortLine + ". Its model, about 100 MB, downloads by itself once"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.present) + std::to_string(c.wanted));
-        EXPECT_EQ(callVoicesLine(c.present, c.wanted), c.line);
-    }
-}
-
-TEST_F(VoicePageRulesTest, TheDownloadRowShowsWholePercentsAndTheServersHost) {
-    struct Case {
-        double fraction;
-        int percent;
-    };
-    for (const Case& c : std::vector<Case>{{0, 0}, {0.999, 99}, {0.5, 50}, {1, 100}, {1.5, 100}, {-0.2, 0}}) {
-        SCOPED_TRACE(c.fraction);
-        EXPECT_EQ(downloadPercent(c.fraction), c.percent);
-    }
-    EXPECT_EQ(downloadingLine(0.999, "voices.example.org"),
-              "Getting the voice model ready: 99% of about 100 MB, downloaded once from voices.example.org");
-    using Phase = VoiceDownloadState::Phase;
-    struct Row {
-        Phase phase;
-        bool on;
-        VoicesRow row;
-    };
-    for (const Row& r : std::vector<Row>{{Phase::downloading, true, VoicesRow::downloading},
-                                         {Phase::failed, true, VoicesRow::failed},
-                                         {Phase::idle, true, VoicesRow::toggle},
-                                         {Phase::ready, true, VoicesRow::toggle},
-                                         {Phase::downloading, false, VoicesRow::toggle},
-                                         {Phase::failed, false, VoicesRow::toggle}}) {
-        EXPECT_EQ(voicesRow({r.phase, 0.3}, r.on), r.row);
-    }
+TEST_F(VoicePageRulesTest, TheVoicesLinePromisesNoDownload) {
+    EXPECT_EQ(callVoicesLine(),
+              "Numbers the other side Person 1, Person 2… by sound, on this computer. Never names anyone, and "
+              "remembers no voice after the call");
 }
 
 TEST_F(VoicePageRulesTest, PermissionRowsAndTheirCount) {
