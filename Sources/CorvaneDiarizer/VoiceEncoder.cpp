@@ -14,8 +14,8 @@
 #include "CorvaneDiarizer/DiarizerError.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/FftwPlannerLock.hpp"
-#include "Platform/WhisperFiles/SafetensorsHeader.hpp"
-#include "Platform/WhisperFiles/WhisperFileError.hpp"
+#include "Platform/ModelFiles/SafetensorsHeader.hpp"
+#include "Platform/ModelFiles/WhisperFileError.hpp"
 
 // The encoder runs in the program itself, beside the call's voices listener, and not on libtorch
 // in the Whisper worker: the program never loads libtorch (its processor library alone is 120 MB

@@ -14,8 +14,8 @@
 
 #include "Audio/AnalyzerInput.hpp"
 #include "CorvaneApp/Dictation/HoldKeyMonitor.hpp"
-#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/Dictation/SpeechSession.hpp"
+#include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
 #include "Dictation/AudioInputSelection.hpp"
 #include "Dictation/DictationHoldNotice.hpp"
 #include "Dictation/DictationReadiness.hpp"

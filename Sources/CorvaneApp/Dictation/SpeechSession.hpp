@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
+#include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
 #include "Dictation/DictationTranscript.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Foundation/Log.hpp"
-#include "Platform/WhisperEngine/WhisperEngine.hpp"
+#include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 
 namespace corvane {
 

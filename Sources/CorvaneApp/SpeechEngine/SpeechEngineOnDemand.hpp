@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineEntries.hpp"
-#include "Platform/Speech/PocketSphinxModels.hpp"
+#include "Platform/Speech/PocketSphinx/PocketSphinxModels.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
-#include "Platform/WhisperChoice/WhisperModelChoice.hpp"
+#include "Platform/Speech/Whisper/Choice/WhisperModelChoice.hpp"
 
 namespace corvane {
 

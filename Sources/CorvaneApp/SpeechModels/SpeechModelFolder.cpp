@@ -9,10 +9,10 @@
 
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/UniqueFd.hpp"
-#include "Platform/WhisperFiles/SafetensorsHeader.hpp"
-#include "Platform/WhisperFiles/WhisperConfig.hpp"
-#include "Platform/WhisperFiles/WhisperFileError.hpp"
-#include "Platform/WhisperFiles/WhisperTokenizer.hpp"
+#include "Platform/ModelFiles/SafetensorsHeader.hpp"
+#include "Platform/ModelFiles/WhisperFileError.hpp"
+#include "Platform/Speech/Whisper/Files/WhisperConfig.hpp"
+#include "Platform/Speech/Whisper/Files/WhisperTokenizer.hpp"
 
 namespace corvane {
 

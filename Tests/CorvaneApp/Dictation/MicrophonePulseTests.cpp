@@ -13,10 +13,10 @@
 #include <mutex>
 #include <sstream>
 
-#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/Dictation/SpeechSession.hpp"
+#include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
 #include "Platform/Audio/ListeningConnection.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/Speech/PocketSphinx/PocketSphinxEngine.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"

@@ -4,7 +4,7 @@
 
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
-#include "Platform/WhisperChoice/WhisperModelChoice.hpp"
+#include "Platform/Speech/Whisper/Choice/WhisperModelChoice.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HubModel.hpp"
 #include "Support/SpokenWords.hpp"

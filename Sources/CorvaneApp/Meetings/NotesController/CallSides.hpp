@@ -12,7 +12,6 @@
 #include "CallWatch/CallTapScope.hpp"
 #include "CallWatch/CallTapWatch.hpp"
 #include "CallWatch/CallVoices.hpp"
-#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
@@ -25,6 +24,7 @@
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/KeepAwakeHolds/KeepAwakeHolds.hpp"
 

@@ -6,9 +6,9 @@
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineEntries.hpp"
 #include "Foundation/Log.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
-#include "Platform/WhisperEngine/WhisperEngine.hpp"
-#include "Platform/WhisperWorker/WhisperWorkerTranscriber.hpp"
+#include "Platform/Speech/PocketSphinx/PocketSphinxEngine.hpp"
+#include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
+#include "Platform/Speech/Whisper/Worker/WhisperWorkerTranscriber.hpp"
 
 namespace corvane {
 namespace {

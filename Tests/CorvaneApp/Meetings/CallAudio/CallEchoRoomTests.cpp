@@ -12,11 +12,11 @@
 #include <mutex>
 #include <optional>
 
-#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
+#include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"

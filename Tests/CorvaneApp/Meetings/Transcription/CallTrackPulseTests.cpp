@@ -12,7 +12,7 @@
 #include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
-#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/Speech/PocketSphinx/PocketSphinxEngine.hpp"
 #include "Support/CallAudio/TestMicrophone.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Speech/SpeechEngine.hpp"
+#include "Platform/Speech/Whisper/Engine/UtteranceCutter.hpp"
+#include "Platform/Speech/Whisper/Engine/WhisperTranscriber.hpp"
+
+namespace corvane {
+
+// How often the Whisper engine guesses, and when it takes a transcription for no speech.
+struct WhisperEngineTuning {
+    double guessSeconds = 1.0;  // audio heard between two guesses, at least
+    // The share of its time an analyzer may spend on guesses: after a guess that took t, the next
+    // waits t × (1 / share − 1), so that a slow model or a busy computer guesses less often.
+    double guessShare = 0.1;
+    // The share for an analysis whose last words someone waits for (dictation): guesses close to
+    // the end leave the final little to decode. Measured with whisper-tiny on the LibriVox clips
+    // read at pace: the last words 280 ms after the end on average rather than 330 ms.
+    double awaitedGuessShare = 0.25;
+    // Encoder frames of margin beyond the audio that a guess decodes with.
+    int guessContextMargin = 50;
+    // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,
+    // 0 for a context sized to the utterance, which costs a third and hears LibriVox as well.
+    int finalContext = 0;
+    // Each decode of a growing utterance starts from the tokens of the one before (guesses are
+    // then decoded with timestamps, as finals are): what the decoder wrote before costs it one
+    // pass, not a step per token, and the final after the last words is quick.
+    bool drafts = true;
+    double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
+    double unsureLogProbability = -1.0;  // …an utterance holds no words
+    // How sure a multilingual model must be of the language it hears for a final to tell it.
+    double sureOfLanguage = 0.5;
+    UtteranceCutterTuning cutting;
+};
+
+// Speech heard by a Whisper model. Each analyzer cuts its input into utterances (UtteranceCutter)
+// on a thread of its own and decodes each one whole when it ends: its final result, a run per word
+// with times spread over each segment by the words' lengths and confidence from the tokens. While
+// an utterance grows, the audio so far is decoded now and then for a guess (its volatile result);
+// only one decode runs per analyzer, so when decoding falls behind the input, guesses are left out,
+// finals never. A quick module joins the full module of its locale in the same group and passes on
+// its guesses and finals, as on PocketSphinx. A multilingual model's finals tell the language it
+// hears spoken, so that a call can follow its speakers into another language.
+//
+// One model serves every analyzer of the engine: it is loaded when an analyzer first needs it and
+// let go when the last analyzer ends. Locales the model does not know go to `fallback`, when there
+// is one (PocketSphinx, for a model without English).
+class WhisperEngine final : public SpeechEngine {
+public:
+    using Loader = std::function<std::shared_ptr<const WhisperTranscriber>()>;
+
+    using Tuning = WhisperEngineTuning;
+
+    // `languages`: the model's ("en", "es"…), known from its files without loading it. The loader
+    // runs on an analyzer's thread and may throw; its message is the modules' failure.
+    WhisperEngine(Loader load, std::vector<std::string> languages, std::unique_ptr<SpeechEngine> fallback = nullptr,
+                  Tuning tuning = {});
+    // Waits (a few seconds at most) for analyzers' threads still decoding.
+    ~WhisperEngine() override;
+
+    std::vector<std::string> speechLocales() const override;
+    std::vector<std::string> dictationLocales() const override { return {}; }
+    std::set<std::string> installedDictationLocales() const override { return {}; }
+    std::optional<std::string> supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const override;
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>& modules) const override;
+    bool prepare(const SpeechModule& module) override;
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                            SpeechAnalyzer::Handlers handlers) override;
+
+    // Whether the model is in memory now, and the analyzers whose threads still run.
+    bool modelLoaded() const;
+    int liveAnalyzers() const;
+
+    // The locale a model's language stands for ("en" → "en_US", "es" → "es_ES"; the language alone
+    // where no region is usual).
+    static std::string localeOf(const std::string& language);
+    // What an engine over a model of these languages offers beside another engine's locales:
+    // the model's languages as locales, and the other's locales of languages the model does not
+    // know. And the offered locale that stands for `wanted` when the model knows its language.
+    static std::vector<std::string> offeredLocales(const std::vector<std::string>& languages,
+                                                   const std::vector<std::string>& others);
+    static std::optional<std::string> modelLocale(const std::vector<std::string>& languages, const std::string& wanted,
+                                                  SpeechModule::Kind kind);
+
+    // The result a transcription of one utterance makes: `start` dates its first sample on the
+    // analyzer's timeline, `duration` is its length. No words when the model heard none, or when
+    // it judged the audio not speech and was unsure of what it wrote.
+    static SpeechResult resultOf(const std::string& module, bool isFinal, const Transcription& transcription,
+                                 double start, double duration, const Tuning& tuning = {});
+
+    struct Shared;
+
+private:
+    bool covers(const std::string& locale) const;
+
+    std::vector<std::string> languages_;
+    std::unique_ptr<SpeechEngine> fallback_;
+    Tuning tuning_;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "Platform/Speech/Whisper/Engine/WhisperTranscriber.hpp"
+
+namespace corvane {
+
+// A Whisper model heard in a worker process of its own. torch, once loaded, cannot leave a process:
+// its libraries, and the heap its start-up fills, would stay in the program's memory for good after
+// the first call or dictation. In a worker they go with it, when the last of the model's users lets
+// it go. The worker gets the samples and requests over a stream socket and answers each in turn;
+// the program's calls block as they did on the model itself.
+class WhisperWorkerTranscriber final : public WhisperTranscriber {
+public:
+    // Starts `worker` over the model in `folder` and waits until it has read the model. Throws, with
+    // the worker's own reason, when it could not (or could not be started).
+    WhisperWorkerTranscriber(const std::filesystem::path& worker, const std::filesystem::path& folder);
+    // Kills the worker and reaps it.
+    ~WhisperWorkerTranscriber() override;
+    WhisperWorkerTranscriber(const WhisperWorkerTranscriber&) = delete;
+    WhisperWorkerTranscriber& operator=(const WhisperWorkerTranscriber&) = delete;
+
+    // Throw std::runtime_error when the worker fails the request or has gone.
+    Transcription transcribe(std::span<const float> samples, const TranscriptionRequest& request) const override;
+    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float> samples) const override;
+
+    pid_t process() const;
+
+    struct Link;
+
+private:
+    std::shared_ptr<Link> link_;
+    std::thread reader_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
+#include "ScriptedTranscriber.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using test::hush;
+using test::joined;
+using test::ScriptedTranscriber;
+using test::syllables;
+using test::waitUntil;
+
+// What an analyzer told, in order.
+struct Heard {
+    std::mutex mutex;
+    std::vector<SpeechResult> results;
+    std::vector<std::pair<std::string, std::string>> failures;
+    int finished = 0;
+    std::vector<std::string> order;  // "guess", "final", "finished"
+
+    SpeechAnalyzer::Handlers handlers() {
+        return {[this](const SpeechResult& r) {
+                    std::lock_guard lock(mutex);
+                    results.push_back(r);
+                    order.push_back(r.isFinal ? "final" : "guess");
+                },
+                [this](const std::string& module, const std::string& error) {
+                    std::lock_guard lock(mutex);
+                    failures.emplace_back(module, error);
+                },
+                [this] {
+                    std::lock_guard lock(mutex);
+                    ++finished;
+                    order.push_back("finished");
+                }};
+    }
+    std::vector<SpeechResult> finals() {
+        std::lock_guard lock(mutex);
+        std::vector<SpeechResult> out;
+        for (auto& r : results)
+            if (r.isFinal) out.push_back(r);
+        return out;
+    }
+    std::vector<SpeechResult> guesses() {
+        std::lock_guard lock(mutex);
+        std::vector<SpeechResult> out;
+        for (auto& r : results)
+            if (!r.isFinal) out.push_back(r);
+        return out;
+    }
+    int finishedCount() {
+        std::lock_guard lock(mutex);
+        return finished;
+    }
+};
+
+struct Rig {
+    std::shared_ptr<ScriptedTranscriber> model = std::make_shared<ScriptedTranscriber>();
+    std::atomic<int> loads{0};
+    std::unique_ptr<WhisperEngine> engine;
+
+    explicit Rig(std::vector<std::string> languages = {"en"}, WhisperEngineTuning tuning = {}) {
+        engine = std::make_unique<WhisperEngine>(
+            [this]() -> std::shared_ptr<const WhisperTranscriber> {
+                ++loads;
+                // Each load hands out its own owner, so that a release is seen as the model gone.
+                return std::shared_ptr<const WhisperTranscriber>(model.get(), [keep = model](auto*) {});
+            },
+            std::move(languages), nullptr, tuning);
+    }
+
+    std::vector<ScriptedTranscriber::Call> calls(bool finals) const {
+        std::vector<ScriptedTranscriber::Call> out;
+        for (auto& call : model->calls())
+            // Guesses decode with a context a little longer than their audio; finals, by default,
+            // with one sized to the utterance.
+            if ((call.request.audioContext == 0) == finals) out.push_back(call);
+        return out;
+    }
+};
+
+SpeechModule full(std::string name = "main", bool volatileResults = false, std::string locale = "en_US") {
+    return {std::move(name), std::move(locale), SpeechModule::Kind::speech, volatileResults, false};
+}
+
+SpeechAnalyzer::Samples samplesOf(std::vector<int16_t> samples) {
+    return std::make_shared<const std::vector<int16_t>>(std::move(samples));
+}
+
+// Fed in chunks of 100 ms, as a microphone would.
+void feedChunks(SpeechAnalyzer& analyzer, const std::vector<int16_t>& samples, std::optional<double> start = {}) {
+    for (std::size_t at = 0; at < samples.size(); at += 1600) {
+        const auto end = std::min(samples.size(), at + 1600);
+        analyzer.feed(samplesOf({samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(end)}),
+                      at == 0 ? start : std::nullopt);
+    }
+}
+
+TEST(WhisperEngineTests, APauseEndsAnUtteranceWithItsFinalResult) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {{"Corvane"}, ""}, heard.handlers());
+    feedChunks(*analyzer, joined({hush(1), syllables(2), hush(1)}), 100.0);
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+    const auto result = heard.finals().front();
+    EXPECT_EQ(result.module, "main");
+    EXPECT_EQ(result.text(), "one two three");
+    ASSERT_EQ(result.runs.size(), 3u);
+    EXPECT_EQ(result.runs[0].text, "one ");
+    EXPECT_EQ(result.runs[2].text, "three");
+    // On the caller's timeline: the utterance starts a moment before the speech at 101 s.
+    EXPECT_NEAR(*result.runs[0].start, 100.75, 0.05);
+    EXPECT_NEAR(*result.runs[2].end, 100.75 + 2.55, 0.1);
+    EXPECT_DOUBLE_EQ(*result.runs[0].confidence, 0.9);
+    // Decoded once, whole, with the analysis's words; no guesses were asked for.
+    const auto finals = rig.calls(true);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].request.language, "en");
+    EXPECT_EQ(finals[0].request.audioContext, 0);
+    EXPECT_EQ(finals[0].request.vocabulary, std::vector<std::string>{"Corvane"});
+    EXPECT_TRUE(rig.calls(false).empty());
+    EXPECT_TRUE(heard.guesses().empty());
+}
+
+TEST(WhisperEngineTests, GuessesComeWhileAnUtteranceGrowsAndNoCloserThanTheirPace) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+    // Fed a second at a time, each second waited for, as at real pace.
+    const auto speech = joined({hush(0.5), syllables(4.5)});
+    for (std::size_t second = 0; second * 16000 < speech.size(); ++second) {
+        const auto end = std::min(speech.size(), (second + 1) * 16000);
+        feedChunks(*analyzer, {speech.begin() + std::ptrdiff_t(second * 16000), speech.begin() + std::ptrdiff_t(end)});
+        if (second >= 1) {
+            ASSERT_TRUE(waitUntil([&] { return rig.calls(false).size() >= second; })) << second;
+        }
+    }
+    feedChunks(*analyzer, hush(1));
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+    const auto guesses = rig.calls(false);
+    ASSERT_GE(guesses.size(), 3u);
+    for (std::size_t i = 1; i < guesses.size(); ++i) {
+        EXPECT_GE(guesses[i].samples, guesses[i - 1].samples + std::size_t(1.0 * 16000));
+    }
+    // A guess decodes only the audio it holds, with a context sized to it.
+    EXPECT_LT(guesses[0].request.audioContext, 1500);
+    EXPECT_GE(guesses[0].request.audioContext, int(guesses[0].samples / 320));
+    // Told guesses changed from one to the next, and the final came after them.
+    const auto told = heard.guesses();
+    ASSERT_GE(told.size(), 2u);
+    for (std::size_t i = 1; i < told.size(); ++i) EXPECT_NE(told[i].text(), told[i - 1].text());
+    std::lock_guard lock(heard.mutex);
+    EXPECT_EQ(heard.order.back(), "final");
+}
+
+// Each decode of an utterance starts from the tokens the one before it wrote, the final from the
+// last guess's; the next utterance starts from nothing, and so does an engine told not to.
+TEST(WhisperEngineTests, EachDecodeOfAnUtteranceStartsFromTheTokensOfTheOneBefore) {
+    for (const bool drafts : {true, false}) {
+        SCOPED_TRACE(drafts ? "with drafts" : "without");
+        WhisperEngineTuning tuning;
+        tuning.drafts = drafts;
+        Rig rig({"en"}, tuning);
+        // The tokens name the decode: the samples it heard.
+        rig.model->answer = [](std::span<const float> samples, const TranscriptionRequest&) {
+            auto out = ScriptedTranscriber::counted(samples.size());
+            out.tokens = {int(samples.size())};
+            return out;
+        };
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+        const auto speech = joined({hush(0.5), syllables(3.5)});
+        for (std::size_t second = 0; second * 16000 < speech.size(); ++second) {
+            const auto end = std::min(speech.size(), (second + 1) * 16000);
+            feedChunks(*analyzer,
+                       {speech.begin() + std::ptrdiff_t(second * 16000), speech.begin() + std::ptrdiff_t(end)});
+            if (second >= 1) {
+                ASSERT_TRUE(waitUntil([&] { return rig.calls(false).size() >= second; })) << second;
+            }
+        }
+        feedChunks(*analyzer, hush(1));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        feedChunks(*analyzer, joined({syllables(2.5), hush(1)}));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+        const auto calls = rig.model->calls();
+        // The second utterance's decodes follow the first one's final.
+        const auto firstFinal =
+            std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.request.audioContext == 0; });
+        ASSERT_GE(std::distance(calls.begin(), firstFinal), 3);
+        const auto second = std::next(firstFinal);
+        ASSERT_NE(second, calls.end()) << "the second utterance was never decoded";
+        for (auto call = calls.begin(); call != calls.end(); ++call) {
+            SCOPED_TRACE("decode " + std::to_string(call - calls.begin()));
+            // Guesses write timestamps too when their tokens are to lead the next decode.
+            EXPECT_EQ(call->request.timestamps, drafts || call->request.audioContext == 0);
+            const bool starts = call == calls.begin() || call == second;
+            const auto expected =
+                drafts && !starts ? std::vector<int>{int(std::prev(call)->samples)} : std::vector<int>{};
+            EXPECT_EQ(call->request.draft, expected);
+        }
+    }
+}
+
+TEST(WhisperEngineTests, ASlowModelSkipsGuessesButNeverFinals) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+    rig.model->hold();
+    feedChunks(*analyzer, joined({hush(0.5), syllables(1)}));
+    ASSERT_TRUE(waitUntil([&] { return rig.calls(false).size() == 1; }));
+    // While the first guess is decoded, five seconds more are heard and the utterance ends, then
+    // another one comes and ends.
+    feedChunks(*analyzer, joined({syllables(5), hush(1), syllables(1), hush(1)}));
+    rig.model->release();
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+    EXPECT_EQ(rig.calls(false).size(), 1u);
+    const auto finals = rig.calls(true);
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_NEAR(double(finals[0].samples) / 16000, 0.25 + 6 + 0.3, 0.1);
+}
+
+// A guess still decoding when the utterance or the input ends gives up, so that the final waits
+// behind nothing; until then nothing asks it to.
+TEST(WhisperEngineTests, AGuessGivesUpWhenAFinalIsAsked) {
+    for (const bool endOfInput : {true, false}) {
+        SCOPED_TRACE(endOfInput ? "end of input" : "end of utterance");
+        Rig rig;
+        std::atomic<bool> guessing{false}, wantedAtStart{true}, gaveUp{false};
+        rig.model->answer = [&](std::span<const float> samples, const TranscriptionRequest& request) {
+            if (request.audioContext == 0) return ScriptedTranscriber::counted(samples.size());
+            wantedAtStart = request.giveUp && request.giveUp();
+            guessing = true;
+            // A slow model's guess: it runs until it is told to give up.
+            Transcription out;
+            out.givenUp = waitUntil([&] { return request.giveUp && request.giveUp(); }, std::chrono::seconds(10));
+            gaveUp = out.givenUp;
+            if (!out.givenUp) out = ScriptedTranscriber::counted(samples.size());
+            return out;
+        };
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+        feedChunks(*analyzer, joined({hush(0.5), syllables(2)}));
+        ASSERT_TRUE(waitUntil([&] { return guessing.load(); }));
+        EXPECT_FALSE(wantedAtStart);
+        if (endOfInput)
+            analyzer->finishThroughEndOfInput();
+        else
+            analyzer->endUtterance();
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        EXPECT_TRUE(gaveUp);
+        // The guess given up tells nothing; the final holds the whole utterance.
+        EXPECT_TRUE(heard.guesses().empty());
+        EXPECT_EQ(heard.finals()[0].text(), "one two three");
+        ASSERT_EQ(rig.calls(true).size(), 1u);
+        EXPECT_FALSE(rig.calls(true)[0].request.giveUp) << "a final is never given up";
+        if (endOfInput) {
+            EXPECT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+        }
+    }
+}
+
+// While the model decodes, what is fed after waits in the engine's queue and counts as its
+// backlog; once the model is free the backlog drains to nothing.
+TEST(WhisperEngineTests, TheBacklogIsWhatWaitsWhileTheModelDecodes) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+    EXPECT_EQ(analyzer->backlog(), 0);
+    rig.model->hold();
+    feedChunks(*analyzer, joined({hush(0.5), syllables(1), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return rig.calls(true).size() == 1; }));
+    // The chunk that closed the utterance is being decoded; 10 s more wait behind it.
+    feedChunks(*analyzer, joined({syllables(2), hush(8)}));
+    EXPECT_GE(analyzer->backlog(), 10);
+    EXPECT_LT(analyzer->backlog(), 11);
+    rig.model->release();
+    ASSERT_TRUE(waitUntil([&] { return analyzer->backlog() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+}
+
+TEST(WhisperEngineTests, AnUtteranceIsCutAtTwentySeconds) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+    feedChunks(*analyzer, joined({hush(0.5), syllables(26), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+    const auto finals = heard.finals();
+    const auto calls = rig.calls(true);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_LE(calls[0].samples, 20u * 16000);
+    EXPECT_GE(calls[0].samples, 10u * 16000);
+    // The second goes on where the first stopped.
+    EXPECT_NEAR(finals[1].rangeStart, finals[0].rangeStart + double(calls[0].samples) / 16000, 0.02);
+}
+
+TEST(WhisperEngineTests, EndingAnUtteranceOrTheInputGivesItsFinalThenFinished) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+    feedChunks(*analyzer, joined({hush(0.5), syllables(1.5)}));
+    analyzer->endUtterance();
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+    EXPECT_EQ(heard.finals()[0].text(), "one two");
+    feedChunks(*analyzer, joined({hush(0.5), syllables(2.5)}));
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+    const auto finals = heard.finals();
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_EQ(finals[1].text(), "one two three");
+    // Input after the end is not heard; finished is told once.
+    analyzer->feed(samplesOf(syllables(1)));
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(waitUntil([&] { return rig.engine->liveAnalyzers() == 0; }));
+    std::lock_guard lock(heard.mutex);
+    EXPECT_EQ(heard.order, (std::vector<std::string>{"final", "final", "finished"}));
+}
+
+TEST(WhisperEngineTests, AGuessThatCameToNothingEndsWithAnEmptyFinal) {
+    Rig rig;
+    rig.model->answer = [](std::span<const float> samples, const TranscriptionRequest& request) {
+        auto out = ScriptedTranscriber::counted(samples.size());
+        if (request.audioContext == 0) out.segments.clear();
+        return out;
+    };
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+    feedChunks(*analyzer, joined({hush(0.5), syllables(1)}));
+    ASSERT_TRUE(waitUntil([&] { return !heard.guesses().empty(); }));
+    analyzer->endUtterance();
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+    EXPECT_TRUE(heard.finals()[0].runs.empty());
+    // Silence then heard is no utterance and tells nothing.
+    feedChunks(*analyzer, hush(2));
+    analyzer->endUtterance();
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+    EXPECT_EQ(heard.finals().size(), 1u);
+}
+
+TEST(WhisperEngineTests, NoHandlerRunsOnceCancelReturns) {
+    Rig rig;
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
+    rig.model->hold();
+    feedChunks(*analyzer, joined({hush(0.5), syllables(2), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return !rig.model->calls().empty(); }));
+    analyzer->cancelAndFinishNow();
+    const auto toldBefore = [&] {
+        std::lock_guard lock(heard.mutex);
+        return heard.order.size();
+    }();
+    rig.model->release();
+    ASSERT_TRUE(waitUntil([&] { return rig.engine->liveAnalyzers() == 0; }));
+    std::lock_guard lock(heard.mutex);
+    EXPECT_EQ(heard.order.size(), toldBefore);
+    EXPECT_EQ(heard.finished, 0);
+}
+
+TEST(WhisperEngineTests, OneModelServesEveryAnalyzerAndGoesWithTheLast) {
+    Rig rig;
+    Heard first, second;
+    auto a = rig.engine->analyze({full()}, {}, first.handlers());
+    auto b = rig.engine->analyze({full()}, {}, second.handlers());
+    feedChunks(*a, joined({hush(0.5), syllables(1), hush(1)}));
+    feedChunks(*b, joined({hush(0.5), syllables(1), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return first.finals().size() == 1 && second.finals().size() == 1; }));
+    EXPECT_EQ(rig.loads, 1);
+    EXPECT_TRUE(rig.engine->modelLoaded());
+    a->finishThroughEndOfInput();
+    ASSERT_TRUE(waitUntil([&] { return first.finishedCount() == 1; }));
+    EXPECT_TRUE(rig.engine->modelLoaded());
+    b->cancelAndFinishNow();
+    ASSERT_TRUE(waitUntil([&] { return !rig.engine->modelLoaded() && rig.engine->liveAnalyzers() == 0; }));
+    Heard third;
+    auto c = rig.engine->analyze({full()}, {}, third.handlers());
+    feedChunks(*c, joined({hush(0.5), syllables(1), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return third.finals().size() == 1; }));
+    EXPECT_EQ(rig.loads, 2);
+}
+
+TEST(WhisperEngineTests, AQuickModuleFollowsTheFullModuleOfItsGroup) {
+    Rig rig;
+    Heard fullHeard, quickHeard;
+    auto mainSide = rig.engine->analyze({full("main", false)}, {{}, "microphone"}, fullHeard.handlers());
+    SpeechModule quick{"quick", "en_US", SpeechModule::Kind::speech, true, true};
+    auto quickSide = rig.engine->analyze({quick}, {{}, "microphone"}, quickHeard.handlers());
+    const auto speech = joined({hush(0.5), syllables(2)});
+    feedChunks(*mainSide, {speech.begin(), speech.begin() + 24000});
+    ASSERT_TRUE(waitUntil([&] { return !quickHeard.guesses().empty(); }));
+    feedChunks(*mainSide, {speech.begin() + 24000, speech.end()});
+    feedChunks(*mainSide, hush(1));
+    ASSERT_TRUE(waitUntil([&] { return quickHeard.finals().size() == 1; }));
+    EXPECT_EQ(quickHeard.finals()[0].module, "quick");
+    EXPECT_EQ(quickHeard.finals()[0].text(), fullHeard.finals().at(0).text());
+    // The full module asked for no guesses of its own; the quick one's came from its decoding.
+    EXPECT_TRUE(fullHeard.guesses().empty());
+    EXPECT_EQ(rig.calls(true).size(), 1u);
+    quickSide->cancelAndFinishNow();
+}
+
+// A model that cannot be read, and one that fails in the middle (its worker went): every module
+// is told why, once, and the analysis still finishes.
+TEST(WhisperEngineTests, AModelThatCannotLoadOrFailsMidwayFailsItsModules) {
+    for (const bool loads : {false, true}) {
+        SCOPED_TRACE(loads ? "fails midway" : "cannot load");
+        Heard heard;
+        auto model = std::make_shared<ScriptedTranscriber>();
+        model->answer = [](std::span<const float>, const TranscriptionRequest&) -> Transcription {
+            throw std::runtime_error("unreadable");
+        };
+        WhisperEngine engine(
+            [&, loads]() -> std::shared_ptr<const WhisperTranscriber> {
+                if (!loads) throw std::runtime_error("unreadable");
+                return model;
+            },
+            {"en"});
+        auto analyzer = engine.analyze({full("a"), full("b")}, {}, heard.handlers());
+        analyzer->feed(samplesOf(joined({syllables(1), hush(1)})));
+        analyzer->feed(samplesOf(syllables(1)));
+        analyzer->finishThroughEndOfInput();
+        ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+        std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(heard.failures,
+                  (std::vector<std::pair<std::string, std::string>>{{"a", "unreadable"}, {"b", "unreadable"}}));
+        EXPECT_TRUE(heard.results.empty());
+        EXPECT_EQ(model->calls().empty(), !loads);
+    }
+}
+
+// An engine that only says what it offers and records what it was asked to hear.
+class OtherEngine final : public SpeechEngine {
+public:
+    std::vector<std::string> speechLocales() const override { return {"en_US", "fr_FR"}; }
+    std::vector<std::string> dictationLocales() const override { return {}; }
+    std::set<std::string> installedDictationLocales() const override { return {}; }
+    std::optional<std::string> supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const override {
+        if (kind != SpeechModule::Kind::speech) return std::nullopt;
+        return speechlocale::equivalent(wanted, speechLocales());
+    }
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>&) const override {
+        return SpeechFormat{8000, 1};
+    }
+    bool prepare(const SpeechModule&) override { return true; }
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext,
+                                            SpeechAnalyzer::Handlers) override {
+        *asked += int(modules.size());
+        return nullptr;
+    }
+    std::shared_ptr<int> asked = std::make_shared<int>(0);
+};
+
+TEST(WhisperEngineTests, TheModelsLanguagesAreOfferedAndTheRestGoesElsewhere) {
+    auto other = std::make_unique<OtherEngine>();
+    auto asked = other->asked;
+    Rig rig;
+    WhisperEngine engine([&] { return std::shared_ptr<const WhisperTranscriber>(rig.model); },
+                         {"es", "en", "de", "yue"}, std::move(other));
+    EXPECT_EQ(engine.speechLocales(), (std::vector<std::string>{"de_DE", "en_US", "es_ES", "fr_FR", "yue"}));
+    struct Case {
+        std::string wanted;
+        std::optional<std::string> locale;
+    };
+    for (const auto& c : std::vector<Case>{{"en_GB", "en_US"},
+                                           {"es", "es_ES"},
+                                           {"es-MX", "es_ES"},
+                                           {"yue_HK", "yue"},
+                                           {"fr_FR", "fr_FR"},
+                                           {"it_IT", std::nullopt}}) {
+        EXPECT_EQ(engine.supportedLocale(c.wanted, SpeechModule::Kind::speech), c.locale) << c.wanted;
+    }
+    EXPECT_EQ(engine.supportedLocale("en_US", SpeechModule::Kind::dictation), std::nullopt);
+    EXPECT_EQ(engine.bestFormat({full("a", false, "es_ES")}), (SpeechFormat{16000, 1}));
+    EXPECT_EQ(engine.bestFormat({full("a", false, "fr_FR")}), (SpeechFormat{8000, 1}));
+    EXPECT_EQ(engine.analyze({full("a", false, "fr_FR")}, {}, {}), nullptr);
+    EXPECT_EQ(*asked, 1);
+    // The module's language goes to the model.
+    Heard heard;
+    auto analyzer = engine.analyze({full("a", false, "es_ES")}, {}, heard.handlers());
+    feedChunks(*analyzer, joined({hush(0.5), syllables(1), hush(1)}));
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+    EXPECT_EQ(rig.model->calls().back().request.language, "es");
+}
+
+TEST(WhisperEngineTests, AMultilingualModelsFinalsTellTheLanguageItHears) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> languages;
+        std::vector<std::pair<std::string, double>> spoken;
+        std::optional<std::string> told;
+    };
+    for (const auto& c : std::vector<Case>{{"sure of another", {"en", "fr"}, {{"fr", 0.8}, {"en", 0.2}}, "fr"},
+                                           {"unsure", {"en", "fr"}, {{"fr", 0.4}, {"en", 0.35}}, "en"},
+                                           {"English only", {"en"}, {{"fr", 0.9}}, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.languages);
+        rig.model->spoken = c.spoken;
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+        feedChunks(*analyzer, joined({hush(0.5), syllables(1), hush(1)}));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        EXPECT_EQ(heard.finals()[0].language, c.told);
+    }
+}
+
+TEST(WhisperEngineTests, ResultsTakeTheirWordsTimesAndConfidenceFromTheSegments) {
+    struct Case {
+        const char* name;
+        Transcription transcription;
+        double duration;
+        std::vector<SpeechRun> runs;
+    };
+    const std::vector<Case> cases = {
+        {"tokens make words, times spread by length",
+         {"en",
+          0.01,
+          {{1.0, 2.1, "Hello world.", {{"<|0.00|>", 1}, {" Hel", 0.8}, {"lo", 0.6}, {" world.", 0.9}}}},
+          {},
+          0},
+         3.0,
+         {{"Hello ", 0.7, 11.0, 11.5}, {"world.", 0.9, 11.5, 12.1}}},
+        {"two segments",
+         {"en", 0.01, {{0.0, 1.0, "Yes.", {{" Yes.", 0.5}}}, {1.2, 2.0, "No", {{" No", 1.0}}}}, {}, 0},
+         2.5,
+         {{"Yes. ", 0.5, 10.0, 11.0}, {"No", 1.0, 11.2, 12.0}}},
+        {"text without tokens, times beyond the audio held to it",
+         {"en", 0.0, {{0.5, 9.0, "Ärger alles", {}}}, {}, 0},
+         2.5,
+         {{"Ärger ", std::nullopt, 10.5, 11.5}, {"alles", std::nullopt, 11.5, 12.5}}},
+        {"not speech, written unsurely",
+         {"en", 0.9, {{0.0, 1.0, "Thank you.", {{" Thank", 0.2}, {" you.", 0.3}}}}, {}, 0},
+         1.0,
+         {}},
+        {"not speech by its look, written surely",
+         {"en", 0.9, {{0.0, 1.0, "Go", {{" Go", 0.95}}}}, {}, 0},
+         1.0,
+         {{"Go", 0.95, 10.0, 11.0}}},
+        {"nothing written", {"en", 0.0, {}, {}, 0}, 1.0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = WhisperEngine::resultOf("m", true, c.transcription, 10.0, c.duration);
+        ASSERT_EQ(result.runs.size(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(result.runs[i].text, c.runs[i].text);
+            EXPECT_EQ(result.runs[i].confidence.has_value(), c.runs[i].confidence.has_value());
+            if (c.runs[i].confidence) {
+                EXPECT_NEAR(*result.runs[i].confidence, *c.runs[i].confidence, 1e-9);
+            }
+            EXPECT_NEAR(*result.runs[i].start, *c.runs[i].start, 1e-9);
+            EXPECT_NEAR(*result.runs[i].end, *c.runs[i].end, 1e-9);
+        }
+        if (!c.runs.empty()) {
+            EXPECT_NEAR(result.rangeStart, *c.runs.front().start, 1e-9);
+            EXPECT_NEAR(result.rangeStart + result.rangeDuration, *c.runs.back().end, 1e-9);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane

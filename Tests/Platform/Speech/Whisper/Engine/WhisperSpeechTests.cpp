@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "LibriVox.hpp"
+#include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
+#include "Platform/Speech/Whisper/Model/WhisperModelTranscriber.hpp"
+#include "Support/Wait.hpp"
+#include "Support/WavFile.hpp"
+#include "WatchedTranscriber.hpp"
+
+namespace corvane {
+namespace {
+
+// What an analyzer told, each result with whether the input was still open when it came.
+struct Told {
+    std::mutex mutex;
+    std::vector<std::pair<SpeechResult, bool>> results;
+    bool inputOpen = true;
+    bool finished = false;
+
+    bool anyGuess() {
+        std::lock_guard lock(mutex);
+        return std::any_of(results.begin(), results.end(), [](const auto& r) { return !r.first.isFinal; });
+    }
+};
+
+class WhisperSpeech : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model_ = test::whisperModel("openai/whisper-tiny");
+        ASSERT_TRUE(model_) << model_.why;
+        const auto folder = model_.folder;
+        engine_ = std::make_unique<WhisperEngine>(
+            [folder] { return std::make_shared<const WhisperModelTranscriber>(folder); },
+            std::vector<std::string>{"en"});
+    }
+
+    // Feeds a clip in 100 ms chunks, at real pace when `paced`, then ends the input; the words of
+    // its finals. With `awaitGuess`, the input stays open until a guess has come.
+    std::string hear(const test::LibriVoxClip& clip, bool paced, Told& told, bool awaitGuess = false) {
+        const auto samples = test::readWavFile(clip.file)->integers();
+        auto analyzer = engine_->analyze({{"main", "en_US", SpeechModule::Kind::speech, true, false}}, {},
+                                         {[&](const SpeechResult& r) {
+                                              std::lock_guard lock(told.mutex);
+                                              told.results.emplace_back(r, told.inputOpen);
+                                          },
+                                          {},
+                                          [&] {
+                                              std::lock_guard lock(told.mutex);
+                                              told.finished = true;
+                                          }});
+        const auto begun = std::chrono::steady_clock::now();
+        for (std::size_t at = 0; at < samples.size(); at += 1600) {
+            const auto end = std::min(samples.size(), at + 1600);
+            analyzer->feed(std::make_shared<const std::vector<int16_t>>(samples.begin() + std::ptrdiff_t(at),
+                                                                        samples.begin() + std::ptrdiff_t(end)));
+            // A microphone's pace: the audio comes no faster than it is spoken.
+            if (paced) std::this_thread::sleep_until(begun + std::chrono::milliseconds(end / 16));
+        }
+        if (awaitGuess) {
+            EXPECT_TRUE(test::waitUntil([&] { return told.anyGuess(); }, std::chrono::seconds(10)));
+        }
+        {
+            std::lock_guard lock(told.mutex);
+            told.inputOpen = false;
+        }
+        analyzer->finishThroughEndOfInput();
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                std::lock_guard lock(told.mutex);
+                return told.finished;
+            },
+            std::chrono::seconds(30)));
+        std::string words;
+        std::lock_guard lock(told.mutex);
+        for (const auto& [result, open] : told.results)
+            if (result.isFinal) words += result.text() + " ";
+        return words;
+    }
+
+    test::HubModel model_;
+    std::unique_ptr<WhisperEngine> engine_;
+};
+
+TEST_F(WhisperSpeech, TheLibriVoxReadingIsHeardWithFewWordsWrong) {
+    const auto clips = test::libriVoxClips();
+    ASSERT_EQ(clips.size(), 5u) << "pocketsphinx-testdata's LibriVox clips are missing";
+    // All at once, as several calls' sides would be: one model serves them.
+    std::vector<Told> told(clips.size());
+    std::vector<std::thread> sides;
+    std::vector<std::string> heard(clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        sides.emplace_back([&, i] { heard[i] = hear(clips[i], false, told[i]); });
+    for (auto& side : sides) side.join();
+    std::size_t errors = 0, said = 0;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const auto expected = test::comparable(clips[i].words);
+        errors += test::wordErrors(expected, test::comparable(heard[i]));
+        said += expected.size();
+        std::cout << clips[i].file.filename().string() << ": " << heard[i] << "\n";
+    }
+    EXPECT_LE(double(errors) / double(said), 0.10) << errors << " of " << said;
+    // The model goes once nothing listens.
+    EXPECT_TRUE(test::waitUntil([&] { return !engine_->modelLoaded(); }));
+}
+
+// Whether a guess comes before the reading ends is the model's speed: the input stays open until one
+// has come, so that the check is that guesses come while it is open and finals after it ends.
+TEST_F(WhisperSpeech, GuessesComeWhileTheReaderSpeaksAndFinalsEndIt) {
+    const auto clip = test::libriVoxClips()[3];
+    Told told;
+    const auto heard = hear(clip, true, told, true);
+    std::lock_guard lock(told.mutex);
+    std::size_t guessesWhileSpoken = 0;
+    for (const auto& [result, open] : told.results)
+        if (!result.isFinal && open) ++guessesWhileSpoken;
+    EXPECT_GE(guessesWhileSpoken, 1u);
+    ASSERT_FALSE(told.results.empty());
+    EXPECT_TRUE(told.results.back().first.isFinal);
+    EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heard)), 2u) << heard;
+}
+
+// The key comes up while a guess of the whole reading decodes: the guess gives up, and the last
+// words are those heard when nothing was guessed. How soon they come beside a final alone is a
+// figure of scripts/bench-platform (whisper-final-bench), which a busy machine cannot take here.
+TEST_F(WhisperSpeech, AFinalAskedDuringAGuessGivesTheGuessUpAndHearsAsAFinalAlone) {
+    const auto clip = test::libriVoxClips()[0];
+    const auto samples = std::make_shared<const std::vector<int16_t>>(test::readWavFile(clip.file)->integers());
+    auto watched = std::make_shared<const test::WatchedTranscriber>(
+        std::make_shared<const WhisperModelTranscriber>(model_.folder));
+    WhisperEngine engine([watched] { return watched; }, {"en"});
+    // The words of the finals once the input ends, with guesses or without; the whole reading is fed
+    // at once, so that at most one guess (of all that is still open) is made.
+    const auto lastWords = [&](bool guesses) {
+        Told told;
+        auto analyzer = engine.analyze({{"main", "en_US", SpeechModule::Kind::speech, guesses, false}}, {},
+                                       {[&](const SpeechResult& r) {
+                                            std::lock_guard lock(told.mutex);
+                                            told.results.emplace_back(r, told.inputOpen);
+                                        },
+                                        {},
+                                        [&] {
+                                            std::lock_guard lock(told.mutex);
+                                            told.finished = true;
+                                        }});
+        const int seen = watched->guesses();
+        const int givenUpBefore = watched->givenUp();
+        analyzer->feed(samples);
+        if (guesses)
+            EXPECT_TRUE(watched->waitForGuess(seen, test::patience(std::chrono::seconds(10))));
+        else
+            // Utterances the reader's pauses closed are decoded by the time all input is taken.
+            EXPECT_TRUE(test::waitUntil([&] { return analyzer->backlog() == 0; }, std::chrono::seconds(10)));
+        analyzer->finishThroughEndOfInput();
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                std::lock_guard lock(told.mutex);
+                return told.finished;
+            },
+            std::chrono::seconds(30)));
+        // The guess the key came during is given up, not decoded to its end first.
+        if (guesses) {
+            EXPECT_GT(watched->givenUp(), givenUpBefore);
+        }
+        std::lock_guard lock(told.mutex);
+        std::string words;
+        for (const auto& [result, open] : told.results)
+            if (result.isFinal) words += result.text() + " ";
+        return words;
+    };
+    const std::string heardAlone = lastWords(false);
+    const std::string heardDuringGuess = lastWords(true);
+    EXPECT_EQ(heardDuringGuess, heardAlone);
+    EXPECT_LE(test::wordErrors(test::comparable(clip.words), test::comparable(heardDuringGuess)), 3u)
+        << heardDuringGuess;
+}
+
+}  // namespace
+}  // namespace corvane
