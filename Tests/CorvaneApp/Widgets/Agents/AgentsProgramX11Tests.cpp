@@ -249,7 +249,9 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
 
     const fs::path calls = home.root() / "execve.log";
     start({"/usr/bin/strace", "-f", "--seccomp-bpf", "-q", "-s", "4096", "-e", "trace=execve", "-o", calls.string()});
-    ASSERT_TRUE(test::waitUntil([&] { return started(); }, 20s));
+    // Under strace every process the program starts waits for the tracer: on a busy two-core machine
+    // the island came up after more than the minute a quicker start is given.
+    ASSERT_TRUE(test::waitUntil([&] { return started(); }, 120s));
     startSession("in-plain", plain);
     startSession("in-watched", watched);
     // Both folders are asked for their top folder (once each), and the second one's status follows.
