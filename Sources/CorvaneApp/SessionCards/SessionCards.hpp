@@ -28,12 +28,10 @@ class InkLabel;
 class CardText;
 class PermissionCardView;
 class PressSink;
-class RepositoryWidgetModel;
 
-// The git state of the repository a working directory lies in; none outside every known one.
+// The git state of the repository a working directory lies in; none outside every known one. The
+// cards only read it: the repository widget, which stands above them, hands one out.
 using RepositoryLookup = std::function<std::optional<GitStatus>(const std::string& cwd)>;
-// Reads the repository model for as long as it lives.
-RepositoryLookup repositoryLookup(const RepositoryWidgetModel& repositories);
 
 // Read from the card's ancestors, as the expanded island sets them: the dynamic properties
 // "showsOnlyWaitingSessions" (Bool) and "waitElapsedOverride" (double seconds).

@@ -11,7 +11,6 @@
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
-#include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "SessionRules/SessionRowRules.hpp"
@@ -81,15 +80,6 @@ private:
 };
 
 }  // namespace
-
-RepositoryLookup repositoryLookup(const RepositoryWidgetModel& repositories) {
-    QPointer<const RepositoryWidgetModel> model(&repositories);
-    return [model](const std::string& cwd) -> std::optional<GitStatus> {
-        if (!model) return std::nullopt;
-        if (auto found = model->repository(cwd)) return found->status;
-        return std::nullopt;
-    };
-}
 
 // --- DetailTile
 

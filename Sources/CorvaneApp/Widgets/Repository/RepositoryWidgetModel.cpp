@@ -1,5 +1,6 @@
 #include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 
+#include <QPointer>
 #include <algorithm>
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -152,6 +153,16 @@ std::optional<RepositoryWidgetModel::Repository> RepositoryWidgetModel::reposito
     }
     if (!best) return std::nullopt;
     return *best;
+}
+
+std::function<std::optional<GitStatus>(const std::string& cwd)> repositoryLookup(
+    const RepositoryWidgetModel& repositories) {
+    QPointer<const RepositoryWidgetModel> model(&repositories);
+    return [model](const std::string& cwd) -> std::optional<GitStatus> {
+        if (!model) return std::nullopt;
+        if (auto found = model->repository(cwd)) return found->status;
+        return std::nullopt;
+    };
 }
 
 }  // namespace corvane

@@ -91,4 +91,9 @@ private:
     std::map<std::string, std::optional<std::filesystem::path>> rootsByDirectory_;
 };
 
+// The git state of the repository that `cwd` lies in, as the session cards ask for it (their
+// RepositoryLookup), read from `repositories` for as long as the model lives; none after.
+std::function<std::optional<GitStatus>(const std::string& cwd)> repositoryLookup(
+    const RepositoryWidgetModel& repositories);
+
 }  // namespace corvane
