@@ -56,7 +56,7 @@ AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAp
     // The switch decides whether usage alerts fire.
     agents_.setAgentsOn(agentsWidget_->isEnabled());
     agentsWidget_->usage = usage_.get();
-    agentsWidget_->wantsUsage = [this] { return wantsUsage(); };
+    agentsWidget_->wantsUsage = [this] { return usageWanted(); };
     // The models are ours and go with us, so their callbacks may hold us; the island's callbacks
     // are looked up at each call, since the island comes and goes after us.
     agentsWidget_->onChange = [this] {
@@ -85,7 +85,7 @@ AgentsWidgets::~AgentsWidgets() {
     repositories_->onChange = nullptr;
 }
 
-bool AgentsWidgets::wantsUsage() const { return appearance_.showsClaudeUsage() && agentsWidget_->isEnabled(); }
+bool AgentsWidgets::usageWanted() const { return appearance_.showsClaudeUsage() && agentsWidget_->isEnabled(); }
 
 void AgentsWidgets::syncUsage() {
     usage_->sync(appearance_.showsClaudeUsage());

@@ -34,8 +34,9 @@ public:
     UsageConnectionModel& usage() { return *usage_; }
     RepositoryWidgetModel& repositories() { return *repositories_; }
 
-    // Whether the person wants Claude usage read: the island shows it and agents are on.
-    bool wantsUsage() const;
+    // Whether the person wants Claude usage read: the island shows it and agents are on. The agents
+    // widget's model asks it through its own wantsUsage hook, which the views read.
+    bool usageWanted() const;
 
     // The two models as the island's controller sees them: the switch, the hot key's spoken name and
     // its presses; the working folders in and the changed list out.

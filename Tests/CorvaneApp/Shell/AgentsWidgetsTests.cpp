@@ -109,14 +109,14 @@ TEST_F(AgentsWidgetsTest, TheLookChangedThroughTheSettingsReachesTheIslandAndThe
     services.defaults = &defaults;
     IslandController island(std::move(services));
     ASSERT_FALSE(island.glassGround());
-    ASSERT_FALSE(widgets->wantsUsage());
+    ASSERT_FALSE(widgets->usageWanted());
 
     settings.setSurface(IslandSurface::lightGlass);
     settings.setShowsClaudeUsage(true);
     EXPECT_TRUE(island.glassGround());
     EXPECT_EQ(island.environment().appearance->surface(), IslandSurface::lightGlass);
     EXPECT_TRUE(island.environment().appearance->showsClaudeUsage());
-    EXPECT_TRUE(widgets->wantsUsage());
+    EXPECT_TRUE(widgets->usageWanted());
 }
 
 TEST_F(AgentsWidgetsTest, TheSessionsFoldersReachTheRepositoriesAndTheirChangesTheIsland) {
@@ -134,7 +134,7 @@ TEST_F(AgentsWidgetsTest, AUsageLinkPutBackIsNoLongerReportedAsStopped) {
     connectClaude();
     defaults.set(AgentsWidgetModel::kEnabledKey, true);
     widgets = std::make_unique<AgentsWidgets>(*model, defaults, appearance);
-    ASSERT_TRUE(widgets->wantsUsage());
+    ASSERT_TRUE(widgets->usageWanted());
     ASSERT_EQ(UsageConnection().state(), UsageConnection::State::connected);
 
     // Another tool took the status line: the section's check reports the link stopped.

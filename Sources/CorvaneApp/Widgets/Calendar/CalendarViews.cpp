@@ -35,7 +35,7 @@ QColor eventColour(const std::optional<CalendarColor>& colour, const QWidget* vi
 
 double cappedScale() { return std::min(Theme::textScale(), 1.25); }
 
-QFontMetricsF metrics(const QFont& font) { return QFontMetricsF(font); }
+QFontMetricsF fontMeasure(const QFont& font) { return QFontMetricsF(font); }
 
 // The card look shared by the agenda and the skeleton: radius 12, row fill, a 1-point inner line.
 void paintCard(QPainter& painter, const QWidget* view) {
@@ -136,7 +136,7 @@ class EmptyNote final : public QWidget {
 public:
     EmptyNote(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
         setAccessibleName(text_);
-        setFixedHeight(int(std::ceil(std::max(14.0, metrics(Theme::scaledFont(11)).height()))));
+        setFixedHeight(int(std::ceil(std::max(14.0, fontMeasure(Theme::scaledFont(11)).height()))));
     }
 
 protected:
@@ -173,8 +173,8 @@ EventRowView::EventRowView(CalendarWidgetModel& model, CalendarEvent event, std:
     if (event_.meeting && CalendarWidgetModel::isJoinable(event_)) {
         const QString title = q(MeetingLinks::buttonTitle(*event_.meeting));
         const QFont font = Theme::scaledFont(11, QFont::Bold);
-        const QSize size(int(std::ceil(metrics(font).horizontalAdvance(title) + 22)),
-                         int(std::ceil(metrics(font).height() + 8)));
+        const QSize size(int(std::ceil(fontMeasure(font).horizontalAdvance(title) + 22)),
+                         int(std::ceil(fontMeasure(font).height() + 8)));
         join_ = new DrawnButton(
             size,
             [self, title, font](QPainter& painter, const QRectF& box, bool) {
@@ -218,8 +218,8 @@ bool EventRowView::isPast() const {
 bool EventRowView::isSoon() const { return CalendarRules::isSoon(event_, model_.now()); }
 
 QSize EventRowView::sizeHint() const {
-    const double text = metrics(Theme::scaledFont(12, QFont::DemiBold)).height() + 1 +
-                        metrics(Theme::scaledFont(10, QFont::Medium)).height();
+    const double text = fontMeasure(Theme::scaledFont(12, QFont::DemiBold)).height() + 1 +
+                        fontMeasure(Theme::scaledFont(10, QFont::Medium)).height();
     return {300, int(std::ceil(std::max({kRowHeight, text, join_ ? double(join_->height()) : 0.0})))};
 }
 
@@ -243,13 +243,13 @@ void EventRowView::paintEvent(QPaintEvent*) {
     const QRectF text = text_->geometry();
     const QFont titleFont = Theme::scaledFont(12, QFont::DemiBold);
     const QFont timeFont = Theme::scaledFont(10, QFont::Medium);
-    const double titleHeight = metrics(titleFont).height();
-    const double timeHeight = metrics(timeFont).height();
+    const double titleHeight = fontMeasure(titleFont).height();
+    const double timeHeight = fontMeasure(timeFont).height();
     const double top = (height() - titleHeight - 1 - timeHeight) / 2;
     painter.setFont(titleFont);
     painter.setPen(Theme::textPrimary(this));
     painter.drawText(QRectF(text.left(), top, text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics(titleFont).elidedText(q(event_.title), Qt::ElideRight, text.width()));
+                     fontMeasure(titleFont).elidedText(q(event_.title), Qt::ElideRight, text.width()));
     painter.setFont(timeFont);
     painter.setPen(isSoon() ? Theme::needs() : Theme::textSecondary(this));
     painter.drawText(QRectF(text.left(), top + titleHeight + 1, text.width(), timeHeight),
@@ -265,7 +265,7 @@ TimedAgendaView::TimedAgendaView(CalendarWidgetModel& model, CalendarViewService
     column_->setSpacing(6);
 }
 
-void TimedAgendaView::show(std::vector<CalendarEvent> events, std::optional<Date> day) {
+void TimedAgendaView::setEvents(std::vector<CalendarEvent> events, std::optional<Date> day) {
     const bool first = !shown_;
     const bool newDay = day != day_;
     const bool newList = events != events_;
@@ -303,7 +303,7 @@ void TimedAgendaView::rebuild() {
         QPointer<TimedAgendaView> self(this);
         const QFont font = Theme::scaledFont(10, QFont::Medium);
         auto* toggle = new DrawnButton(
-            QSize(10, int(std::ceil(metrics(font).height()))),
+            QSize(10, int(std::ceil(fontMeasure(font).height()))),
             [self, shown, text, font](QPainter& painter, const QRectF& box, bool) {
                 if (!self) return;
                 const QColor ink = Theme::textTertiary(self);
@@ -375,7 +375,7 @@ protected:
             const QRectF text(chip.title.left() + 7 + 5 + 4, chip.title.top(),
                               chip.title.width() - 7 - 5 - 4 - (chip.join ? 3 : 7), chip.title.height());
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics(font).elidedText(q(events_[i].title), Qt::ElideRight, text.width()));
+                             fontMeasure(font).elidedText(q(events_[i].title), Qt::ElideRight, text.width()));
             if (chip.join) {
                 const QRectF glyph = chip.join->adjusted(1, 0, -7, 0);
                 drawSymbol(painter, "video.fill",
@@ -428,13 +428,13 @@ private:
     void layoutChips() {
         const QFont font = Theme::scaledFont(10, QFont::DemiBold);
         const double height = 22 * cappedScale();
-        const double lineHeight = metrics(font).height() + 6;
+        const double lineHeight = fontMeasure(font).height() + 6;
         const double top = (height - lineHeight) / 2;
         double x = 1;
         QStringList labels;
         for (const auto& event : events_) {
             const bool joinable = CalendarWidgetModel::isJoinable(event);
-            const double textWidth = std::min(metrics(font).horizontalAdvance(q(event.title)), 120 * cappedScale());
+            const double textWidth = std::min(fontMeasure(font).horizontalAdvance(q(event.title)), 120 * cappedScale());
             Chip chip;
             chip.title = QRectF(x, top, 7 + 5 + 4 + std::ceil(textWidth) + (joinable ? 3 : 7), lineHeight);
             x = chip.title.right();
@@ -508,7 +508,7 @@ protected:
         const double cell = strip_.cellWidth();
         const auto& model = strip_.model_;
         const QFont letterFont = Theme::scaledFont(10, QFont::Medium);
-        const double letterHeight = metrics(letterFont).height();
+        const double letterHeight = fontMeasure(letterFont).height();
         const std::optional<Date> picked = model.selectedDay();
         for (size_t i = 0; i < strip_.days_.size(); ++i) {
             const Date day = strip_.days_[i];
@@ -624,8 +624,8 @@ double WeekStripView::cellWidth() const {
 }
 
 QSize WeekStripView::sizeHint() const {
-    const double header = metrics(Theme::scaledFont(12, QFont::DemiBold)).height();
-    const double cells = metrics(Theme::scaledFont(10, QFont::Medium)).height() + 2 + 18 + 2 + 3;
+    const double header = fontMeasure(Theme::scaledFont(12, QFont::DemiBold)).height();
+    const double cells = fontMeasure(Theme::scaledFont(10, QFont::Medium)).height() + 2 + 18 + 2 + 3;
     return {300, int(std::ceil(header + kHeaderGap + cells))};
 }
 
@@ -648,7 +648,7 @@ void WeekStripView::setAnchorDay(Date day) {
 }
 
 void WeekStripView::layoutCells() {
-    const double header = metrics(Theme::scaledFont(12, QFont::DemiBold)).height();
+    const double header = fontMeasure(Theme::scaledFont(12, QFont::DemiBold)).height();
     scroller_->setGeometry(0, int(std::ceil(header + kHeaderGap)), width(),
                            height() - int(std::ceil(header + kHeaderGap)));
     const double cell = cellWidth();
@@ -754,16 +754,16 @@ void WeekStripView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont monthFont = Theme::scaledFont(12, QFont::DemiBold);
     const QFont scopeFont = Theme::scaledFont(11, QFont::Medium);
-    const double header = metrics(monthFont).height();
+    const double header = fontMeasure(monthFont).height();
     const QString month = q(CalendarRules::monthLabel(model_.selectedDay(), today_, model_.dayCalendar()));
     const QString scope = q(CalendarRules::scopeLabel(model_.selectedDay(), model_.now(), model_.dayCalendar()));
     painter.setFont(monthFont);
     painter.setPen(Theme::textPrimary(this));
-    const double baseline = metrics(monthFont).ascent();
+    const double baseline = fontMeasure(monthFont).ascent();
     painter.drawText(QPointF(4, baseline), month);
     painter.setFont(scopeFont);
     painter.setPen(Theme::textTertiary(this));
-    const double scopeWidth = metrics(scopeFont).horizontalAdvance(scope);
+    const double scopeWidth = fontMeasure(scopeFont).horizontalAdvance(scope);
     painter.drawText(QPointF(width() - 4 - scopeWidth, baseline), scope);
     (void)header;
 }
@@ -781,8 +781,8 @@ public:
         if (auto title = CalendarAccessCard::button(card.remedy)) {
             const QString text = q(*title);
             const QFont font = Theme::scaledFont(10, QFont::DemiBold);
-            const QSize size(int(std::ceil(9 + 10 + 4 + metrics(font).horizontalAdvance(text) + 9)),
-                             int(std::ceil(metrics(font).height() + 8)));
+            const QSize size(int(std::ceil(9 + 10 + 4 + fontMeasure(font).horizontalAdvance(text) + 9)),
+                             int(std::ceil(fontMeasure(font).height() + 8)));
             QPointer<Invitation> self(this);
             button_ = new DrawnButton(
                 size,
@@ -827,7 +827,7 @@ protected:
 
 private:
     double sentenceHeight(int width) const {
-        return metrics(Theme::scaledFont(10))
+        return fontMeasure(Theme::scaledFont(10))
             .boundingRect(QRectF(0, 0, std::max(10, width - 4 - 16), 10000), Qt::TextWordWrap, sentence_)
             .height();
     }
@@ -890,7 +890,7 @@ void CalendarSectionView::update() {
         const bool sameShape =
             (card->column()->count() == 2) == (!allDay.empty() && !timed.empty()) && !timed.empty() && allDay.empty();
         if (sameShape) {
-            agenda_->show(std::move(timed), model_.selectedDay());
+            agenda_->setEvents(std::move(timed), model_.selectedDay());
             holdHeight();
             return;
         }
@@ -963,7 +963,7 @@ void CalendarSectionView::update() {
                 card->column()->addWidget(new AllDayStripView(model_, allDay, services_.moments, card));
             if (!timed.empty()) {
                 agenda_ = new TimedAgendaView(model_, services_, card);
-                agenda_->show(std::move(timed), model_.selectedDay());
+                agenda_->setEvents(std::move(timed), model_.selectedDay());
                 card->column()->addWidget(agenda_);
             }
             body_ = card;

@@ -66,8 +66,9 @@ class TimedAgendaView final : public QWidget {
 public:
     TimedAgendaView(CalendarWidgetModel& model, CalendarViewServices services, QWidget* parent = nullptr);
 
-    // A new list or day; a new day starts folded again.
-    void show(std::vector<CalendarEvent> events, std::optional<Date> day);
+    // A new list or day; a new day starts folded again. Named apart from QWidget::show, which it
+    // would otherwise hide: it changes what the rows say, not whether the view is seen.
+    void setEvents(std::vector<CalendarEvent> events, std::optional<Date> day);
     long long earlier() const { return earlier_; }
     bool showsEarlier() const { return showsEarlier_; }
     QAbstractButton* toggle() const { return toggle_; }
