@@ -14,6 +14,7 @@
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "CorvaneDiarizer/VoiceEncoderModel.hpp"
+#include "Support/LibriVox.hpp"
 
 namespace corvane::test {
 namespace {
@@ -97,13 +98,13 @@ DiarizerCost buzzingVoices(int64_t seconds, bool timed) {
 
 std::optional<DiarizerCost> speechToTheEncoder(const std::filesystem::path& encoder, int64_t seconds, bool timed,
                                                std::string* why) {
-    const std::string data = "/usr/share/pocketsphinx/test/data/";
+    const std::filesystem::path data = test::pocketsphinxTestData();
     std::vector<float> round;
     for (const char* clip : {"librivox/sense_and_sensibility_01_austen_64kb-0870.wav", "goforward.raw",
                              "librivox/sense_and_sensibility_01_austen_64kb-0880.wav", "numbers.raw",
                              "librivox/sense_and_sensibility_01_austen_64kb-0890.wav", "something.raw",
                              "librivox/sense_and_sensibility_01_austen_64kb-0920.wav"}) {
-        const std::vector<float> samples = speechSamples(data + clip);
+        const std::vector<float> samples = speechSamples((data / clip).string());
         if (samples.size() <= 16000u) {
             if (why) *why = std::string(clip) + " is missing or short (pocketsphinx-testdata is needed)";
             return std::nullopt;

@@ -21,6 +21,8 @@
 #include "CorvaneDiarizer/VoiceEncoder.hpp"
 #include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/LibriVox.hpp"
+#include "Support/PinkNoise.hpp"
 #include "Support/PiperSpeech.hpp"
 #include "Support/VoiceEncoderFile.hpp"
 
@@ -130,8 +132,7 @@ Conversation laidOut(const std::vector<Turn>& turns) {
     return call;
 }
 
-// Pink noise (power falling 3 dB an octave, by Kellet's filter of white noise) over the whole
-// call, `belowDB` under the mean power of its speech frames.
+// Pink noise over the whole call, `belowDB` under the mean power of its speech frames.
 void addPinkNoise(Conversation& call, double belowDB) {
     double speech = 0;
     size_t speechFrames = 0;
@@ -143,22 +144,9 @@ void addPinkNoise(Conversation& call, double belowDB) {
     }
     ASSERT_GT(speechFrames, 0u);
     speech /= static_cast<double>(speechFrames * kFrameSamples);
-    std::mt19937 random(11);
-    std::normal_distribution<double> white(0.0, 1.0);
-    std::vector<double> pink(call.audio.size());
-    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, power = 0;
-    for (double& value : pink) {
-        const double w = white(random);
-        b0 = 0.99886 * b0 + w * 0.0555179;
-        b1 = 0.99332 * b1 + w * 0.0750759;
-        b2 = 0.96900 * b2 + w * 0.1538520;
-        b3 = 0.86650 * b3 + w * 0.3104856;
-        b4 = 0.55000 * b4 + w * 0.5329522;
-        b5 = -0.7616 * b5 - w * 0.0168980;
-        value = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
-        b6 = w * 0.115926;
-        power += value * value;
-    }
+    const std::vector<double> pink = test::pinkNoise(call.audio.size(), 11);
+    double power = 0;
+    for (double value : pink) power += value * value;
     power /= static_cast<double>(pink.size());
     const double gain = std::sqrt(speech / power * std::pow(10.0, -belowDB / 10.0));
     for (size_t i = 0; i < pink.size(); ++i) call.audio[i] += static_cast<float>(gain * pink[i]);
@@ -340,12 +328,8 @@ TEST_F(VoiceEmbedderSpeech, AWholeRecordingGivesTheStreamsProbabilitiesForAnyPie
 }
 
 TEST_F(VoiceEmbedderSpeech, AReaderAndASyntheticVoiceAreToldApart) {
-    const fs::path librivox = "/usr/share/pocketsphinx/test/data/librivox";
-    ASSERT_TRUE(fs::is_directory(librivox)) << "pocketsphinx-testdata is needed";
-    std::vector<fs::path> readings;
-    for (const auto& entry : fs::directory_iterator(librivox))
-        if (entry.path().extension() == ".wav") readings.push_back(entry.path());
-    std::sort(readings.begin(), readings.end());
+    ASSERT_TRUE(fs::is_directory(test::libriVoxFolder())) << "pocketsphinx-testdata is needed";
+    const std::vector<fs::path> readings = test::libriVoxReadings();
     ASSERT_GE(readings.size(), 4u);
     std::vector<Turn> turns;
     for (size_t i = 0; i < readings.size(); ++i) {
@@ -362,21 +346,17 @@ TEST_F(VoiceEmbedderSpeech, AReaderAndASyntheticVoiceAreToldApart) {
 // Real human speech of two people: the LibriVox reader's sentences and, between them, a man's
 // clips of pocketsphinx-testdata; and the reader alone.
 TEST_F(VoiceEmbedderSpeech, TwoRealVoicesTakingTurnsAndOneReadingAlone) {
-    const fs::path data = "/usr/share/pocketsphinx/test/data";
-    ASSERT_TRUE(fs::is_directory(data / "librivox")) << "pocketsphinx-testdata is needed";
-    std::vector<fs::path> readings;
-    for (const auto& entry : fs::directory_iterator(data / "librivox"))
-        if (entry.path().extension() == ".wav") readings.push_back(entry.path());
-    std::sort(readings.begin(), readings.end());
+    ASSERT_TRUE(fs::is_directory(test::libriVoxFolder())) << "pocketsphinx-testdata is needed";
+    const std::vector<fs::path> readings = test::libriVoxReadings();
     ASSERT_EQ(readings.size(), 5u);
     std::vector<std::vector<float>> reader, man;
     for (size_t i = 0; i < readings.size(); ++i)
         reader.push_back(resampled(readings[i], folder_.path() / ("reader" + std::to_string(i) + ".f32")));
-    for (const char* clip : {"goforward", "numbers", "something"}) {
-        const fs::path f32 = folder_.path() / (std::string(clip) + ".f32");
-        const auto run = test::ChildProcess::run("sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c",
-                                                         "1", (data / (std::string(clip) + ".raw")).string(), "-e",
-                                                         "floating-point", "-b", "32", "-t", "raw", f32.string()});
+    for (const fs::path& clip : test::manClips()) {
+        const fs::path f32 = folder_.path() / (clip.stem().string() + ".f32");
+        const auto run = test::ChildProcess::run(
+            "sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c", "1", clip.string(), "-e",
+                    "floating-point", "-b", "32", "-t", "raw", f32.string()});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         man.push_back(readFloats(f32));
     }
@@ -406,7 +386,7 @@ TEST(VoiceEncoderSpeech, DescribesAClipAsItsNetworkDoes) {
     const test::VoiceEncoderFolder found = test::voiceEncoderFolder();
     ASSERT_TRUE(found) << found.why;
     const auto encoder = VoiceEncoder::load(found.folder / VoiceEncoderModel::fileName);
-    std::ifstream in("/usr/share/pocketsphinx/test/data/goforward.raw", std::ios::binary);
+    std::ifstream in(test::manClips().at(0), std::ios::binary);
     ASSERT_TRUE(in) << "pocketsphinx-testdata is needed";
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<float> samples(bytes.size() / 2);
@@ -495,25 +475,19 @@ protected:
                 samples[turns[i]] = resampled(
                     speech.files[i], folder_.path() / (voice.name.substr(6) + std::to_string(turns[i]) + ".f32"));
         } else if (voice.name == "reader") {
-            const fs::path librivox = "/usr/share/pocketsphinx/test/data/librivox";
-            std::vector<fs::path> readings;
-            for (const auto& entry : fs::directory_iterator(librivox))
-                if (entry.path().extension() == ".wav") readings.push_back(entry.path());
-            std::sort(readings.begin(), readings.end());
+            const std::vector<fs::path> readings = test::libriVoxReadings();
             EXPECT_FALSE(readings.empty()) << "pocketsphinx-testdata is needed";
             for (size_t i = 0; i < turns.size() && !readings.empty(); ++i)
                 samples[turns[i]] = resampled(readings[i % readings.size()],
                                               folder_.path() / ("reader" + std::to_string(turns[i]) + ".f32"));
         } else if (voice.name == "man") {
-            const fs::path data = "/usr/share/pocketsphinx/test/data";
-            const char* const clips[] = {"goforward", "numbers", "something"};
+            const std::vector<fs::path> clips = test::manClips();
             for (size_t i = 0; i < turns.size(); ++i) {
-                const std::string clip = clips[i % std::size(clips)];
+                const fs::path& clip = clips[i % clips.size()];
                 const fs::path f32 = folder_.path() / ("man" + std::to_string(turns[i]) + ".f32");
-                const auto run =
-                    test::ChildProcess::run("sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c", "1",
-                                                    (data / (clip + ".raw")).string(), "-e", "floating-point", "-b",
-                                                    "32", "-t", "raw", f32.string()});
+                const auto run = test::ChildProcess::run(
+                    "sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c", "1", clip.string(), "-e",
+                            "floating-point", "-b", "32", "-t", "raw", f32.string()});
                 EXPECT_EQ(run.exitStatus, 0) << run.err;
                 samples[turns[i]] = readFloats(f32);
             }

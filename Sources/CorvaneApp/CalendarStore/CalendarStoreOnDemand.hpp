@@ -49,6 +49,8 @@ public:
     void waitForFirstFrame(int latestMilliseconds = 2000);
     // Whether the real store is made, and whether the module could not be opened.
     bool isOpen() const { return real_ != nullptr; }
+    // Whether the module is being opened, off the main thread, now.
+    bool isOpening() const { return stage_ == Stage::opening; }
     bool failed() const { return failed_; }
 
 private:

@@ -132,7 +132,8 @@ TEST_F(AppModelAnswersTest, AClickOnAReplacedRequestDoesNothing) {
     size_t records = model->gateLog().records.size();
     moments.clear();
     model->resolve(stale, PermissionDecision::deny);  // drawn from the first request
-    keepRunningFor(200ms);
+    throughTheBridge();
+    EXPECT_EQ(bridge->heldGateCount().get(), 1u);
     EXPECT_TRUE(hasPendingGate("s1"));
     EXPECT_TRUE(moments.empty());
     EXPECT_EQ(model->gateLog().records.size(), records);
@@ -147,7 +148,7 @@ TEST_F(AppModelAnswersTest, AGateTheBridgeNoLongerHoldsLeavesTheLogAlone) {
     reply.wait();
     ASSERT_TRUE(waitUntil([&] { return bridge->heldGateCount().get() == 0; }));
     model->resolve(clicked, PermissionDecision::allowOnce);
-    keepRunningFor(300ms);
+    throughTheBridge();
     EXPECT_TRUE(model->gateLog().records.empty());
 }
 
@@ -183,7 +184,7 @@ TEST_F(AppModelAnswersTest, AnsweringAQuestionWritesNoGateRecord) {
     EXPECT_EQ(directive->action, HookDirective::Action::allow);
     ASSERT_TRUE(directive->answers.has_value());
     EXPECT_EQ(directive->answers->at("Which database?"), "Postgres");
-    keepRunningFor(200ms);
+    throughTheBridge();
     EXPECT_TRUE(model->gateLog().records.empty());
     EXPECT_TRUE(moments.empty());
 }

@@ -41,7 +41,17 @@ protected:
         model.reset();
         if (bridge) bridge->stop();
         bridge.reset();
-        keepRunningFor(std::chrono::milliseconds(10));
+        // What the model and the bridge posted to the main thread is handled before the next test.
+        EXPECT_TRUE(handlePostedEvents());
+    }
+
+    // A barrier through the model and the bridge: what the model handed the bridge before it has
+    // been carried out, and what the bridge answered has been handled on the main thread, so that
+    // an effect that has not shown by then never comes.
+    void throughTheBridge() {
+        ASSERT_TRUE(handlePostedEvents());
+        bridge->heldGateCount().get();
+        ASSERT_TRUE(handlePostedEvents());
     }
 
     std::filesystem::path stateFile(const char* name) const { return home.root() / "state" / name; }

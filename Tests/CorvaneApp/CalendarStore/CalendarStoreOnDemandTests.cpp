@@ -96,7 +96,8 @@ TEST(CalendarStoreOnDemand, CallsMadeWhileTheModuleOpensReachTheStoreInOrder) {
                  [&](std::vector<StoreEvent> events) { answers.push_back("events " + std::to_string(events.size())); });
     ASSERT_TRUE(test::waitUntil([] { return HeldModule::asked.load(); }));
     EXPECT_FALSE(HeldModule::onMainThread);
-    test::keepRunningFor(std::chrono::milliseconds(50));
+    // The opening is held: nothing the store posted to the main thread meanwhile answers a call.
+    ASSERT_TRUE(test::handlePostedEvents());
     EXPECT_FALSE(store.isOpen());
     EXPECT_TRUE(answers.empty());
 
@@ -155,7 +156,8 @@ TEST(CalendarStoreOnDemand, DestroyedWhileTheModuleOpensEndsCleanly) {
         ASSERT_TRUE(test::waitUntil([] { return HeldModule::asked.load(); }));
         HeldModule::release();
     }
-    test::keepRunningFor(std::chrono::milliseconds(50));
+    // The store waited for its opening thread as it went; what that thread posted is handled now.
+    ASSERT_TRUE(test::handlePostedEvents());
     EXPECT_FALSE(answered);
 }
 
@@ -168,7 +170,9 @@ TEST(CalendarStoreOnDemand, OpeningWaitsForTheFirstFrame) {
     std::optional<std::size_t> found;
     store.events(Date{0}, Date{5000}, std::nullopt, [&](std::vector<StoreEvent> events) { found = events.size(); });
     EXPECT_EQ(store.authorizationStatus(), CalendarStore::notDetermined);
-    test::keepRunningFor(std::chrono::milliseconds(100));
+    // The opening starts on the main thread only: once its posted events are handled, none began.
+    ASSERT_TRUE(test::handlePostedEvents());
+    EXPECT_FALSE(store.isOpening());
     EXPECT_FALSE(HeldModule::asked);
 
     QWidget window;

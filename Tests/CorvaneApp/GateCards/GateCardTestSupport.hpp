@@ -66,7 +66,8 @@ protected:
         model.reset();
         if (bridge) bridge->stop();
         bridge.reset();
-        keepRunningFor(std::chrono::milliseconds(10));
+        // What the model and the bridge posted to the main thread is handled before the next test.
+        EXPECT_TRUE(handlePostedEvents());
     }
 
     static HookPayload payload(const std::string& event, nlohmann::json body, const std::string& cwd = "/work/site") {

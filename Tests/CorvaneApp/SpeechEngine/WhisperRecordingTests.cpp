@@ -7,6 +7,7 @@
 #include "Platform/Speech/Whisper/Choice/WhisperModelChoice.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HubModel.hpp"
+#include "Support/LibriVox.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -36,7 +37,7 @@ TEST(WhisperRecordingTest, ARecordingIsHeardWithTheInstalledModel) {
         DefaultsStore defaults(DefaultsStore::standardFile());
         defaults.set(WhisperModelChoice::kModelKey, "openai/whisper-tiny");
     }
-    const fs::path clip = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
+    const fs::path clip = test::libriVoxFolder() / "sense_and_sensibility_01_austen_64kb-0920.wav";
     fs::copy_file(clip, home.root() / "reading.wav");
 
     test::ChildOptions options;

@@ -6,22 +6,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "Audio/AppMix.hpp"
 #include "HeldDoor.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Audio/MicrophoneEngine.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/LoopPulse.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/StallGuard.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -256,20 +254,6 @@ TEST_F(AudioDevicesPulseTest, RecordingStreamsWithTheirProcessAndSource) {
     EXPECT_TRUE(find(listener.pid()));
 }
 
-// The main thread's loop, counted by a timer: its turns while the door holds the listening
-// connection. A main thread that waited for that connection would not turn until the door opened.
-struct LoopPulse {
-    explicit LoopPulse(const test::HeldDoor& door) {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, &door] {
-            if (door.holding()) ++ticksWhileHeld;
-        });
-        timer.start();
-    }
-    QTimer timer;
-    int ticksWhileHeld = 0;
-};
-
 TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMainThread) {
     devices.reset();
     test::HeldDoor door(home.root() / "door.sock", server.socket());
@@ -278,31 +262,20 @@ TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMa
     // Should the listening connection be made on the main thread after all, the door opens in the
     // end, so that the test fails on the loop that did not turn while it was held instead of
     // hanging. A passing run opens it itself, long before.
-    std::mutex guard;
-    std::condition_variable over;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(guard);
-        over.wait_for(lock, 30s, [&] { return done; });
-        door.release();
-    });
-    LoopPulse pulse(door);
+    test::StallGuard guard(30s, [&] { door.release(); });
+    // The main thread's turns while the door holds the listening connection.
+    test::LoopPulse pulse([&door] { return door.holding(); });
     devices = AudioDevices::pulseAudio();
     // The lists come on the first connection; the listening connection, the second, is held.
     const bool ready = test::waitUntil([&] { return devices->isReady(); }, 10s);
     const bool held = test::waitUntil([&] { return door.accepted() >= 2; }, 10s);
-    const bool turned = test::waitUntil([&] { return pulse.ticksWhileHeld >= 25; }, 5s);
+    const bool turned = test::waitUntil([&] { return pulse.ticks >= 25; }, 5s);
     const bool stillHeld = door.holding();
-    {
-        std::lock_guard lock(guard);
-        done = true;
-    }
-    over.notify_all();
-    watchdog.join();
+    guard.end();
     door.release();
     EXPECT_TRUE(ready);
     EXPECT_TRUE(held) << door.accepted();
-    EXPECT_TRUE(turned) << "the main thread waited for the listening connection: " << pulse.ticksWhileHeld
+    EXPECT_TRUE(turned) << "the main thread waited for the listening connection: " << pulse.ticks
                         << " turns while it was held";
     EXPECT_TRUE(stillHeld) << "the door opened before the test was done";
     EXPECT_FALSE(devices->outputs().empty());

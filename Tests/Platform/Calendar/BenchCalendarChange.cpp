@@ -10,13 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "Platform/Calendar/EvolutionCalendarStore.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/CalendarEvents.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateCalendarStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -25,20 +25,7 @@
 namespace corvane {
 namespace {
 
-std::string icalTime(Date date) {
-    std::time_t seconds = std::time_t(date.secondsSince1970);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-std::string timedEvent(const std::string& uid, Date start) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + uid +
-           "\r\nDTSTART:" + icalTime(start) + "\r\nDTEND:" + icalTime(start.addingSeconds(1800)) + "\r\n" +
-           "END:VEVENT\r\n";
-}
+using test::timedEvent;
 
 double threadSeconds() {
     timespec at{};

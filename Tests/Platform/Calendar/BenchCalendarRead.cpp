@@ -10,12 +10,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "Platform/Calendar/EvolutionCalendarStore.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/CalendarEvents.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateCalendarStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -25,19 +25,10 @@
 namespace corvane {
 namespace {
 
-std::string icalTime(Date date) {
-    std::time_t seconds = std::time_t(date.secondsSince1970);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
 std::string shortEvent(int i, Date start) {
-    const std::string uid = "busy-" + std::to_string(i);
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Busy " + std::to_string(i) +
-           "\r\nDTSTART:" + icalTime(start) + "\r\nDTEND:" + icalTime(start.addingSeconds(300)) + "\r\nEND:VEVENT\r\n";
+    return test::vevent(
+        "busy-" + std::to_string(i), "Busy " + std::to_string(i),
+        "DTSTART:" + test::icalTime(start) + "\r\nDTEND:" + test::icalTime(start.addingSeconds(300)) + "\r\n");
 }
 
 int measure(int count, int rounds) {

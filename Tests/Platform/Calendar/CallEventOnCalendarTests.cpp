@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "CallNotes/CallEventMatch.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "Platform/Calendar/EvolutionCalendarStore.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/CalendarEvents.hpp"
+#include "Support/Services/CalendarServiceTest.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateCalendarStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -18,42 +19,16 @@
 namespace corvane {
 namespace {
 
-std::string utcStamp(Date date) {
-    std::time_t seconds = std::time_t(date.secondsSince1970);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-std::string localDay(Date date) {
-    std::time_t seconds = std::time_t(date.secondsSince1970);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
-}
-
-std::string timedEvent(const std::string& uid, Date start, const std::string& lines) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + uid +
-           "\r\nDTSTART:" + utcStamp(start) + "\r\nDTEND:" + utcStamp(start.addingSeconds(1800)) + "\r\n" + lines +
-           "END:VEVENT\r\n";
-}
+using test::icalDay;
+using test::timedEvent;
 
 // The calendar widget's event of a call, read from the real evolution-data-server on a private bus.
-class CallEventOnCalendarTest : public ::testing::Test {
+class CallEventOnCalendarTest : public test::CalendarServiceTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test::PrivateCalendarStore::isInstalled()) << "scripts/bootstrap installs evolution-data-server";
-        test::ensureApplication();
-        l10n::setUp("en");
-        ASSERT_TRUE(bus.start()) << bus.why();
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
+        CalendarServiceTest::SetUp();
+        if (ready()) l10n::setUp("en");
     }
-    void TearDown() override { test::PrivateCalendarStore::closeOwnConnection(); }
 
     std::optional<MeetingEvent> eventOfCall(CalendarWidgetModel& model, std::optional<MeetingLink::Provider> site) {
         std::optional<std::optional<MeetingEvent>> answer;
@@ -63,9 +38,6 @@ protected:
     }
 
     Date callStart;
-    test::TemporaryHome home;
-    test::PrivateBus bus;
-    test::PrivateCalendarStore eds;
 };
 
 TEST_F(CallEventOnCalendarTest, TheCallApplicationsServiceWinsOverTheNearerMeeting) {
@@ -80,7 +52,7 @@ TEST_F(CallEventOnCalendarTest, TheCallApplicationsServiceWinsOverTheNearerMeeti
                          "ATTENDEE;CN=ROOM 4B-201:mailto:room4b@example.org\r\n");
     events += timedEvent("one-now", callStart, "ATTENDEE;CN=Dan:mailto:dan@example.org\r\n");
     events += "BEGIN:VEVENT\r\nUID:all-day\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:all-day\r\nDTSTART;VALUE=DATE:" +
-              localDay(callStart) + "\r\nDTEND;VALUE=DATE:" + localDay(*days::adding(1, days::startOfDay(callStart))) +
+              icalDay(callStart) + "\r\nDTEND;VALUE=DATE:" + icalDay(*days::adding(1, days::startOfDay(callStart))) +
               "\r\nLOCATION:https://us02web.zoom.us/j/987654321\r\nEND:VEVENT\r\n";
     test::PrivateCalendarStore::seed(home.root(), {{"work-cal", "Work", "#3465a4", events}});
     ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();

@@ -3,12 +3,13 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "Platform/Calendar/EvolutionCalendarStore.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/CalendarEvents.hpp"
+#include "Support/Services/CalendarServiceTest.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateCalendarStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -19,43 +20,17 @@
 namespace corvane {
 namespace {
 
-std::string icalTime(Date date) {
-    std::time_t seconds = std::time_t(date.secondsSince1970);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
+using test::icalDay;
+using test::icalTime;
+using test::vevent;
 
-std::string icalDay(Date date) {
-    std::time_t seconds = std::time_t(date.secondsSince1970);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
-}
-
-std::string vevent(const std::string& uid, const std::string& summary, const std::string& lines) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary + "\r\n" + lines +
-           "END:VEVENT\r\n";
-}
-
-class EvolutionCalendarStoreTest : public ::testing::Test {
+class EvolutionCalendarStoreTest : public test::CalendarServiceTest {
 protected:
-    void SetUp() override {
-        if (!test::PrivateCalendarStore::isInstalled())
-            GTEST_SKIP() << "evolution-data-server is not installed (scripts/bootstrap installs it)";
-        test::ensureApplication();
-        l10n::setUp("en");
-        ASSERT_TRUE(bus.start()) << bus.why();
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-    }
+    EvolutionCalendarStoreTest() : CalendarServiceTest(WhenMissing::skip) {}
 
-    void TearDown() override {
-        if (test::PrivateCalendarStore::isInstalled()) test::PrivateCalendarStore::closeOwnConnection();
+    void SetUp() override {
+        CalendarServiceTest::SetUp();
+        if (ready()) l10n::setUp("en");
     }
 
     void seedWork() {
@@ -80,9 +55,6 @@ protected:
 
     // When the calendar was seeded, in whole seconds as the calendar file keeps it.
     Date now;
-    test::TemporaryHome home;
-    test::PrivateBus bus;
-    test::PrivateCalendarStore eds;
 };
 
 TEST_F(EvolutionCalendarStoreTest, ReadsOccurrencesColoursAndLiveChanges) {

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <cstdlib>
+#include <memory>
 
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/Wait.hpp"
@@ -59,6 +60,13 @@ void ensureApplication(const std::optional<std::string>& display, const std::opt
     static char name[] = "corvane-tests";
     static char* argv[] = {name, nullptr};
     gApplication = new QApplication(argc, argv);
+}
+
+bool handlePostedEvents() {
+    auto handled = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handled] { *handled = true; }, Qt::QueuedConnection);
+    return waitUntil([&] { return *handled; });
 }
 
 void endApplication() {

@@ -14,6 +14,12 @@ namespace corvane::test {
 void ensureApplication(const std::optional<std::string>& display = std::nullopt,
                        const std::optional<std::string>& accessibleBus = std::nullopt);
 
+// Runs the event loop until an event posted to the main thread now has been handled: a barrier after
+// which everything posted there before it (queued calls, zero timers, answers that other threads
+// sent before the call) has run, so that a test can check what did NOT happen. False when the loop
+// did not get to it within the test's patience.
+bool handlePostedEvents();
+
 // Deletes the application ensureApplication() made: before the display it runs on goes away.
 void endApplication();
 

@@ -23,6 +23,7 @@
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
+#include "Support/Meetings/StoredCalls.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -42,22 +43,12 @@ MeetingPage::Placed todo(std::string text, std::optional<std::string> owner, std
 }
 
 // One stored call with notes, in a library over a temporary store.
-struct StoredCall {
-    test::TemporaryFolder folder;
-    MeetingStore store{folder.path() / "Meetings"};
+struct StoredCall : test::StoredCalls {
     fs::path call;
-    explicit StoredCall(const std::string& page) {
-        MeetingRecord record;
-        record.appId = "org.example.call";
-        record.appName = "Example Call";
-        record.startedAt = Date{1772616600};
-        record.endedAt = Date{1772617600};
-        record.segments = {MeetingSegment(MeetingSpeaker::them, 5, 9, "we go through the numbers now", 1),
-                           MeetingSegment(MeetingSpeaker::me, 30, 36, "and then we book the room", 0)};
-        call = store.makeFolder(record, "UTC");
-        store.saveTranscript(record, call, "UTC");
-        std::ofstream(call / "Notes.md") << page;
-    }
+    explicit StoredCall(const std::string& page)
+        : call(add(test::exampleCall({MeetingSegment(MeetingSpeaker::them, 5, 9, "we go through the numbers now", 1),
+                                      MeetingSegment(MeetingSpeaker::me, 30, 36, "and then we book the room", 0)}),
+                   page)) {}
 };
 
 struct Loaded {

@@ -19,6 +19,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesWordRow.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Support/Meetings/StoredCalls.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -58,23 +59,11 @@ std::string readAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct StoredWord {
-    test::TemporaryFolder folder;
-    MeetingStore store{folder.path() / "Meetings"};
+struct StoredWord : test::StoredCalls {
     std::shared_ptr<WordRules> rules = std::make_shared<WordRules>();
-    fs::path call;
-    StoredWord() {
-        MeetingRecord record;
-        record.appId = "org.example.call";
-        record.appName = "Example Call";
-        record.startedAt = Date{1772616600};
-        record.endedAt = Date{1772617600};
-        record.segments = {MeetingSegment(MeetingSpeaker::them, 5, 9, "we run it on Kuber Netes now", 1)};
-        call = store.makeFolder(record, "UTC");
-        store.saveTranscript(record, call, "UTC");
-        std::ofstream(call / "Notes.md")
-            << "# Notes\n\n## Check these words\n\n- **Kubernetes** — heard as “Kuber Netes”\n";
-    }
+    fs::path call =
+        add(test::exampleCall({MeetingSegment(MeetingSpeaker::them, 5, 9, "we run it on Kuber Netes now", 1)}),
+            "# Notes\n\n## Check these words\n\n- **Kubernetes** — heard as “Kuber Netes”\n");
 };
 
 CallNotesLibrary::Services wordServices(std::shared_ptr<const MeetingNotesRules> rules) {

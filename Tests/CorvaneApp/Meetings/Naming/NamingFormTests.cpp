@@ -20,6 +20,7 @@
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Support/Meetings/StoredCalls.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -77,16 +78,8 @@ CallNotesLibrary::Services servicesOf(std::shared_ptr<const MeetingNotesRules> r
     return services;
 }
 
-struct StoredCalls {
-    test::TemporaryFolder folder;
-    MeetingStore store{folder.path() / "Meetings"};
+struct StoredCalls : test::StoredCalls {
     std::shared_ptr<PageNames> rules = std::make_shared<PageNames>();
-
-    fs::path add(const MeetingRecord& record) {
-        const fs::path call = store.makeFolder(record, "UTC");
-        store.saveTranscript(record, call, "UTC");
-        return call;
-    }
 };
 
 TEST(CallVoiceRenameView, TitleFieldOffersAndKeys) {

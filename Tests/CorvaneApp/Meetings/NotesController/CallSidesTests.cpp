@@ -4,9 +4,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThreadPool>
-#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -17,8 +15,9 @@
 #include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
-#include "Support/RunQueueWait.hpp"
+#include "Support/Services/LoopPulse.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/StallGuard.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane::test {
@@ -215,32 +214,6 @@ TEST_F(CallSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApa
     EXPECT_FALSE(sides->retrying());
 }
 
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks, less
-// the time a busy machine kept the thread waiting for a processor meanwhile, so that what is left
-// is the thread's own work and its own waits.
-struct LoopPulse {
-    LoopPulse() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            const std::chrono::nanoseconds queued = runQueueWait();
-            const qint64 kept = std::chrono::duration_cast<std::chrono::milliseconds>(queued - waited).count();
-            waited = queued;
-            longest = std::max(longest, now - last - kept);
-            last = now;
-            ++ticks;
-        });
-        clock.start();
-        timer.start();
-    }
-    QTimer timer;
-    QElapsedTimer clock;
-    std::chrono::nanoseconds waited = runQueueWait();
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-};
-
 TEST_F(CallSidesTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheTapsComeBackWhenItGoesOn) {
     using namespace std::chrono_literals;
     ASSERT_TRUE(server.start({.microphone = true})) << server.why();
@@ -274,27 +247,15 @@ TEST_F(CallSidesTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheTapsComeBa
     ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
     // Should a start wait on the main thread after all, the server goes on after the wait a test gives a 3 s event, so
     // that the test fails on the gap instead of hanging; a start slowed by a loaded machine does not see it go on.
-    std::mutex guard;
-    std::condition_variable over;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(guard);
-        over.wait_for(lock, patience(3s), [&] { return done; });
-        ::kill(server.pid(), SIGCONT);
-    });
-    LoopPulse pulse;
+    test::StallGuard guard(patience(3s), [&] { ::kill(server.pid(), SIGCONT); });
+    test::LoopPulse pulse;
     // The sides start again while the server hears nothing: the microphone, the speakers' tap and,
     // once the output's wake is back, the call's tap.
     bool started = false;
     sides->call(call, speech, 0, [&] { started = true; });
     const bool turned = waitUntil([&] { return pulse.ticks >= 50; }, 5s);
     const qint64 longest = pulse.longest;
-    {
-        std::lock_guard lock(guard);
-        done = true;
-    }
-    over.notify_all();
-    watchdog.join();
+    guard.end();
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     EXPECT_TRUE(turned);
     // A tick is due every 20 ms; a wait for the stopped server would hold the thread until the

@@ -2,20 +2,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
-#include "Support/RunQueueWait.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/LoopPulse.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/StallGuard.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -92,32 +88,6 @@ TEST_F(SystemAudioTapPulseTest, APlayerWithoutAStreamIsNotResolved) {
     EXPECT_EQ(server.pactl({"list", "source-outputs"}).out.find("Corvane wave"), std::string::npos);
 }
 
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks, less
-// the time a busy machine kept the thread waiting for a processor meanwhile, so that what is left
-// is the thread's own work and its own waits.
-struct LoopPulse {
-    LoopPulse() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            const std::chrono::nanoseconds queued = test::runQueueWait();
-            const qint64 kept = std::chrono::duration_cast<std::chrono::milliseconds>(queued - waited).count();
-            waited = queued;
-            longest = std::max(longest, now - last - kept);
-            last = now;
-            ++ticks;
-        });
-        clock.start();
-        timer.start();
-    }
-    QTimer timer;
-    QElapsedTimer clock;
-    std::chrono::nanoseconds waited = test::runQueueWait();
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-};
-
 TEST_F(SystemAudioTapPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheWaveComesBackWhenItGoesOn) {
     const auto tone = home.root() / "tone.wav";
     test::PrivateSoundServer::writeTone(tone, 30);
@@ -135,25 +105,13 @@ TEST_F(SystemAudioTapPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndThe
     ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
     // Should the opening wait on the main thread after all, the server goes on after the wait a test gives a 3 s event,
     // so that the test fails on the gap instead of hanging; a start slowed by a loaded machine does not see it go on.
-    std::mutex guard;
-    std::condition_variable over;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(guard);
-        over.wait_for(lock, test::patience(3s), [&] { return done; });
-        ::kill(server.pid(), SIGCONT);
-    });
-    LoopPulse pulse;
+    test::StallGuard guard(test::patience(3s), [&] { ::kill(server.pid(), SIGCONT); });
+    test::LoopPulse pulse;
     const bool started = tap.start({{"org.mpris.MediaPlayer2.paplay", player.pid()}});
     const bool turned = test::waitUntil([&] { return pulse.ticks >= 50; }, 5s);
     const qint64 longest = pulse.longest;
     const std::vector<std::string> whileStopped = lines;
-    {
-        std::lock_guard lock(guard);
-        done = true;
-    }
-    over.notify_all();
-    watchdog.join();
+    guard.end();
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     EXPECT_TRUE(started);
     EXPECT_TRUE(turned);

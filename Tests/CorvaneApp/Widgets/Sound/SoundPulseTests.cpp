@@ -3,15 +3,10 @@
 #include <signal.h>
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <cmath>
-#include <condition_variable>
 #include <fstream>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -21,11 +16,12 @@
 #include "Foundation/Clock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
-#include "Support/RunQueueWait.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/LoopPulse.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/Sound/FakeRunningApplications.hpp"
+#include "Support/StallGuard.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -204,32 +200,6 @@ TEST_F(SoundPulseTest, EachNewStreamOfAnApplicationGetsExactlyItsLevel) {
     }
 }
 
-// The main thread's loop, sampled by a timer: the longest gap between its start and its ticks, less
-// the time a busy machine kept the thread waiting for a processor meanwhile, so that what is left
-// is the thread's own work and its own waits.
-struct LoopPulse {
-    LoopPulse() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            const std::chrono::nanoseconds queued = test::runQueueWait();
-            const qint64 kept = std::chrono::duration_cast<std::chrono::milliseconds>(queued - waited).count();
-            waited = queued;
-            longest = std::max(longest, now - last - kept);
-            last = now;
-            ++ticks;
-        });
-        clock.start();
-        timer.start();
-    }
-    QTimer timer;
-    QElapsedTimer clock;
-    std::chrono::nanoseconds waited = test::runQueueWait();
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-};
-
 TEST_F(SoundPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheLevelComesBackWhenItGoesOn) {
     const auto tone = home.root() / "tone.wav";
     test::PrivateSoundServer::writeTone(tone, 120);
@@ -278,26 +248,14 @@ TEST_F(SoundPulseTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheLevelCome
     // Should the listening open on the main thread after all, the server goes on after the wait a test gives a 3 s
     // event, so that the test fails on the gap instead of hanging; a start slowed by a loaded machine does not see it
     // go on.
-    std::mutex guard;
-    std::condition_variable over;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(guard);
-        over.wait_for(lock, test::patience(3s), [&] { return done; });
-        ::kill(server.pid(), SIGCONT);
-    });
-    LoopPulse pulse;
+    test::StallGuard guard(test::patience(3s), [&] { ::kill(server.pid(), SIGCONT); });
+    test::LoopPulse pulse;
     model->start();
     const bool turned = test::waitUntil([&] { return pulse.ticks >= 50; }, 5s);
     const qint64 longest = pulse.longest;
     const std::string whileStopped = readLog();
     const bool opening = model->tap("tone-player") && model->tap("tone-player")->isOpening();
-    {
-        std::lock_guard lock(guard);
-        done = true;
-    }
-    over.notify_all();
-    watchdog.join();
+    guard.end();
     ASSERT_EQ(::kill(server.pid(), SIGCONT), 0);
     EXPECT_TRUE(turned);
     // A tick is due every 20 ms; a wait for the stopped server would hold the thread until the

@@ -13,11 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "LibriVox.hpp"
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 #include "Platform/Speech/Whisper/Model/WhisperModelTranscriber.hpp"
+#include "Support/LibriVox.hpp"
 #include "Support/WavFile.hpp"
 #include "WatchedTranscriber.hpp"
+#include "WhisperHub.hpp"
 
 namespace corvane {
 namespace {

@@ -11,14 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <random>
 #include <thread>
 
-#include "LibriVox.hpp"
 #include "Platform/Speech/Whisper/Choice/WhisperModelChoice.hpp"
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 #include "Platform/Speech/Whisper/Model/WhisperModelTranscriber.hpp"
+#include "Support/LibriVox.hpp"
+#include "Support/PinkNoise.hpp"
+#include "Support/SpokenWords.hpp"
 #include "Support/WavFile.hpp"
+#include "WhisperHub.hpp"
 
 namespace corvane {
 namespace {
@@ -32,23 +34,9 @@ double processorSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Pink noise (Paul Kellet's filter over white noise) added `belowDb` under the speech's level.
+// Pink noise added `belowDb` under the speech's level.
 std::vector<int16_t> withPinkNoise(const std::vector<int16_t>& speech, double belowDb) {
-    std::mt19937 random(5);
-    std::normal_distribution<double> white(0, 1);
-    std::vector<double> pink(speech.size());
-    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-    for (auto& p : pink) {
-        const double w = white(random);
-        b0 = 0.99886 * b0 + w * 0.0555179;
-        b1 = 0.99332 * b1 + w * 0.0750759;
-        b2 = 0.96900 * b2 + w * 0.1538520;
-        b3 = 0.86650 * b3 + w * 0.3104856;
-        b4 = 0.55000 * b4 + w * 0.5329522;
-        b5 = -0.7616 * b5 - w * 0.0168980;
-        p = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362;
-        b6 = w * 0.115926;
-    }
+    const std::vector<double> pink = test::pinkNoise(speech.size(), 5);
     const auto rms = [](const auto& v) {
         double sum = 0;
         for (double x : v) sum += x * x;

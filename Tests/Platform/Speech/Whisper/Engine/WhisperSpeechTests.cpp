@@ -6,12 +6,14 @@
 #include <mutex>
 #include <thread>
 
-#include "LibriVox.hpp"
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 #include "Platform/Speech/Whisper/Model/WhisperModelTranscriber.hpp"
+#include "Support/LibriVox.hpp"
+#include "Support/SpokenWords.hpp"
 #include "Support/Wait.hpp"
 #include "Support/WavFile.hpp"
 #include "WatchedTranscriber.hpp"
+#include "WhisperHub.hpp"
 
 namespace corvane {
 namespace {

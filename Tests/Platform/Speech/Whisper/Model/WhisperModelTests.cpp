@@ -9,13 +9,13 @@
 #include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <span>
 
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
 #include "Platform/Speech/Whisper/Model/WhisperModel.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HubModel.hpp"
+#include "Support/LibriVox.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/WavFile.hpp"
@@ -23,41 +23,21 @@
 namespace corvane {
 namespace {
 
-const std::filesystem::path kClips = "/usr/share/pocketsphinx/test/data/librivox";
-
 struct Clip {
     std::string name;
     std::vector<float> samples;
     std::vector<std::string> words;
 };
 
-// Every clip with the words of its line in the transcription ("<s> words </s> (name)").
+// Every clip with the words of its line in the transcription.
 std::vector<Clip> clips() {
     std::vector<Clip> found;
-    std::ifstream transcription(kClips / "transcription");
-    const std::regex line(R"(<s>(.*)</s>\s*\((.*)\))");
-    for (std::string text; std::getline(transcription, text);) {
-        std::smatch match;
-        if (!std::regex_search(text, match, line)) continue;
-        Clip clip{match[2], test::readWavAsFloats(kClips / (match[2].str() + ".wav")), test::spokenWords(match[1])};
-        found.push_back(std::move(clip));
-    }
+    for (const auto& clip : test::libriVoxClips())
+        found.push_back({clip.file.stem().string(), test::readWavAsFloats(clip.file), test::spokenWords(clip.words)});
     return found;
 }
 
-// Words substituted, left out or added, per word said.
-double wordErrorRate(const std::vector<std::string>& said, const std::vector<std::string>& heard) {
-    std::vector<std::size_t> previous(heard.size() + 1), current(heard.size() + 1);
-    for (std::size_t j = 0; j <= heard.size(); ++j) previous[j] = j;
-    for (std::size_t i = 1; i <= said.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= heard.size(); ++j)
-            current[j] = std::min(
-                {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (said[i - 1] == heard[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return static_cast<double>(previous[heard.size()]) / static_cast<double>(said.size());
-}
+using test::wordErrorRate;
 
 // English, with one option changed.
 WhisperOptions inEnglish(const std::function<void(WhisperOptions&)>& change = {}) {
