@@ -60,8 +60,8 @@ double wordErrorRate(const std::vector<std::string>& said, const std::vector<std
 }
 
 // English, with one option changed.
-WhisperOptions inEnglish(const std::function<void(WhisperOptions&)>& change = {}) {
-    WhisperOptions options;
+TranscriptionRequest inEnglish(const std::function<void(TranscriptionRequest&)>& change = {}) {
+    TranscriptionRequest options;
     options.language = "en";
     if (change) change(options);
     return options;
