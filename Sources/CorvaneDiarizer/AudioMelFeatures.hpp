@@ -5,14 +5,16 @@
 #include <span>
 #include <vector>
 
+#include "Platform/AudioFeatures/LogMelFrontEnd.hpp"
+
 namespace corvane {
 
 // Log-mel feature frames of mono audio: a Hann-windowed short-time Fourier transform, the power in
 // each frequency bin, a Slaney mel filterbank with area normalisation and a natural logarithm with a floor;
-// optional pre-emphasis and centre padding first. Its scratch buffers make every computation change
-// the instance, so each front end keeps one of its own. The DFT is planned when it is made; one that
-// cannot be planned throws std::runtime_error there, since features of the floor alone would read as
-// silence to the model.
+// optional pre-emphasis and centre padding first. The transform and the filters are the shared
+// front end's (AudioFeatures) in the diarizer's settings; the framing and the pre-emphasis are the
+// diarizer's own. The DFT is planned when it is made; one that cannot be planned throws
+// std::runtime_error there, since features of the floor alone would read as silence to the model.
 class AudioMelFeatures {
 public:
     enum class PaddingMode { center, prePadded };
@@ -34,62 +36,36 @@ public:
                      int64_t winLength = 400, float preemph = defaultPreemph, int64_t padTo = 1,
                      float logFloor = 5.9604645e-08f, LogFloorMode logFloorMode = LogFloorMode::additive,
                      bool windowPeriodic = false);
-    ~AudioMelFeatures();
-    AudioMelFeatures(const AudioMelFeatures&) = delete;
-    AudioMelFeatures& operator=(const AudioMelFeatures&) = delete;
 
     int64_t nFFT() const { return nFFT_; }
     int64_t hopLength() const { return hopLength_; }
     int64_t winLength() const { return winLength_; }
-    const std::vector<std::vector<float>>& getFilterbank() const { return melFilterbank_; }
-    const std::vector<float>& getHannWindow() const { return hannWindow_; }
+    const LogMelFrontEnd& frontEnd() const { return frontEnd_; }
 
     // Frame after frame, `nMels` values each; `lastAudioSample` is the sample before `audio`, for
     // the pre-emphasis.
     Flat computeFlatTransposed(std::span<const float> audio, float lastAudioSample, PaddingMode paddingMode,
-                               std::optional<int64_t> expectedFrameCount);
-    Flat computeFlatTransposed(std::span<const float> audio, float lastAudioSample) {
+                               std::optional<int64_t> expectedFrameCount) const;
+    Flat computeFlatTransposed(std::span<const float> audio, float lastAudioSample) const {
         return computeFlatTransposed(audio, lastAudioSample, PaddingMode::center, std::nullopt);
     }
     // The centred computation, band after band: band j of frame i at j × numFrames + i.
-    Flat computeFlat(std::span<const float> audio, float lastAudioSample);
+    Flat computeFlat(std::span<const float> audio, float lastAudioSample) const;
     // A plain framing without padding or pre-emphasis, one array per band.
-    Bands compute(std::span<const float> audio);
-
-    static std::vector<float> createHannWindow(int64_t length, bool periodic);
-    static std::vector<std::vector<float>> createMelFilterbank(int64_t nFFT, int64_t nMels, int64_t sampleRate,
-                                                               float fMin, float fMax);
-    static float hertzToMel(float hertz);
-    static float melToHertz(float mel);
+    Bands compute(std::span<const float> audio) const;
 
 private:
-    struct Plan;
-
     int64_t frameCount(int64_t samples, PaddingMode mode) const;
     Flat computeFrames(std::span<const float> audio, float lastAudioSample, PaddingMode paddingMode,
-                       std::optional<int64_t> expectedFrameCount, bool bandAfterBand);
-    // Windows `frame_` (already filled) into the log-mel values of one frame at `out`.
-    void logMel(float* out, int64_t stride);
-    void placeFrame(const std::vector<float>& buffer, int64_t start);
+                       std::optional<int64_t> expectedFrameCount, bool bandAfterBand) const;
 
-    int64_t sampleRate_;
     int64_t nFFT_;
     int64_t hopLength_;
     int64_t winLength_;
-    float fMin_ = 0;
-    float fMax_;
     float preemph_;
-    float logFloor_;
-    LogFloorMode logFloorMode_;
     int64_t nMels_;
     int64_t padTo_;
-    bool windowPeriodic_;
-    std::vector<float> hannWindow_;
-    std::vector<std::vector<float>> melFilterbank_;
-    std::vector<float> melFilterbankFlat_;
-    Plan* plan_ = nullptr;
-    std::vector<float> binPower_;
-    std::vector<float> frame_;
+    LogMelFrontEnd frontEnd_;
 };
 
 }  // namespace corvane

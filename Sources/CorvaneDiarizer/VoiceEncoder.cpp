@@ -1,7 +1,5 @@
 #include "CorvaneDiarizer/VoiceEncoder.hpp"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,10 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 #include "CorvaneDiarizer/DiarizerError.hpp"
 #include "Foundation/AtomicFile.hpp"
-#include "Foundation/FftwPlannerLock.hpp"
+#include "Platform/AudioFeatures/LogMelFrontEnd.hpp"
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 
@@ -30,7 +27,6 @@ namespace {
 constexpr int64_t kGates = 4 * VoiceEncoder::hidden;
 // The sums run sixteen gates at a time.
 static_assert(kGates % 16 == 0 && VoiceEncoder::dims % 16 == 0);
-constexpr int64_t kBins = VoiceEncoder::fftSamples / 2 + 1;
 
 [[noreturn]] void refuseEncoder(const std::string& why) {
     throw DiarizerError(DiarizerError::Case::modelLoadFailed, why);
@@ -152,67 +148,39 @@ std::shared_ptr<const VoiceEncoder> VoiceEncoder::load(const std::filesystem::pa
     }
     encoder->projection_ = transposed(take("linear.weight", {dims, hidden}), dims, hidden);
     encoder->projectionBias_ = take("linear.bias", {dims});
-    // Slaney's mel bands with area normalisation over 0–8 kHz, and a periodic Hann window.
-    for (const std::vector<float>& band : AudioMelFeatures::createMelFilterbank(fftSamples, melBands, 16000, 0, 8000))
-        encoder->filters_.insert(encoder->filters_.end(), band.begin(), band.end());
-    encoder->window_ = AudioMelFeatures::createHannWindow(fftSamples, true);
+    // Slaney's mel bands of power with area normalisation over 0–8 kHz, and a periodic Hann window.
+    LogMelSettings mel;
+    mel.sampleRate = 16000;
+    mel.fftSize = static_cast<int>(fftSamples);
+    mel.hop = static_cast<int>(hopSamples);
+    mel.windowLength = static_cast<int>(fftSamples);
+    mel.periodicWindow = true;
+    mel.bands = static_cast<int>(melBands);
+    mel.scale = MelScale::slaney;
+    mel.areaNormalised = true;
+    mel.lowestHertz = 0;
+    mel.highestHertz = 8000;
+    mel.spectrum = MelSpectrum::power;
+    mel.log = MelLog::none;
+    mel.arithmetic = MelArithmetic::float32;
+    encoder->mel_ = std::make_shared<const LogMelFrontEnd>(mel);
     return encoder;
 }
 
-// One real-to-complex transform of a window, planned once for all the windows of a call to
-// describeSamples (planning takes FFTW's planner lock, which the other front ends share).
-struct VoiceEncoder::Transform {
-    float* in = nullptr;
-    fftwf_complex* out = nullptr;
-    fftwf_plan plan = nullptr;
-
-    Transform() {
-        std::lock_guard lock(fftwPlannerLock());
-        in = fftwf_alloc_real(fftSamples);
-        out = fftwf_alloc_complex(kBins);
-        if (in && out) plan = fftwf_plan_dft_r2c_1d(static_cast<int>(fftSamples), in, out, FFTW_ESTIMATE);
-    }
-    ~Transform() {
-        std::lock_guard lock(fftwPlannerLock());
-        if (plan) fftwf_destroy_plan(plan);
-        fftwf_free(in);
-        fftwf_free(out);
-    }
-    Transform(const Transform&) = delete;
-    Transform& operator=(const Transform&) = delete;
-};
-
-std::vector<float> VoiceEncoder::melFrames(Transform& transform, std::span<const float> samples, int64_t frames) const {
+std::vector<float> VoiceEncoder::melFrames(std::span<const float> samples, int64_t frames) const {
     double power = 0;
     for (float s : samples) power += static_cast<double>(s) * s;
     const double rms = samples.empty() ? 0.0 : std::sqrt(power / static_cast<double>(samples.size()));
     const float gain = rms > 1e-9 ? static_cast<float>(std::pow(10.0, levelDBFS / 20.0) / rms) : 0.0f;
-
-    std::vector<float> mels(static_cast<size_t>(frames * melBands), 0.0f);
-    if (!transform.plan) return mels;
-    std::vector<float> bins(kBins);
-    const int64_t count = static_cast<int64_t>(samples.size());
-    for (int64_t m = 0; m < frames; ++m) {
-        // Centred: frame m's window begins half a window before sample m × hop, zero outside.
-        const int64_t first = m * hopSamples - fftSamples / 2;
-        for (int64_t i = 0; i < fftSamples; ++i) {
-            const int64_t at = first + i;
-            transform.in[i] = at >= 0 && at < count
-                                  ? samples[static_cast<size_t>(at)] * gain * window_[static_cast<size_t>(i)]
-                                  : 0.0f;
-        }
-        fftwf_execute(transform.plan);
-        for (int64_t k = 0; k < kBins; ++k)
-            bins[static_cast<size_t>(k)] =
-                transform.out[k][0] * transform.out[k][0] + transform.out[k][1] * transform.out[k][1];
-        for (int64_t b = 0; b < melBands; ++b) {
-            const float* filter = filters_.data() + b * kBins;
-            float sum = 0;
-            for (int64_t k = 0; k < kBins; ++k) sum += filter[k] * bins[static_cast<size_t>(k)];
-            mels[static_cast<size_t>(m * melBands + b)] = sum;
-        }
-    }
-    return mels;
+    std::vector<float> levelled(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) levelled[i] = samples[i] * gain;
+    // Centred: frame m's window begins half a window before sample m × hop, zero outside.
+    MelFraming framing;
+    framing.frames = frames;
+    framing.first = -fftSamples / 2;
+    framing.length = static_cast<int64_t>(samples.size());
+    framing.edges = MelEdges::zeros;
+    return mel_->frameAfterFrame(levelled, framing);
 }
 
 std::vector<float> VoiceEncoder::describe(std::span<const float> mels, const std::vector<int64_t>& lengths) const {
@@ -270,7 +238,6 @@ std::vector<float> VoiceEncoder::describe(std::span<const float> mels, const std
 
 std::vector<float> VoiceEncoder::describeSamples(std::span<const float> samples,
                                                  const std::vector<Stretch>& stretches) const {
-    Transform transform;
     std::vector<float> mels;
     std::vector<int64_t> lengths;
     mels.reserve(stretches.size() * static_cast<size_t>(windowFrames * melBands));
@@ -279,7 +246,7 @@ std::vector<float> VoiceEncoder::describeSamples(std::span<const float> samples,
         const size_t from =
             static_cast<size_t>(std::clamp<int64_t>(stretch.start, 0, static_cast<int64_t>(samples.size())));
         const size_t to = std::min(samples.size(), from + static_cast<size_t>(frames * hopSamples));
-        std::vector<float> one = melFrames(transform, samples.subspan(from, to - from), frames);
+        std::vector<float> one = melFrames(samples.subspan(from, to - from), frames);
         one.resize(static_cast<size_t>(windowFrames * melBands), 0.0f);
         mels.insert(mels.end(), one.begin(), one.end());
         lengths.push_back(frames);

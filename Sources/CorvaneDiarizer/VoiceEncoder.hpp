@@ -8,6 +8,8 @@
 
 namespace corvane {
 
+class LogMelFrontEnd;
+
 // A trained speaker encoder: a generalised end-to-end (GE2E) d-vector network, three LSTM layers
 // of 256 over 40 mel bands of power and a ReLU projection to 256 values, whose L2-normed output
 // lies near the output of the same voice and far from other voices', whatever is said and over
@@ -42,10 +44,9 @@ public:
     std::vector<float> describeSamples(std::span<const float> samples, const std::vector<Stretch>& stretches) const;
 
 private:
-    struct Transform;
     // The 40 mel bands of power of every 10 ms frame of 16 kHz `samples` (centred 25 ms Hann
     // windows), with the samples' level first brought to -30 dBFS. `frames` of them.
-    std::vector<float> melFrames(Transform& transform, std::span<const float> samples, int64_t frames) const;
+    std::vector<float> melFrames(std::span<const float> samples, int64_t frames) const;
 
     struct Layer {
         std::vector<float> inputWeights;   // input × 4·hidden, transposed so a gate row runs on
@@ -56,8 +57,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<float> projection_;  // hidden × dims, transposed
     std::vector<float> projectionBias_;
-    std::vector<float> filters_;  // melBands × (fftSamples / 2 + 1)
-    std::vector<float> window_;
+    std::shared_ptr<const LogMelFrontEnd> mel_;
 };
 
 }  // namespace corvane

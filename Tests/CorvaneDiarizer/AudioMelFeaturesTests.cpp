@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "CorvaneDiarizer/AudioMelFeatures.hpp"
@@ -64,6 +66,65 @@ std::vector<double> referenceFrame(const std::vector<float>& audio, int64_t fram
     return out;
 }
 
+// A fixed signal: a rising tone, a steady high one and a little noise from a linear congruential
+// generator, the same on every computer.
+std::vector<float> fixedSignal(std::size_t n) {
+    std::vector<float> s(n);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / 16000.0;
+        state = state * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5;
+        s[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * (220 + 800 * t) * t) + 0.2 * std::sin(2 * M_PI * 3150 * t) +
+                                  0.05 * noise);
+    }
+    return s;
+}
+
+struct Known {
+    int first;  // band or frame, as the table says
+    int second;
+    float value;
+};
+
+// Values of the diarizer's features as its model has always heard them, kept from the front end it
+// had of its own before it shared one: (frame, band) and value.
+TEST(AudioMelFeatures, TheFeaturesKeepTheirKnownValues) {
+    const auto audio = fixedSignal(8000);
+    const auto check = [](const std::vector<float>& values, int bands, std::span<const Known> table) {
+        for (const auto& known : table)
+            EXPECT_NEAR(values[static_cast<std::size_t>(known.first * bands + known.second)], known.value, 1e-5)
+                << known.first << " " << known.second;
+    };
+    // Centred with pre-emphasis, as the whole recording's pass reads them.
+    const AudioMelFeatures centred(16000, 128, 512, 160, 400, 0.97f);
+    const auto whole = centred.computeFlatTransposed(audio, 0.25f);
+    ASSERT_EQ(whole.melLength, 51);
+    const Known wholeTable[] = {{0, 0, -8.06207085f},    {1, 5, -7.31019783f},  {12, 64, -7.87519979f},
+                                {25, 127, -5.41726542f}, {49, 30, -7.4004302f}, {50, 100, -4.98950243f},
+                                {33, 0, -14.0536604f}};
+    check(whole.mel, 128, wholeTable);
+    // Pre-padded without pre-emphasis, as the streaming front end reads them.
+    const AudioMelFeatures streamed(16000, 128, 512, 160, 400, 0.0f, 1, 5.9604645e-08f,
+                                    AudioMelFeatures::LogFloorMode::additive, false);
+    const Known streamedTable[] = {
+        {0, 0, -7.1916728f}, {7, 70, -5.96598196f}, {39, 127, -7.48743629f}, {20, 3, -7.144526f}};
+    check(streamed.computeFlatTransposed(audio, 0.0f, Mode::prePadded, 40).mel, 128, streamedTable);
+    // A floor held rather than added, and a periodic window.
+    const AudioMelFeatures clamped(16000, 64, 512, 160, 400, 0.0f, 1, 1e-5f, AudioMelFeatures::LogFloorMode::clamped,
+                                   true);
+    const Known clampedTable[] = {{0, 0, -0.267767906f}, {10, 40, -6.96419668f}, {50, 63, -8.13578415f}};
+    check(clamped.computeFlatTransposed(audio, 0.0f).mel, 64, clampedTable);
+    // The plain framing, band by band.
+    const auto bands = centred.compute(audio);
+    ASSERT_EQ(bands.melLength, 48);
+    const Known bandsTable[] = {{0, 0, -7.95616436f}, {64, 20, -8.20099068f}, {127, 47, -6.71009016f}};
+    for (const auto& known : bandsTable)
+        EXPECT_NEAR(bands.mel[static_cast<std::size_t>(known.first)][static_cast<std::size_t>(known.second)],
+                    known.value, 1e-5)
+            << known.first << " " << known.second;
+}
+
 TEST(AudioMelFeatures, FramesAgreeWithADoublePrecisionWorking) {
     const std::vector<float> audio = chirp(4000);
     for (const auto& [preemph, last] : {std::pair{0.0f, 0.0f}, std::pair{0.97f, 0.25f}}) {
@@ -116,21 +177,21 @@ TEST(AudioMelFeatures, EmptyAudioGivesOneFrameOfZeroes) {
     }
 }
 
-TEST(AudioMelFeatures, TheWindowsHaveTheirEnds) {
-    const auto symmetric = AudioMelFeatures::createHannWindow(400, false);
+TEST(AudioMelFeatures, TheWindowIsSymmetricAndLiesWithinTheTransform) {
+    AudioMelFeatures mel;
+    const auto symmetric = mel.frontEnd().window();
+    ASSERT_EQ(symmetric.size(), 400u);
     EXPECT_EQ(symmetric.front(), 0.0f);
     EXPECT_FLOAT_EQ(symmetric[199], 0.9999845f);
     EXPECT_EQ(symmetric[199], symmetric[200]);
     for (float w : symmetric) EXPECT_LT(w, 1.0f);
-    EXPECT_FLOAT_EQ(AudioMelFeatures::createHannWindow(400, true)[200], 1.0f);
-    EXPECT_TRUE(AudioMelFeatures::createHannWindow(0, false).empty());
 }
 
 TEST(AudioMelFeatures, TheFilterbankHasABandOfWeightsForEveryMel) {
     AudioMelFeatures mel;
-    const auto& bank = mel.getFilterbank();
-    ASSERT_EQ(bank.size(), 128u);
-    for (const auto& band : bank) {
+    ASSERT_EQ(mel.frontEnd().settings().bands, 128);
+    for (int index = 0; index < 128; ++index) {
+        const auto band = mel.frontEnd().filter(index);
         ASSERT_EQ(band.size(), 257u);
         const float peak = *std::max_element(band.begin(), band.end());
         EXPECT_GT(peak, 0.0f);

@@ -13,11 +13,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include "Foundation/BackgroundWork.hpp"
 #include "Platform/ResidentPages/ResidentPages.hpp"
+#include "Platform/Speech/AnalyzerHost.hpp"
 
 namespace corvane {
 namespace fs = std::filesystem;
@@ -67,33 +69,6 @@ bool heardWords(ps_decoder_t* decoder) {
 
 }  // namespace
 
-namespace sphinxdetail {
-
-struct AnalyzerState;
-
-// Where a full module's guesses and finals go besides its own analyzer: the quick modules that
-// follow it.
-struct Follower {
-    std::weak_ptr<AnalyzerState> analyzer;
-    std::string module;
-};
-
-struct Hub {
-    std::mutex mutex;
-    std::vector<Follower> followers;
-
-    std::vector<Follower> current() {
-        std::lock_guard lock(mutex);
-        return followers;
-    }
-    bool followed() {
-        std::lock_guard lock(mutex);
-        return !followers.empty();
-    }
-};
-
-}  // namespace sphinxdetail
-
 struct PocketSphinxEngine::Shared {
     std::mutex mutex;
     std::condition_variable changed;
@@ -101,7 +76,7 @@ struct PocketSphinxEngine::Shared {
     // The program's own pages as they were before the first of the live decoders.
     std::shared_ptr<const ResidentPages> pagesBefore;
     // The decoders a quick module may follow, by group and locale.
-    std::map<std::pair<std::string, std::string>, std::weak_ptr<sphinxdetail::Hub>> hubs;
+    SpeechHubs hubs;
 };
 
 namespace sphinxdetail {
@@ -116,42 +91,21 @@ struct Worker {
     bool stop = false;
     double timeBase = 0;  // seconds of the analyzer's timeline at this module's first input
     bool dated = false;
-    std::shared_ptr<Hub> hub;  // set when quick modules may follow this one
+    std::shared_ptr<SpeechHub> hub;  // set when quick modules may follow this one
 };
 
 struct AnalyzerState {
-    SpeechAnalyzer::Handlers handlers;
+    std::shared_ptr<AnalyzerHost> host;
     std::shared_ptr<PocketSphinxEngine::Shared> engine;
-    std::recursive_mutex handlerMutex;  // held while a handler runs; cancel takes it to fence them
-    bool cancelled = false;
 
     std::mutex mutex;  // what follows
     std::map<std::string, std::shared_ptr<Worker>> workers;
-    std::map<std::string, std::shared_ptr<Hub>> followed;  // quick module → the hub it follows
     std::vector<SpeechModule> modules;
     std::optional<double> start;
     size_t samplesFed = 0;
     bool finishing = false;
     bool finishedSent = false;
     int running = 0;  // workers whose threads have not ended
-
-    template <class F>
-    void emit(F&& call) {
-        std::lock_guard lock(handlerMutex);
-        if (!cancelled) call();
-    }
-
-    void sendResult(const SpeechResult& result) {
-        emit([&] {
-            if (handlers.result) handlers.result(result);
-        });
-    }
-
-    void sendFailure(const std::string& module, const std::string& error) {
-        emit([&] {
-            if (handlers.failed) handlers.failed(module, error);
-        });
-    }
 
     // Called whenever a worker ends or finishing begins.
     void maybeFinished() {
@@ -160,26 +114,9 @@ struct AnalyzerState {
             if (!finishing || running > 0 || finishedSent) return;
             finishedSent = true;
         }
-        emit([&] {
-            if (handlers.finished) handlers.finished();
-        });
-    }
-
-    bool stillHas(const std::string& module) {
-        std::lock_guard lock(mutex);
-        return followed.count(module) > 0;
+        host->sendFinished();
     }
 };
-
-void relay(const std::shared_ptr<Hub>& hub, SpeechResult result) {
-    if (!hub) return;
-    for (const auto& follower : hub->current()) {
-        auto analyzer = follower.analyzer.lock();
-        if (!analyzer || !analyzer->stillHas(follower.module)) continue;
-        result.module = follower.module;
-        analyzer->sendResult(result);
-    }
-}
 
 // PocketSphinx keeps its log in one process-wide file that every decoder's set-up closes and opens
 // again: decoders made at the same time on two threads close each other's file and deadlock in the
@@ -211,8 +148,8 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
         if (config) cmd_ln_free_r(config);
     }
     if (!decoder) {
-        state->sendFailure(worker->module.name,
-                           "The speech model for " + worker->module.locale + " could not be read.");
+        state->host->sendFailure(worker->module.name,
+                                 "The speech model for " + worker->module.locale + " could not be read.");
     } else {
         ps_start_utt(decoder);
         bool inUtterance = false;
@@ -230,10 +167,7 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                     ps_end_utt(decoder);
                     auto result = PocketSphinxEngine::resultOf(worker->module.name, true, bestSegments(decoder, true),
                                                                worker->timeBase);
-                    if (!result.runs.empty()) {
-                        state->sendResult(result);
-                        relay(worker->hub, result);
-                    }
+                    if (!result.runs.empty()) state->host->tell(result, worker->hub);
                     break;
                 }
                 chunk = std::move(worker->queue.front());
@@ -248,10 +182,7 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                     ps_end_utt(decoder);
                     auto result = PocketSphinxEngine::resultOf(worker->module.name, true, bestSegments(decoder, true),
                                                                worker->timeBase);
-                    if (!result.runs.empty() || !lastGuess.empty()) {
-                        state->sendResult(result);
-                        relay(worker->hub, result);
-                    }
+                    if (!result.runs.empty() || !lastGuess.empty()) state->host->tell(result, worker->hub);
                     ps_start_utt(decoder);
                     inUtterance = false;
                     lastGuess.clear();
@@ -273,17 +204,14 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                     ps_end_utt(decoder);
                     auto result = PocketSphinxEngine::resultOf(worker->module.name, true, bestSegments(decoder, true),
                                                                worker->timeBase);
-                    if (!result.runs.empty()) {
-                        state->sendResult(result);
-                        relay(worker->hub, result);
-                    }
+                    if (!result.runs.empty()) state->host->tell(result, worker->hub);
                     ps_start_utt(decoder);
                     inUtterance = false;
                     lastGuess.clear();
                     sinceGuess = 0;
                     continue;
                 }
-                const bool wanted = worker->module.volatileResults || (worker->hub && worker->hub->followed());
+                const bool wanted = guessesWanted(worker->module, worker->hub);
                 if (wanted && inUtterance && sinceGuess >= kGuessSamples) {
                     sinceGuess = 0;
                     int32 score = 0;
@@ -293,8 +221,7 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                         lastGuess = text;
                         auto result = PocketSphinxEngine::resultOf(worker->module.name, false,
                                                                    bestSegments(decoder, false), worker->timeBase);
-                        if (worker->module.volatileResults) state->sendResult(result);
-                        relay(worker->hub, result);
+                        state->host->tell(result, worker->hub, worker->module.volatileResults);
                     }
                 }
             }
@@ -330,7 +257,7 @@ public:
     PocketSphinxAnalyzer(std::shared_ptr<PocketSphinxEngine::Shared> engine, std::map<std::string, fs::path> folders,
                          SpeechContext context, Handlers handlers)
         : folders_(std::move(folders)), context_(std::move(context)), state_(std::make_shared<AnalyzerState>()) {
-        state_->handlers = std::move(handlers);
+        state_->host = std::make_shared<AnalyzerHost>(std::move(handlers));
         state_->engine = std::move(engine);
     }
 
@@ -373,13 +300,11 @@ public:
                     it = state_->workers.erase(it);
                 }
             }
-            for (auto it = state_->followed.begin(); it != state_->followed.end();) {
-                const bool kept =
-                    std::any_of(modules.begin(), modules.end(), [&](auto& m) { return m.name == it->first; });
-                it = kept ? std::next(it) : state_->followed.erase(it);
-            }
+            std::set<std::string> names;
+            for (const auto& module : modules) names.insert(module.name);
+            state_->host->keepFollowing(names);
             for (const auto& module : modules)
-                if (!state_->workers.count(module.name) && !state_->followed.count(module.name)) startLocked(module);
+                if (!state_->workers.count(module.name) && !state_->host->follows(module.name)) startLocked(module);
             state_->modules = std::move(modules);
         }
         for (auto& worker : stopped) stopWorker(worker);
@@ -397,7 +322,7 @@ public:
             std::lock_guard lock(state_->mutex);
             if (state_->finishing) return;
             state_->finishing = true;
-            state_->followed.clear();
+            state_->host->keepFollowing({});
             for (auto& [name, worker] : state_->workers) workers.push_back(worker);
         }
         for (auto& worker : workers) {
@@ -426,15 +351,12 @@ public:
     }
 
     void cancelAndFinishNow() override {
-        {
-            std::lock_guard fence(state_->handlerMutex);
-            state_->cancelled = true;
-        }
+        state_->host->cancel();
         std::vector<std::shared_ptr<Worker>> workers;
         {
             std::lock_guard lock(state_->mutex);
             state_->finishing = true;
-            state_->followed.clear();
+            state_->host->keepFollowing({});
             for (auto& [name, worker] : state_->workers) workers.push_back(worker);
             state_->workers.clear();
         }
@@ -454,16 +376,7 @@ public:
 
     // With the state's mutex held.
     void startLocked(const SpeechModule& module) {
-        if (module.fastResults && !context_.group.empty()) {
-            std::lock_guard lock(state_->engine->mutex);
-            auto hub = state_->engine->hubs[{context_.group, module.locale}].lock();
-            if (hub) {
-                std::lock_guard hubLock(hub->mutex);
-                hub->followers.push_back({state_, module.name});
-                state_->followed[module.name] = hub;
-                return;
-            }
-        }
+        if (state_->host->followIfDecoded(state_->engine->hubs, context_.group, module)) return;
         const auto folder = folders_.find(module.locale);
         if (folder == folders_.end()) {
             // Reported outside the lock by the worker-less path below.
@@ -472,11 +385,7 @@ public:
         }
         auto worker = std::make_shared<Worker>();
         worker->module = module;
-        if (!module.fastResults && !context_.group.empty()) {
-            worker->hub = std::make_shared<Hub>();
-            std::lock_guard lock(state_->engine->mutex);
-            state_->engine->hubs[{context_.group, module.locale}] = worker->hub;
-        }
+        worker->hub = AnalyzerHost::hubFor(state_->engine->hubs, context_.group, module);
         state_->workers[module.name] = worker;
         ++state_->running;
         {
@@ -501,7 +410,8 @@ private:
             std::lock_guard lock(state_->mutex);
             failed.swap(failedAtStart_);
         }
-        for (const auto& name : failed) state_->sendFailure(name, "No speech model is installed for this language.");
+        for (const auto& name : failed)
+            state_->host->sendFailure(name, "No speech model is installed for this language.");
     }
 
     static void stopWorker(const std::shared_ptr<Worker>& worker) {

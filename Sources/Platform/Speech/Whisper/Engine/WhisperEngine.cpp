@@ -10,10 +10,12 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "Foundation/BackgroundWork.hpp"
 #include "Platform/ResidentPages/ResidentPages.hpp"
+#include "Platform/Speech/AnalyzerHost.hpp"
 
 namespace corvane {
 
@@ -82,31 +84,9 @@ std::vector<Word> wordsOf(const TranscribedSegment& segment) {
 
 namespace whisperdetail {
 
-struct AnalyzerState;
-
-struct Follower {
-    std::weak_ptr<AnalyzerState> analyzer;
-    std::string module;
-};
-
-// A full module's results for the quick modules that follow it.
-struct Hub {
-    std::mutex mutex;
-    std::vector<Follower> followers;
-
-    std::vector<Follower> current() {
-        std::lock_guard lock(mutex);
-        return followers;
-    }
-    bool followed() {
-        std::lock_guard lock(mutex);
-        return !followers.empty();
-    }
-};
-
 struct Lane {
     SpeechModule module;
-    std::shared_ptr<Hub> hub;
+    std::shared_ptr<SpeechHub> hub;
     bool guessed = false;  // a guess was told for the open utterance
     std::string lastGuess;
 };
@@ -122,7 +102,7 @@ struct WhisperEngine::Shared {
     int live = 0;
     // The program's own pages as they were before the first of the live listeners.
     std::shared_ptr<const ResidentPages> pagesBefore;
-    std::map<std::pair<std::string, std::string>, std::weak_ptr<whisperdetail::Hub>> hubs;
+    SpeechHubs hubs;
 
     std::shared_ptr<const WhisperTranscriber> acquire(std::string& problem) {
         std::lock_guard load(loading);
@@ -146,13 +126,11 @@ struct WhisperEngine::Shared {
 namespace whisperdetail {
 
 struct AnalyzerState {
-    SpeechAnalyzer::Handlers handlers;
+    std::shared_ptr<AnalyzerHost> host;
     std::shared_ptr<WhisperEngine::Shared> engine;
     WhisperEngine::Tuning tuning;
     SpeechContext context;
-    bool multilingual = false;          // the model tells the languages apart
-    std::recursive_mutex handlerMutex;  // held while a handler runs; cancel takes it to fence them
-    bool cancelled = false;
+    bool multilingual = false;  // the model tells the languages apart
 
     std::mutex mutex;  // what follows
     std::condition_variable ready;
@@ -161,31 +139,11 @@ struct AnalyzerState {
     bool inputDone = false;
     bool stop = false;
     std::map<std::string, std::shared_ptr<Lane>> lanes;
-    std::map<std::string, std::shared_ptr<Hub>> followed;  // quick module → the hub it follows
     std::vector<SpeechModule> modules;
     std::optional<double> start;
     bool finishing = false;
     std::vector<std::string> failedAtStart;
 
-    template <class F>
-    void emit(F&& call) {
-        std::lock_guard lock(handlerMutex);
-        if (!cancelled) call();
-    }
-    void sendResult(const SpeechResult& result) {
-        emit([&] {
-            if (handlers.result) handlers.result(result);
-        });
-    }
-    void sendFailure(const std::string& module, const std::string& error) {
-        emit([&] {
-            if (handlers.failed) handlers.failed(module, error);
-        });
-    }
-    bool stillHas(const std::string& module) {
-        std::lock_guard lock(mutex);
-        return followed.count(module) > 0;
-    }
     bool stopped() {
         std::lock_guard lock(mutex);
         return stop;
@@ -207,18 +165,6 @@ struct AnalyzerState {
         return start.value_or(0.0) + double(sample) / kRate;
     }
 };
-
-void relay(const std::shared_ptr<Hub>& hub, SpeechResult result) {
-    if (!hub) return;
-    for (const auto& follower : hub->current()) {
-        auto analyzer = follower.analyzer.lock();
-        if (!analyzer || !analyzer->stillHas(follower.module)) continue;
-        result.module = follower.module;
-        analyzer->sendResult(result);
-    }
-}
-
-bool wantsGuesses(const Lane& lane) { return lane.module.volatileResults || (lane.hub && lane.hub->followed()); }
 
 // One analyzer's decoding, on its own thread.
 class Listening {
@@ -367,7 +313,7 @@ private:
         std::map<std::string, Transcription> heard;
         const auto begun = std::chrono::steady_clock::now();
         for (auto& lane : state_->currentLanes()) {
-            if (!wantsGuesses(*lane)) continue;
+            if (!guessesWanted(lane->module, lane->hub)) continue;
             const auto language = languageOf(lane->module);
             auto found = heard.find(language);
             if (found == heard.end())
@@ -378,8 +324,7 @@ private:
             if (result.text() == lane->lastGuess) continue;
             lane->lastGuess = result.text();
             lane->guessed = true;
-            if (lane->module.volatileResults) state_->sendResult(result);
-            relay(lane->hub, result);
+            state_->host->tell(result, lane->hub, lane->module.volatileResults);
         }
         const auto took = std::chrono::steady_clock::now() - begun;
         const double share = std::clamp(
@@ -391,8 +336,7 @@ private:
     void tell(Lane& lane, const SpeechResult& result) {
         lane.guessed = false;
         lane.lastGuess.clear();
-        state_->sendResult(result);
-        relay(lane.hub, result);
+        state_->host->tell(result, lane.hub);
     }
 
     std::shared_ptr<AnalyzerState> state_;
@@ -432,7 +376,7 @@ void listen(std::shared_ptr<AnalyzerState> state) {
             std::lock_guard lock(state->mutex);
             for (const auto& module : state->modules) names.push_back(module.name);
         }
-        for (const auto& name : names) state->sendFailure(name, problem);
+        for (const auto& name : names) state->host->sendFailure(name, problem);
         // Nothing will hear what still comes: it is dropped rather than kept until the end.
         std::unique_lock lock(state->mutex);
         while (!state->stop && !state->inputDone) {
@@ -446,10 +390,7 @@ void listen(std::shared_ptr<AnalyzerState> state) {
         std::lock_guard lock(state->mutex);
         finish = !state->stop;
     }
-    if (finish)
-        state->emit([&] {
-            if (state->handlers.finished) state->handlers.finished();
-        });
+    if (finish) state->host->sendFinished();
     bool last = false;
     std::shared_ptr<const ResidentPages> pagesBefore;
     {
@@ -473,7 +414,7 @@ public:
     WhisperAnalyzer(std::shared_ptr<WhisperEngine::Shared> engine, WhisperEngine::Tuning tuning,
                     std::vector<std::string> languages, SpeechContext context, Handlers handlers)
         : languages_(std::move(languages)), state_(std::make_shared<AnalyzerState>()) {
-        state_->handlers = std::move(handlers);
+        state_->host = std::make_shared<AnalyzerHost>(std::move(handlers));
         state_->engine = std::move(engine);
         state_->tuning = tuning;
         state_->multilingual = languages_.size() > 1;
@@ -507,13 +448,12 @@ public:
         {
             std::lock_guard lock(state_->mutex);
             if (state_->finishing) return;
-            const auto kept = [&](const std::string& name) {
-                return std::any_of(modules.begin(), modules.end(), [&](auto& m) { return m.name == name; });
-            };
-            std::erase_if(state_->lanes, [&](auto& entry) { return !kept(entry.first); });
-            std::erase_if(state_->followed, [&](auto& entry) { return !kept(entry.first); });
+            std::set<std::string> names;
+            for (const auto& module : modules) names.insert(module.name);
+            std::erase_if(state_->lanes, [&](auto& entry) { return !names.count(entry.first); });
+            state_->host->keepFollowing(names);
             for (const auto& module : modules)
-                if (!state_->lanes.count(module.name) && !state_->followed.count(module.name)) startLocked(module);
+                if (!state_->lanes.count(module.name) && !state_->host->follows(module.name)) startLocked(module);
             state_->modules = std::move(modules);
         }
         reportFailedStarts();
@@ -530,7 +470,7 @@ public:
             if (state_->finishing) return;
             state_->finishing = true;
             state_->inputDone = true;
-            state_->followed.clear();
+            state_->host->keepFollowing({});
         }
         state_->ready.notify_one();
     }
@@ -545,17 +485,14 @@ public:
     }
 
     void cancelAndFinishNow() override {
-        {
-            std::lock_guard fence(state_->handlerMutex);
-            state_->cancelled = true;
-        }
+        state_->host->cancel();
         {
             std::lock_guard lock(state_->mutex);
             state_->finishing = true;
             state_->stop = true;
             state_->queue.clear();
             state_->unheard = 0;
-            state_->followed.clear();
+            state_->host->keepFollowing({});
         }
         state_->ready.notify_one();
     }
@@ -575,22 +512,10 @@ private:
             return;
         }
         auto& engine = *state_->engine;
-        if (module.fastResults && !state_->context.group.empty()) {
-            std::lock_guard lock(engine.mutex);
-            if (auto hub = engine.hubs[{state_->context.group, module.locale}].lock()) {
-                std::lock_guard hubLock(hub->mutex);
-                hub->followers.push_back({state_, module.name});
-                state_->followed[module.name] = hub;
-                return;
-            }
-        }
+        if (state_->host->followIfDecoded(engine.hubs, state_->context.group, module)) return;
         auto lane = std::make_shared<Lane>();
         lane->module = module;
-        if (!module.fastResults && !state_->context.group.empty()) {
-            lane->hub = std::make_shared<Hub>();
-            std::lock_guard lock(engine.mutex);
-            engine.hubs[{state_->context.group, module.locale}] = lane->hub;
-        }
+        lane->hub = AnalyzerHost::hubFor(engine.hubs, state_->context.group, module);
         state_->lanes[module.name] = lane;
     }
 
@@ -600,7 +525,7 @@ private:
             std::lock_guard lock(state_->mutex);
             failed.swap(state_->failedAtStart);
         }
-        for (const auto& name : failed) state_->sendFailure(name, kNoModel);
+        for (const auto& name : failed) state_->host->sendFailure(name, kNoModel);
     }
 
     std::vector<std::string> languages_;

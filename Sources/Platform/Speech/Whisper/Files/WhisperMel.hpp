@@ -3,12 +3,15 @@
 #include <span>
 #include <vector>
 
+#include "Platform/AudioFeatures/LogMelFrontEnd.hpp"
+
 namespace corvane {
 
 // The log-mel spectrogram Whisper was trained on: 16 kHz audio padded with silence to 30 s, a
 // 400-sample Hann-windowed transform every 160 samples (10 ms a frame), the power through Slaney's
 // mel filters with area normalisation, log10, clamped at 8 below the loudest value and scaled as
-// (x + 4) / 4.
+// (x + 4) / 4. The front end is the shared one (AudioFeatures) in these settings; the clamp and the
+// scale over the whole spectrogram are Whisper's own.
 class WhisperMel {
 public:
     static constexpr int kRate = 16000;
@@ -18,7 +21,7 @@ public:
 
     explicit WhisperMel(int bins = 80);
 
-    int bins() const { return bins_; }
+    int bins() const { return frontEnd_.settings().bands; }
     // The filter of one mel band over the transform's 201 frequency bins.
     std::span<const float> filter(int band) const;
     // The first `frames` frames (at most 3000) of the spectrogram of `samples` (at most 30 s),
@@ -29,9 +32,7 @@ public:
     static int framesFor(std::size_t sampleCount);
 
 private:
-    int bins_;
-    std::vector<float> filters_;  // bins × 201
-    std::vector<float> window_;
+    LogMelFrontEnd frontEnd_;
 };
 
 }  // namespace corvane

@@ -172,16 +172,6 @@ struct DecoderCache {
 
 }  // namespace
 
-std::string WhisperTranscript::text() const {
-    std::string joined;
-    for (const auto& segment : segments) {
-        if (segment.text.empty()) continue;
-        if (!joined.empty()) joined += ' ';
-        joined += segment.text;
-    }
-    return joined;
-}
-
 struct WhisperModel::Impl {
     std::unique_ptr<MappedFile> file;
     WhisperConfig config;
@@ -421,7 +411,7 @@ std::vector<std::pair<std::string, double>> WhisperModel::detectLanguage(std::sp
     return impl_->languagesOf(impl_->encode(samples, impl_->contextFor(samples.size(), 0)));
 }
 
-WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const WhisperOptions& options) const {
+Transcription WhisperModel::transcribe(std::span<const float> samples, const TranscriptionRequest& request) const {
     const Impl& m = *impl_;
     const auto& g = m.generation;
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
@@ -429,14 +419,14 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     c10::InferenceMode inference;
     useThreadsPerCall();
 
-    const int context = m.contextFor(samples.size(), options.audioContext);
-    const auto givingUp = [&] { return options.giveUp && options.giveUp(); };
-    WhisperTranscript transcript;
+    const int context = m.contextFor(samples.size(), request.audioContext);
+    const auto givingUp = [&] { return request.giveUp && request.giveUp(); };
+    Transcription transcript;
     if (givingUp()) {
         transcript.givenUp = true;
         return transcript;
     }
-    const auto audio = m.encode(samples, context, options.giveUp);
+    const auto audio = m.encode(samples, context, request.giveUp);
     if (!audio.defined()) {
         transcript.givenUp = true;
         return transcript;
@@ -444,20 +434,19 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
 
     if (!g.multilingual) {
         transcript.language = "en";
-    } else if (options.language) {
-        if (!g.languageToId.contains(*options.language))
-            throw WhisperError("the model does not know the language \"" + *options.language + "\"");
-        transcript.language = *options.language;
+    } else if (!request.language.empty()) {
+        if (!g.languageToId.contains(request.language))
+            throw WhisperError("the model does not know the language \"" + request.language + "\"");
+        transcript.language = request.language;
     } else {
         transcript.language = m.languagesOf(audio).front().first;
     }
 
     WhisperDecoderOptions decoding;
     decoding.language = transcript.language;
-    decoding.timestamps = options.timestamps;
-    decoding.maxTokens = options.maxTokens;
-    decoding.vocabulary = options.vocabulary;
-    decoding.draft = options.draft;
+    decoding.timestamps = request.timestamps;
+    decoding.vocabulary = request.vocabulary;
+    decoding.draft = request.draft;
     decoding.duration = duration;
     decoding.audioContext = context;
     WhisperDecoder decoder(m.config, g, m.tokenizer, std::move(decoding));
@@ -504,7 +493,11 @@ WhisperTranscript WhisperModel::transcribe(std::span<const float> samples, const
     }
     transcript.tokens = decoder.tokens();
     transcript.draftTaken = decoder.draftTaken();
-    transcript.segments = decoder.segments();
+    for (const auto& segment : decoder.segments()) {
+        TranscribedSegment heard{segment.start, segment.end, segment.text, {}};
+        for (const auto& token : segment.tokens) heard.tokens.push_back({token.text, token.probability});
+        transcript.segments.push_back(std::move(heard));
+    }
     return transcript;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Speech/Whisper/Decoding/WhisperDecoder.hpp"
+#include "Platform/Speech/Whisper/Engine/WhisperTranscriber.hpp"
 
 namespace corvane {
 
@@ -18,42 +19,6 @@ namespace corvane {
 class WhisperError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct WhisperTranscript {
-    std::string language;  // the language decoded ("en"), given or detected
-    double noSpeechProbability = 0;
-    std::vector<WhisperSegment> segments;
-    // Every token decoded, timestamps among them, without the end of text: a later decode of the
-    // same speech grown longer takes them as its draft.
-    std::vector<int> tokens;
-    // How many of the draft's tokens the decoder took as they were.
-    int draftTaken = 0;
-    // The decode was given up before its end (`WhisperOptions::giveUp`): it holds no segments, and
-    // as its tokens those it had written, a draft for a later decode.
-    bool givenUp = false;
-
-    std::string text() const;  // the segments' texts joined by single spaces
-};
-
-struct WhisperOptions {
-    // The spoken language ("en", "es"); none detects it (a multilingual model) or is English.
-    std::optional<std::string> language;
-    bool timestamps = true;
-    // Encoder frames to use (20 ms each, at most 1500 = 30 s): 0 sizes the context to the audio
-    // given, which keeps a short utterance cheap.
-    int audioContext = 0;
-    int maxTokens = 224;
-    // Words the speech may hold (names, terms), given to the decoder as its previous text.
-    std::vector<std::string> vocabulary;
-    // Tokens an earlier decode wrote for the start of this audio (`WhisperTranscript::tokens`),
-    // read in one pass of the decoder: each one it would have written itself costs no step of its
-    // own, and the first it would not have written ends the draft. The words are those of
-    // decoding without one.
-    std::vector<int> draft;
-    // Asked between the encoder's layers and before each step of the decoder: true gives the
-    // decode up there, so that a decode no longer wanted leaves the computer to one that is.
-    std::function<bool()> giveUp;
 };
 
 // A Whisper model (tiny, base, small…) read from a folder of the hub's files: `config.json`,
@@ -77,9 +42,10 @@ public:
     // The model's own language detection: languages with their probabilities, most likely first.
     std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float> samples) const;
 
-    // Greedy decoding with the model's suppressed tokens; the no-speech probability is read at the
-    // start of the transcript.
-    WhisperTranscript transcribe(std::span<const float> samples, const WhisperOptions& options = {}) const;
+    // Greedy decoding with the model's suppressed tokens, at most 224 tokens; the no-speech
+    // probability is read at the start of the transcript. An English-only model hears English
+    // whatever language is asked.
+    Transcription transcribe(std::span<const float> samples, const TranscriptionRequest& request = {}) const;
 
     struct Impl;
 

@@ -11,27 +11,7 @@ WhisperModelTranscriber::~WhisperModelTranscriber() = default;
 
 Transcription WhisperModelTranscriber::transcribe(std::span<const float> samples,
                                                   const TranscriptionRequest& request) const {
-    WhisperOptions options;
-    // An English-only model is told no language.
-    if (multilingual_ && !request.language.empty()) options.language = request.language;
-    options.timestamps = request.timestamps;
-    options.audioContext = request.audioContext;
-    options.vocabulary = request.vocabulary;
-    options.draft = request.draft;
-    options.giveUp = request.giveUp;
-    const auto heard = model_->transcribe(samples, options);
-    Transcription out;
-    out.language = heard.language;
-    out.noSpeechProbability = heard.noSpeechProbability;
-    out.tokens = heard.tokens;
-    out.draftTaken = heard.draftTaken;
-    out.givenUp = heard.givenUp;
-    for (const auto& segment : heard.segments) {
-        TranscribedSegment copy{segment.start, segment.end, segment.text, {}};
-        for (const auto& token : segment.tokens) copy.tokens.push_back({token.text, token.probability});
-        out.segments.push_back(std::move(copy));
-    }
-    return out;
+    return model_->transcribe(samples, request);
 }
 
 std::vector<std::pair<std::string, double>> WhisperModelTranscriber::detectLanguage(

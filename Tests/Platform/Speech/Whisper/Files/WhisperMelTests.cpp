@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "Platform/Speech/Whisper/Files/WhisperMel.hpp"
@@ -17,6 +18,60 @@ std::vector<float> tone(double hertz, double amplitude, double seconds) {
         samples[i] = static_cast<float>(
             amplitude * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / WhisperMel::kRate));
     return samples;
+}
+
+// A fixed signal: a rising tone, a steady high one and a little noise from a linear congruential
+// generator, the same on every computer.
+std::vector<float> fixedSignal(std::size_t n) {
+    std::vector<float> s(n);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / 16000.0;
+        state = state * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5;
+        s[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * (220 + 800 * t) * t) + 0.2 * std::sin(2 * M_PI * 3150 * t) +
+                                  0.05 * noise);
+    }
+    return s;
+}
+
+struct Known {
+    int first;  // band or frame, as the table says
+    int second;
+    float value;
+};
+
+// Values of the spectrogram as the model has always heard it, kept from the front end Whisper had
+// of its own before it shared one: (band, frame) and value.
+TEST(WhisperMelTest, TheSpectrogramKeepsItsKnownValues) {
+    const auto samples = fixedSignal(20800);
+    const int frames = WhisperMel::framesFor(samples.size()) + 5;
+    ASSERT_EQ(frames, 135);
+    const Known shortClip[] = {{0, 0, 1.1013236f},      {3, 1, 0.775628328f},     {10, 17, 0.96939683f},
+                               {25, 40, 0.639991343f},  {40, 64, 0.259245455f},   {55, 99, 1.04150844f},
+                               {79, 130, 0.330170512f}, {62, 134, -0.598406076f}, {17, 77, 0.256176949f},
+                               {33, 5, 0.232227147f}};
+    const auto values = WhisperMel().compute(samples, frames);
+    for (const auto& known : shortClip)
+        EXPECT_NEAR(values[static_cast<std::size_t>(known.first * frames + known.second)], known.value, 1e-5)
+            << known.first << " " << known.second;
+    // A whole 30 s, whose last frame reads the audio mirrored at its end.
+    const auto whole = WhisperMel().compute(fixedSignal(480000));
+    const Known wholeClip[] = {{0, 0, 1.1013236f},
+                               {20, 1500, 0.265267193f},
+                               {45, 2999, 0.190583944f},
+                               {79, 2998, 0.263963759f},
+                               {5, 2999, 1.34036994f}};
+    for (const auto& known : wholeClip)
+        EXPECT_NEAR(whole[static_cast<std::size_t>(known.first * 3000 + known.second)], known.value, 1e-5)
+            << known.first << " " << known.second;
+    // The 128 bands of the large models.
+    const auto wide = WhisperMel(128).compute(samples, 100);
+    const Known wideClip[] = {
+        {0, 0, 1.02556431f}, {64, 50, 0.0797175169f}, {127, 99, 0.221292615f}, {100, 20, 0.0298758149f}};
+    for (const auto& known : wideClip)
+        EXPECT_NEAR(wide[static_cast<std::size_t>(known.first * 100 + known.second)], known.value, 1e-5)
+            << known.first << " " << known.second;
 }
 
 TEST(WhisperMelTest, CountsTenMillisecondFrames) {

@@ -39,13 +39,13 @@ int main(int argc, char** argv) {
         }
     }
     for (const int context : contexts) {
-        corvane::WhisperOptions options;
+        corvane::TranscriptionRequest options;
         options.language = "en";
         options.audioContext = context;
         const auto start = std::chrono::steady_clock::now();
         // WHISPER_CALLS=2 runs two calls of the model at once, as both sides of a call do.
         const char* calls = std::getenv("WHISPER_CALLS");
-        std::future<corvane::WhisperTranscript> other;
+        std::future<corvane::Transcription> other;
         if (calls && std::string(calls) == "2")
             other = std::async(std::launch::async, [&] { return model->transcribe(joined, options); });
         const auto transcript = model->transcribe(joined, options);

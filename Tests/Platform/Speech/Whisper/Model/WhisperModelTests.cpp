@@ -40,8 +40,8 @@ std::vector<Clip> clips() {
 using test::wordErrorRate;
 
 // English, with one option changed.
-WhisperOptions inEnglish(const std::function<void(WhisperOptions&)>& change = {}) {
-    WhisperOptions options;
+TranscriptionRequest inEnglish(const std::function<void(TranscriptionRequest&)>& change = {}) {
+    TranscriptionRequest options;
     options.language = "en";
     if (change) change(options);
     return options;
