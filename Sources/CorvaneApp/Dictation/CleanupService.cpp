@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "Dictation/DictationHoldNotice.hpp"
 #include "Dictation/TranscriptCleanup.hpp"
 #include "Platform/LocalModel/LocalModel.hpp"
@@ -52,7 +53,7 @@ void CleanupService::clean(std::string text, std::string instructions, Done done
                    [this, alive, text = std::move(text), done = std::move(done)](LocalModel::Answer answer) {
                        if (alive.expired()) return done(text);
                        if (const auto* failure = std::get_if<LocalModel::Failure>(&answer)) {
-                           if (log_) log_("  cleanup failed: " + failure->description);
+                           if (log_) log_(eventLine(DictationEvent::cleanupFailed, failure->description));
                            lastRejection_ = DictationHoldNotice::tidyingFailedSentence();
                            retire();
                            return done(text);

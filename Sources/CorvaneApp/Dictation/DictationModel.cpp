@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "Dictation/TranscriptCleanup.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -169,9 +170,8 @@ void DictationModel::lookForInputs() {
 
 void DictationModel::start() {
     updateInputs();
-    parts_.log(std::string("start enabled=") + (isEnabled_ ? "true" : "false") +
-               " holdKey=" + holdkey::displayName(holdKey_) + " cleanup=" + (cleansTranscript_ ? "true" : "false") +
-               " model=" + availabilityWord(parts_.cleanup.systemAvailability()));
+    parts_.log(eventLine(DictationEvent::started, isEnabled_ ? "true" : "false", holdkey::displayName(holdKey_),
+                         cleansTranscript_ ? "true" : "false", availabilityWord(parts_.cleanup.systemAvailability())));
     if (isEnabled_ && cleansTranscript_) parts_.cleanup.prewarm(cleanupInstructions_);
     QTimer::singleShot(0, this, [this] { prepare(); });
     applyHotkey();
@@ -200,7 +200,7 @@ void DictationModel::prepare() {
     if (resolvedSecondaryLocale_) locales.push_back(*resolvedSecondaryLocale_);
     analyzerFormat_ = session_->analyzerFormat(locales);
     if (!analyzerFormat_ && resolvedSecondaryLocale_) {
-        parts_.log("  no shared audio format with " + *resolvedSecondaryLocale_ + " — secondary dropped");
+        parts_.log(eventLine(DictationEvent::secondaryDropped, *resolvedSecondaryLocale_));
         resolvedSecondaryLocale_.reset();
         analyzerFormat_ = session_->analyzerFormat({*resolvedLocale_});
     }
@@ -212,7 +212,7 @@ void DictationModel::prepare() {
 void DictationModel::applyHotkey() {
     holdMonitor_.stop();
     if (!isEnabled_) {
-        parts_.log("hold monitor NOT started — dictation is disabled");
+        parts_.log(eventLine(DictationEvent::holdMonitorNotStarted));
         holdKeyHealth_ = HoldKeyWatchHealth{HoldKeyWatchHealth::Live{}};
         if (holdKeyFault_) {
             holdKeyFault_.reset();
@@ -226,16 +226,16 @@ void DictationModel::applyHotkey() {
         holdKey_,
         [self] {
             if (!self) return;
-            self->parts_.log("hold DOWN");
+            self->parts_.log(eventLine(DictationEvent::holdDown));
             self->beginHold();
         },
         [self] {
             if (!self) return;
-            self->parts_.log("hold UP");
+            self->parts_.log(eventLine(DictationEvent::holdUp));
             self->handleKeyUp(std::chrono::steady_clock::now());
         },
         [self](HoldInterruption interruption) { return self ? self->interrupted(interruption, "hold") : true; });
-    parts_.log("holdMonitor(" + holdkey::displayName(holdKey_) + ") → " + (created ? "ok" : "FAILED"));
+    parts_.log(eventLine(DictationEvent::holdMonitor, holdkey::displayName(holdKey_), created ? "ok" : "FAILED"));
     reportHoldKeyHealth(created);
 }
 
@@ -258,8 +258,8 @@ void DictationModel::reportHoldKeyHealth(bool created) {
         holdKeyFault_ = fault;
         emit holdKeyFaultChanged();
     }
-    parts_.log("holdMonitor tap health: " + describe(holdKeyHealth_) + " listenEventGranted=" +
-               (granted ? "true" : "false") + " fault=" + (fault ? faultName(*fault) : "none"));
+    parts_.log(eventLine(DictationEvent::tapHealth, describe(holdKeyHealth_), granted ? "true" : "false",
+                         fault ? faultName(*fault) : "none"));
     refreshReadiness();
     if (!fault) {
         notifiedHoldKeyFault_.reset();

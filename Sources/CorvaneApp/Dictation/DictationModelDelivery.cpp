@@ -1,5 +1,6 @@
 // What becomes of the words of one finished hold: typed where the focus is, copied, or a notice.
 #include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "Platform/SyntheticKeys/TypeService.hpp"
 #include "Text/Localization.hpp"
@@ -17,7 +18,7 @@ void DictationModel::deliver(Delivery delivery) {
 void DictationModel::runDelivery(const Delivery& delivery, std::function<void()> done) {
     char peak[32];
     std::snprintf(peak, sizeof peak, "%g", double(delivery.peak));
-    parts_.log("heard " + parts_.redact(delivery.text) + " peak=" + peak);
+    parts_.log(eventLine(DictationEvent::heard, parts_.redact(delivery.text), peak));
     if (auto text = dictationText::prepared(delivery.text)) {
         typeOut(*text, delivery, std::move(done));
         return;
@@ -58,7 +59,7 @@ void DictationModel::typeOut(const std::string& said, const Delivery& delivery, 
         if (!self) return;
         self->isCleaning_ = false;
         emit self->holdChanged();
-        if (cleaned != said) self->parts_.log("cleaned → " + self->parts_.redact(cleaned));
+        if (cleaned != said) self->parts_.log(eventLine(DictationEvent::cleaned, self->parts_.redact(cleaned)));
         const auto& rejection = self->parts_.cleanup.lastRejection();
         if (rejection) self->setStatus(*rejection);
         self->typeNow(cleaned, delivery, rejection.has_value(), done);
@@ -74,7 +75,7 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
     const auto copy = [this, &text](DictationHoldNotice::Plain notice, const std::string& why,
                                     const std::string& status) {
         showNotice({notice});
-        parts_.log("copying " + parts_.redact(text) + " — " + why);
+        parts_.log(eventLine(DictationEvent::copying, parts_.redact(text), why));
         if (onCopyTranscript) onCopyTranscript(text);
         setStatus(status);
     };
@@ -105,7 +106,7 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
     else
         setIndicator(false);
     const bool trusted = parts_.typist && parts_.typist->canType();
-    parts_.log("typing " + parts_.redact(text) + " canType=" + (trusted ? "true" : "false"));
+    parts_.log(eventLine(DictationEvent::typing, parts_.redact(text), trusted ? "true" : "false"));
     QPointer<DictationModel> self(this);
     const auto typed = [self, text, limit, done](bool ok) {
         if (!self) return;
@@ -116,8 +117,7 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
             return;
         }
         const bool trusted = self->parts_.typist && self->parts_.typist->canType();
-        self->parts_.log(std::string("  could not type (canType=") + (trusted ? "true" : "false") +
-                         ") — copying instead");
+        self->parts_.log(eventLine(DictationEvent::couldNotType, trusted ? "true" : "false"));
         const DictationHoldNotice cantType{DictationHoldNotice::Plain::copiedCantTypeYet};
         if (!trusted)
             self->showNotice(cantType);
@@ -149,13 +149,13 @@ void DictationModel::typeNow(const std::string& text, const Delivery& delivery, 
 
 DictationRoute DictationModel::settledRoute(const Delivery& delivery) {
     if (islandHoldsKeyboard()) {
-        parts_.log("  the island has the keyboard — copying instead of typing");
+        parts_.log(eventLine(DictationEvent::islandHasKeyboard));
         return DictationRoute::copy;
     }
     if (delivery.route == DictationRoute::copy || !delivery.destinationPID) return delivery.route;
     // XTest types into whatever has the keyboard: only while the hold's own application does.
     if (parts_.frontProcess() == delivery.destinationPID) return DictationRoute::type;
-    parts_.log("  the front app changed during the hold — copying instead of typing");
+    parts_.log(eventLine(DictationEvent::frontAppChanged));
     return DictationRoute::copy;
 }
 

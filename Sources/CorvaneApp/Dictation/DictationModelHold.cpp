@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "Platform/Accessibility/FocusProbe.hpp"
 #include "Text/Localization.hpp"
@@ -73,19 +74,19 @@ void DictationModel::beginHold() {
     std::optional<DictationHoldNotice> secure;  // no secure keyboard entry on this desktop
     if (isListening_) {
         if (capture_->isRunning() && gesture_.isRecording()) {
-            parts_.log("  ignoring — a hold is already running");
+            parts_.log(eventLine(DictationEvent::alreadyHolding));
             return;
         }
         if (capture_->isRunning()) {
             // The last hold is over (cancelled, too short or released) and only its microphone is
             // still waiting for a first buffer: nothing it could still hear is worth the new hold.
-            parts_.log("  last hold's microphone still settling — dropping it, this one starts now");
+            parts_.log(eventLine(DictationEvent::microphoneStillSettling));
             dropSettlingHold();
         } else if (!finishStartedAt_ || now() - *finishStartedAt_ >= stallAfter) {
-            parts_.log("  hold arrived on a stalled hold — resetting");
+            parts_.log(eventLine(DictationEvent::stalledHoldReset));
             recoverFromStall();
         } else {
-            parts_.log("  last hold still finishing — this one starts after it");
+            parts_.log(eventLine(DictationEvent::lastHoldFinishing));
         }
     }
     if (heardNothing_) {
@@ -118,16 +119,16 @@ bool DictationModel::interrupted(HoldInterruption interruption, const std::strin
     const std::string kind(toString(interruption));
     switch (interruptions_.note(interruption, talking)) {
         case holdInterruption::Verdict::carryOn:
-            parts_.log(source + " " + kind + " — still listening");
+            parts_.log(eventLine(DictationEvent::interruptedStillListening, source, kind));
             return false;
         case holdInterruption::Verdict::carryOnThenCopy:
-            parts_.log(source + " " + kind + " after words — still listening; they'll be copied, not typed");
+            parts_.log(eventLine(DictationEvent::interruptedAfterWords, source, kind));
             return false;
         case holdInterruption::Verdict::discard:
             break;
     }
-    parts_.log(source + " CANCELLED — " + kind + " before any words (held " + seconds("%.1f", heldFor) + "s, peak " +
-               seconds("%.3f", peak) + ")");
+    parts_.log(
+        eventLine(DictationEvent::interruptedCancelled, source, kind, seconds("%.1f", heldFor), seconds("%.3f", peak)));
     handle({HoldGesture::Cancel{}});
     return true;
 }
@@ -140,7 +141,7 @@ void DictationModel::handle(const HoldGesture::Event& event) {
     }
     const auto effect = gesture_.apply(event);
     if (!effect) return;
-    parts_.log("  effect=" + std::string(effect->name()) + " (queued)");
+    parts_.log(eventLine(DictationEvent::effect, effect->name()));
     if (std::holds_alternative<HoldGesture::StartCapture>(effect->value)) {
         enqueue(chain_, [this](std::function<void()> done) { beginListening(std::move(done)); });
     } else if (const auto* finish = std::get_if<HoldGesture::Finish>(&effect->value)) {
@@ -160,7 +161,8 @@ void DictationModel::beginListening(std::function<void()> done) {
         gesture_.startedAt ? std::optional<double>(*gesture_.startedAt + gesture_.floor) : std::nullopt;
     const auto& blocker = readiness_.blocker;
     if (blocker || !resolvedLocale_ || !analyzerFormat_) {
-        parts_.log("cannot record — " + (blocker ? blocker->message() : std::string("no analyzer format")));
+        parts_.log(
+            eventLine(DictationEvent::cannotRecord, blocker ? blocker->message() : std::string("no analyzer format")));
         setStatus(blocker ? std::optional<std::string>(blocker->message()) : std::nullopt);
         gesture_ = HoldGesture{};
         if (blocker) {
@@ -170,12 +172,12 @@ void DictationModel::beginListening(std::function<void()> done) {
         return;
     }
     startFocusProbe();
-    parts_.log("  starting audio engine…");
+    parts_.log(eventLine(DictationEvent::startingEngine));
     updateInputs();
     const auto device = inputResolution_.device();
     const std::string uid = device ? device->uid : std::string();
     const auto fail = [this, notBefore, done](const std::string& why, bool noMicrophone) {
-        parts_.log("  capture start failed: " + why);
+        parts_.log(eventLine(DictationEvent::captureStartFailed, why));
         // Waiting does not bring a microphone: that case names what is missing instead.
         const DictationHoldNotice notice{noMicrophone ? DictationHoldNotice::Plain::noMicrophone
                                                       : DictationHoldNotice::Plain::microphoneFailedToStart};
@@ -197,13 +199,13 @@ void DictationModel::beginListening(std::function<void()> done) {
         fail(failure.description(), failure.kind() == AudioCaptureFailure::Kind::noMicrophone);
         return;
     }
-    parts_.log("  engine up; starting analyzer…");
+    parts_.log(eventLine(DictationEvent::engineUp));
     session_->begin(*resolvedLocale_, resolvedSecondaryLocale_, vocabulary(), std::move(stream));
     if (session_->lastError() && !session_->isHearing()) {
         fail(*session_->lastError(), false);
         return;
     }
-    parts_.log("  analyzer up; listening");
+    parts_.log(eventLine(DictationEvent::listening));
     setListening(true);
     listeningSince_ = now();
     setLiveText({});
@@ -223,7 +225,7 @@ void DictationModel::startFocusProbe() {
     intoPassword_ = false;
     if (islandHoldsKeyboard() && islandKeyboard.release) {
         // The words are for the window the person was in before the island took the keyboard.
-        parts_.log("  the island holds the keyboard — handing it back before listening");
+        parts_.log(eventLine(DictationEvent::handingKeyboardBack));
         islandKeyboard.release();
         destinationPID_.reset();
         if (destinationName_) {
@@ -246,7 +248,7 @@ void DictationModel::awaitKeyboardBack(int serial, int triesLeft) {
         } else if (triesLeft > 1) {
             self->awaitKeyboardBack(serial, triesLeft - 1);
         } else {
-            self->parts_.log("  the island kept the keyboard");
+            self->parts_.log(eventLine(DictationEvent::islandKeptKeyboard));
         }
     });
 }
@@ -260,7 +262,7 @@ void DictationModel::probeFocus(int serial, std::optional<int32_t> front) {
         emit holdChanged();
     }
     if (!parts_.focus) {
-        parts_.log("  focus probe → unknown route=type");
+        parts_.log(eventLine(DictationEvent::focusProbe, "unknown", "type"));
         return;
     }
     QPointer<DictationModel> self(this);
@@ -273,8 +275,8 @@ void DictationModel::probeFocus(int serial, std::optional<int32_t> front) {
             self->route_ = route;
             emit self->holdChanged();
         }
-        self->parts_.log("  focus probe → " + probe.shortDescription() +
-                         " route=" + std::string(dictationRoute::rawValue(route)));
+        self->parts_.log(
+            eventLine(DictationEvent::focusProbe, probe.shortDescription(), dictationRoute::rawValue(route)));
     });
 }
 
@@ -337,7 +339,7 @@ void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptio
         self->session_->finish(within, [self, generation, finish, seen, done, peak, listenedFor](std::string text) {
             if (!self) return;
             if (self->holdGeneration_ != generation) {
-                self->parts_.log("  finish for a hold that was already reset — dropping it");
+                self->parts_.log(eventLine(DictationEvent::finishAfterReset));
                 return;
             }
             self->listeningSince_.reset();

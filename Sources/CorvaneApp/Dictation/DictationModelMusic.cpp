@@ -1,5 +1,6 @@
 // Music during a hold: paused once a hold has listened for a second, resumed after it only when
 // this hold paused it and nothing has started playing since.
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 
 namespace corvane {
@@ -24,7 +25,7 @@ void DictationModel::pauseMusicIfWanted() {
     if (didPauseMusic_ || !pausesMusic_ || !media || media->isPlaying() != true) return;
     media->togglePlay();
     didPauseMusic_ = true;
-    parts_.log("paused playback for the duration of the hold");
+    parts_.log(eventLine(DictationEvent::pausedPlayback));
 }
 
 void DictationModel::resumeMusicIfPaused() {
@@ -38,11 +39,11 @@ void DictationModel::resumeMusicIfPaused() {
         if (!self || serial != self->musicResumeSerial_ || !self->media) return;
         const auto playing = self->media->isPlaying();
         if (!playing || *playing) {
-            self->parts_.log("not resuming playback — something else is playing");
+            self->parts_.log(eventLine(DictationEvent::notResumingPlayback));
             return;
         }
         self->media->togglePlay();
-        self->parts_.log("resumed playback");
+        self->parts_.log(eventLine(DictationEvent::resumedPlayback));
     });
 }
 

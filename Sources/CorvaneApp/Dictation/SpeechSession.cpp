@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
+
 namespace corvane {
 
 struct SpeechSession::Alive {
@@ -180,7 +182,7 @@ void SpeechSession::prepareHold(const std::string& locale, std::optional<std::st
         auto hold = weakHold.lock();
         if (!owner || !owner->owner || !hold || owner->owner->prepared_ != hold) return;
         owner->owner->prepared_.reset();
-        owner->owner->log_("  prepared hold let go, unused");
+        owner->owner->log_(eventLine(DictationEvent::preparedHoldLetGo));
     });
 }
 
@@ -264,7 +266,7 @@ void SpeechSession::refreshLivePreview() {
     }
     const std::string choice = TranscriptRace::liveChoice(candidates, showingLocaleIdentifier_);
     if (choice != showingLocaleIdentifier_) {
-        log_("  live preview → " + choice + " " + candidateList(candidates));
+        log_(eventLine(DictationEvent::livePreview, choice, candidateList(candidates)));
         showingLocaleIdentifier_ = choice;
     }
     for (const auto& take : takes) {
@@ -294,7 +296,7 @@ void SpeechSession::finish(double within, std::function<void(std::string)> done)
         if (!owner || !owner->owner || !hold || hold->completed) return;
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", within);
-        owner->owner->log_(std::string("  finish TIMED OUT after ") + seconds + " seconds — abandoning the analyzer");
+        owner->owner->log_(eventLine(DictationEvent::finishTimedOut, seconds));
         owner->owner->retire(hold, true);
         owner->owner->complete(hold);
     });
@@ -315,7 +317,7 @@ void SpeechSession::complete(const std::shared_ptr<Hold>& hold) {
     const std::string primary = hold->takes.empty() ? std::string() : hold->takes.front().localeIdentifier;
     const auto winner = TranscriptRace::winner(candidates, primary);
     if (hold->takes.size() > 1) {
-        log_("  race " + candidateList(candidates) + " → " + (winner ? winner->localeIdentifier : "nothing"));
+        log_(eventLine(DictationEvent::race, candidateList(candidates), winner ? winner->localeIdentifier : "nothing"));
     }
     if (hold == hold_) hold_.reset();
     const std::string text = winner ? winner->text : transcript_.deliverable();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "Platform/Accessibility/FocusProbe.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -13,6 +14,7 @@
 #include "Support/Fakes/FakeGlobalInputWatch.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -184,7 +186,10 @@ struct HoldFlow : ::testing::Test {
     DictationModel& makeLate(bool missing = false) {
         return make([this, missing] { return std::make_unique<LateMicrophone>(micOpen, missing); });
     }
-    bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(lines, event, details...);
+    }
     long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
     // Where a line first stands in the log; the log's length when it is not there.
     size_t at(const std::string& line) const {
@@ -212,10 +217,10 @@ struct HoldFlow : ::testing::Test {
 TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
     auto& m = make();
     press();
-    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
     EXPECT_TRUE(m.isListening());
     EXPECT_EQ(m.destinationName(), std::optional<std::string>("Zenity"));
-    EXPECT_TRUE(logged("  focus probe → unknown route=type"));
+    EXPECT_TRUE(logged(DictationEvent::focusProbe, "unknown", "type"));
     // The indicator waits out the floor of the hold (0.375 s on the model's clock from key down).
     EXPECT_FALSE(m.showsIndicator());
     clock += 0.5;
@@ -228,14 +233,16 @@ TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
     ASSERT_TRUE(test::waitUntil([&] { return display.typed == "send the report today"; }, 10s)) << display.typed;
     EXPECT_FALSE(m.isListening());
     ASSERT_TRUE(test::waitUntil([&] { return !m.showsIndicator(); }));
-    const std::vector<std::string> order{"hold DOWN", "  effect=startCapture (queued)", "  analyzer up; listening",
-                                         "hold UP", "  effect=finish(released) (queued)"};
+    const std::vector<std::string> order{eventLine(DictationEvent::holdDown),
+                                         eventLine(DictationEvent::effect, "startCapture"),
+                                         eventLine(DictationEvent::listening), eventLine(DictationEvent::holdUp),
+                                         eventLine(DictationEvent::effect, "finish(released)")};
     for (size_t i = 0; i + 1 < order.size(); ++i) {
         SCOPED_TRACE(order[i]);
         EXPECT_LT(at(order[i]), at(order[i + 1]));
         EXPECT_LT(at(order[i + 1]), lines.size());
     }
-    EXPECT_TRUE(logged("typing <21 chars> canType=true"));
+    EXPECT_TRUE(logged(DictationEvent::typing, "<21 chars>", "true"));
     // No word of what was said reaches the log.
     for (const auto& line : lines) EXPECT_EQ(line.find("report"), std::string::npos) << line;
 }
@@ -243,11 +250,11 @@ TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
 TEST_F(HoldFlow, ATapIsDiscardedAsTooShortWithNoIndicatorAndNothingTyped) {
     auto& m = make();
     press();
-    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
     clock += 0.2;
     release();
     ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
-    EXPECT_TRUE(logged("  effect=discard(tooShort) (queued)"));
+    EXPECT_TRUE(logged(DictationEvent::effect, "discard(tooShort)"));
     EXPECT_FALSE(m.showsIndicator());
     EXPECT_TRUE(display.typed.empty());
     EXPECT_FALSE(m.musicPauseWaiting());
@@ -260,13 +267,12 @@ TEST_F(HoldFlow, MusicIsPausedAfterASecondOfListeningAndResumedOnlyWhenNothingEl
         bool holdsPastTheDelay;
         bool startsElsewhere;
         int toggles;
-        const char* resumeLine;
+        std::optional<DictationEvent> resumeLine;
     };
     const std::vector<Case> cases{
-        {"a long hold pauses and resumes", true, false, 2, "resumed playback"},
-        {"a player started meanwhile is left alone", true, true, 1,
-         "not resuming playback — something else is playing"},
-        {"a hold released within the second never pauses", false, false, 0, nullptr},
+        {"a long hold pauses and resumes", true, false, 2, DictationEvent::resumedPlayback},
+        {"a player started meanwhile is left alone", true, true, 1, DictationEvent::notResumingPlayback},
+        {"a hold released within the second never pauses", false, false, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,19 +281,19 @@ TEST_F(HoldFlow, MusicIsPausedAfterASecondOfListeningAndResumedOnlyWhenNothingEl
         player.startsElsewhere = c.startsElsewhere;
         auto& m = make();
         press();
-        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
         EXPECT_TRUE(m.musicPauseWaiting());
         clock += 0.6;
         if (c.holdsPastTheDelay) {
             ASSERT_TRUE(test::waitUntil([&] { return m.didPauseMusic(); }));
-            EXPECT_TRUE(logged("paused playback for the duration of the hold"));
+            EXPECT_TRUE(logged(DictationEvent::pausedPlayback));
             EXPECT_EQ(player.playing, std::optional<bool>(false));
         }
         release();
         EXPECT_FALSE(m.musicPauseWaiting());
         ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }, 10s));
         if (c.resumeLine) {
-            ASSERT_TRUE(test::waitUntil([&] { return logged(c.resumeLine); }));
+            ASSERT_TRUE(test::waitUntil([&] { return logged(*c.resumeLine); }));
         }
         EXPECT_FALSE(m.didPauseMusic());
         EXPECT_EQ(player.toggles, c.toggles);
@@ -304,7 +310,7 @@ TEST_F(HoldFlow, WithoutAPlayerOrTheSwitchNothingIsPaused) {
         if (switchOn) player.playing.reset();  // no player followed
         auto& m = make();
         press();
-        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
         EXPECT_FALSE(m.musicPauseWaiting());
         clock += 0.6;
         release();
@@ -318,7 +324,7 @@ TEST_F(HoldFlow, TheFrontAppChangingDuringTheHoldCopiesInsteadOfTyping) {
     std::vector<std::string> copied;
     m.onCopyTranscript = [&](const std::string& text) { copied.push_back(text); };
     press();
-    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
     clock += 2;
     ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator(); }));
     ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
@@ -327,7 +333,7 @@ TEST_F(HoldFlow, TheFrontAppChangingDuringTheHoldCopiesInsteadOfTyping) {
     ASSERT_TRUE(test::waitUntil([&] { return !copied.empty(); }, 10s)) << ::testing::PrintToString(lines);
     EXPECT_EQ(copied.front(), "send the report today");
     EXPECT_TRUE(display.typed.empty());
-    EXPECT_TRUE(logged("  the front app changed during the hold — copying instead of typing"));
+    EXPECT_TRUE(logged(DictationEvent::frontAppChanged));
     ASSERT_TRUE(m.holdNotice().has_value());
     EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedNowhereToType});
 }
@@ -335,14 +341,14 @@ TEST_F(HoldFlow, TheFrontAppChangingDuringTheHoldCopiesInsteadOfTyping) {
 TEST_F(HoldFlow, AHoldRightAfterAShortcutStartsWhileTheCancelledMicrophoneStillSettles) {
     auto& m = makeLate();
     press();
-    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
     // Ctrl+A: the letter cancels the hold, whose microphone has not delivered yet and so settles.
     watch.sendOther(GlobalInputWatch::Other::keyOrClick);
     release();
     press();
-    EXPECT_FALSE(logged("  ignoring — a hold is already running"));
-    EXPECT_TRUE(logged("  last hold's microphone still settling — dropping it, this one starts now"));
-    ASSERT_TRUE(test::waitUntil([&] { return count("  analyzer up; listening") == 2; }));
+    EXPECT_FALSE(logged(DictationEvent::alreadyHolding));
+    EXPECT_TRUE(logged(DictationEvent::microphoneStillSettling));
+    ASSERT_TRUE(test::waitUntil([&] { return count(eventLine(DictationEvent::listening)) == 2; }));
     EXPECT_TRUE(m.isListening());
     *micOpen = true;
     clock += 2;
@@ -365,7 +371,7 @@ TEST_F(HoldFlow, ASilentHoldIsTooShortUntilTheKeyWasHeldASecond) {
         lines.clear();
         auto& m = makeLate();
         press();
-        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
         clock += c.held;
         release();
         // The second the silent microphone then takes to settle is not part of the hold.
@@ -384,7 +390,8 @@ TEST_F(HoldFlow, NoMicrophoneAtAllIsToldAsSuch) {
     EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::noMicrophone});
     EXPECT_EQ(m.statusMessage(),
               std::optional<std::string>("No microphone is connected. Connect one or choose another input."));
-    EXPECT_TRUE(logged("  capture start failed: The microphone couldn't start — no microphone is connected"));
+    EXPECT_TRUE(
+        logged(DictationEvent::captureStartFailed, "The microphone couldn't start — no microphone is connected"));
     EXPECT_FALSE(m.isListening());
     release();
 }
@@ -410,12 +417,12 @@ TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrA
                                 front = 4242;
                             }};
         press();
-        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
-        EXPECT_TRUE(logged("  the island holds the keyboard — handing it back before listening"));
+        ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
+        EXPECT_TRUE(logged(DictationEvent::handingKeyboardBack));
         if (c.handsBack) {
             ASSERT_TRUE(test::waitUntil([&] { return m.destinationName() == std::optional<std::string>("Zenity"); }));
         } else {
-            ASSERT_TRUE(test::waitUntil([&] { return logged("  the island kept the keyboard"); }));
+            ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::islandKeptKeyboard); }));
         }
         clock += 2;
         ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
@@ -427,7 +434,7 @@ TEST_F(HoldFlow, WordsSaidWhileTheIslandHoldsTheKeyboardGoToTheWindowBeforeItOrA
             ASSERT_TRUE(test::waitUntil([&] { return !copied.empty(); }, 10s)) << ::testing::PrintToString(lines);
             EXPECT_EQ(copied.front(), "send the report today");
             EXPECT_TRUE(display.typed.empty());
-            EXPECT_TRUE(logged("  the island has the keyboard — copying instead of typing"));
+            EXPECT_TRUE(logged(DictationEvent::islandHasKeyboard));
             EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedNowhereToType});
         }
         ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
@@ -459,7 +466,7 @@ TEST_F(HoldFlow, WordsSpokenIntoAPasswordFieldAreNotTypedButSaidAndCopied) {
         std::vector<std::string> copied;
         m.onCopyTranscript = [&](const std::string& text) { copied.push_back(text); };
         press();
-        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
         clock += 2;
         ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator(); }));
         ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "Dictation/TranscriptCleanup.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeGlobalInputWatch.hpp"
 #include "Support/Fakes/FakeLocalModel.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -62,7 +64,10 @@ struct ModelTest : ::testing::Test {
     TypeService* typist = nullptr;
     FocusProbe* focus = nullptr;
     std::function<std::optional<int32_t>()> frontProcess;
-    bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(lines, event, details...);
+    }
 
     std::unique_ptr<DefaultsStore> defaults = DefaultsStore::inMemory();
     test::FakeGlobalInputWatch watch;
@@ -114,22 +119,22 @@ TEST_F(ModelTest, StartLogsTheSettingsWatchesTheKeyAndItsHealth) {
     auto& m = make();
     m.start();
     ASSERT_GE(lines.size(), 3U);
-    EXPECT_EQ(lines[0].rfind("start enabled=true holdKey=Ctrl cleanup=true model=", 0), 0U) << lines[0];
-    EXPECT_EQ(lines[1], "holdMonitor(Ctrl) → ok");
-    EXPECT_EQ(lines[2], "holdMonitor tap health: live listenEventGranted=true fault=none");
+    EXPECT_TRUE(test::isEventLine(lines[0], DictationEvent::started, "true", "Ctrl", "true")) << lines[0];
+    EXPECT_EQ(lines[1], eventLine(DictationEvent::holdMonitor, "Ctrl", "ok"));
+    EXPECT_EQ(lines[2], eventLine(DictationEvent::tapHealth, "live", "true", "none"));
     ASSERT_TRUE(test::waitUntil([&] { return m.analyzerFormat().has_value(); }));
     EXPECT_EQ(m.resolvedLocale(), "en_US");
     EXPECT_TRUE(m.readiness().canRecord());
     watch.sendModifiers(holdkey::flag(HoldKey::control));
     watch.sendModifiers(0);
-    EXPECT_TRUE(logged("hold DOWN"));
-    EXPECT_TRUE(logged("hold UP"));
+    EXPECT_TRUE(logged(DictationEvent::holdDown));
+    EXPECT_TRUE(logged(DictationEvent::holdUp));
 }
 
 TEST_F(ModelTest, DictationOffWatchesNothing) {
     auto& m = make();
     m.start();
-    EXPECT_TRUE(logged("hold monitor NOT started — dictation is disabled"));
+    EXPECT_TRUE(logged(DictationEvent::holdMonitorNotStarted));
     EXPECT_FALSE(m.holdMonitor().isRunning());
     EXPECT_EQ(m.holdKeyFault(), std::nullopt);
     test::keepRunningFor(std::chrono::milliseconds(50));
@@ -143,9 +148,8 @@ TEST_F(ModelTest, ARefusedWatchIsToldOnceAfterSetupWithThePermissionsAnchor) {
     watch.granted = false;
     auto& m = make();
     m.applyHotkey();
-    EXPECT_TRUE(logged("holdMonitor(Ctrl) → FAILED"));
-    EXPECT_TRUE(
-        logged("holdMonitor tap health: ABSENT — no tap for this process listenEventGranted=false fault=notGranted"));
+    EXPECT_TRUE(logged(DictationEvent::holdMonitor, "Ctrl", "FAILED"));
+    EXPECT_TRUE(logged(DictationEvent::tapHealth, "ABSENT — no tap for this process", "false", "notGranted"));
     EXPECT_EQ(m.holdKeyFault(), HoldKeyFault::notGranted);
     EXPECT_TRUE(m.statusMessage().has_value());
     EXPECT_TRUE(posted.empty()) << "not before first-run setup";

@@ -15,9 +15,11 @@
 
 #include "CorvaneApp/Dictation/SpeechSession.hpp"
 #include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
+#include "CorvaneApp/Services/Microphone/MicrophoneEvents.hpp"
 #include "Platform/Audio/ListeningConnection.hpp"
 #include "Platform/Speech/PocketSphinx/PocketSphinxEngine.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/SpokenWords.hpp"
@@ -115,15 +117,15 @@ protected:
         return {};
     }
 
-    bool logged(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](auto& line) { return line.find(part) != std::string::npos; });
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(lines, event, details...);
     }
 
-    std::string lineWith(const std::string& part) const {
-        for (const auto& line : lines)
-            if (line.find(part) != std::string::npos) return line;
-        return {};
+    // The event's first line; empty when there is none.
+    std::string lineOf(MicrophoneEvent event) const {
+        const auto found = test::eventLines(lines, event);
+        return found.empty() ? std::string() : found.front();
     }
 
     test::PrivateSoundServer server;
@@ -139,7 +141,7 @@ TEST_F(MicrophonePulseTest, AHoldOnTheDefaultMicrophoneGivesThePassageInOrder) {
     ASSERT_EQ(session.analyzerFormat({"en_US"}), kHeard);
     session.prepareHold("en_US", std::nullopt, {});
     auto stream = capture.start(kHeard, "");
-    const auto tapLine = lineWith("  tap format ");
+    const auto tapLine = lineOf(MicrophoneEvent::tapFormat);
     EXPECT_NE(tapLine.find("device=default"), std::string::npos) << tapLine;
     // The tap line's rate and channels are those the server gives vmic.
     const auto heardFormat = formatOf("vmic");
@@ -178,7 +180,7 @@ TEST_F(MicrophonePulseTest, ANamedInputIsRecordedAndAnUnknownNameRecordsTheDefau
     for (const Case& c : std::vector<Case>{{"vmic2", "vmic2_sink"}, {"nosuch", "vmic_sink"}}) {
         lines.clear();
         auto stream = capture.start(kHeard, c.device);
-        const auto tapLine = lineWith("  tap format ");
+        const auto tapLine = lineOf(MicrophoneEvent::tapFormat);
         EXPECT_NE(tapLine.find("device=" + c.device), std::string::npos) << tapLine;
         EXPECT_NE(tapLine.find(c.device == "vmic2" ? "44100.0Hz 2ch" : "48000.0Hz 2ch"), std::string::npos) << tapLine;
         auto player = playInto(c.playedInto);
@@ -212,11 +214,7 @@ TEST_F(MicrophonePulseTest, AMicrophoneThatGoesAwayMidTakeIsReplacedAfterIt) {
     auto stream = capture.start(kHeard, "");
     ASSERT_EQ(server.pactl({"unload-module", modules["vmic"]}).exitStatus, 0);
     ASSERT_EQ(server.pactl({"set-default-source", "vmic2"}).exitStatus, 0);
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            return logged("audio configuration changed mid-hold and stopped the engine — replacing it after the hold");
-        },
-        10s));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(MicrophoneEvent::changedMidHoldStopped); }, 10s));
     capture.stop();
     EXPECT_EQ(capture.engineNumber(), 2);
     lines.clear();

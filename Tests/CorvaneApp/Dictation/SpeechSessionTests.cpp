@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "CorvaneApp/Dictation/DictationEvents.hpp"
 #include "CorvaneApp/Dictation/SpeechSession.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -31,9 +33,9 @@ struct Scripted : ::testing::Test {
         if (!test::waitUntil([&] { return text.has_value(); }, 10s)) return std::nullopt;
         return text;
     }
-    bool logged(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](auto& line) { return line.find(part) != std::string::npos; });
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(lines, event, details...);
     }
 
     test::FakeSpeechEngine engine;
@@ -46,11 +48,12 @@ TEST_F(Scripted, TwoLanguagesRaceAndThePrimaryKeepsItsLeadWithinTheMargin) {
         double english;
         double german;
         std::string text;
-        std::string race;
+        std::string candidates;  // in the race line
+        std::string winner;
     };
     const std::vector<Case> cases{
-        {0.80, 0.88, "send the report", "  race en_US 0.800 · de_DE 0.880 → en_US"},
-        {0.70, 0.85, "schick den Bericht", "  race en_US 0.700 · de_DE 0.850 → de_DE"},
+        {0.80, 0.88, "send the report", "en_US 0.800 · de_DE 0.880", "en_US"},
+        {0.70, 0.85, "schick den Bericht", "en_US 0.700 · de_DE 0.850", "de_DE"},
     };
     for (const Case& c : cases) {
         lines.clear();
@@ -63,7 +66,7 @@ TEST_F(Scripted, TwoLanguagesRaceAndThePrimaryKeepsItsLeadWithinTheMargin) {
         ASSERT_TRUE(test::waitUntil([&] { return !session.transcript().display().empty(); }));
         input.finish();
         EXPECT_EQ(finish(session), c.text);
-        EXPECT_TRUE(logged(c.race)) << c.race;
+        EXPECT_TRUE(logged(DictationEvent::race, c.candidates, c.winner)) << c.candidates;
         EXPECT_FALSE(session.isHearing());
     }
     EXPECT_EQ(engine.contexts().back().vocabulary, std::vector<std::string>{"Corvane"});
@@ -80,8 +83,8 @@ TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {
     session.begin("en_US", std::nullopt, {}, input);
     EXPECT_EQ(engine.analyses().size(), made) << "the prepared analyzer serves the hold";
     EXPECT_EQ(finish(), "hello there");
-    EXPECT_FALSE(logged("race"));
-    EXPECT_FALSE(logged("live preview"));
+    EXPECT_FALSE(logged(DictationEvent::race));
+    EXPECT_FALSE(logged(DictationEvent::livePreview));
     EXPECT_EQ(engine.analyses().size(), made + 1) << "the next hold's analyzer is made after the finish";
 }
 
@@ -102,7 +105,7 @@ TEST_F(Scripted, APreparedHoldUnusedIsLetGoAndTheNextHoldStillHears) {
     timers[0].second();
     EXPECT_FALSE(timed.hasPreparedHold());
     EXPECT_TRUE(test::waitUntil([&] { return engine.liveAnalyzers() == before; }));
-    EXPECT_TRUE(logged("prepared hold let go, unused"));
+    EXPECT_TRUE(logged(DictationEvent::preparedHoldLetGo));
     const auto made = engine.analyses().size();
     auto input = speak(1.5);
     input.finish();
@@ -132,7 +135,7 @@ TEST_F(Scripted, APreparedHoldUsedInTimeIsNotLetGo) {
     ASSERT_EQ(timers.size(), 1u);
     timers[0]();
     EXPECT_TRUE(timed.isHearing());
-    EXPECT_FALSE(logged("prepared hold let go"));
+    EXPECT_FALSE(logged(DictationEvent::preparedHoldLetGo));
     input.finish();
     std::optional<std::string> text;
     timed.finish(10, [&](std::string result) { text = std::move(result); });
@@ -146,7 +149,7 @@ TEST_F(Scripted, AFinishThatTakesTooLongKeepsOnlyTheFinalWords) {
     session.begin("en_US", std::nullopt, {}, input);
     ASSERT_TRUE(test::waitUntil([&] { return session.transcript().deliverable() == "first part"; }));
     EXPECT_EQ(finish(0.2), "first part");
-    EXPECT_TRUE(logged("  finish TIMED OUT after 0.2 seconds — abandoning the analyzer"));
+    EXPECT_TRUE(logged(DictationEvent::finishTimedOut, "0.2"));
     EXPECT_TRUE(input.isCancelled());
 }
 

@@ -8,6 +8,7 @@
 #include "CallNotes/CallNotesRecords.hpp"
 #include "CallNotes/SpokenSummary.hpp"
 #include "CallNotes/SpokenTodos.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesEvents.hpp"
 #include "MeetingStore/CallLanguage.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
@@ -152,7 +153,7 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
     const NumberedTranscript transcript(record);
     const auto words = transcript.wordCount();
     if (words < MeetingNotes::minimumWords) {
-        log("summary: " + std::to_string(words) + " word(s), too few for notes");
+        log(eventLine(LocalNotesEvent::tooFewWords, std::to_string(words)));
         return {Outcome::Notes{MeetingNotes()}};
     }
     const auto availability = context.drillHidesModel ? ModelAvailability::needsOnDeviceModel() : context.availability;
@@ -165,9 +166,9 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
 
     const auto parts = transcript.chunks(summarizer::partBudget);
     const auto jots = CallNotesPrompts::jots(record.jots, parts);
-    log("summary: " + std::to_string(parts.size()) + " part(s), " + std::to_string(transcript.turns.size()) +
-        " turn(s), " + std::to_string(record.jots.size()) + " jot(s), " + std::to_string(record.marks.size()) +
-        " mark(s), " + language.value_or("language unknown"));
+    log(eventLine(LocalNotesEvent::parts, std::to_string(parts.size()), std::to_string(transcript.turns.size()),
+                  std::to_string(record.jots.size()), std::to_string(record.marks.size()),
+                  language.value_or("language unknown")));
 
     Reading reading{MeetingLedger(transcript, MeetingPeople(record)), CallNotesCoverage(), 0, std::nullopt};
     const auto count = static_cast<int64_t>(parts.size());
@@ -175,7 +176,7 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
     for (int64_t n = 1; n <= count; ++n) {
         if (context.stopped()) return stopped;
         if (reading.gone) {
-            log("summary: part " + std::to_string(n) + " not asked, the model is not answering");
+            log(eventLine(LocalNotesEvent::partNotAsked, std::to_string(n)));
             reading.coverage.failed(parts[static_cast<size_t>(n - 1)].start(), parts[static_cast<size_t>(n - 1)].end());
             continue;
         }
@@ -185,16 +186,16 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
         const auto tally = read(parts[index], std::to_string(n), jots[index], n, count, language, 0, false, ladder,
                                 reading, log, context);
         if (reading.answered > before) {
-            log("summary: part " + std::to_string(n) + ": kept " + std::to_string(tally.kept) + ", dropped " +
-                std::to_string(tally.dropped));
+            log(eventLine(LocalNotesEvent::partKept, std::to_string(n), std::to_string(tally.kept),
+                          std::to_string(tally.dropped)));
             if (withSecondLook && !reading.gone && !context.stopped())
                 spokenTodos(parts[index], std::to_string(n), reading, log, context);
         }
     }
     const auto unwritten = MeetingNotes::Stretch::merged(reading.coverage.stretches);
     if (!unwritten.empty())
-        log("summary: " + std::to_string(unwritten.size()) + (unwritten.size() == 1 ? " stretch" : " stretches") +
-            " unwritten (" + summarizer::stretches(unwritten) + ")");
+        log(eventLine(unwritten.size() == 1 ? LocalNotesEvent::stretchUnwritten : LocalNotesEvent::stretchesUnwritten,
+                      std::to_string(unwritten.size()), summarizer::stretches(unwritten)));
     if (context.stopped()) return stopped;
     const std::string reason = reading.lastError ? describe(*reading.lastError) : "the model gave no answer.";
     if (reading.answered < 1)
@@ -209,9 +210,9 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
     auto notes = wrapUp(reading.ledger, language, log, wrapping);
     if (context.stopped()) return stopped;
     notes.unwritten = unwritten;
-    log(fmt::format("summary: {} to-do(s), {} decision(s), {} question(s), {} key point(s) in {:.1f}s",
-                    notes.todos.size(), notes.decisions.size(), notes.questions.size(), notes.keyPoints.size(),
-                    context.now() - started));
+    log(eventLine(LocalNotesEvent::notesCounted, std::to_string(notes.todos.size()),
+                  std::to_string(notes.decisions.size()), std::to_string(notes.questions.size()),
+                  std::to_string(notes.keyPoints.size()), fmt::format("{:.1f}", context.now() - started)));
     if (notes.isEmpty())
         return {Outcome::Unavailable{unwritten.empty() ? "nothing in the call stood out to the model." : reason}};
     return {Outcome::Notes{std::move(notes)}};
@@ -232,7 +233,7 @@ MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, con
     if (std::holds_alternative<std::string>(reply)) reading.heard = true;
     auto answer = summarizer::guided<CallPartFacts>(reply);
     if (const auto* facts = std::get_if<CallPartFacts>(&answer)) {
-        if (retried) log("summary: part " + name + " retry ok");
+        if (retried) log(eventLine(LocalNotesEvent::partRetryOk, name));
         ++reading.answered;
         reading.coverage.written();
         return reading.ledger.add(facts->draft(), piece.ids());
@@ -242,7 +243,7 @@ MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, con
     const auto ladderFailure = failure(error);
     const auto halves = piece.halved();
     auto giveUp = [&] {
-        log("summary: part " + name + " failed (" + kind(error) + "), left unwritten");
+        log(eventLine(LocalNotesEvent::partFailed, name, kind(error)));
         reading.coverage.failed(piece.start(), piece.end());
         return MeetingLedger::Tally{};
     };
@@ -254,13 +255,13 @@ MeetingLedger::Tally CallNotesSummarizer::read(const TranscriptChunk& piece, con
     }
     switch (ladder.next(ladderFailure, splits, retried, halves.size() > 1)) {
         case CallNotesLadder::Step::again:
-            log("summary: part " + name + " failed (" + kind(error) + "), trying again");
+            log(eventLine(LocalNotesEvent::partTryingAgain, name, kind(error)));
             return read(piece, name, jots, part, parts, language, splits, true, ladder, reading, log, context);
         case CallNotesLadder::Step::halve: {
             if (ladderFailure == CallNotesLadder::Failure::tooLong)
-                log("summary: part " + name + " too long, halved");
+                log(eventLine(LocalNotesEvent::partTooLong, name));
             else
-                log("summary: part " + name + " halved after " + kind(error));
+                log(eventLine(LocalNotesEvent::partHalved, name, kind(error)));
             const auto halfJots = CallNotesPrompts::jots(jots, halves);
             MeetingLedger::Tally sum;
             for (size_t i = 0; i < halves.size(); ++i) {
@@ -288,21 +289,21 @@ MeetingLedger::Tally CallNotesSummarizer::plainText(const TranscriptChunk& piece
     if (const auto* error = std::get_if<ModelError>(&reply)) {
         reading.lastError = *error;
         reading.gone = reading.gone || error->notAnswering;
-        log("summary: part " + name + " plain-text fallback failed (" + kind(*error) + "), left unwritten");
+        log(eventLine(LocalNotesEvent::plainTextFailed, name, kind(*error)));
         reading.coverage.failed(piece.start(), piece.end());
         return {};
     }
     const auto draft = CallNotesPlainText::read(std::get<std::string>(reply));
     const auto shown = piece.ids();
     if (!CallNotesPlainText::answers(draft, shown)) {
-        log("summary: part " + name + " plain-text fallback gave no notes, left unwritten");
+        log(eventLine(LocalNotesEvent::plainTextGaveNothing, name));
         reading.coverage.failed(piece.start(), piece.end());
         return {};
     }
     const auto tally = reading.ledger.add(draft, shown);
     ++reading.answered;
     reading.coverage.written();
-    log("summary: part " + name + " plain-text fallback kept " + std::to_string(tally.kept));
+    log(eventLine(LocalNotesEvent::plainTextKept, name, std::to_string(tally.kept)));
     return tally;
 }
 
@@ -319,20 +320,21 @@ MeetingLedger::Tally CallNotesSummarizer::spokenTodos(const TranscriptChunk& pie
     // back again.
     if (const auto* copied = std::get_if<std::string>(&reply);
         copied && SpokenTodos::copiesTheTranscript(*copied, turns) && !context.stopped()) {
-        log("summary: part " + name + " to-do question gave the transcript back, asked again");
+        log(eventLine(LocalNotesEvent::todoQuestionCopied, name));
         reply =
             context.model->respond(summarizer::request(SpokenTodos::instructions(), prompt, spokenTodoRetryOptions()));
     }
     // Its failure is no failure of the part: the part's notes stand as they were read.
     if (const auto* error = std::get_if<ModelError>(&reply)) {
-        log("summary: part " + name + " to-do question failed (" + kind(*error) + ")");
+        log(eventLine(LocalNotesEvent::todoQuestionFailed, name, kind(*error)));
         return {};
     }
     const auto& answer = std::get<std::string>(reply);
     const auto draft = SpokenTodos::draft(answer, turns);
     const auto tally = reading.ledger.add(draft, piece.ids());
-    log(fmt::format("summary: part {} to-do question: {} line(s), {} matched, kept {} in {:.1f}s", name,
-                    SpokenTodos::lines(answer).size(), draft.todos.size(), tally.kept, context.now() - started));
+    log(eventLine(LocalNotesEvent::todoQuestion, name, std::to_string(SpokenTodos::lines(answer).size()),
+                  std::to_string(draft.todos.size()), std::to_string(tally.kept),
+                  fmt::format("{:.1f}", context.now() - started)));
     return tally;
 }
 
@@ -407,7 +409,7 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
     auto fallback = [&] { return ledger.notes(std::nullopt, std::nullopt, {}, {}); };
     const auto facts = ledger.factList(summarizer::factLimit);
     if (facts.items.empty() || context.stopped() || !context.model) {
-        log("summary: final step skipped, nothing kept");
+        log(eventLine(LocalNotesEvent::finalStepSkipped));
         if (!facts.items.empty() || context.stopped() || !context.model) return fallback();
         // A model that answered but whose notes were all left out may still say what the call was.
         const auto summary = spokenSummary(ledger, facts, language, log, context);
@@ -419,10 +421,10 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
     const auto answer = summarizer::guided<CallWrapUp>(reply);
     if (const auto* error = std::get_if<ModelError>(&answer)) {
         if (error->notAnswering) {
-            log("summary: final step failed (" + kind(*error) + "), saved without a summary");
+            log(eventLine(LocalNotesEvent::finalStepFailedNoSummary, kind(*error)));
             return fallback();
         }
-        log("summary: final step failed (" + kind(*error) + ")");
+        log(eventLine(LocalNotesEvent::finalStepFailed, kind(*error)));
         const auto summary = spokenSummary(ledger, facts, language, log, context);
         return ledger.notes(summary.empty() ? std::nullopt : std::optional(summary), std::nullopt, {}, {});
     }
@@ -438,13 +440,13 @@ MeetingNotes CallNotesSummarizer::wrapUp(const MeetingLedger& ledger, const std:
     if (SpokenSummary::saysNothing(told.outcome, noted)) told.outcome.clear();
     auto summary = told.summary();
     if (summary.empty()) {
-        log("summary: the final step's summary says nothing of its own");
+        log(eventLine(LocalNotesEvent::finalSummarySaysNothing));
         summary = spokenSummary(ledger, facts, language, log, context);
     }
     auto notes = ledger.notes(summary, kept.empty() ? std::nullopt : std::optional(kept), {}, {});
     notes.setTitle(wrap.title);
-    log("summary: final step ok, " + std::to_string(kept.size()) + " of " + std::to_string(wrap.keyPoints.size()) +
-        " key point(s) kept" + (notes.title() ? ", titled" : ", no title"));
+    log(eventLine(notes.title() ? LocalNotesEvent::finalStepOkTitled : LocalNotesEvent::finalStepOkUntitled,
+                  std::to_string(kept.size()), std::to_string(wrap.keyPoints.size())));
     return notes;
 }
 
@@ -460,13 +462,12 @@ std::string CallNotesSummarizer::spokenSummary(const MeetingLedger& ledger, cons
                             SpokenSummary::prompt(turns, noted, ledger.people(), summarizer::partBudget, language),
                             spokenSummaryOptions()));
     if (const auto* error = std::get_if<ModelError>(&reply)) {
-        log("summary: the summary question failed (" + kind(*error) + "), saved without a summary");
+        log(eventLine(LocalNotesEvent::summaryQuestionFailed, kind(*error)));
         return "";
     }
     auto summary = SpokenSummary::read(std::get<std::string>(reply), turns);
     if (SpokenSummary::saysNothing(summary, noted)) summary.clear();
-    log(summary.empty() ? "summary: the summary question gave nothing to keep, saved without a summary"
-                        : "summary: the summary question answered");
+    log(eventLine(summary.empty() ? LocalNotesEvent::summaryQuestionEmpty : LocalNotesEvent::summaryQuestionAnswered));
     return summary;
 }
 

@@ -11,6 +11,7 @@
 #include "CallNotes/MeetingPageRewrites.hpp"
 #include "CallNotes/OnlineNotesAssembly.hpp"
 #include "CallNotes/OnlineNotesRedo.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesEvents.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesTransport.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "MeetingStore/CallLanguage.hpp"
@@ -161,7 +162,7 @@ void OnlineNotesService::choose(std::function<void()> then) {
     askChoice([self](bool online) {
         if (!self) return;
         if (self->services_.defaults) self->services_.defaults->set(OnlineNotesSetting::defaultsKey, online);
-        self->logPass(online ? "notes online: chosen by the person" : "notes online: kept on this computer by choice");
+        self->logPass(eventLine(online ? OnlineNotesEvent::chosenByPerson : OnlineNotesEvent::keptLocalByChoice));
         auto waiting = std::move(self->choiceWaiting_);
         self->choiceWaiting_.clear();
         for (auto& then : waiting) then();
@@ -191,7 +192,7 @@ void OnlineNotesService::write(const MeetingRecord& record, Log log, std::functi
             return;
         }
         const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
-        if (log) log("notes online: no, " + std::string(OnlineNotesRoute::logName(reason)));
+        if (log) log(eventLine(OnlineNotesEvent::notOnline, OnlineNotesRoute::logName(reason)));
         done(Attempt{Attempt::Local{reason}});
     });
 }
@@ -200,8 +201,8 @@ void OnlineNotesService::ask(const MeetingRecord& record, const std::string& pro
                              std::function<void(Attempt)> done) {
     const auto start = std::chrono::steady_clock::now();
     if (log)
-        log("notes online: asking, prompt " + std::to_string(OnlineNotes::size(prompt)) + " units, " +
-            std::to_string(record.segments.size()) + " line(s)");
+        log(eventLine(OnlineNotesEvent::asking, std::to_string(OnlineNotes::size(prompt)),
+                      std::to_string(record.segments.size())));
     QPointer<OnlineNotesService> self(this);
     services_.transport(
         prompt, access.first, access.second,
@@ -214,25 +215,25 @@ void OnlineNotesService::ask(const MeetingRecord& record, const std::string& pro
             if (const auto* notes = std::get_if<OnlineNotes::Reply::Notes>(&reply.value)) {
                 const auto draft = OnlineNotes::parse(notes->text);
                 if (!draft) {
-                    say("notes online: answer unreadable (" + std::to_string(OnlineNotes::size(notes->text)) +
-                        " units) in " + elapsed);
+                    say(eventLine(OnlineNotesEvent::answerUnreadable, std::to_string(OnlineNotes::size(notes->text)),
+                                  elapsed));
                     return done(Attempt{Attempt::Failed{}});
                 }
                 auto made = OnlineNotes::notes(*draft, record);
-                say("notes online: " + notes->model.value_or("model unnamed") + " in " + elapsed + ", kept " +
-                    std::to_string(made.tally.kept) + ", dropped " + std::to_string(made.tally.dropped) +
-                    (made.notes.title() ? "" : ", no title"));
+                say(eventLine(OnlineNotesEvent::answered, notes->model.value_or("model unnamed"), elapsed,
+                              std::to_string(made.tally.kept), std::to_string(made.tally.dropped),
+                              made.notes.title() ? std::string_view() : kNoTitle));
                 if (made.notes.isEmpty()) {
-                    say("notes online: nothing held up, written on this computer");
+                    say(eventLine(OnlineNotesEvent::nothingHeldUp));
                     return done(Attempt{Attempt::Failed{}});
                 }
                 return done(Attempt{Attempt::Written{std::move(made.notes), notes->model}});
             }
             if (std::holds_alternative<OnlineNotes::Reply::Offline>(reply.value)) {
-                say("notes online: offline, the request never left (in " + elapsed + ")");
+                say(eventLine(OnlineNotesEvent::offline, elapsed));
                 return done(Attempt{Attempt::Local{OnlineNotesRoute::Reason::offline}});
             }
-            say("notes online: " + std::string(reply.logName()) + " in " + elapsed + ", written on this computer");
+            say(eventLine(OnlineNotesEvent::failedWrittenLocally, reply.logName(), elapsed));
             done(Attempt{Attempt::Failed{}});
         });
 }
@@ -260,12 +261,12 @@ void OnlineNotesService::redo(const std::filesystem::path& folder, Log log, std:
         const auto pair = chosen.isOnline() && self->access ? self->access() : std::nullopt;
         if (!chosen.isOnline() || !pair) {
             const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
-            if (log) log("notes online: redo not sent, " + std::string(OnlineNotesRoute::logName(reason)));
+            if (log) log(eventLine(OnlineNotesEvent::redoNotSent, OnlineNotesRoute::logName(reason)));
             self->release(folder);
             if (reason == OnlineNotesRoute::Reason::offline) return done(Redo{Redo::Offline{}});
             return done(Redo{Redo::NotSent{reason}});
         }
-        if (log) log("notes online: redo asked for");
+        if (log) log(eventLine(OnlineNotesEvent::redoAsked));
         self->ask(record, text, *pair, log, [self, folder, record, log, done = std::move(done)](Attempt attempt) {
             if (!self) return;
             if (const auto* written = std::get_if<Attempt::Written>(&attempt.value)) {
@@ -301,16 +302,16 @@ bool OnlineNotesService::saveWritten(const std::filesystem::path& folder, const 
         store_.saveNotes(page, folder, *services_.rules);
     } catch (const std::exception& error) {
         // The writer record stays as stored, still waiting: the notes are not lost for good.
-        say("notes online: writing again FAILED: " + what(error));
+        say(eventLine(OnlineNotesEvent::writingAgainFailed, what(error)));
         return false;
     }
     save(folder, writer, log);
     try {
         store_.saveTopic(written.notes.title(), folder, services_.timeZone);
     } catch (const std::exception& error) {
-        say("notes online: title not saved: " + what(error));
+        say(eventLine(OnlineNotesEvent::titleNotSaved, what(error)));
     }
-    say(std::string("notes online: written again online") + (kept ? ", this computer's page kept beside them" : ""));
+    say(eventLine(kept ? OnlineNotesEvent::writtenAgainKeptLocal : OnlineNotesEvent::writtenAgain));
     if (onRedone) onRedone(folder, written.notes, !hadNotes);
     return true;
 }
@@ -370,8 +371,7 @@ void OnlineNotesService::redoNow(std::function<void()> done) {
                 if (!self) return;
                 auto pass = std::make_shared<Pass>(Pass{std::move(folders), 0, std::move(done)});
                 if (!pass->folders.empty())
-                    self->logPass("notes online: " + std::to_string(pass->folders.size()) +
-                                  " meeting(s) waiting to be written online");
+                    self->logPass(eventLine(OnlineNotesEvent::meetingsWaiting, std::to_string(pass->folders.size())));
                 self->nextFolder(pass);
             });
     });
@@ -399,11 +399,11 @@ void OnlineNotesService::nextFolder(std::shared_ptr<Pass> pass) {
             std::string(OnlineNotesRoute::logName(chosen.reason().value_or(OnlineNotesRoute::Reason::noToken)));
         switch (OnlineNotesRedo::step(chosen, writer)) {
             case OnlineNotesRedo::Step::stop:
-                logPass("notes online: writing again stopped, " + reasonName);
+                logPass(eventLine(OnlineNotesEvent::writingAgainStopped, reasonName));
                 pass->next = pass->folders.size();
                 continue;
             case OnlineNotesRedo::Step::leave:
-                logPass("notes online: left on this computer, " + reasonName);
+                logPass(eventLine(OnlineNotesEvent::leftLocal, reasonName));
                 stopWaiting(folder, writer, log);
                 continue;
             case OnlineNotesRedo::Step::send:
@@ -447,7 +447,7 @@ void OnlineNotesService::save(const std::filesystem::path& folder, const Meeting
     try {
         store_.saveNotesWriter(writer, folder);
     } catch (const std::exception& error) {
-        if (log) log("notes online: writer not saved: " + what(error));
+        if (log) log(eventLine(OnlineNotesEvent::writerNotSaved, what(error)));
     }
 }
 
@@ -455,12 +455,12 @@ void OnlineNotesService::wait(const std::filesystem::path& folder, const Meeting
     save(folder, writer, log);
     const auto why = writer.noNotesYet ? std::string(toString(*writer.noNotesYet)) : std::string("online");
     if (log)
-        log("notes online: still waiting, " + why +
-            (writer.notBefore ? " until " + meetingDateText(*writer.notBefore) : std::string()));
+        log(writer.notBefore ? eventLine(OnlineNotesEvent::stillWaitingUntil, why, meetingDateText(*writer.notBefore))
+                             : eventLine(OnlineNotesEvent::stillWaiting, why));
     try {
         store_.setWaitingLine(writer, folder);
     } catch (const std::exception& error) {
-        if (log) log("notes online: waiting line not changed: " + what(error));
+        if (log) log(eventLine(OnlineNotesEvent::waitingLineNotChanged, what(error)));
     }
 }
 
@@ -470,7 +470,7 @@ void OnlineNotesService::stopWaiting(const std::filesystem::path& folder, const 
     try {
         store_.setWaitingLine(std::nullopt, folder);
     } catch (const std::exception& error) {
-        if (log) log("notes online: waiting line not removed: " + what(error));
+        if (log) log(eventLine(OnlineNotesEvent::waitingLineNotRemoved, what(error)));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "CallDetection/OngoingCall.hpp"
 #include "CallWatch/CallVoices.hpp"
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingEvents.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/UniqueFd.hpp"
@@ -144,9 +145,9 @@ RecordingReader::Outcome RecordingReader::removed() {
     run_->reading.reset();
     try {
         store_.remove(*run_->folder);
-        log_("recording: stopped, folder removed");
+        log_(eventLine(RecordingEvent::stoppedFolderRemoved));
     } catch (const std::exception& error) {
-        log_(std::string("recording: stopped, remove FAILED: ") + failure(error));
+        log_(eventLine(RecordingEvent::stoppedRemoveFailed, failure(error)));
     }
     return Stopped{};
 }
@@ -167,7 +168,7 @@ void RecordingReader::keepFolder() {
     run.reading.reset();
     run.folder = store_.makeFolder(run.record, services_.timeZone);
     lock(*run.folder);
-    log_("recording: the call folder went away while read, the lines go into a new one");
+    log_(eventLine(RecordingEvent::folderWentAway));
     onFolder(*run.folder, run.record);
 }
 
@@ -185,19 +186,19 @@ void RecordingReader::read(const std::filesystem::path& file, std::optional<Date
 
     std::error_code error;
     if (!std::filesystem::exists(file, error) && !error) {
-        log_("recording: the file doesn't exist");
+        log_(eventLine(RecordingEvent::fileMissing));
         end(Failed{RecordingImport::missing(run.name)});
         return;
     }
     run.sound = RecordingFile::open(file);
     if (!run.sound) {
-        log_("recording: can't read it as sound (" + lowerExtension(file) + ")");
+        log_(eventLine(RecordingEvent::notSound, lowerExtension(file)));
         end(Failed{RecordingImport::unreadable(run.name)});
         return;
     }
     run.seconds = run.sound->seconds();
     if (!(run.seconds >= 1)) {
-        log_("recording: no sound in it");
+        log_(eventLine(RecordingEvent::noSound));
         end(Failed{RecordingImport::unreadable(run.name)});
         return;
     }
@@ -208,8 +209,9 @@ void RecordingReader::read(const std::filesystem::path& file, std::optional<Date
     run.progress = RecordingImport::Progress::make(RecordingImport::Stage::opening, run.name, run.seconds, 0,
                                                    run.tellsVoices, speed_);
     report();
-    log_(fmt::format("recording: {:.0f} s, dated from {}, at {:.0f}x", run.seconds,
-                     datedFrom(startedAt.has_value(), recorded.has_value(), modified.has_value()), speed_));
+    log_(eventLine(RecordingEvent::opened, fmt::format("{:.0f}", run.seconds),
+                   datedFrom(startedAt.has_value(), recorded.has_value(), modified.has_value()),
+                   fmt::format("{:.0f}", speed_)));
     if (stopped_) {
         end(Stopped{});
         return;
@@ -247,7 +249,7 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
         lock(*run.folder);
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(std::string("recording: folder FAILED: ") + failure(error));
+        log_(eventLine(RecordingEvent::folderFailed, failure(error)));
         end(Failed{couldNotSave()});
         return;
     }
@@ -295,7 +297,7 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
     run.chunkFrames = static_cast<int64_t>(std::floor(run.sound->sampleRate() * kChunk));
     run.converter.emplace(run.sound->sampleRate(), run.target.rate);
     if (!run.converter->usable() || run.chunkFrames <= 0) {
-        log_("recording: can't convert " + run.sound->description() + " to " + run.target.description());
+        log_(eventLine(RecordingEvent::cannotConvert, run.sound->description(), run.target.description()));
         run.convertFailed = true;
         played();
         return;
@@ -330,10 +332,8 @@ bool RecordingReader::stalled() { return since(run_->heardAt) >= services_.stall
 void RecordingReader::cut(double from) {
     Run& run = *run_;
     run.lostFrom = from;
-    log_(
-        fmt::format("recording: the transcription heard nothing more for {:.0f} s, what was said from {} of {} on "
-                    "is lost",
-                    since(run.heardAt), MeetingFiles::clock(from), MeetingFiles::clock(run.seconds)));
+    log_(eventLine(RecordingEvent::transcriptionStalled, fmt::format("{:.0f}", since(run.heardAt)),
+                   MeetingFiles::clock(from), MeetingFiles::clock(run.seconds)));
 }
 
 void RecordingReader::playNext() {
@@ -380,7 +380,8 @@ void RecordingReader::playNext() {
     try {
         chunk = run.sound->read(run.chunkFrames);
     } catch (const RecordingFile::ReadError&) {
-        log_(fmt::format("recording: read stopped at {:.0f} s of {:.0f} s", playedSeconds, run.seconds));
+        log_(eventLine(RecordingEvent::readStopped, fmt::format("{:.0f}", playedSeconds),
+                       fmt::format("{:.0f}", run.seconds)));
         played();
         return;
     }
@@ -410,11 +411,11 @@ void RecordingReader::played() {
         end(std::move(outcome));
         return;
     }
-    log_(fmt::format("recording: played {:.0f} s of sound", seconds));
+    log_(eventLine(RecordingEvent::played, fmt::format("{:.0f}", seconds)));
     // A file cut or changed while it is read ends early: the call is as long as what was heard.
     // (Playing given up on a stalled transcription is not the file's end.)
     if (!run.lostFrom && RecordingImport::endedEarly(seconds, run.seconds)) {
-        log_(fmt::format("recording: the sound ended at {:.0f} s of {:.0f} s", seconds, run.seconds));
+        log_(eventLine(RecordingEvent::soundEnded, fmt::format("{:.0f}", seconds), fmt::format("{:.0f}", run.seconds)));
         run.endedAt = seconds;
         if (run.record.recording) run.record.recording->seconds = seconds;
     }
@@ -477,19 +478,19 @@ void RecordingReader::tracked() {
         Run& run = *self->run_;
         auto voices = report->get();
         auto outcome = CallVoices::number(run.record, run.listener->offset(), voices.spans, run.track->words());
-        std::string line = "voices: " + std::to_string(outcome.people) + " people from " +
-                           std::to_string(outcome.heard) + " heard, " + std::to_string(outcome.folded) + " folded, " +
-                           std::to_string(outcome.split) + " line(s) cut";
+        std::string remarks;
         if (!outcome.talk.empty()) {
-            line += ", talk ";
+            remarks += ", talk ";
             for (size_t i = 0; i < outcome.talk.size(); ++i)
-                line += (i ? "/" : "") + fmt::format("{:.0f}", outcome.talk[i]);
-            line += "s";
+                remarks += (i ? "/" : "") + fmt::format("{:.0f}", outcome.talk[i]);
+            remarks += "s";
         }
-        if (outcome.reason) line += " (" + *outcome.reason + ")";
-        line += fmt::format("; model {:.1f}s, load {:.1f}s", voices.computeSeconds, voices.loadSeconds);
-        if (voices.stopped) line += "; stopped: " + *voices.stopped;
-        self->log_(line);
+        if (outcome.reason) remarks += " (" + *outcome.reason + ")";
+        self->log_(eventLine(RecordingEvent::voicesNumbered, std::to_string(outcome.people),
+                             std::to_string(outcome.heard), std::to_string(outcome.folded),
+                             std::to_string(outcome.split), remarks, fmt::format("{:.1f}", voices.computeSeconds),
+                             fmt::format("{:.1f}", voices.loadSeconds),
+                             voices.stopped ? "; stopped: " + *voices.stopped : std::string()));
         self->numbered();
     });
     poll->start();
@@ -504,7 +505,7 @@ void RecordingReader::numbered() {
 
 void RecordingReader::stop() {
     if (run_ && run_->done && run_->progress.stage == RecordingImport::Stage::notes && services_.stopNotes) {
-        log_("recording: notes stopped, transcript kept");
+        log_(eventLine(RecordingEvent::notesStopped));
         services_.stopNotes();
         return;
     }
@@ -521,12 +522,12 @@ void RecordingReader::respelled() {
         keepFolder();
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(std::string("recording: transcript save FAILED: ") + failure(error));
+        log_(eventLine(RecordingEvent::transcriptSaveFailed, failure(error)));
         removed();
         end(Failed{couldNotSave()});
         return;
     }
-    log_("recording: " + std::to_string(run.record.segments.size()) + " lines");
+    log_(eventLine(RecordingEvent::lines, std::to_string(run.record.segments.size())));
     run.progress.stage = RecordingImport::Stage::notes;
     report();
     run.notesStart = Steady::now();
@@ -551,7 +552,7 @@ void RecordingReader::written(Written notes) {
         services_.saveNotes(notes.page, *run.folder);
         if (notes.writer) store_.saveNotesWriter(notes.writer, *run.folder);
     } catch (const std::exception& error) {
-        log_(std::string("recording: notes save FAILED: ") + failure(error));
+        log_(eventLine(RecordingEvent::notesSaveFailed, failure(error)));
         end(Failed{couldNotSave()});
         return;
     }
@@ -559,9 +560,9 @@ void RecordingReader::written(Written notes) {
     try {
         store_.saveTopic(notes.notes ? notes.notes->title() : std::nullopt, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(std::string("recording: title not saved: ") + failure(error));
+        log_(eventLine(RecordingEvent::titleNotSaved, failure(error)));
     }
-    log_(fmt::format("recording: notes saved in {:.0f} s", since(run.notesStart)));
+    log_(eventLine(RecordingEvent::notesSaved, fmt::format("{:.0f}", since(run.notesStart))));
     std::filesystem::path folder = *run.folder;
     // The lock goes with the reading, so the folder is an ordinary call from now on.
     run.reading.reset();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CorvaneApp/Meetings/Recordings/RecordingEvents.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingTrack.hpp"
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Foundation/AtomicFile.hpp"
@@ -97,12 +98,12 @@ std::optional<RecordingReader::Speech> RecordingReplay::speechSetup(SpeechEngine
     if (auto chosen = settings.string("dictation.locale"); chosen && !chosen->empty()) locale = *chosen;
     auto listener = CallListening::resolved(engine, locale);
     if (!listener || !CallListening::prepare(engine, *listener)) {
-        log("speech: no model for " + locale);
+        log(eventLine(RecordingEvent::noSpeechModel, locale));
         return std::nullopt;
     }
     auto format = engine.bestFormat({CallListening::module(*listener, false)});
     if (!format) {
-        log("speech: no model for " + locale);
+        log(eventLine(RecordingEvent::noSpeechModel, locale));
         return std::nullopt;
     }
     RecordingReader::Speech speech;

@@ -15,6 +15,7 @@
 
 #include "CallNotes/MeetingWords.hpp"
 #include "CallWatch/CallLive.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrackEvents.hpp"
 #include "Foundation/BackgroundWork.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
@@ -282,7 +283,7 @@ void CallTrack::attachQuick(const std::vector<std::shared_ptr<Take>>& takes, con
                 take->quick = quick;
                 names.push_back(take->listener.identifier);
             }
-    if (!names.empty()) log_(side_ + " live words: quick " + joined(names, ", "));
+    if (!names.empty()) log_(eventLine(CallTrackEvent::quickLiveWords, side_, joined(names, ", ")));
 }
 
 void CallTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
@@ -426,13 +427,13 @@ void CallTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string& m
     if (closed_) return;
     for (const auto& take : liveTakes()) {
         if (take->quick && take->quick->lane == lane && take->quick->module.name == module) {
-            log_(side_ + " live words " + take->listener.identifier + " ended: " + error);
+            log_(eventLine(CallTrackEvent::liveWordsEnded, side_, take->listener.identifier, error));
             stopQuick(*take);
             showHearing();
             return;
         }
         if (take->lane == lane && take->module.name == module && take->pumping) {
-            log_(side_ + " track " + take->listener.identifier + " ended: " + error);
+            log_(eventLine(CallTrackEvent::trackEnded, side_, take->listener.identifier, error));
             // A failed take delivers nothing more; its module (and with the last one its lane and tee
             // output) goes, so that a dead analyzer's output does not grow for the rest of the call.
             take->pumping = false;
@@ -618,7 +619,8 @@ void CallTrack::decide() {
     if (racing_.size() > 1) {
         std::vector<std::string> entries;
         for (const auto& take : racing_) entries.push_back(take->listener.identifier + " " + describe(hearing(*take)));
-        log_(side_ + " language \u2192 " + chosen->listener.identifier + " " + joined(entries, " \u00b7 "));
+        log_(
+            eventLine(CallTrackEvent::languageChosen, side_, chosen->listener.identifier, joined(entries, " \u00b7 ")));
     }
     send(Listening{offset_, chosen->listener.identifier});
     const bool winnerReadable = canRead_(chosen->listener.identifier);
@@ -677,7 +679,7 @@ std::shared_ptr<CallTrack::Take> CallTrack::shownTake() {
         choice = reader_ ? CallLanguageFollow::shown(lanes, showing_, reader_) : showing_;
     }
     if (choice != showing_) {
-        log_(side_ + " live words \u2192 " + choice);
+        log_(eventLine(CallTrackEvent::liveWordsChoice, side_, choice));
         showing_ = choice;
     }
     for (const auto& take : racing_)
@@ -765,9 +767,9 @@ void CallTrack::review() {
             if (seam) seam = CallLanguageFollow::snap(*seam, spansOf(winner_->heard));
             if (!seam) seam = CallLanguageFollow::seam(winner_->watch, code, startsOf(shadow_->heard), now() - kKeep);
             if (!seam) return;
-            log_(fmt::format("{} language watch: {} {}/{} lines → challenger {} ({}, already listening)", side_, code,
-                             winner_->watch.count(code), winner_->watch.lines().size(), shadow_->listener.identifier,
-                             kindWord(shadow_->listener.module)));
+            log_(eventLine(CallTrackEvent::languageWatch, side_, code, std::to_string(winner_->watch.count(code)),
+                           std::to_string(winner_->watch.lines().size()), shadow_->listener.identifier,
+                           kindWord(shadow_->listener.module), kAlreadyListening));
             challenge_ = Challenge{shadow_, *seam, std::nullopt, std::nullopt};
             judge(false);
             return;
@@ -788,15 +790,15 @@ void CallTrack::follow(const std::string& code, const CallLanguageFollow::Listen
     preparing_.insert(code);
     auto format = CallListening::format(*engine_, {listener});
     if (!format) {
-        log_("model download " + code + " started");
+        log_(eventLine(CallTrackEvent::downloadStarted, code));
         const auto began = std::chrono::steady_clock::now();
         if (!CallListening::prepare(*engine_, listener)) {
-            log_("model download " + code + " failed");
+            log_(eventLine(CallTrackEvent::downloadFailed, code));
         } else if ((format = CallListening::format(*engine_, {listener}))) {
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            log_(fmt::format("model download {} finished in {:.0f}s", code, took));
+            log_(eventLine(CallTrackEvent::downloadFinished, code, fmt::format("{:.0f}", took)));
         } else {
-            log_("model download " + code + " failed");
+            log_(eventLine(CallTrackEvent::downloadFailed, code));
         }
     }
     preparing_.erase(code);
@@ -805,7 +807,7 @@ void CallTrack::follow(const std::string& code, const CallLanguageFollow::Listen
         challenge(listener, code);
         return;
     }
-    if (format) log_(side_ + " challenger " + code + " needs another audio format → refused");
+    if (format) log_(eventLine(CallTrackEvent::challengerNeedsFormat, side_, code));
     refusals_.refuse(code, now());
 }
 
@@ -816,8 +818,8 @@ void CallTrack::challenge(const CallLanguageFollow::Listener& listener, const st
         refusals_.refuse(code, now());
         return;
     }
-    log_(fmt::format("{} language watch: {} {}/{} lines → challenger {} ({})", side_, code, winner_->watch.count(code),
-                     winner_->watch.lines().size(), listener.identifier, kindWord(listener.module)));
+    log_(eventLine(CallTrackEvent::languageWatch, side_, code, std::to_string(winner_->watch.count(code)),
+                   std::to_string(winner_->watch.lines().size()), listener.identifier, kindWord(listener.module), ""));
     auto module = CallListening::module(
         listener, onHearing_ != nullptr && listener.module == CallLanguageFollow::Module::dictation);
     const bool places = CallLanguageFollow::challengerPlacesTheSeam(listener.module, winner_->listener.module);
@@ -876,7 +878,7 @@ void CallTrack::refuse(const CallLanguageFollow::Hearing& mine,
     auto take = challenge_->take;
     const auto reason = theirs ? (winner_ ? winner_->listener.identifier : std::string("?")) + " " + describe(*theirs)
                                : "too little in " + fmt::format("{:g}", CallLanguageFollow::giveUpAfter) + "s";
-    log_(side_ + " challenger " + take->listener.identifier + " " + describe(mine) + " vs " + reason + " → refused");
+    log_(eventLine(CallTrackEvent::challengerRefused, side_, take->listener.identifier, describe(mine), reason));
     refusals_.refuse(codeOf(*take), now());
     challenge_.reset();
     if (take != shadow_) dropTake(take);
@@ -917,8 +919,8 @@ void CallTrack::switchTo(const CallLanguageFollow::Hearing& mine, const CallLang
     kept->watch.forget(seam);
     if (std::find(languages_.begin(), languages_.end(), take->listener.identifier) == languages_.end())
         languages_.push_back(take->listener.identifier);
-    log_(side_ + " challenger " + take->listener.identifier + " " + describe(mine) + " vs " + old->listener.identifier +
-         " " + describe(theirs) + " → switched at " + MeetingFiles::clock(seam));
+    log_(eventLine(CallTrackEvent::challengerSwitched, side_, take->listener.identifier, describe(mine),
+                   old->listener.identifier, describe(theirs), MeetingFiles::clock(seam)));
     std::optional<std::string> keptAs;
     if (!readable && canRead_(old->listener.identifier)) keptAs = old->listener.identifier;
     send(Switched{seam, take->listener.identifier, std::move(lines), keptAs});
@@ -963,7 +965,7 @@ void CallTrack::settled(bool inTime) {
             within_ >= std::chrono::milliseconds(0)
                 ? within_.count() / 1000.0
                 : std::round(std::chrono::duration<double>(std::chrono::steady_clock::now() - finishedAt_).count());
-        log_(side_ + " track finish TIMED OUT after " + fmt::format("{:g}", waited) + "s");
+        log_(eventLine(CallTrackEvent::finishTimedOut, side_, fmt::format("{:g}", waited)));
         for (const auto& take : liveTakes()) take->pumping = false;
     }
     decide();
@@ -990,7 +992,7 @@ void CallTrack::settleHeard(std::chrono::milliseconds within) {
     QTimer::singleShot(within, this, [this, spell, within] {
         if (spell != quiet_ || !quieting_ || closed_ || ended_) return;
         if (stillHearing())
-            log_(side_ + " track settling TIMED OUT after " + fmt::format("{:g}", within.count() / 1000.0) + "s");
+            log_(eventLine(CallTrackEvent::settlingTimedOut, side_, fmt::format("{:g}", within.count() / 1000.0)));
         quietChecked(true);
     });
     quietChecked(false);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
+#include "CorvaneApp/Meetings/Voices/VoiceEvents.hpp"
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "CorvaneDiarizer/VoiceModels.hpp"
@@ -91,10 +92,10 @@ CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log,
         auto config = DiarizerConfig::preset(CallVoiceModel::kPreset);
         if (!config) throw std::runtime_error("no preset " + std::string(CallVoiceModel::kPreset));
         VoiceModels models = makeVoiceModels(encoderFolder);
-        if (log && models.encoder) log("voices: the speaker encoder of " + encoderFolder->string());
+        if (log && models.encoder) log(eventLine(VoiceEvent::speakerEncoder, encoderFolder->string()));
         if (log && !models.encoder)
-            log("voices: the voice embedder" +
-                (models.encoderRefusal.empty() ? std::string() : " (" + models.encoderRefusal + ")"));
+            log(eventLine(VoiceEvent::voiceEmbedder,
+                          models.encoderRefusal.empty() ? std::string() : " (" + models.encoderRefusal + ")"));
         return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));
     };
 }

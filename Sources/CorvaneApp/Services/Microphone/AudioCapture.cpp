@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "CorvaneApp/Services/Microphone/MicrophoneEvents.hpp"
 #include "Dictation/AudioInputSelection.hpp"
 #include "Text/Localization.hpp"
 
@@ -89,10 +90,10 @@ auto AudioCapture::guarded(const char* label, Body body) -> decltype(body()) {
     } catch (const AudioCaptureFailure&) {
         throw;
     } catch (const std::exception& error) {
-        log_(std::string("  ") + label + " raised exception: " + error.what());
+        log_(eventLine(MicrophoneEvent::raisedException, label, error.what()));
         throw AudioCaptureFailure(AudioCaptureFailure::Kind::raised, "exception", error.what());
     } catch (...) {
-        log_(std::string("  ") + label + " raised exception: ");
+        log_(eventLine(MicrophoneEvent::raisedException, label, ""));
         throw AudioCaptureFailure(AudioCaptureFailure::Kind::raised, "exception");
     }
 }
@@ -102,7 +103,7 @@ AnalyzerInputStream AudioCapture::start(const AnalyzerFormat& format, const std:
     try {
         return attempt(format, source);
     } catch (const AudioCaptureFailure&) {
-        log_("  retrying once with a fresh engine");
+        log_(eventLine(MicrophoneEvent::retrying));
     }
     return attempt(format, source);
 }
@@ -113,9 +114,8 @@ AnalyzerInputStream AudioCapture::attempt(const AnalyzerFormat& format, const st
         guarded("audioUnit", [&] { engine_->chooseSource(source); });
         const MicrophoneFormat hardware = guarded("inputFormat", [&] { return engine_->hardwareFormat(); });
         const MicrophoneFormat tap = guarded("outputFormat", [&] { return engine_->tapFormat(); });
-        log_("  tap format " + hertz(tap.rate) + "Hz " + std::to_string(tap.channels) + "ch hardware " +
-             hertz(hardware.rate) + "Hz " + std::to_string(hardware.channels) +
-             "ch device=" + (source.empty() ? std::string("default") : source));
+        log_(eventLine(MicrophoneEvent::tapFormat, hertz(tap.rate), std::to_string(tap.channels), hertz(hardware.rate),
+                       std::to_string(hardware.channels), source.empty() ? std::string("default") : source));
         if (auto reason = unusable(hardware.rate, hardware.channels))
             throw AudioCaptureFailure(AudioCaptureFailure::Kind::unusableFormat, *reason);
         if (auto reason = unusable(tap.rate, tap.channels))
@@ -157,7 +157,7 @@ AnalyzerInputStream AudioCapture::attempt(const AnalyzerFormat& format, const st
 }
 
 void AudioCapture::abandonStart(const std::string& error) {
-    log_("  start abandoned — " + error);
+    log_(eventLine(MicrophoneEvent::startAbandoned, error));
     removeTap();
     try {
         engine_->stop();
@@ -193,7 +193,7 @@ void AudioCapture::stop() {
         }
         isRunning_ = false;
         startedAt_.reset();
-        log_("  microphone stopped");
+        log_(eventLine(MicrophoneEvent::stopped));
     }
     if (continuation_) continuation_->finish();
     continuation_.reset();
@@ -225,14 +225,14 @@ void AudioCapture::configurationChanged(int number) {
     if (number != engineNumber_) return;
     if (isRunning_) {
         if (engine_->isRunning()) {
-            log_("audio configuration changed mid-hold; the engine kept running");
+            log_(eventLine(MicrophoneEvent::changedMidHoldKeptRunning));
         } else {
-            log_("audio configuration changed mid-hold and stopped the engine — replacing it after the hold");
+            log_(eventLine(MicrophoneEvent::changedMidHoldStopped));
             engineIsStale_ = true;
         }
         return;
     }
-    log_("audio configuration changed — replacing the idle engine");
+    log_(eventLine(MicrophoneEvent::changedIdleReplaced));
     replaceEngine();
 }
 
@@ -250,8 +250,8 @@ void AudioCapture::settlePoll(int run, std::function<void()> done) {
     const double now = loop_.now();
     if (MicrophoneSettle::mayStop(*startedAt_, delivered, now, settleCeiling_)) {
         const auto waited = static_cast<long long>((now - *startedAt_) * 1000);
-        log_("  waited for the microphone to settle — " + std::to_string(waited) + " ms after start, " +
-             (delivered ? "first buffer in" : "no buffer by the ceiling"));
+        log_(eventLine(delivered ? MicrophoneEvent::settledFirstBuffer : MicrophoneEvent::settledAtCeiling,
+                       std::to_string(waited)));
         stop();
         if (done) done();
         return;

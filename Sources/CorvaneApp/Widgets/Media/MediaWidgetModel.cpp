@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "CorvaneApp/Widgets/Media/MediaWaveEvents.hpp"
 #include "Foundation/EnumNames.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -418,7 +419,7 @@ void MediaWidgetModel::setWaveShown(bool shown) {
 
 void MediaWidgetModel::putTapAway() {
     if (!tap_ && !pump_) return;
-    waveLog("stop: the wave is out of sight");
+    waveLog(eventLine(MediaWaveEvent::outOfSight));
     pump_.reset();
     if (tap_) tap_->stop();
     tap_.reset();
@@ -445,7 +446,7 @@ void MediaWidgetModel::syncTap() {
     const std::optional<Date> handedOver = waveResting_ ? silentSince_ : std::nullopt;
     if (waveResting_) {
         setWaveResting(false);
-        waveLog("listening again: the player changed");
+        waveLog(eventLine(MediaWaveEvent::listeningAgain));
     }
     WaveTapTarget target{std::string(toString(state_->player)), std::nullopt};
     if (players_)
@@ -497,7 +498,7 @@ bool MediaWidgetModel::waveTick() {
     if (quiet_) quiet_->hear(bands, clock_.now());
     const std::optional<Date> silence = quiet_ ? quiet_->silentSince(clock_.now()) : std::nullopt;
     if (silence != silentSince_) {
-        waveLog(silence ? "  silent: nothing to hear" : "  sound again");
+        waveLog(eventLine(silence ? MediaWaveEvent::silent : MediaWaveEvent::soundAgain));
         setSilentSince(silence);
         // The sound is back but the island shows no wave (its answer came in `onChange`).
         if (!silence && !waveShown_) {
@@ -514,12 +515,13 @@ bool MediaWidgetModel::waveTick() {
         diagnosis = fired ? WaveTapDiagnosis::deniedCapture : WaveTapDiagnosis::neverDelivered;
     if (diagnosis != tapDiagnosis_) {
         setTapDiagnosis(diagnosis);
-        waveLog(fmt::format("  diagnosis → {} (heard={} fired={} tick={})", toString(diagnosis), hasHeardAudio_, fired,
-                            tapTicks_));
+        waveLog(eventLine(MediaWaveEvent::diagnosis, toString(diagnosis), fmt::format("{}", hasHeardAudio_),
+                          fmt::format("{}", fired), fmt::format("{}", tapTicks_)));
     }
     if (pumpTicks_++ == 0)
-        waveLog(fmt::format("  pump #{} levels={:.2f} {:.2f} {:.2f} {:.2f} {:.2f}", pumpTicks_, waveLevels_[0],
-                            waveLevels_[1], waveLevels_[2], waveLevels_[3], waveLevels_[4]));
+        waveLog(eventLine(MediaWaveEvent::pump, fmt::format("{}", pumpTicks_),
+                          fmt::format("{:.2f} {:.2f} {:.2f} {:.2f} {:.2f}", waveLevels_[0], waveLevels_[1],
+                                      waveLevels_[2], waveLevels_[3], waveLevels_[4])));
     const std::optional<double> quietFor = quiet_ ? quiet_->quietFor(clock_.now()) : std::nullopt;
     const bool playing = state_ && state_->isPlaying;
     if (lifecycle_.listened(quietFor, playing, MediaPauseStamp::identity(state_)) == TapLifecycle::Action::stop) {
@@ -533,9 +535,9 @@ void MediaWidgetModel::teardownTap(bool resting) {
     if (!tap_ && !pump_) return;
     if (resting) {
         const double quiet = quiet_ ? quiet_->quietFor(clock_.now()).value_or(0) : 0;
-        waveLog(fmt::format("stop: heard nothing for {}s, until the player changes", static_cast<long long>(quiet)));
+        waveLog(eventLine(MediaWaveEvent::heardNothing, std::to_string(static_cast<long long>(quiet))));
     } else {
-        waveLog("stop");
+        waveLog(eventLine(MediaWaveEvent::stop));
     }
     pump_.reset();
     if (tap_) tap_->stop();

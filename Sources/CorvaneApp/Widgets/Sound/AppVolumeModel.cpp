@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneApp/Widgets/Sound/AppVolumeEvents.hpp"
 #include "CorvaneApp/Widgets/Sound/StreamApplication.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -201,8 +202,9 @@ void AppVolumeModel::refresh() {
         for (const auto& app : found)
             entries.push_back(fmt::format("{}[{}] pids={}", app.name, app.appId, pidList(app.pids)));
         std::sort(entries.begin(), entries.end());
-        services_.diagnostics->log(entries.empty() ? "audible: (nothing)"
-                                                   : fmt::format("audible: {}", fmt::join(entries, ", ")));
+        services_.diagnostics->log(
+            entries.empty() ? eventLine(AppVolumeEvent::audibleNothing)
+                            : eventLine(AppVolumeEvent::audible, fmt::format("{}", fmt::join(entries, ", "))));
         const std::vector<AudibleApp> previous = apps_;
         rememberQuiet(previous, found, clock_.now());
         apps_ = found;
@@ -395,8 +397,8 @@ void AppVolumeModel::sync(const AudibleApp& app) {
             found->second->setMultiplier(multiplier);
             return;
         }
-        services_.diagnostics->log(fmt::format("{}: processes changed {} → {}, rebuilding", id,
-                                               pidList(found->second->tappedPIDs()), pidList(current->pids)));
+        services_.diagnostics->log(eventLine(AppVolumeEvent::processesChanged, id, pidList(found->second->tappedPIDs()),
+                                             pidList(current->pids)));
         removeTap(id);
     }
     auto tap = std::make_unique<AppVolumeTap>(id, multiplier, devices_, *services_.diagnostics, *services_.held);
@@ -434,23 +436,23 @@ void AppVolumeModel::check(const std::string& appId, double waited) {
         if (state.callbacks.load(std::memory_order_relaxed) == 0) {
             if (waited + kWatchdogDelay / 2 < kFirstReadPatience) return check(appId, waited + kWatchdogDelay);
             services_.diagnostics->log(
-                fmt::format("{}: no buffers after {}ms — backing out", appId, std::lround(waited * 1000)));
+                eventLine(AppVolumeEvent::noBuffers, appId, std::to_string(std::lround(waited * 1000))));
             removeTap(appId);
             setFailure(appId, levelNotApplied());
             return;
         }
         if (state.destinationBuffers.load(std::memory_order_relaxed) == 0) {
-            services_.diagnostics->log(
-                fmt::format("{}: callbacks but NO output buffer — backing out {}", appId, state.shape()));
+            services_.diagnostics->log(eventLine(AppVolumeEvent::noOutputBuffer, appId, state.shape()));
             removeTap(appId);
             setFailure(appId, levelNotApplied());
             return;
         }
-        services_.diagnostics->log(fmt::format("{}: delivering {}", appId, state.shape()));
+        services_.diagnostics->log(eventLine(AppVolumeEvent::delivering, appId, state.shape()));
         later(2, [this, appId] {
             auto still = taps_.find(appId);
             if (still == taps_.end()) return;
-            services_.diagnostics->log(fmt::format("{}: +2s {}", appId, still->second->state().shape()));
+            services_.diagnostics->log(
+                eventLine(AppVolumeEvent::afterTwoSeconds, appId, still->second->state().shape()));
         });
     });
 }
@@ -475,14 +477,14 @@ void AppVolumeModel::supervise() {
         const bool somewhere = tap.state().destinationBuffers.load(std::memory_order_relaxed) != 0;
         switch (AppMix::supervise(outputChanged, processesChanged, advancing, somewhere)) {
             case TapAction::rebuild:
-                services_.diagnostics->log(fmt::format("{}: supervise → rebuild", id));
+                services_.diagnostics->log(eventLine(AppVolumeEvent::superviseRebuild, id));
                 rebuild(id);
                 break;
             case TapAction::keep:
                 break;
             case TapAction::abandon:
-                services_.diagnostics->log(fmt::format("{}: supervise → abandon (calls={} advancing={} output={})", id,
-                                                       calls, advancing, somewhere));
+                services_.diagnostics->log(eventLine(AppVolumeEvent::superviseAbandon, id, fmt::format("{}", calls),
+                                                     fmt::format("{}", advancing), fmt::format("{}", somewhere)));
                 removeTap(id);
                 setFailure(id, levelNotApplied());
                 break;
@@ -513,7 +515,7 @@ void AppVolumeModel::outputDeviceChanged() {
         if (tap->isRunning() && tap->outputUID() != output) moved.emplace_back(id, tap->outputUID());
     for (const auto& [id, old] : moved) {
         services_.diagnostics->log(
-            fmt::format("{}: output moved {} → {}, rebuilding", id, old.value_or("?"), output.value_or("none")));
+            eventLine(AppVolumeEvent::outputMoved, id, old.value_or("?"), output.value_or("none")));
         rebuild(id);
     }
     const std::vector<AudibleApp> apps = apps_;
@@ -676,7 +678,7 @@ void AppVolumeModel::playerRead(float level, const std::string& appId) {
 
 void AppVolumeModel::refusePlayer(const std::string& appId) {
     if (!refusedPlayers_.insert(appId).second) return;
-    services_.diagnostics->log(fmt::format("{}: not allowed to control its volume, using the mixer", appId));
+    services_.diagnostics->log(eventLine(AppVolumeEvent::notAllowed, appId));
     std::optional<float> carried;
     if (auto shown = playerLevels_.find(appId); shown != playerLevels_.end()) carried = shown->second;
     // A muted player's shown level is its silence; the level it returns to is the one kept.

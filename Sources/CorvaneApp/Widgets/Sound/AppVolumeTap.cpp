@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "CorvaneApp/Widgets/Sound/AppVolumeEvents.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Locations.hpp"
@@ -117,30 +118,30 @@ void AppVolumeTap::start(std::vector<pid_t> pids, Opened opened) {
     for (const auto& stream : devices_.streams())
         if (stream.pid && std::find(pids.begin(), pids.end(), *stream.pid) != pids.end()) streams.push_back(stream);
     if (streams.empty()) {
-        diagnostics_.log(fmt::format("{}: no sound-server stream for pids {}", appId_, pidList(pids)));
+        diagnostics_.log(eventLine(AppVolumeEvent::noStream, appId_, pidList(pids)));
         return opened(false);
     }
     tappedPIDs_ = pids;
     std::sort(tappedPIDs_.begin(), tappedPIDs_.end());
     const auto output = devices_.currentOutputUID();
     if (!output) {
-        diagnostics_.log(fmt::format("{}: no default output device", appId_));
+        diagnostics_.log(eventLine(AppVolumeEvent::noOutputDevice, appId_));
         return opened(false);
     }
     outputUID_ = output;
     std::vector<uint32_t> indices;
     for (const auto& stream : streams) indices.push_back(stream.index);
     diagnostics_.log(
-        fmt::format("{}: pids {} → {} stream(s) {}", appId_, pidList(pids), streams.size(), indexList(indices)));
+        eventLine(AppVolumeEvent::streams, appId_, pidList(pids), std::to_string(streams.size()), indexList(indices)));
 
     const auto real = devices_.realOutputs(*output);
     if (real != std::vector<std::string>{*output})
-        diagnostics_.log(fmt::format("{}: {} is combined → flattened to [{}]", appId_, *output, fmt::join(real, ", ")));
+        diagnostics_.log(
+            eventLine(AppVolumeEvent::flattened, appId_, *output, fmt::format("{}", fmt::join(real, ", "))));
     if (real.size() > 1) {
         failureReason_ = multiOutputRefusal();
-        diagnostics_.log(
-            fmt::format("{}: {} real outputs behind {} — refusing, fail open", appId_, real.size(), *output));
-        diagnostics_.log(fmt::format("{}: set-sink-input-volume skipped, nothing held", appId_));
+        diagnostics_.log(eventLine(AppVolumeEvent::multiOutputRefused, appId_, std::to_string(real.size()), *output));
+        diagnostics_.log(eventLine(AppVolumeEvent::volumeSkipped, appId_));
         stop();
         return opened(false);
     }
@@ -176,7 +177,7 @@ void AppVolumeTap::hold(std::vector<AudioStream> streams, std::vector<std::uniqu
     opening_ = false;
     if (monitors.size() < streams.size()) {
         diagnostics_.log(
-            fmt::format("{}: monitor stream for sink input {} failed", appId_, streams[monitors.size()].index));
+            eventLine(AppVolumeEvent::monitorFailed, appId_, std::to_string(streams[monitors.size()].index)));
         monitors.clear();
         stop();
         return opened(false);
@@ -194,7 +195,7 @@ void AppVolumeTap::hold(std::vector<AudioStream> streams, std::vector<std::uniqu
         devices_.setStreamVolume(stream.index, hold.applied);
     }
     state_->callbacks.store(0, std::memory_order_relaxed);
-    diagnostics_.log(fmt::format("{}: tap running (sink inputs={}, out={})", appId_, indexList(indices), *outputUID_));
+    diagnostics_.log(eventLine(AppVolumeEvent::tapRunning, appId_, indexList(indices), *outputUID_));
     opened(true);
 }
 

@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsEvents.hpp"
 #include "Foundation/Log.hpp"
 #include "KeepAwake/ControlDiagnostics.hpp"
 #include "KeepAwake/KeepAwakePolicy.hpp"
@@ -181,9 +182,9 @@ bool SystemControlsModel::isOn(Control control) const {
 
 void SystemControlsModel::activate(Control control) {
     if (control == Control::wifi || control == Control::awake || control == Control::dark)
-        log(control, std::string("pressed · reads ") + onOff(isOn(control)));
+        log(control, eventLine(SystemControlsEvent::pressedReads, onOff(isOn(control))));
     else
-        log(control, "pressed");
+        log(control, eventLine(SystemControlsEvent::pressed));
     switch (control) {
         case Control::wifi:
             return toggleWiFi();
@@ -217,13 +218,13 @@ void SystemControlsModel::toggleWiFi() {
     const bool available = services_.wifiAvailable && services_.wifiAvailable();
     if (!available) {
         setFailure(Problem{wifiRefused(), false});
-        log(Control::wifi, "no NetworkManager — nothing attempted");
+        log(Control::wifi, eventLine(SystemControlsEvent::noNetworkManager));
         return;
     }
     const auto device = services_.wifi ? services_.wifi() : std::nullopt;
     if (!device) {
         setFailure(Problem{noWiFi(), false});
-        log(Control::wifi, "no Wi-Fi interface — nothing attempted");
+        log(Control::wifi, eventLine(SystemControlsEvent::noWiFiInterface));
         return;
     }
     const bool old = device->powered;
@@ -233,17 +234,17 @@ void SystemControlsModel::toggleWiFi() {
         result = "refused: " + *error;
     }
     refresh();
-    log(Control::wifi, std::string("setPower(") + (old ? "false" : "true") + ") on " +
-                           (device->name.empty() ? "an unnamed interface" : device->name) + " → " + result +
-                           "; radio reads " + onOff(isWiFiOn_));
+    log(Control::wifi,
+        eventLine(SystemControlsEvent::wifiSetPower, old ? "false" : "true",
+                  device->name.empty() ? "an unnamed interface" : device->name, result, onOff(isWiFiOn_)));
 }
 
 void SystemControlsModel::toggleAppearance() {
     setFailure(std::nullopt);
     const bool target = !isDark_;
     const auto error = services_.setDark ? services_.setDark(target) : std::optional<std::string>("no service");
-    log(Control::dark, std::string("color-scheme: set ") + (target ? "'prefer-dark'" : "'default'") + " → " +
-                           (error ? "failed, " + *error : std::string("ok")));
+    log(Control::dark, eventLine(SystemControlsEvent::colorScheme, target ? "'prefer-dark'" : "'default'",
+                                 error ? "failed, " + *error : std::string("ok")));
     if (error) {
         setFailure(Problem{appearanceFailed(), false});
         return;
@@ -297,7 +298,8 @@ bool SystemControlsModel::run(Control control, const std::pair<std::string, std:
             // The tool is done with the screen: what it held back may come again.
             hold.reset();
             const bool signalled = status == QProcess::CrashExit;
-            log(control, shortName + " " + ControlDiagnostics::describeExit(signalled ? 0 : code, signalled));
+            log(control, signalled ? eventLine(SystemControlsEvent::toolKilled, shortName, "0")
+                                   : eventLine(SystemControlsEvent::toolExited, shortName, std::to_string(code)));
             // A tool that was cancelled, or failed, leaves no file and brings no notice;
             // one that wrote its file is believed whatever its exit says.
             std::error_code error;
@@ -315,18 +317,18 @@ bool SystemControlsModel::run(Control control, const std::pair<std::string, std:
     process->start(QIODevice::ReadWrite);
     if (!process->waitForStarted(5000)) {
         setFailure(Problem{failure, false});
-        log(control, "could not launch " + program + " — " + process->errorString().toStdString());
+        log(control, eventLine(SystemControlsEvent::couldNotLaunch, program, process->errorString().toStdString()));
         process->disconnect(this);
         process->deleteLater();
         return false;
     }
-    log(control, "launched " + program + " " + shown + " → pid " + std::to_string(process->processId()));
+    log(control, eventLine(SystemControlsEvent::launched, program, shown, std::to_string(process->processId())));
     if (keep) {
         *keep = process;
         if (keep == &recorder_) {
             stopRecordingKey_.registerHotkey(kStopRecordingHotkey, [this, alive = std::weak_ptr<bool>(alive_)] {
                 if (alive.expired() || !recorder_) return;
-                log(Control::record, "stop key pressed");
+                log(Control::record, eventLine(SystemControlsEvent::recordStopKey));
                 stopRecording();
             });
         }
@@ -345,7 +347,7 @@ std::optional<std::string> SystemControlsModel::recordingStopKeys() const {
 void SystemControlsModel::capture() {
     if (!services_.screenshotCommand) {
         setFailure(Problem{screenshotDidNotStart(), false});
-        log(Control::capture, "no screenshot tool");
+        log(Control::capture, eventLine(SystemControlsEvent::noScreenshotTool));
         return;
     }
     if (captureWaits_) return;
@@ -353,7 +355,7 @@ void SystemControlsModel::capture() {
     // The open island would cover what the person selects, so the selection waits until it has
     // closed, and it stays closed while the tool runs.
     captureWaits_ = true;
-    log(Control::capture, "closing the island first");
+    log(Control::capture, eventLine(SystemControlsEvent::closingIslandFirst));
     auto hold = std::make_shared<SystemControlsServices::Wake>();
     *hold = clearScreen([this, alive = std::weak_ptr<bool>(alive_), hold] {
         if (alive.expired()) return;
@@ -372,7 +374,7 @@ void SystemControlsModel::record() {
     if (recorder_) return stopRecording();
     if (!services_.recordCommand) {
         setFailure(Problem{recorderDidNotStart(), false});
-        log(Control::record, "no screen recorder");
+        log(Control::record, eventLine(SystemControlsEvent::noScreenRecorder));
         return;
     }
     const auto file = captureFile(services_.videosFolder ? services_.videosFolder : services_.capturesFolder,
@@ -388,12 +390,12 @@ void SystemControlsModel::stopRecording() {
     const auto pid = recorder_->processId();
     recorder_->write("q");
     if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGINT);
-    log(Control::record, "stopping pid " + std::to_string(pid) + " (q, SIGINT)");
+    log(Control::record, eventLine(SystemControlsEvent::stoppingRecorder, std::to_string(pid)));
     if (services_.after) {
         QPointer<QProcess> process(recorder_);
         recorderKill_ = services_.after(kRecorderStopGrace, [this, process, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.expired() || !process) return;
-            log(Control::record, "still running after 5 s — SIGKILL");
+            log(Control::record, eventLine(SystemControlsEvent::recorderKilled));
             process->kill();
         });
     }
@@ -403,7 +405,8 @@ void SystemControlsModel::sleepDisplay() {
     setFailure(std::nullopt);
     const auto [slept, how] =
         services_.sleepDisplay ? services_.sleepDisplay() : std::pair<bool, std::string>(false, "no display");
-    log(Control::sleepDisplay, how + (slept ? " → ok" : " → failed"));
+    log(Control::sleepDisplay,
+        eventLine(slept ? SystemControlsEvent::displaySlept : SystemControlsEvent::displayNotSlept, how));
     if (!slept) setFailure(Problem{displaySleepDidNotStart(), false});
 }
 
@@ -472,8 +475,10 @@ void SystemControlsModel::holdAwake() {
         wakeAssertion_ = id;
     else
         wakeAssertion_.reset();
-    log(Control::awake, KeepAwakeHolds::callName(kind) + " → " + ControlDiagnostics::describe(result) +
-                            (result == 0 ? ", holding " + std::to_string(id) : std::string(", nothing held")));
+    log(Control::awake, result == 0 ? eventLine(SystemControlsEvent::inhibitHeld, KeepAwakeHolds::callName(kind),
+                                                ControlDiagnostics::describe(result), std::to_string(id))
+                                    : eventLine(SystemControlsEvent::inhibitRefused, KeepAwakeHolds::callName(kind),
+                                                ControlDiagnostics::describe(result)));
 }
 
 void SystemControlsModel::releaseAwake() {
@@ -481,8 +486,8 @@ void SystemControlsModel::releaseAwake() {
     const uint32_t id = *wakeAssertion_;
     const int32_t result = power_.release ? power_.release(id) : 0;
     wakeAssertion_.reset();
-    log(Control::awake, "Inhibit release(" + std::to_string(id) + ") → " +
-                            (result == 0 ? std::string("closed") : ControlDiagnostics::describe(result)));
+    log(Control::awake, eventLine(SystemControlsEvent::inhibitRelease, std::to_string(id),
+                                  result == 0 ? std::string("closed") : ControlDiagnostics::describe(result)));
 }
 
 void SystemControlsModel::clearAwakeEnd() {
@@ -503,8 +508,9 @@ void SystemControlsModel::keepAwake(const KeepAwakeTimer::Choice& choice, Date n
         const auto reading = battery();
         if (auto refusal = KeepAwakePolicy::refusal(keepAwakeCutoff_, reading.percentage, reading.onBattery)) {
             setFailure(Problem{*refusal, false});
-            log(Control::awake, "not held: battery " + std::to_string(reading.percentage.value_or(0)) +
-                                    "% on battery, below the " + std::to_string(keepAwakeCutoff_) + "% cutoff");
+            log(Control::awake,
+                eventLine(SystemControlsEvent::notHeldBattery, std::to_string(reading.percentage.value_or(0)),
+                          std::to_string(keepAwakeCutoff_)));
             setAwakeFlag();
             return;
         }
@@ -532,7 +538,7 @@ void SystemControlsModel::setAwakeEnd(std::optional<Date> end, Date now, std::op
     const auto oldUntil = awakeUntil_, oldSince = awakeSince_;
     awakeUntil_ = end;
     awakeSince_ = end ? std::optional(since.value_or(now)) : std::nullopt;
-    if (end) log(Control::awake, "ends in " + seconds(end->secondsSince(now)) + "s");
+    if (end) log(Control::awake, eventLine(SystemControlsEvent::endsIn, seconds(end->secondsSince(now))));
     armAwakeDeadline(now);
     if (oldUntil != awakeUntil_ || oldSince != awakeSince_) emit changed();
 }
@@ -555,7 +561,7 @@ bool SystemControlsModel::endAwakeIfDue(Date now) {
     const Date until = *awakeUntil_;
     clearAwakeEnd();
     if (!wakeAssertion_) return false;
-    log(Control::awake, "time up (" + seconds(now.secondsSince(until)) + "s past the end) — letting go");
+    log(Control::awake, eventLine(SystemControlsEvent::timeUp, seconds(now.secondsSince(until))));
     releaseAwake();
     setAwakeFlag();
     watchBattery();
@@ -623,8 +629,8 @@ bool SystemControlsModel::checkCutoff() {
     if (!wakeAssertion_ || keepAwakeCutoff_ <= 0 ||
         !KeepAwakePolicy::shouldStop(keepAwakeCutoff_, reading.percentage, reading.onBattery))
         return false;
-    log(Control::awake, "battery " + std::to_string(*reading.percentage) + "% on battery, below the " +
-                            std::to_string(keepAwakeCutoff_) + "% cutoff — letting go");
+    log(Control::awake, eventLine(SystemControlsEvent::batteryCutoff, std::to_string(*reading.percentage),
+                                  std::to_string(keepAwakeCutoff_)));
     clearAwakeEnd();
     releaseAwake();
     refresh();
@@ -682,9 +688,10 @@ void SystemControlsModel::holdForAgents() {
         agentAssertion_ = id;
     else
         agentAssertion_.reset();
-    log(Control::awake, "agent working: " + KeepAwakeHolds::callName(kind) + " → " +
-                            ControlDiagnostics::describe(result) +
-                            (result == 0 ? ", holding " + std::to_string(id) : std::string(", nothing held")));
+    log(Control::awake, result == 0 ? eventLine(SystemControlsEvent::agentHeld, KeepAwakeHolds::callName(kind),
+                                                ControlDiagnostics::describe(result), std::to_string(id))
+                                    : eventLine(SystemControlsEvent::agentRefused, KeepAwakeHolds::callName(kind),
+                                                ControlDiagnostics::describe(result)));
 }
 
 void SystemControlsModel::releaseForAgents() {
@@ -692,8 +699,8 @@ void SystemControlsModel::releaseForAgents() {
     const uint32_t id = *agentAssertion_;
     const int32_t result = power_.release ? power_.release(id) : 0;
     agentAssertion_.reset();
-    log(Control::awake, "agents done: Inhibit release(" + std::to_string(id) + ") → " +
-                            (result == 0 ? std::string("closed") : ControlDiagnostics::describe(result)));
+    log(Control::awake, eventLine(SystemControlsEvent::agentsDone, std::to_string(id),
+                                  result == 0 ? std::string("closed") : ControlDiagnostics::describe(result)));
 }
 
 // Settings --------------------------------------------------------------------------------------
@@ -766,7 +773,7 @@ void SystemControlsModel::applyHotkey() {
     if (hotkeyEnabled_) {
         hotkeyRegistration_.registerHotkey(hotkey_, [this, alive = std::weak_ptr<bool>(alive_)] {
             if (alive.expired()) return;
-            log(Control::awake, std::string("pressed · reads ") + onOff(isAwake_));
+            log(Control::awake, eventLine(SystemControlsEvent::pressedReads, onOff(isAwake_)));
             toggleAwake();
         });
         hotkeyError_ = hotkeyRegistration_.lastError();

@@ -8,7 +8,9 @@
 #include "CallNotes/SpokenSummary.hpp"
 #include "CallNotes/SpokenTodos.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
+#include "CorvaneApp/Meetings/LocalNotes/LocalNotesEvents.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
+#include "Support/LogEvents.hpp"
 
 namespace corvane {
 namespace summarizertests {
@@ -121,7 +123,12 @@ struct WriterRun {
         return CallNotesSummarizer::notes(
             record, secondLook, [this](const std::string& line) { log.push_back(line); }, context());
     }
+    // Whether the log holds this whole line (one made by eventLine).
     bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(log, event, details...);
+    }
 };
 
 TEST(CallNotesSummarizer, TooFewWordsAndNoModel) {
@@ -133,7 +140,7 @@ TEST(CallNotesSummarizer, TooFewWordsAndNoModel) {
     const auto few = run.notes(record);
     ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Notes>(few.value));
     EXPECT_TRUE(std::get<CallNotesSummarizer::Outcome::Notes>(few.value).notes.isEmpty());
-    EXPECT_EQ(run.log, (std::vector<std::string>{"summary: 19 word(s), too few for notes"}));
+    EXPECT_EQ(run.log, (std::vector<std::string>{eventLine(LocalNotesEvent::tooFewWords, "19")}));
 
     WriterRun drill;
     auto context = drill.context();
@@ -181,16 +188,13 @@ TEST(CallNotesSummarizer, WritesPartByPartThenChecksAndWrapsUp) {
 
     // The log follows the run: language, parts, one line a part, the second look, the wrap-up, the total.
     ASSERT_GE(run.log.size(), parts + 5);
-    EXPECT_EQ(run.log[1].rfind("summary: " + std::to_string(parts) + " part(s), 60 turn(s), 0 jot(s), 0 mark(s), ", 0),
-              0u);
-    EXPECT_EQ(run.log[2], "summary: part 1: kept 2, dropped 0");
+    EXPECT_TRUE(test::isEventLine(run.log[1], LocalNotesEvent::parts, std::to_string(parts), "60", "0", "0"))
+        << run.log[1];
+    EXPECT_EQ(run.log[2], eventLine(LocalNotesEvent::partKept, "1", "2", "0"));
     EXPECT_EQ(run.log[run.log.size() - 3].rfind("summary: second look: to-dos kept " + std::to_string(parts), 0), 0u);
-    EXPECT_EQ(run.log[run.log.size() - 2], "summary: final step ok, 1 of 1 key point(s) kept, titled");
-    EXPECT_EQ(run.log.back().rfind("summary: " + std::to_string(parts) +
-                                       " to-do(s), 0 decision(s), 0 question(s), 1 "
-                                       "key point(s) in ",
-                                   0),
-              0u);
+    EXPECT_EQ(run.log[run.log.size() - 2], eventLine(LocalNotesEvent::finalStepOkTitled, "1", "1"));
+    EXPECT_TRUE(test::isEventLine(run.log.back(), LocalNotesEvent::notesCounted, std::to_string(parts), "0", "0", "1"))
+        << run.log.back();
 }
 
 TEST(CallNotesSummarizer, LadderPaths) {
@@ -205,9 +209,12 @@ TEST(CallNotesSummarizer, LadderPaths) {
     const std::vector<Path> paths = {
         {"garbled repeats",
          {garbage},
-         {"summary: part 1 failed (decoding), trying again", "summary: part 1 retry ok"},
+         {eventLine(LocalNotesEvent::partTryingAgain, "1", "decoding"), eventLine(LocalNotesEvent::partRetryOk, "1")},
          CallNotesSummarizer::retryOptions()},
-        {"too long halves", {tooLong}, {"summary: part 1 too long, halved"}, CallNotesSummarizer::partOptions()},
+        {"too long halves",
+         {tooLong},
+         {eventLine(LocalNotesEvent::partTooLong, "1")},
+         CallNotesSummarizer::partOptions()},
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path.name);
@@ -239,13 +246,11 @@ TEST(CallNotesSummarizer, LadderPaths) {
     EXPECT_EQ(a.front(), firstIds.front());
     EXPECT_EQ(b.back(), firstIds.back());
     // The part's line sums what the ledger did with both halves' two items each.
-    const auto line = std::find_if(halves.log.begin(), halves.log.end(),
-                                   [](const std::string& l) { return l.rfind("summary: part 1: kept ", 0) == 0; });
-    ASSERT_NE(line, halves.log.end());
-    int kept = 0;
-    int dropped = 0;
-    ASSERT_EQ(std::sscanf(line->c_str(), "summary: part 1: kept %d, dropped %d", &kept, &dropped), 2);
-    EXPECT_EQ(kept + dropped, 4);
+    const auto lines = test::eventLines(halves.log, LocalNotesEvent::partKept, "1");
+    ASSERT_FALSE(lines.empty());
+    const auto tally = test::eventDetails(lines.front(), LocalNotesEvent::partKept);
+    ASSERT_TRUE(tally && tally->size() == 3u) << lines.front();
+    EXPECT_EQ(std::stoi((*tally)[1]) + std::stoi((*tally)[2]), 4) << lines.front();
 }
 
 TEST(CallNotesSummarizer, PartsFailingThroughout) {
@@ -266,12 +271,10 @@ TEST(CallNotesSummarizer, PartsFailingThroughout) {
         [](std::string_view, const std::vector<std::string>&) { return std::vector<std::pair<std::string, double>>{}; },
         "UTC");
     EXPECT_NE(page.find(notes.unwritten[0].sentence()), std::string::npos);
-    EXPECT_TRUE(run.logged("summary: part 1 halved after refusal"));
-    EXPECT_TRUE(run.logged("summary: part 1aa plain-text fallback gave no notes, left unwritten"));
-    EXPECT_EQ(
-        std::count_if(run.log.begin(), run.log.end(),
-                      [](const std::string& l) { return l.rfind("summary: 1 stretch unwritten (0:00\u2013", 0) == 0; }),
-        1);
+    EXPECT_TRUE(run.logged(LocalNotesEvent::partHalved, "1", "refusal"));
+    EXPECT_TRUE(run.logged(LocalNotesEvent::plainTextGaveNothing, "1aa"));
+    EXPECT_EQ(test::countEventLines(run.log, LocalNotesEvent::stretchUnwritten, "1", test::startingWith("0:00\u2013")),
+              1u);
 
     WriterRun none;
     none.model.part = [](const NotesModelRequest&) -> NotesModelReply {
@@ -283,7 +286,7 @@ TEST(CallNotesSummarizer, PartsFailingThroughout) {
               "The local model doesn't write in this call's language yet.");
     EXPECT_EQ(none.model.count(CallNotesChecks::todoInstructions()), 0u);
     EXPECT_EQ(none.model.count(CallNotesPrompts::wrapUpInstructions()), 0u);
-    EXPECT_TRUE(none.logged("summary: part 1 failed (language), left unwritten"));
+    EXPECT_TRUE(none.logged(LocalNotesEvent::partFailed, "1", "language"));
 }
 
 TEST(CallNotesSummarizer, PlainTextFallback) {
@@ -295,7 +298,7 @@ TEST(CallNotesSummarizer, PlainTextFallback) {
     };
     run.model.wrap = wrapAnswer;
     run.notes(longCall(12));
-    EXPECT_TRUE(run.logged("summary: part 1aa plain-text fallback kept 1"));
+    EXPECT_TRUE(run.logged(LocalNotesEvent::plainTextKept, "1aa", "1"));
     const auto plain = std::find_if(run.model.requests.begin(), run.model.requests.end(),
                                     [](const auto& r) { return r.instructions == CallNotesPlainText::instructions(); });
     ASSERT_NE(plain, run.model.requests.end());
@@ -366,7 +369,7 @@ TEST(CallNotesSummarizer, AModelThatIsNotAnsweringIsNotAskedAgain) {
         EXPECT_TRUE(unavailable.unanswered);
         EXPECT_FALSE(unavailable.stopped);
         EXPECT_EQ(run.model.requests.size(), 1u);
-        EXPECT_TRUE(run.logged("summary: part 2 not asked, the model is not answering"));
+        EXPECT_TRUE(run.logged(LocalNotesEvent::partNotAsked, "2"));
     }
     {
         WriterRun run;
@@ -416,18 +419,18 @@ TEST(CallNotesSummarizer, ThePlainToDoQuestionAddsWhatItMatches) {
     const ModelError gone{Case::otherGeneration, "nothing back", true};
     const std::vector<Row> rows = {
         {"a matched line", std::string("Ana will order the blue ceramic tiles from the supplier before Friday."), true,
-         1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
+         1, 1, eventLine(LocalNotesEvent::todoQuestion, "1", "1", "1", "1", "0.2")},
         {"a line nothing backs", std::string("Ana will book a flight to Rome."), true, 1, 0,
-         "summary: part 1 to-do question: 1 line(s), 0 matched, kept 0 in 0.2s"},
+         eventLine(LocalNotesEvent::todoQuestion, "1", "1", "0", "0", "0.2")},
         // Asked once more, sampled, and given back again.
         {"the transcript copied", std::string("Ana García: Welcome, today we talk about the kitchen and the tiles"),
-         true, 2, 0, "summary: part 1 to-do question gave the transcript back, asked again"},
+         true, 2, 0, eventLine(LocalNotesEvent::todoQuestionCopied, "1")},
         // The speaker's own promise, given back as it was said, is the answer.
         {"a promise given back", std::string("Ana García: I will order the blue ceramic tiles from the supplier"), true,
-         1, 1, "summary: part 1 to-do question: 1 line(s), 1 matched, kept 1 in 0.2s"},
+         1, 1, eventLine(LocalNotesEvent::todoQuestion, "1", "1", "1", "1", "0.2")},
         {"a failed answer", ModelError{Case::decodingFailure, ""}, true, 1, 0,
-         "summary: part 1 to-do question failed (decoding)"},
-        {"a server gone", gone, true, 1, 0, "summary: part 1 to-do question failed (not answering)"},
+         eventLine(LocalNotesEvent::todoQuestionFailed, "1", "decoding")},
+        {"a server gone", gone, true, 1, 0, eventLine(LocalNotesEvent::todoQuestionFailed, "1", "not answering")},
         {"no second look", std::string("Ana will order the blue ceramic tiles from the supplier before Friday."), false,
          0, 0, ""},
     };
@@ -639,7 +642,7 @@ TEST(CallNotesSummarizer, ASummaryCopyingTheNotesIsAskedInPlainWords) {
         ASSERT_EQ(run.model.count(SpokenSummary::instructions()), 1u);
         EXPECT_NE(run.model.requests.back().prompt.find("TRANSCRIPT START\nYou: Line 1 from me"), std::string::npos)
             << run.model.requests.back().prompt;
-        EXPECT_TRUE(run.logged("summary: the final step's summary says nothing of its own"));
+        EXPECT_TRUE(run.logged(LocalNotesEvent::finalSummarySaysNothing));
         EXPECT_EQ(notes.title(), std::optional<std::string>("Kitchen tiles"));
     }
 }

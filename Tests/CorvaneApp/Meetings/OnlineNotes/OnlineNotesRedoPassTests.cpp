@@ -55,7 +55,7 @@ TEST_F(OnlineNotesRedoTest, SingleRedoOfflineIsNotSent) {
     service->watchPath = [](std::function<void(bool)> update) { update(false); };
     service->start();
     EXPECT_EQ(redo(*service, folder), (Redo{Redo::Offline{}}));
-    EXPECT_EQ(lines, (std::vector<std::string>{"notes online: redo not sent, offline"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{eventLine(OnlineNotesEvent::redoNotSent, "offline")}));
     EXPECT_TRUE(prompts.empty());
 }
 
@@ -70,8 +70,8 @@ TEST_F(OnlineNotesRedoTest, SingleRedoKeepsThePageWrittenHereBeside) {
         noNotesBefore = fresh;
     };
     EXPECT_EQ(redo(*service, folder), (Redo{Redo::Written{}}));
-    EXPECT_TRUE(logged("notes online: redo asked for"));
-    EXPECT_TRUE(logged("notes online: written again online, this computer's page kept beside them"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::redoAsked));
+    EXPECT_TRUE(logged(OnlineNotesEvent::writtenAgainKeptLocal));
     EXPECT_EQ(noNotesBefore, false);
     EXPECT_TRUE(fs::exists(folder / "Notes (earlier version).md"));
     EXPECT_NE(read(folder / "Notes.md").find("Opening days"), std::string::npos);
@@ -93,8 +93,8 @@ TEST_F(OnlineNotesRedoTest, ASaveThatFailsKeepsTheCallWaitingAndSaysFailed) {
     bool told = false;
     service->onRedone = [&](const fs::path&, const MeetingNotes&, bool) { told = true; };
     EXPECT_EQ(redo(*service, folder), (Redo{Redo::Failed{}}));
-    EXPECT_TRUE(logged("notes online: writing again FAILED: "));
-    EXPECT_FALSE(logged("written again online"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::writingAgainFailed));
+    EXPECT_FALSE(logged(OnlineNotesEvent::writtenAgain) || logged(OnlineNotesEvent::writtenAgainKeptLocal));
     EXPECT_FALSE(told);
     EXPECT_EQ(writerIn(folder), before);
 
@@ -102,7 +102,7 @@ TEST_F(OnlineNotesRedoTest, ASaveThatFailsKeepsTheCallWaitingAndSaysFailed) {
     lines.clear();
     replies = {notesReply()};
     passOver(*service);
-    EXPECT_TRUE(logged("notes online: writing again FAILED: "));
+    EXPECT_TRUE(logged(OnlineNotesEvent::writingAgainFailed));
     const auto after = writerIn(folder);
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->waitsForOnline);
@@ -119,7 +119,7 @@ TEST_F(OnlineNotesRedoTest, APassTakesThreeNewestFirstAndWritesThemOnline) {
         told.push_back({folder, fresh});
     };
     passOver(*service);
-    EXPECT_TRUE(logged("notes online: 3 meeting(s) waiting to be written online"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::meetingsWaiting, "3"));
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[0], (std::pair<fs::path, bool>{folders[3], false}));
     EXPECT_EQ(told[1], (std::pair<fs::path, bool>{folders[2], true}));
@@ -175,7 +175,7 @@ TEST_F(OnlineNotesRedoTest, FailedTriesWaitLongerThenStop) {
             ASSERT_TRUE(writer->notBefore);
             EXPECT_DOUBLE_EQ(writer->notBefore->secondsSince1970, clock.now().secondsSince1970 + *step.notBefore);
             EXPECT_EQ(service->plannedWait(), std::min(*step.notBefore, OnlineNotesService::longestWait));
-            EXPECT_TRUE(logged("notes online: still waiting, failed until "));
+            EXPECT_TRUE(logged(OnlineNotesEvent::stillWaitingUntil, "failed"));
         } else {
             EXPECT_EQ(writer->notBefore, std::nullopt);
         }
@@ -200,8 +200,8 @@ TEST_F(OnlineNotesRedoTest, AFailureOfACallWithItsOwnNotesStopsItsWaitingAtOnce)
     replies = {OnlineNotes::Reply{OnlineNotes::Reply::Unavailable{}}};
     auto service = make();
     passOver(*service);
-    EXPECT_TRUE(logged("unavailable in "));
-    EXPECT_TRUE(logged(", written on this computer"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::failedWrittenLocally, "unavailable"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::failedWrittenLocally) || logged(OnlineNotesEvent::nothingHeldUp));
     const auto writer = writerIn(folder);
     EXPECT_FALSE(writer->waitsForOnline);
     EXPECT_EQ(writer->onlineTries, 1);
@@ -216,13 +216,13 @@ TEST_F(OnlineNotesRedoTest, TheRouteStopsOrLeavesThePass) {
     auto service = make();
     server = false;
     passOver(*service);
-    EXPECT_TRUE(logged("notes online: writing again stopped, no server in this build"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::writingAgainStopped, "no server in this build"));
     EXPECT_TRUE(writerIn(folder)->waitsForOnline);
     server = true;
     defaults->set(OnlineNotesSetting::defaultsKey, false);
     lines.clear();
     passOver(*service);
-    EXPECT_TRUE(logged("notes online: writing again stopped, switched off in Settings"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::writingAgainStopped, "switched off in Settings"));
     defaults->set(OnlineNotesSetting::defaultsKey, true);
 
     auto shortCall = call(start - 300);
@@ -232,7 +232,7 @@ TEST_F(OnlineNotesRedoTest, TheRouteStopsOrLeavesThePass) {
     replies = {notesReply()};
     lines.clear();
     passOver(*service);
-    EXPECT_TRUE(logged("notes online: left on this computer, too little said"));
+    EXPECT_TRUE(logged(OnlineNotesEvent::leftLocal, "too little said"));
     EXPECT_FALSE(writerIn(shortFolder)->waitsForOnline);
     EXPECT_FALSE(writerIn(folder)->waitsForOnline);  // written online after it
     EXPECT_TRUE(prompts.size() == 1u);
@@ -256,7 +256,7 @@ TEST_F(OnlineNotesRedoTest, RequestsDuringAPassFoldIntoOneMore) {
     answer(OnlineNotes::Reply{OnlineNotes::Reply::Offline{}});
     ASSERT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
     EXPECT_EQ(prompts.size(), 3u);
-    EXPECT_EQ(count("meeting(s) waiting to be written online"), 3u);
+    EXPECT_EQ(count(OnlineNotesEvent::meetingsWaiting), 3u);
 }
 
 TEST_F(OnlineNotesRedoTest, OneRequestAtATimePerCallFolder) {

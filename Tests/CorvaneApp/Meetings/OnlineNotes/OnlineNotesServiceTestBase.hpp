@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesEvents.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -132,6 +134,14 @@ protected:
                                     [&](const std::string& line) { return line.find(part) != std::string::npos; }));
     }
     bool logged(const std::string& part) const { return count(part) > 0; }
+    template <test::LogEvent Event, typename... Details>
+    size_t count(Event event, const Details&... details) const {
+        return test::countEventLines(lines, event, details...);
+    }
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return count(event, details...) > 0;
+    }
 
 public:
     TemporaryHome home;

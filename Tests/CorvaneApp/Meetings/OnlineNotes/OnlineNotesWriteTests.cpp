@@ -129,7 +129,7 @@ TEST_F(OnlineNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
             const auto* written = std::get_if<Attempt::Written>(&got->value);
             ASSERT_TRUE(written);
             EXPECT_FALSE(written->notes.isEmpty());
-            EXPECT_TRUE(logged(", kept 2, dropped 0"));
+            EXPECT_TRUE(logged(OnlineNotesEvent::answered, test::anyDetail, test::anyDetail, "2", "0"));
             // A write that came back asks for a pass over the waiting line (which may be over
             // already by the time the answer is read here).
             EXPECT_TRUE(waitUntil([&] { return service->passesBegun() >= 1 && !service->isRedoing(); }));

@@ -9,10 +9,13 @@
 #include <filesystem>
 
 #include "CallDetection/OngoingCall.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingEvents.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
+#include "CorvaneApp/Meetings/Voices/VoiceEvents.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -245,10 +248,9 @@ protected:
         return static_cast<size_t>(
             std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()));
     }
-    bool logged(const std::string& prefix) const {
-        for (const auto& line : log)
-            if (line.rfind(prefix, 0) == 0) return true;
-        return false;
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(log, event, details...);
     }
 
     std::filesystem::path root;
@@ -321,11 +323,13 @@ TEST_F(RecordingReaderTest, ARecordingBecomesASavedCallOfTheOtherSide) {
     EXPECT_EQ(test::readFile(saved->folder / "Notes.md"), "# Notes of 3 lines\n");
     EXPECT_FALSE(std::filesystem::exists(saved->folder / ".reading"));
 
-    EXPECT_EQ(log.front(), "recording: 3 s, dated from the caller, at 40x");
-    EXPECT_TRUE(logged("recording: played 3 s of sound"));
-    EXPECT_TRUE(logged("recording: 3 lines"));
-    EXPECT_TRUE(logged("recording: notes saved in "));
-    EXPECT_FALSE(logged("voices: ")) << "voices switched off";
+    EXPECT_EQ(log.front(), eventLine(RecordingEvent::opened, "3", "the caller", "40"));
+    EXPECT_TRUE(logged(RecordingEvent::played, "3"));
+    EXPECT_TRUE(logged(RecordingEvent::lines, "3"));
+    EXPECT_TRUE(logged(RecordingEvent::notesSaved));
+    EXPECT_FALSE(logged(RecordingEvent::voicesNumbered) || logged(VoiceEvent::speakerEncoder) ||
+                 logged(VoiceEvent::voiceEmbedder))
+        << "voices switched off";
 }
 
 TEST_F(RecordingReaderTest, TheDatingWordFollowsWhichDatesExist) {
@@ -346,13 +350,14 @@ TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
         std::filesystem::path file;
         bool speech;
         std::string sentence;
-        std::string line;
+        RecordingEvent event;
+        std::string detail;  // the first, where the event's line has one
     } cases[] = {
-        {shortFile, true, RecordingImport::unreadable("short.wav"), "recording: no sound in it"},
-        {home.root() / "notes.mp3", true, RecordingImport::unreadable("notes.mp3"),
-         "recording: can't read it as sound (mp3)"},
-        {home.root() / "gone.m4a", true, RecordingImport::missing("gone.m4a"), "recording: the file doesn't exist"},
-        {tone("fine.wav", 2), false, "The speech model isn't installed for your language yet.", "recording: 2 s"},
+        {shortFile, true, RecordingImport::unreadable("short.wav"), RecordingEvent::noSound, ""},
+        {home.root() / "notes.mp3", true, RecordingImport::unreadable("notes.mp3"), RecordingEvent::notSound, "mp3"},
+        {home.root() / "gone.m4a", true, RecordingImport::missing("gone.m4a"), RecordingEvent::fileMissing, ""},
+        {tone("fine.wav", 2), false, "The speech model isn't installed for your language yet.", RecordingEvent::opened,
+         "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
@@ -363,7 +368,7 @@ TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
         auto* failed = std::get_if<Reader::Failed>(&outcome);
         ASSERT_NE(failed, nullptr);
         EXPECT_EQ(failed->sentence, c.sentence);
-        EXPECT_TRUE(logged(c.line));
+        EXPECT_TRUE(logged(c.event, c.detail));
         EXPECT_EQ(folderCount(), 0U);
         EXPECT_FALSE(seen->begun);
     }
@@ -390,7 +395,7 @@ TEST_F(RecordingReaderTest, AStopWhilePlayingRemovesTheFolder) {
     EXPECT_TRUE(seen->abandoned);
     EXPECT_LT(seen->seconds, 10);
     EXPECT_EQ(folderCount(), 0U);
-    EXPECT_TRUE(logged("recording: stopped, folder removed"));
+    EXPECT_TRUE(logged(RecordingEvent::stoppedFolderRemoved));
     EXPECT_TRUE(order.empty()) << "nothing is respelled or written";
 }
 
@@ -415,7 +420,7 @@ TEST_F(RecordingReaderTest, AStopWhileTheNotesAreWrittenKeepsTheCall) {
     ASSERT_EQ(folders.size(), 1U);
     EXPECT_TRUE(std::filesystem::exists(folders[0] / "Transcript.md"));
     EXPECT_TRUE(std::filesystem::exists(folders[0] / "Notes.md"));
-    EXPECT_TRUE(logged("recording: notes stopped, transcript kept"));
+    EXPECT_TRUE(logged(RecordingEvent::notesStopped));
     // A stop once the reading ended stops nothing more.
     r->stop();
     EXPECT_EQ(notesStops, 1);
@@ -430,14 +435,14 @@ TEST_F(RecordingReaderTest, AStopWhileTheEngineStillHearsEndsTheWait) {
     auto r = reader(1000);
     std::optional<Reader::Outcome> outcome;
     r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
-    ASSERT_TRUE(test::waitUntil([&] { return logged("recording: played 20 s of sound"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(RecordingEvent::played, "20"); }));
     EXPECT_FALSE(outcome.has_value()) << "the engine is still far from the end";
     r->stop();
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(std::holds_alternative<Reader::Stopped>(*outcome));
     EXPECT_TRUE(seen->stoppedWaiting);
     EXPECT_EQ(folderCount(), 0U);
-    EXPECT_FALSE(logged("recording: the transcription heard nothing more")) << "a stop, not a stall";
+    EXPECT_FALSE(logged(RecordingEvent::transcriptionStalled)) << "a stop, not a stall";
 }
 
 TEST_F(RecordingReaderTest, AStopBeforeTheFolderLeavesNothing) {
@@ -447,7 +452,7 @@ TEST_F(RecordingReaderTest, AStopBeforeTheFolderLeavesNothing) {
     auto outcome = read(*r, file);
     EXPECT_TRUE(std::holds_alternative<Reader::Stopped>(outcome));
     EXPECT_EQ(folderCount(), 0U);
-    EXPECT_FALSE(logged("recording: stopped"));
+    EXPECT_FALSE(logged(RecordingEvent::stoppedFolderRemoved) || logged(RecordingEvent::stoppedRemoveFailed));
 }
 
 TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
@@ -464,11 +469,10 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
         auto* failed = std::get_if<Reader::Failed>(&outcome);
         ASSERT_NE(failed, nullptr);
         EXPECT_EQ(failed->sentence, "Corvane couldn't save the notes in your Meetings folder.");
-        EXPECT_TRUE(logged("recording: transcript save FAILED: "));
+        EXPECT_TRUE(logged(RecordingEvent::transcriptSaveFailed));
         EXPECT_EQ(folderCount(), 0U);
         // The line names the folder from the home folder on, never by the home folder's own path.
-        for (const auto& line : log) {
-            if (!line.starts_with("recording: transcript save FAILED: ")) continue;
+        for (const auto& line : test::eventLines(log, RecordingEvent::transcriptSaveFailed)) {
             EXPECT_NE(line.find("~/Meetings/"), std::string::npos) << line;
             EXPECT_EQ(line.find(home.root().string()), std::string::npos) << line;
         }
@@ -480,7 +484,7 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
         auto r = reader();
         auto outcome = read(*r, file);
         ASSERT_TRUE(std::holds_alternative<Reader::Failed>(outcome));
-        EXPECT_TRUE(logged("recording: notes save FAILED: disk full"));
+        EXPECT_TRUE(logged(RecordingEvent::notesSaveFailed, "disk full"));
         ASSERT_EQ(folderCount(), 1U);
         EXPECT_TRUE(std::filesystem::exists(folders.back() / "meeting.json"));
         EXPECT_TRUE(std::filesystem::exists(folders.back() / "Transcript.md"));
@@ -506,8 +510,8 @@ TEST_F(RecordingReaderTest, LinesHeardOutliveTheirFolderGoingAway) {
         auto outcome = read(*r, file);
         auto* saved = std::get_if<Reader::Saved>(&outcome);
         ASSERT_NE(saved, nullptr);
-        EXPECT_TRUE(logged("recording: the call folder went away while read, the lines go into a new one"));
-        EXPECT_FALSE(logged("recording: transcript save FAILED: "));
+        EXPECT_TRUE(logged(RecordingEvent::folderWentAway));
+        EXPECT_FALSE(logged(RecordingEvent::transcriptSaveFailed));
         ASSERT_EQ(folders.size(), 2U);
         EXPECT_EQ(folders.back(), saved->folder);
         auto stored = MeetingStore(root).loadRecord(saved->folder);
@@ -544,7 +548,7 @@ TEST_F(RecordingReaderTest, ARecordingCutWhileReadIsSavedAsThePartHeard) {
     auto stored = MeetingStore(root).loadRecord(saved->folder);
     ASSERT_TRUE(stored && stored->recording);
     EXPECT_EQ(stored->recording->seconds, heard);
-    EXPECT_TRUE(logged("recording: the sound ended at "));
+    EXPECT_TRUE(logged(RecordingEvent::soundEnded));
 }
 
 TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
@@ -578,7 +582,7 @@ TEST_F(RecordingReaderTest, AnEngineSlowerThanTheSpeedAskedIsWaitedForAndNothing
     ASSERT_GE(saved->record.segments.size(), 39U);
     EXPECT_GE(saved->record.segments.back().end, 39.5) << "the last line is at the end of the sound";
     EXPECT_EQ(saved->record.recording->seconds, 40);
-    EXPECT_FALSE(logged("recording: the transcription heard nothing more"));
+    EXPECT_FALSE(logged(RecordingEvent::transcriptionStalled));
 }
 
 // An engine that stops hearing partway: once it has heard nothing more for the stall limit, the
@@ -620,21 +624,22 @@ TEST_F(RecordingReaderTest, ATranscriptionThatStopsHearingIsSavedAsCutAndSaysWha
         const double heard = saved->record.segments.back().end;
         EXPECT_GE(heard, c.stuckAt - 1);
         EXPECT_LT(heard, c.stuckAt + 1.5);
-        EXPECT_TRUE(logged("recording: the transcription heard nothing more for "));
-        EXPECT_FALSE(logged("recording: the sound ended at")) << "the file itself was whole";
-        std::string lost;
-        for (const auto& line : log)
-            if (line.rfind("recording: the transcription heard nothing more", 0) == 0) lost = line;
-        // "… from 0:06 of 0:20 on is lost": minutes and seconds of the recording.
-        const size_t from = lost.find("from 0:");
-        ASSERT_NE(from, std::string::npos) << lost;
-        const double lostFrom = std::stod(lost.substr(from + 7, 2));
+        EXPECT_TRUE(logged(RecordingEvent::transcriptionStalled));
+        EXPECT_FALSE(logged(RecordingEvent::soundEnded)) << "the file itself was whole";
+        const auto stalls = test::eventLines(log, RecordingEvent::transcriptionStalled);
+        ASSERT_FALSE(stalls.empty());
+        const std::string& lost = stalls.back();
+        // Lost from 0:06 of 0:20: minutes and seconds of the recording.
+        const auto places = test::eventDetails(lost, RecordingEvent::transcriptionStalled);
+        ASSERT_TRUE(places && places->size() == 3u) << lost;
+        const std::string& from = (*places)[1];
+        ASSERT_TRUE(from.starts_with("0:")) << lost;
+        const double lostFrom = std::stod(from.substr(2, 2));
         EXPECT_NEAR(lostFrom, c.stuckAt, 1.0) << lost;
-        EXPECT_NE(lost.find(" of " + MeetingFiles::clock(c.seconds) + " on is lost"), std::string::npos) << lost;
+        EXPECT_EQ((*places)[2], MeetingFiles::clock(c.seconds)) << lost;
         EXPECT_EQ(*saved->readInPart, RecordingImport::transcribedInPart(file.filename().string(), lostFrom, c.seconds))
             << "the time logged, to the second";
-        const bool playedWhole =
-            logged("recording: played " + std::to_string(static_cast<int>(c.seconds)) + " s of sound");
+        const bool playedWhole = logged(RecordingEvent::played, std::to_string(static_cast<int>(c.seconds)));
         EXPECT_EQ(playedWhole, !c.whilePlaying);
         // The call keeps the recording's length: the file was read whole, its transcript was not.
         EXPECT_EQ(saved->record.recording->seconds, c.seconds);
@@ -650,10 +655,9 @@ TEST_F(RecordingReaderTest, VoicesAreToldApartWhenSwitchedOn) {
     auto r = reader();
     auto outcome = read(*r, file);
     ASSERT_TRUE(std::holds_alternative<Reader::Saved>(outcome));
-    std::string line;
-    for (const auto& l : log)
-        if (l.rfind("voices: ", 0) == 0 && l.find(" heard") != std::string::npos) line = l;
-    ASSERT_FALSE(line.empty());
+    const auto numbered = test::eventLines(log, RecordingEvent::voicesNumbered);
+    ASSERT_FALSE(numbered.empty());
+    const std::string& line = numbered.back();
     EXPECT_NE(line.find(" people from "), std::string::npos) << line;
     EXPECT_NE(line.find("; model "), std::string::npos) << line;
     EXPECT_NE(line.find(", load "), std::string::npos) << line;

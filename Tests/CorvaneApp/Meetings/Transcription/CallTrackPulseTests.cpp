@@ -11,10 +11,12 @@
 
 #include "CorvaneApp/Meetings/CallAudio/CallInput.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrackEvents.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Speech/PocketSphinx/PocketSphinxEngine.hpp"
 #include "Support/CallAudio/TestMicrophone.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/SpokenWords.hpp"
@@ -138,9 +140,18 @@ struct CallSide {
         for (const auto& line : lines()) all += line.text + " ";
         return all;
     }
-    bool logged(std::string_view part) const {
-        return std::any_of(log.begin(), log.end(),
-                           [&](const auto& line) { return line.find(part) != std::string::npos; });
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(log, event, details...);
+    }
+    // Whether a line tells of a language: its choice, or a watch that calls a challenger.
+    bool loggedALanguage() const {
+        return logged(CallTrackEvent::languageChosen) || logged(CallTrackEvent::languageWatch);
+    }
+    // Whether a line tells that something ran out of time (with this start of its seconds).
+    bool loggedATimeOut(const std::string& seconds = std::string(test::anyDetail)) const {
+        return logged(CallTrackEvent::finishTimedOut, test::anyDetail, seconds) ||
+               logged(CallTrackEvent::settlingTimedOut, test::anyDetail, seconds);
     }
 };
 
@@ -256,8 +267,8 @@ TEST_F(CallTrackPulseTest, APassageSpokenIntoTheMicrophoneBecomesLinesInCallTime
     // On a busy machine the decoder may be well behind the passage: the finish waits for it.
     me.track->finish(60s, [&] { me.finished = true; });
     ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 90s));
-    EXPECT_FALSE(me.logged("TIMED OUT"));
-    EXPECT_FALSE(me.logged("language"));
+    EXPECT_FALSE(me.loggedATimeOut());
+    EXPECT_FALSE(me.loggedALanguage());
 
     ASSERT_FALSE(me.events.empty());
     EXPECT_EQ(me.events.front(), CallTrack::Event(CallTrack::Listening{kOffset, "en_US"}));
@@ -292,8 +303,8 @@ TEST_F(CallTrackPulseTest, BothSidesSpeakingAtOnceOnTwoProcessorsSettleInTime) {
     ASSERT_TRUE(test::waitUntil([&] { return me.finished && them.finished; }, 20s));
 
     for (const auto* side : {&me, &them}) {
-        EXPECT_FALSE(side->logged("TIMED OUT"));
-        EXPECT_FALSE(side->logged("language"));
+        EXPECT_FALSE(side->loggedATimeOut());
+        EXPECT_FALSE(side->loggedALanguage());
         ASSERT_FALSE(side->events.empty());
         EXPECT_EQ(side->events.front(), CallTrack::Event(CallTrack::Listening{kOffset, "en_US"}));
         EXPECT_EQ(side->hearing.back(), "");
@@ -338,7 +349,7 @@ TEST_F(CallTrackPulseTest, WithoutHearingOneDecoderAndNoGuesses) {
     // On a busy machine the one decoder may be well behind the passage: the finish waits for it.
     me.track->finish(60s, [&] { me.finished = true; });
     ASSERT_TRUE(test::waitUntil([&] { return me.finished; }, 90s));
-    EXPECT_FALSE(me.logged("TIMED OUT"));
+    EXPECT_FALSE(me.loggedATimeOut());
     EXPECT_FALSE(me.lines().empty());
     EXPECT_GT(counting->finals.load(), 0);
     EXPECT_EQ(counting->guessingModules.load(), 0);

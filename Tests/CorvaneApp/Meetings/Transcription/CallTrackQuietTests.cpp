@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrackEvents.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -47,9 +49,9 @@ protected:
             if (auto line = std::get_if<MeetingSegment>(&event)) out.push_back(line->text);
         return out;
     }
-    bool logged(std::string_view part) const {
-        return std::any_of(log.begin(), log.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(log, event, details...);
     }
     bool showsWords() const { return !hearing.empty() && !hearing.back().second.empty(); }
     bool showsHeldLines() const { return !hearing.empty() && !hearing.back().first.empty(); }
@@ -104,7 +106,7 @@ TEST_P(CallTrackQuietTest, TheWordsBeingHeardSettleAndTheSideListensOnAfterwards
     auto settled = texts();
     settled.erase(settled.begin(), settled.begin() + static_cast<ptrdiff_t>(before.size()));
     EXPECT_EQ(settled, c.linesOnSettling);
-    EXPECT_EQ(logged("them track settling TIMED OUT after"), c.timesOut);
+    EXPECT_EQ(logged(CallTrackEvent::settlingTimedOut, "them"), c.timesOut);
 
     // The stream comes back: the side goes on as before.
     pushSeconds(input, 5.0);
@@ -115,7 +117,7 @@ TEST_P(CallTrackQuietTest, TheWordsBeingHeardSettleAndTheSideListensOnAfterwards
     bool done = false;
     side.finish(15s, [&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
-    EXPECT_FALSE(logged("track finish TIMED OUT"));
+    EXPECT_FALSE(logged(CallTrackEvent::finishTimedOut));
 }
 
 INSTANTIATE_TEST_SUITE_P(

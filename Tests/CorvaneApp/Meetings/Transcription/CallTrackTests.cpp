@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/Transcription/CallTrack.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrackEvents.hpp"
 #include "Foundation/BackgroundWork.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -67,9 +69,22 @@ protected:
         return out;
     }
 
-    bool logged(std::string_view part) const {
-        return std::any_of(seen.log.begin(), seen.log.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(seen.log, event, details...);
+    }
+    // Whether a line tells of a language: its choice, or a watch that calls a challenger.
+    bool loggedALanguage() const {
+        return logged(CallTrackEvent::languageChosen) || logged(CallTrackEvent::languageWatch);
+    }
+    // Whether a line tells that something ran out of time (with this start of its seconds).
+    bool loggedATimeOut(const std::string& seconds = std::string(test::anyDetail)) const {
+        return logged(CallTrackEvent::finishTimedOut, test::anyDetail, seconds) ||
+               logged(CallTrackEvent::settlingTimedOut, test::anyDetail, seconds);
+    }
+    // Whether a challenger was refused, for whatever reason.
+    bool loggedARefusal() const {
+        return logged(CallTrackEvent::challengerRefused) || logged(CallTrackEvent::challengerNeedsFormat);
     }
 
     std::shared_ptr<test::FakeSpeechEngine> engine = std::make_shared<test::FakeSpeechEngine>();
@@ -87,8 +102,8 @@ TEST_F(CallTrackTest, OneListenerIsDecidedAtOnceAndLinesFollowInCallTime) {
     const auto& first = std::get<MeetingSegment>(seen.events[1]);
     EXPECT_DOUBLE_EQ(first.start, 13.0);
     EXPECT_DOUBLE_EQ(first.end, 14.0);
-    EXPECT_FALSE(logged("language"));
-    EXPECT_FALSE(logged("TIMED OUT"));
+    EXPECT_FALSE(loggedALanguage());
+    EXPECT_FALSE(loggedATimeOut());
     EXPECT_EQ(side->languages(), std::vector<std::string>{"en_US"});
     ASSERT_EQ(side->words().size(), 7u);
     for (size_t i = 1; i < side->words().size(); ++i) EXPECT_LE(*side->words()[i - 1].start, *side->words()[i].start);
@@ -119,7 +134,7 @@ TEST_F(CallTrackTest, TwoSpeechListenersRaceByConfidenceWithThePrimarysMargin) {
         ASSERT_FALSE(seen.events.empty());
         EXPECT_EQ(seen.events.front(), CallTrack::Event(CallTrack::Listening{0, c.winner})) << c.winner;
         EXPECT_EQ(texts().size(), 1u);
-        EXPECT_TRUE(logged("me language \u2192 " + c.winner + " en_US ")) << c.winner;
+        EXPECT_TRUE(logged(CallTrackEvent::languageChosen, "me", c.winner, test::startingWith("en_US "))) << c.winner;
     }
 }
 
@@ -154,11 +169,11 @@ TEST_F(CallTrackTest, AFailedTakeIsReleasedWithItsLane) {
     engine->failAt("en_US", 3.0, "decoder gone");
     auto side = track();
     side->begin({{"en_US", Module::speech}}, {}, 0, sound(8, true));
-    ASSERT_TRUE(test::waitUntil([&] { return logged("me track en_US ended: decoder gone"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(CallTrackEvent::trackEnded, "me", "en_US", "decoder gone"); }));
     ASSERT_TRUE(test::waitUntil([&] { return side->laneCount() == 0 && engine->liveAnalyzers() == 0; }));
     EXPECT_EQ(texts(), std::vector<std::string>{"First words"});
     finish(*side);
-    EXPECT_FALSE(logged("TIMED OUT"));
+    EXPECT_FALSE(loggedATimeOut());
 }
 
 TEST_F(CallTrackTest, WordsAreHeardBeforeTheirLineAndTheHearingEmptiesOnceAfterFinishing) {
@@ -200,7 +215,7 @@ TEST_F(CallTrackTest, ALiveInputStillFinishesWithinTheLimit) {
     side->begin({{"en_US", Module::speech}}, {}, 0, input);
     finish(*side, 10s);
     EXPECT_EQ(texts(), std::vector<std::string>{"Still talking"});
-    EXPECT_FALSE(logged("TIMED OUT"));
+    EXPECT_FALSE(loggedATimeOut());
 }
 
 // An engine that never says it is done: the limit ends the settling with one line, the lines
@@ -216,10 +231,10 @@ TEST_F(CallTrackTest, AnEngineThatNeverFinishesTimesOutOnce) {
     EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
     seen.done = false;
     finish(*side, 300ms);
-    EXPECT_EQ(std::count_if(seen.log.begin(), seen.log.end(),
-                            [](const std::string& line) { return line.find("TIMED OUT") != std::string::npos; }),
-              1);
-    EXPECT_TRUE(logged("me track finish TIMED OUT after 0.3s"));
+    EXPECT_EQ(test::countEventLines(seen.log, CallTrackEvent::finishTimedOut) +
+                  test::countEventLines(seen.log, CallTrackEvent::settlingTimedOut),
+              1u);
+    EXPECT_TRUE(logged(CallTrackEvent::finishTimedOut, "me", "0.3"));
 }
 
 // What the engine holds in its own queue counts as not heard yet, beside what waits in the tee:
@@ -250,12 +265,12 @@ TEST_F(CallTrackTest, AFinishWithoutALimitWaitsUntilItsOwnerStopsWaiting) {
     ASSERT_TRUE(engine->waitForResults(1, 10s));
     test::keepRunningFor(300ms);
     EXPECT_FALSE(seen.done);
-    EXPECT_FALSE(logged("TIMED OUT"));
+    EXPECT_FALSE(loggedATimeOut());
     side->stopWaiting();
     ASSERT_TRUE(test::waitUntil([&] { return seen.done; }));
     EXPECT_EQ(texts(), std::vector<std::string>{"Almost done"});
-    EXPECT_TRUE(logged("me track finish TIMED OUT after "));
-    EXPECT_FALSE(logged("TIMED OUT after -")) << "the time waited, not the missing limit";
+    EXPECT_TRUE(logged(CallTrackEvent::finishTimedOut, "me"));
+    EXPECT_FALSE(loggedATimeOut(test::startingWith("-"))) << "the time waited, not the missing limit";
     EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
 }
 
@@ -321,7 +336,8 @@ TEST_F(CallTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedTo
         side->begin({{"en_US", Module::speech}}, {}, 0, sound(5.0 + 2.0 * c.frenchLines + 2));
         ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); })) << c.name;
         finish(*side);
-        EXPECT_EQ(logged("me language watch: fr 3/5 lines \u2192 challenger fr_FR (speech)"), c.challenged) << c.name;
+        EXPECT_EQ(logged(CallTrackEvent::languageWatch, "me", "fr", "3", "5", "fr_FR", "speech", ""), c.challenged)
+            << c.name;
         const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
             return std::holds_alternative<CallTrack::Switched>(event);
         });
@@ -334,12 +350,13 @@ TEST_F(CallTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedTo
             EXPECT_EQ(change.lines.front().text, "Bonjour à tout le monde ici");
             EXPECT_EQ(change.keptAs, std::nullopt);
             EXPECT_EQ(side->languages(), (std::vector<std::string>{"en_US", "fr_FR"}));
-            EXPECT_TRUE(logged("me challenger fr_FR ")) << c.name;
-            EXPECT_TRUE(logged("\u2192 switched at 0:05")) << c.name;
+            EXPECT_TRUE(logged(CallTrackEvent::challengerSwitched, "me", "fr_FR", test::anyDetail, test::anyDetail,
+                               test::anyDetail, "0:05"))
+                << c.name;
         } else {
             EXPECT_EQ(side->languages(), std::vector<std::string>{"en_US"}) << c.name;
         }
-        EXPECT_EQ(logged("\u2192 refused"), c.challenged && !c.switched) << c.name;
+        EXPECT_EQ(loggedARefusal(), c.challenged && !c.switched) << c.name;
         EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; })) << c.name;
     }
 }
@@ -375,7 +392,8 @@ TEST_F(CallTrackTest, TheLanguageTheEngineHeardCountsBeforeTheText) {
         side->begin({{"en_US", Module::speech}}, {}, 0, sound(13));
         ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); })) << c.name;
         finish(*side);
-        EXPECT_EQ(logged("me language watch: fr 3/5 lines \u2192 challenger fr_FR (speech)"), c.challenged) << c.name;
+        EXPECT_EQ(logged(CallTrackEvent::languageWatch, "me", "fr", "3", "5", "fr_FR", "speech", ""), c.challenged)
+            << c.name;
         EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; })) << c.name;
     }
 }
@@ -400,24 +418,25 @@ TEST_F(CallTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLanguage
         auto side = track(MeetingSpeaker::them, false, frenchOrEnglish());
         side->begin({{"en_US", Module::speech}}, {}, 0, sound(5.0 + 2.0 * frenchLines + 2, true));
         // Judged without finishing, once the challenger has heard enough from the seam.
-        const auto judged = frenchConfidence < 0.5 ? "\u2192 refused" : "\u2192 switched at 0:05";
-        ASSERT_TRUE(test::waitUntil([&] { return logged(judged); })) << frenchConfidence;
+        const auto judged = [&] {
+            return frenchConfidence < 0.5 ? loggedARefusal()
+                                          : logged(CallTrackEvent::challengerSwitched, test::anyDetail, test::anyDetail,
+                                                   test::anyDetail, test::anyDetail, test::anyDetail, "0:05");
+        };
+        ASSERT_TRUE(test::waitUntil(judged)) << frenchConfidence;
         if (frenchConfidence < 0.5) {
             ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); }));
         }
         finish(*side);
-        const auto watched = std::count_if(seen.log.begin(), seen.log.end(), [](const std::string& line) {
-            return line.find("them language watch: fr") == 0;
-        });
-        EXPECT_EQ(watched, 1) << frenchConfidence;
+        EXPECT_EQ(test::countEventLines(seen.log, CallTrackEvent::languageWatch, "them", "fr"), 1u) << frenchConfidence;
         const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
             return std::holds_alternative<CallTrack::Switched>(event);
         });
         if (frenchConfidence < 0.5) {
             EXPECT_EQ(switched, seen.events.end());
             EXPECT_EQ(texts().size(), english.size());
-            EXPECT_TRUE(logged("them challenger fr_FR "));
-            EXPECT_TRUE(logged("\u2192 refused"));
+            EXPECT_TRUE(logged(CallTrackEvent::challengerRefused, "them", "fr_FR"));
+            EXPECT_TRUE(loggedARefusal());
             continue;
         }
         ASSERT_NE(switched, seen.events.end());

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
+#include "CorvaneApp/Services/Microphone/MicrophoneEvents.hpp"
+#include "Support/LogEvents.hpp"
 
 namespace corvane {
 namespace {
@@ -126,9 +128,9 @@ struct Captured {
     AudioCapture capture{[this] { return std::make_unique<ScriptedEngine>(script); },
                          [this](const std::string& line) { lines.push_back(line); }, 1.0, loop.loop()};
 
-    bool logged(const std::string& text) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& line) { return line.find(text) != std::string::npos; });
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(lines, event, details...);
     }
     void deliver(size_t frames, float value) {
         std::vector<float> samples(frames * script.tap.channels, value);
@@ -181,8 +183,8 @@ TEST(AudioCaptureTest, AFailedAttemptIsUndoneAndTriedOnceMoreOnANewEngine) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(captured.capture.isRunning(), c.starts);
         EXPECT_EQ(captured.capture.engineNumber(), c.engines);
-        EXPECT_TRUE(captured.logged("  start abandoned — "));
-        EXPECT_TRUE(captured.logged("  retrying once with a fresh engine"));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::startAbandoned));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::retrying));
         EXPECT_EQ(captured.script.alive, 1) << "retired engines are freed";
         EXPECT_EQ(captured.capture.peakLevel(), 0.0F);
     }
@@ -213,7 +215,7 @@ TEST(AudioCaptureTest, StoppingWaitsForTheFirstBufferOrTheCeiling) {
         captured.loop.advance(0.02);
         EXPECT_TRUE(done);
         EXPECT_FALSE(captured.capture.isRunning());
-        EXPECT_TRUE(captured.logged("ms after start, first buffer in"));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::settledFirstBuffer));
         EXPECT_FLOAT_EQ(captured.capture.peakLevel(), 0.25F) << "the last take's peak stays";
     }
     {
@@ -222,7 +224,7 @@ TEST(AudioCaptureTest, StoppingWaitsForTheFirstBufferOrTheCeiling) {
         captured.capture.stopWhenSettled();
         captured.loop.advance(1.05);
         EXPECT_FALSE(captured.capture.isRunning());
-        EXPECT_TRUE(captured.logged("ms after start, no buffer by the ceiling"));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::settledAtCeiling));
     }
     {
         Captured captured;
@@ -252,7 +254,7 @@ TEST(AudioCaptureTest, ConfigurationChangesReplaceOrMarkTheEngineByItsNumber) {
         first();
         first();  // a second word already under way when the engine is replaced
         captured.loop.runPosted();
-        EXPECT_TRUE(captured.logged("audio configuration changed — replacing the idle engine"));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::changedIdleReplaced));
         EXPECT_EQ(captured.capture.engineNumber(), 2);
         first();  // the freed engine's late word
         captured.loop.runPosted();
@@ -263,11 +265,11 @@ TEST(AudioCaptureTest, ConfigurationChangesReplaceOrMarkTheEngineByItsNumber) {
         captured.capture.start(kSpeech, "");
         captured.script.handlers[0]();
         captured.loop.runPosted();
-        EXPECT_TRUE(captured.logged("audio configuration changed mid-hold; the engine kept running"));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::changedMidHoldKeptRunning));
         captured.script.platformRunning = false;
         captured.script.handlers[0]();
         captured.loop.runPosted();
-        EXPECT_TRUE(captured.logged("mid-hold and stopped the engine — replacing it after the hold"));
+        EXPECT_TRUE(captured.logged(MicrophoneEvent::changedMidHoldStopped));
         EXPECT_EQ(captured.capture.engineNumber(), 1);
         captured.capture.stop();
         EXPECT_EQ(captured.capture.engineNumber(), 2);

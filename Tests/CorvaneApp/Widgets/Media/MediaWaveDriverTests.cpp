@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Widgets/Media/MediaWaveEvents.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeMediaPlayers.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {
@@ -90,9 +92,13 @@ protected:
         EXPECT_TRUE(done());
         return clock.now().secondsSince(from);
     }
-    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
-    int countLogged(const std::string& prefix) const {
-        return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(log, event, details...);
+    }
+    template <test::LogEvent Event, typename... Details>
+    int countLogged(Event event, const Details&... details) const {
+        return int(test::countEventLines(log, event, details...));
     }
 
     FakeMediaPlayers players;
@@ -122,11 +128,11 @@ TEST_F(MediaWaveDriverTest, StartsOnAPlayingTrackAndFollowsTheSound) {
     EXPECT_GT(m.waveLevels()[2], 0.12);
     EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
     EXPECT_EQ(m.tapStatus(), "Following Spotify.");
-    EXPECT_TRUE(logged("  diagnosis → following (heard=true fired=true tick=1)"));
-    EXPECT_EQ(countLogged("  pump #1 levels="), 1);
+    EXPECT_TRUE(logged(MediaWaveEvent::diagnosis, "following", "true", "true", "1"));
+    EXPECT_EQ(countLogged(MediaWaveEvent::pump, "1"), 1);
     EXPECT_TRUE(m.islandPlaying());
     ticks(40);
-    EXPECT_EQ(countLogged("  pump #"), 1);
+    EXPECT_EQ(countLogged(MediaWaveEvent::pump), 1);
     EXPECT_EQ(world.drained, 41);
     // Sound keeps the island playing.
     EXPECT_FALSE(m.silentSince());
@@ -209,7 +215,7 @@ TEST_F(MediaWaveDriverTest, SilenceAfterFourSecondsPausesTheIslandAndIsDiagnosed
     EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::starting);
     ticks(1);
     EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::deniedCapture);
-    EXPECT_TRUE(logged("  diagnosis → deniedCapture (heard=false fired=true tick=30)"));
+    EXPECT_TRUE(logged(MediaWaveEvent::diagnosis, "deniedCapture", "false", "true", "30"));
     EXPECT_TRUE(m.tapStatusIsProblem());
     EXPECT_TRUE(m.tapStatusNeedsPermission());
     EXPECT_EQ(m.tapStatus(), "The wave can't hear Spotify: the desktop is keeping its sound from Corvane.");
@@ -220,14 +226,14 @@ TEST_F(MediaWaveDriverTest, SilenceAfterFourSecondsPausesTheIslandAndIsDiagnosed
     EXPECT_NEAR(ticksUntil([&] { return m.silentSince().has_value(); }, 60), 2.5, 0.06);
     EXPECT_EQ(m.silentSince(), kStart);
     EXPECT_GT(changes, before);
-    EXPECT_TRUE(logged("  silent: nothing to hear"));
+    EXPECT_TRUE(logged(MediaWaveEvent::silent));
     EXPECT_FALSE(m.islandPlaying());
     EXPECT_EQ(m.islandPausedAt(), kStart);
     // Sound again clears it.
     world.bands = {0, 0, 1, 0, 0};
     ticks(1);
     EXPECT_FALSE(m.silentSince());
-    EXPECT_TRUE(logged("  sound again"));
+    EXPECT_TRUE(logged(MediaWaveEvent::soundAgain));
     EXPECT_TRUE(m.islandPlaying());
 }
 
@@ -236,7 +242,7 @@ TEST_F(MediaWaveDriverTest, NoDeliveryAtAllIsAProblemWithoutPermission) {
     auto& m = started();
     ticks(30);
     EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::neverDelivered);
-    EXPECT_TRUE(logged("  diagnosis → neverDelivered (heard=false fired=false tick=30)"));
+    EXPECT_TRUE(logged(MediaWaveEvent::diagnosis, "neverDelivered", "false", "false", "30"));
     EXPECT_TRUE(m.tapStatusIsProblem());
     EXPECT_FALSE(m.tapStatusNeedsPermission());
     EXPECT_EQ(m.tapStatus(), waveTapMessage(WaveTapDiagnosis::neverDelivered, "Spotify"));
@@ -270,7 +276,7 @@ TEST_F(MediaWaveDriverTest, RestsAfterLongSilenceAndWakesOnTheNextSongOnTrial) {
     // 180 s of silence: the tap rests, the silence stays.
     EXPECT_NEAR(ticksUntil([&] { return !m.isTapListening(); }, 3700), 180, 0.06);
     EXPECT_TRUE(m.waveResting());
-    EXPECT_TRUE(logged("stop: heard nothing for 180s, until the player changes"));
+    EXPECT_TRUE(logged(MediaWaveEvent::heardNothing, "180"));
     EXPECT_EQ(m.silentSince(), kStart);
     EXPECT_TRUE(m.waveLevels().empty());
     EXPECT_EQ(world.alive, 0);
@@ -287,12 +293,12 @@ TEST_F(MediaWaveDriverTest, RestsAfterLongSilenceAndWakesOnTheNextSongOnTrial) {
     EXPECT_EQ(world.made, 2);
     EXPECT_TRUE(m.isTapListening());
     EXPECT_FALSE(m.waveResting());
-    EXPECT_TRUE(logged("listening again: the player changed"));
+    EXPECT_TRUE(logged(MediaWaveEvent::listeningAgain));
     EXPECT_EQ(m.silentSince(), kStart);
     // On trial: 30 s of silence rest it again.
     EXPECT_NEAR(ticksUntil([&] { return !m.isTapListening(); }, 700), 30, 0.06);
     EXPECT_TRUE(m.waveResting());
-    EXPECT_TRUE(logged("stop: heard nothing for 30s, until the player changes"));
+    EXPECT_TRUE(logged(MediaWaveEvent::heardNothing, "30"));
 }
 
 TEST_F(MediaWaveDriverTest, RestingStatusWithoutAProblemNamesThePlayer) {
@@ -322,7 +328,7 @@ TEST_F(MediaWaveDriverTest, SwitchingOffStopsTheTapOrEndsTheRest) {
     EXPECT_FALSE(m.silentSince());
     EXPECT_FALSE(m.tapStatus());
     EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::starting);
-    EXPECT_TRUE(logged("stop"));
+    EXPECT_TRUE(logged(MediaWaveEvent::stop));
 
     // On again, then a rest, then off during the rest.
     m.setReactiveWave(true);
@@ -395,7 +401,7 @@ TEST_F(MediaWaveDriverTest, ListensOnlyWhileTheWaveIsShownOrASilenceHoldsItBack)
     EXPECT_EQ(world.alive, 0);
     EXPECT_TRUE(m.waveLevels().empty());
     EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
-    EXPECT_TRUE(logged("stop: the wave is out of sight"));
+    EXPECT_TRUE(logged(MediaWaveEvent::outOfSight));
     // Refreshes while out of sight make no tap, and the pump stays still.
     refresh();
     ticks(5);

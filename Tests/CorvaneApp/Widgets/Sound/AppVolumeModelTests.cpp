@@ -4,11 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneApp/Services/DiagnosticLogRules/OwnerLogs.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeEvents.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
 #include "Support/Fakes/FakeMediaPlayers.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Sound/FakeRunningApplications.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -69,15 +71,9 @@ protected:
         for (std::string line; std::getline(in, line);) result.push_back(line.substr(line.find("  ") + 2));
         return result;
     }
-    bool logged(const std::string& text) const {
-        for (const auto& line : lines())
-            if (line == text) return true;
-        return false;
-    }
-    bool loggedStart(const std::string& text) const {
-        for (const auto& line : lines())
-            if (line.starts_with(text)) return true;
-        return false;
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return test::hasEventLine(lines(), event, details...);
     }
     uint32_t volumeOf(uint32_t index) { return audio.stream(index)->channelVolumes.at(0); }
     AudibleApp alpha() const { return AudibleApp("org.alpha", {10}, "Alpha"); }
@@ -116,7 +112,8 @@ TEST_F(AppVolumeModelTest, AudibleApplicationsAndTheRecentlyQuiet) {
     auto model = makeModel();
     model->start();
     ASSERT_EQ(model->apps().size(), 3u);
-    EXPECT_TRUE(logged("audible: Alpha[org.alpha] pids=[10], Beta[org.beta] pids=[20], player[player] pids=[40]"))
+    EXPECT_TRUE(logged(AppVolumeEvent::audible,
+                       "Alpha[org.alpha] pids=[10], Beta[org.beta] pids=[20], player[player] pids=[40]"))
         << lines().size();
     EXPECT_EQ(model->icon("org.alpha"), "alpha-icon");
 
@@ -140,7 +137,7 @@ TEST_F(AppVolumeModelTest, AudibleApplicationsAndTheRecentlyQuiet) {
     quiet(1);
     quiet(3);
     model->refresh();
-    EXPECT_TRUE(logged("audible: (nothing)"));
+    EXPECT_TRUE(logged(AppVolumeEvent::audibleNothing));
     EXPECT_EQ(model->shownSlots(4), 3);
 }
 
@@ -153,8 +150,8 @@ TEST_F(AppVolumeModelTest, LevelsHoldTheStreamsAndPutThemBack) {
     model->setGain(0.5f, alpha());
     ASSERT_NE(model->tap("org.alpha"), nullptr);
     EXPECT_EQ(volumeOf(1), serverVolume(0.5));
-    EXPECT_TRUE(logged("org.alpha: pids [10] → 1 stream(s) [1]"));
-    EXPECT_TRUE(logged("org.alpha: tap running (sink inputs=[1], out=speakers)"));
+    EXPECT_TRUE(logged(AppVolumeEvent::streams, "org.alpha", "[10]", "1", "[1]"));
+    EXPECT_TRUE(logged(AppVolumeEvent::tapRunning, "org.alpha", "[1]", "speakers"));
     EXPECT_EQ(held.holds().size(), 1u);
 
     const size_t count = lines().size();
@@ -190,7 +187,7 @@ TEST_F(AppVolumeModelTest, TheWatchdogBacksOutOrSeesDelivery) {
     clock.advance(2.4);
     EXPECT_NE(model->tap("org.alpha"), nullptr) << "the first round of the output may take its time";
     clock.advance(0.4);
-    EXPECT_TRUE(logged("org.alpha: no buffers after 2800ms — backing out"));
+    EXPECT_TRUE(logged(AppVolumeEvent::noBuffers, "org.alpha", "2800"));
     EXPECT_EQ(model->tap("org.alpha"), nullptr);
     EXPECT_EQ(model->failures().at("org.alpha"), AppVolumeModel::levelNotApplied());
     EXPECT_EQ(volumeOf(1), kFull);
@@ -201,13 +198,14 @@ TEST_F(AppVolumeModelTest, TheWatchdogBacksOutOrSeesDelivery) {
     EXPECT_TRUE(model->failures().empty());
     audio.readAll(0.032f);  // a tone at half scale, heard through 0.4 of the volume
     clock.advance(0.4);
-    EXPECT_TRUE(loggedStart("org.alpha: delivering in=0.5000 out=0.0320 src=1×256B dst=1×256B calls=1"))
+    EXPECT_TRUE(logged(AppVolumeEvent::delivering, "org.alpha",
+                       test::startingWith("in=0.5000 out=0.0320 src=1×256B dst=1×256B calls=1")))
         << lines().back();
     audio.readAll();
     clock.advance(1.6);  // the poll at 2 s keeps the hold: its count advances
     audio.readAll();
     clock.advance(0.4);
-    EXPECT_TRUE(loggedStart("org.alpha: +2s "));
+    EXPECT_TRUE(logged(AppVolumeEvent::afterTwoSeconds, "org.alpha"));
     EXPECT_NE(model->tap("org.alpha"), nullptr);
 }
 
@@ -220,7 +218,7 @@ TEST_F(AppVolumeModelTest, SupervisionAbandonsAStalledHoldAndRebuildsOnChanges) 
     clock.advance(2);  // first supervision: kept
     ASSERT_NE(model->tap("org.alpha"), nullptr);
     clock.advance(2);  // nothing read since
-    EXPECT_TRUE(logged("org.alpha: supervise → abandon (calls=1 advancing=false output=true)"));
+    EXPECT_TRUE(logged(AppVolumeEvent::superviseAbandon, "org.alpha", "1", "false", "true"));
     EXPECT_EQ(model->tap("org.alpha"), nullptr);
     EXPECT_EQ(volumeOf(1), kFull);
 
@@ -231,7 +229,7 @@ TEST_F(AppVolumeModelTest, SupervisionAbandonsAStalledHoldAndRebuildsOnChanges) 
     EXPECT_EQ(model->tap("org.alpha")->outputUID(), "phones");
     audio.current = "speakers";
     audio.tellChanges();
-    EXPECT_TRUE(logged("org.alpha: output moved phones → speakers, rebuilding"));
+    EXPECT_TRUE(logged(AppVolumeEvent::outputMoved, "org.alpha", "phones", "speakers"));
     EXPECT_EQ(model->tap("org.alpha")->outputUID(), "speakers");
     EXPECT_EQ(volumeOf(1), serverVolume(0.5));
     audio.tellChanges();
@@ -241,7 +239,7 @@ TEST_F(AppVolumeModelTest, SupervisionAbandonsAStalledHoldAndRebuildsOnChanges) 
     audio.readAll();
     play(2, 11);
     clock.advance(2);
-    EXPECT_TRUE(logged("org.alpha: processes changed [10] → [10, 11], rebuilding"));
+    EXPECT_TRUE(logged(AppVolumeEvent::processesChanged, "org.alpha", "[10]", "[10, 11]"));
     EXPECT_EQ(model->tap("org.alpha")->tappedPIDs(), (std::vector<pid_t>{10, 11}));
     EXPECT_EQ(volumeOf(2), serverVolume(0.5));
 
@@ -264,7 +262,7 @@ TEST_F(AppVolumeModelTest, ACombinedOutputIsRefusedAndFailsOpen) {
     model->setGain(0.5f, alpha());
     EXPECT_EQ(model->failures().at("org.alpha"), AppVolumeTap::multiOutputRefusal());
     EXPECT_EQ(AppVolumeTap::multiOutputRefusal(), "Per-app volume doesn't work with a combined output yet.");
-    EXPECT_TRUE(logged("org.alpha: 2 real outputs behind both — refusing, fail open"));
+    EXPECT_TRUE(logged(AppVolumeEvent::multiOutputRefused, "org.alpha", "2", "both"));
     EXPECT_EQ(volumeOf(1), kFull);
     EXPECT_TRUE(audio.listened.empty());
 
@@ -526,7 +524,7 @@ TEST_F(AppVolumeModelTest, ARefusingPlayerIsHeldThroughItsStreamsAtTheLevelItWou
     players.volumeTrouble[MediaPlayerKind::otherPlayer] = MediaPlayers::VolumeAnswer::Status::refused;
     clock.advance(2);
     players.answerVolumes();
-    EXPECT_TRUE(logged("mpv: not allowed to control its volume, using the mixer"));
+    EXPECT_TRUE(logged(AppVolumeEvent::notAllowed, "mpv"));
     EXPECT_TRUE(model->refusedPlayers().contains("mpv"));
     EXPECT_EQ(model->player("mpv"), std::nullopt);
     // Its level is the one it would return to, not the mute's silence; still muted, now held.

@@ -3,10 +3,12 @@
 #include <fstream>
 
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsEvents.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -90,10 +92,18 @@ protected:
         return model;
     }
 
-    bool logged(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
+    // Whether a control logged the event (with these details); the lines read "<control>  <line>".
+    template <test::LogEvent Event, typename... Details>
+    bool logged(std::optional<Control> control, Event event, const Details&... details) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            const auto gap = line.find("  ");
+            if (gap == std::string::npos || (control && line.substr(0, gap) != toString(*control))) return false;
+            return test::isEventLine(std::string_view(line).substr(gap + 2), event, details...);
+        });
+    }
+    template <test::LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return logged(std::nullopt, event, details...);
     }
 
     test::TemporaryHome home;
@@ -122,9 +132,10 @@ TEST_F(SystemControlsModelTest, TilePressHoldsUntilTurnedOffAndAnnounces) {
     EXPECT_TRUE(model->isAwake());
     EXPECT_TRUE(model->isOn(Control::awake));
     EXPECT_EQ(model->awakeUntil(), std::nullopt);
-    EXPECT_FALSE(logged("ends in"));
-    EXPECT_TRUE(logged("awake  pressed · reads off"));
-    EXPECT_TRUE(logged("awake  Inhibit(sleep:idle, screen saver) → held, holding 1"));
+    EXPECT_FALSE(logged(SystemControlsEvent::endsIn));
+    EXPECT_TRUE(logged(Control::awake, SystemControlsEvent::pressedReads, "off"));
+    EXPECT_TRUE(
+        logged(Control::awake, SystemControlsEvent::inhibitHeld, "Inhibit(sleep:idle, screen saver)", "held", "1"));
     clock.advance(1);
     model->activate(Control::awake);
     EXPECT_TRUE(holds.live.empty());
@@ -157,7 +168,7 @@ TEST_F(SystemControlsModelTest, RefusedReHoldLetsGo) {
     EXPECT_FALSE(model->isAwake());
     EXPECT_EQ(model->awakeUntil(), std::nullopt);
     EXPECT_EQ(letGo, 1);
-    EXPECT_TRUE(logged("→ refused, nothing held"));
+    EXPECT_TRUE(logged(SystemControlsEvent::inhibitRefused, test::anyDetail, "refused"));
 }
 
 TEST_F(SystemControlsModelTest, TimedKeepAwakeEndsWithANote) {
@@ -166,7 +177,7 @@ TEST_F(SystemControlsModelTest, TimedKeepAwakeEndsWithANote) {
     model->keepAwake(Choice::lasting(30), start);
     EXPECT_EQ(model->awakeUntil(), start.addingSeconds(1800));
     EXPECT_EQ(model->awakeSince(), start);
-    EXPECT_TRUE(logged("awake  ends in 1800s"));
+    EXPECT_TRUE(logged(Control::awake, SystemControlsEvent::endsIn, "1800"));
     // Adding time at 10:20 moves the end to 11:00 and keeps the start.
     clock.advance(1200);
     model->addAwakeTime(clock.now());
@@ -181,7 +192,7 @@ TEST_F(SystemControlsModelTest, TimedKeepAwakeEndsWithANote) {
     EXPECT_EQ(model->failure()->sentence, "Keep awake ended. Your computer can sleep again.");
     EXPECT_TRUE(model->failure()->isNote);
     EXPECT_EQ(letGo, 1);
-    EXPECT_TRUE(logged("time up (0s past the end) — letting go"));
+    EXPECT_TRUE(logged(SystemControlsEvent::timeUp, "0"));
 }
 
 TEST_F(SystemControlsModelTest, AddedTimeAfterAnUnhandledEndStartsFromNow) {
@@ -219,7 +230,7 @@ TEST_F(SystemControlsModelTest, ClockChangesAndWakeEndAPassedPeriod) {
     ASSERT_TRUE(clockChanged);
     clockChanged();
     EXPECT_FALSE(model->isAwake());
-    EXPECT_TRUE(logged("time up"));
+    EXPECT_TRUE(logged(SystemControlsEvent::timeUp));
     // Sleeping through the end: the timers' clock stood still, the wake notice ends it at once.
     wallJump = 0;
     clock.advance(60);
@@ -229,7 +240,7 @@ TEST_F(SystemControlsModelTest, ClockChangesAndWakeEndAPassedPeriod) {
     ASSERT_TRUE(woke);
     woke();
     EXPECT_FALSE(model->isAwake());
-    EXPECT_TRUE(logged("time up (100s past the end) — letting go"));
+    EXPECT_TRUE(logged(SystemControlsEvent::timeUp, "100"));
     // The clock set forward past the end ends it at the clock-change notice.
     wallJump = 0;
     model->keepAwake(Choice::lasting(30), clock.now());
@@ -248,7 +259,7 @@ TEST_F(SystemControlsModelTest, BatteryCutoffRefusesAndStops) {
     ASSERT_TRUE(model->failure());
     EXPECT_EQ(model->failure()->sentence,
               "The battery is below 20%, where keep awake stops. Plug in, or lower the cutoff in Settings.");
-    EXPECT_TRUE(logged("not held: battery 19% on battery, below the 20% cutoff"));
+    EXPECT_TRUE(logged(SystemControlsEvent::notHeldBattery, "19", "20"));
     battery = {21, true};
     model->toggleAwake();
     EXPECT_TRUE(model->isAwake());
@@ -337,12 +348,12 @@ TEST_F(SystemControlsModelTest, WiFiSwitchesAndSaysWhyNot) {
     model->activate(Control::wifi);
     EXPECT_FALSE(radio);
     EXPECT_FALSE(model->isWiFiOn());
-    EXPECT_TRUE(logged("wifi  setPower(false) on wlan0 → ok; radio reads off"));
+    EXPECT_TRUE(logged(Control::wifi, SystemControlsEvent::wifiSetPower, "false", "wlan0", "ok", "off"));
     hasWiFi = false;
     model->activate(Control::wifi);
     ASSERT_TRUE(model->failure());
     EXPECT_EQ(model->failure()->sentence, "This computer has no Wi-Fi.");
-    EXPECT_TRUE(logged("no Wi-Fi interface — nothing attempted"));
+    EXPECT_TRUE(logged(SystemControlsEvent::noWiFiInterface));
     networkManager = false;
     model->activate(Control::wifi);
     EXPECT_EQ(model->failure()->sentence, SystemControlsModel::wifiRefused());
@@ -398,10 +409,11 @@ TEST_F(SystemControlsModelTest, ScreenshotToolGetsTheWholePathWhileTheLogHidesTh
     EXPECT_TRUE(file.filename().string().starts_with("Screenshot from 20"));
     EXPECT_EQ(file.filename().string().size(), std::string("Screenshot from 2026-12-27 09-37-45.png").size());
     EXPECT_EQ(file.filename().string().find('.'), file.filename().string().size() - 4);
-    ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited 0"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(Control::capture, SystemControlsEvent::toolExited, "sh", "0"); }));
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(notices, (std::vector<std::pair<std::string, std::filesystem::path>>{{"Screenshot saved", file}}));
-    EXPECT_TRUE(logged("capture  launched /bin/sh -c printf shot > \"$0\" ~/Screenshots/*.png → pid "));
+    EXPECT_TRUE(logged(Control::capture, SystemControlsEvent::launched, "/bin/sh",
+                       "-c printf shot > \"$0\" ~/Screenshots/*.png"));
     for (const auto& line : lines) EXPECT_EQ(line.find("Screenshot from"), std::string::npos) << line;
 }
 
@@ -436,8 +448,8 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
     ASSERT_TRUE(test::waitUntil(ready));
     model.activate(Control::record);
     ASSERT_TRUE(test::waitUntil([&] { return !model.isOn(Control::record); }));
-    EXPECT_TRUE(logged("record  stopping pid"));
-    EXPECT_TRUE(logged("record  sh exited 0"));
+    EXPECT_TRUE(logged(Control::record, SystemControlsEvent::stoppingRecorder));
+    EXPECT_TRUE(logged(Control::record, SystemControlsEvent::toolExited, "sh", "0"));
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(home.root() / "Screencasts"))
         if (entry.path().extension() == ".webm") files.push_back(entry.path());
@@ -487,7 +499,7 @@ TEST_F(SystemControlsModelTest, TheStopKeyIsHeldWhileRecordingAndStopsIt) {
     EXPECT_EQ(key, (std::pair<uint32_t, uint32_t>{15, 0x1A00}));
     ASSERT_TRUE(grabber.onPress);
     grabber.onPress(id);
-    EXPECT_TRUE(logged("record  stop key pressed"));
+    EXPECT_TRUE(logged(Control::record, SystemControlsEvent::recordStopKey));
     ASSERT_TRUE(test::waitUntil([&] { return !model.isRecording(); }));
     EXPECT_TRUE(grabber.held.empty());
     EXPECT_EQ(model.recordingStopKeys(), std::nullopt);
@@ -523,15 +535,15 @@ TEST_F(SystemControlsModelTest, TheScreenshotWaitsForTheIslandToCloseAndHoldsItC
     model.activate(Control::capture);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(launches, 0) << "no selection while the island is open";
-    EXPECT_TRUE(logged("capture  closing the island first"));
+    EXPECT_TRUE(logged(Control::capture, SystemControlsEvent::closingIslandFirst));
     EXPECT_EQ(holds, 1);
 
     asked.front()();
     EXPECT_EQ(launches, 1);
     EXPECT_EQ(holds, 1) << "the island stays closed while the tool runs";
-    ASSERT_TRUE(test::waitUntil([&] { return logged("capture  launched /bin/sh"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(Control::capture, SystemControlsEvent::launched, "/bin/sh"); }));
     std::ofstream(file.string() + ".go").put('\n');
-    ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited 0"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logged(Control::capture, SystemControlsEvent::toolExited, "sh", "0"); }));
     EXPECT_EQ(holds, 0);
     EXPECT_TRUE(std::filesystem::exists(file));
     // The next press asks again.
@@ -560,7 +572,7 @@ TEST_F(SystemControlsModelTest, OnlyAWrittenFileIsAnnounced) {
         services.notifySaved = [&](const std::string&, const std::filesystem::path&) { ++notices; };
         SystemControlsModel model(defaults, holds.functions(), std::move(services));
         model.activate(Control::capture);
-        ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return logged(Control::capture, SystemControlsEvent::toolExited, "sh"); }));
         EXPECT_EQ(notices, 0);
     }
 }
