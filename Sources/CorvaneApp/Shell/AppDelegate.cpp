@@ -84,6 +84,7 @@
 #include "CorvaneApp/Shell/SharedParts.hpp"
 #include "CorvaneApp/Shell/ShelfParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
+#include "CorvaneApp/Shell/SpeechModelParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
@@ -230,14 +231,14 @@ AppDelegate::~AppDelegate() {
     island_.reset();
     // The views and menus go before the models they show; window layouts after the tray menu that
     // holds their submenu.
-    statusItem_.reset();
+    menus_.statusItem.reset();
     windowLayouts_.reset();
     if (settingsWindow_) settingsWindow_->closeWindow();
     settingsPages_.reset();
     if (meetings_) meetings_->setLocalModel(nullptr, false);
     dictation_.reset();
-    delete mainMenu_.data();
-    handOver_.reset();
+    delete menus_.mainMenu.data();
+    instance_.handOver.reset();
     // The call monitor reads the sound widget's server connection: it goes before the widgets.
     calls_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
@@ -250,7 +251,7 @@ AppDelegate::~AppDelegate() {
     diagnostics_.reset();
     screens_.reset();
     shared_.reset();
-    sessionEnd_.reset();
+    instance_.sessionEnd.reset();
 }
 
 bool AppDelegate::isDemoMode() { return LaunchOptions::isDemoMode(); }
@@ -277,8 +278,8 @@ CorvaneCopy* AppDelegate::corvaneCopy() const { return shared_ ? &shared_->copy(
 WindowLayoutModel* AppDelegate::windowLayouts() const { return windowLayouts_ ? &windowLayouts_->model() : nullptr; }
 
 bool AppDelegate::start() {
-    if (launched_) return true;
-    launched_ = true;
+    if (instance_.launched) return true;
+    instance_.launched = true;
     // A gallery launch draws canned states and does nothing else: no lock, socket, hooks or
     // models, and so nothing of the person's is read, written or saved at the end.
     std::vector<std::string> processArguments;
@@ -292,8 +293,8 @@ bool AppDelegate::start() {
     if (!claimOrHandOver(arguments, launchSocket)) return false;
     settleAsTheRunningInstance(launchSocket);
     // The outage drill is read once and holds for the whole run.
-    outage_ = PretendOutage::fromArguments(arguments);
-    network_ = std::make_unique<NetworkAccess>(outage_);
+    network_.outage = PretendOutage::fromArguments(arguments);
+    network_.access = std::make_unique<NetworkAccess>(network_.outage);
     makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
     trace_->note([backgroundCursor] {
@@ -341,7 +342,7 @@ bool AppDelegate::claimOrHandOver(const std::vector<std::string>& arguments,
         Log::app().notice("handed this launch to the running Corvane");
     } else {
         Log::app().error("the running Corvane did not answer this launch");
-        handOverStatus_ = 1;
+        instance_.handOverStatus = 1;
     }
     return false;
 }
@@ -351,15 +352,15 @@ bool AppDelegate::claimOrHandOver(const std::vector<std::string>& arguments,
 void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launchSocket) {
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
     // A quit while the session ends (log out, shut down) never stops to ask.
-    sessionEnd_ = QuitQuestion::watchSessionEnd();
-    handOver_ = std::make_unique<LinkHandOver>();
-    handOver_->listen(launchSocket, [this](const LaunchRequest& request) { handleLaunchRequest(request); });
+    instance_.sessionEnd = QuitQuestion::watchSessionEnd();
+    instance_.handOver = std::make_unique<LinkHandOver>();
+    instance_.handOver->listen(launchSocket, [this](const LaunchRequest& request) { handleLaunchRequest(request); });
 }
 
 // Crash reports start early, so that the rest of the launch is covered; a demo run starts neither
 // diagnostic.
 void AppDelegate::makeDiagnostics() {
-    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_, *network_);
+    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_, *network_.access);
     if (!isDemoMode()) diagnostics_->launchCrashReports();
 }
 
@@ -390,7 +391,7 @@ void AppDelegate::refreshHooks() {
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     // A drill of failing online services is announced right after the identity migration.
     DiagnosticLog meetings = CallDiagnostics::writer(ownerLogs_, CallDiagnostics::file());
-    outage_.announce([&meetings](const std::string& line) { meetings.write(line); });
+    network_.outage.announce([&meetings](const std::string& line) { meetings.write(line); });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
@@ -458,7 +459,7 @@ void AppDelegate::makeSettingsWindow() {
     // is first built.
     meetings_ = std::make_unique<CallNotesParts>(
         CallNotesParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock(), &shared_->copy(),
-                              &diagnostics_->usage(), &network_->covered()});
+                              &diagnostics_->usage(), &network_.access->covered()});
     callsPage_ = std::make_unique<CallsPageParts>(CallsPageParts::Hooks{
         &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }
@@ -547,12 +548,7 @@ std::function<void(SettingsPageViews&)> AppDelegate::clipboardAndPermissionsPage
 // The Whisper models: fetched only when the person asks, from the hub the environment names
 // (HF_ENDPOINT, as the hub's own clients read it) when that is a secure address.
 void AppDelegate::makeSpeechModels() {
-    auto hub = SpeechModelDownload::hub(locations::environment("HF_ENDPOINT"));
-    const OwnerLogs* logs = &ownerLogs_;
-    speechModelDownload_ = std::make_unique<SpeechModelDownload>(
-        network_->covered(), locations::stateFolder(), hub.value_or(QUrl()),
-        [logs](const std::string& line) { CallDiagnostics::writer(*logs, CallDiagnostics::file()).write(line); });
-    speechModels_ = std::make_unique<LiveSpeechModelChoices>(*speechModelDownload_, defaults_);
+    speechModels_ = std::make_unique<SpeechModelParts>(network_.access->covered(), ownerLogs_, defaults_);
 }
 
 // The Voice page over the dictation model, the local model's layer and the speech engine.
@@ -566,7 +562,7 @@ std::function<void(SettingsPageViews&)> AppDelegate::voicePageView() {
             page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
             page.hasNotesService = VoicePageRules::namesNotesService(InstallLayout::infoValue("CVNotesServiceAddress"));
             addCallLanguageReads(page, self->dictation_->speech());
-            page.speechModels = self->speechModels_.get();
+            page.speechModels = self->speechModels_ ? &self->speechModels_->choices() : nullptr;
             return page;
         });
     };
@@ -622,7 +618,7 @@ void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
     WidgetParts::Hooks hooks;
     hooks.calls = &meetings_->callsTab();
-    hooks.network = &network_->plain();
+    hooks.network = &network_.access->plain();
     hooks.defaults = &defaults_;
     hooks.shared = shared_.get();
     hooks.agents = agents_->widgets();
@@ -635,13 +631,13 @@ void AppDelegate::makeWidgets() {
     };
     widgets_ = std::make_unique<WidgetParts>(std::move(hooks));
     // The one local model client, handed to dictation's tidy-up, the call notes and the setup.
-    localModel_ = std::make_unique<LocalModelParts>(network_->plain(), defaults_);
+    localModel_ = std::make_unique<LocalModelParts>(network_.access->plain(), defaults_);
     // Dictation after the clipboard; it starts with the interface.
     DictationParts::Hooks dictation;
     dictation.defaults = &defaults_;
     dictation.ownerLogs = &ownerLogs_;
     dictation.notifications = &shared_->notifications();
-    dictation.drillHidesModel = outage_.hidesLocalModel;
+    dictation.drillHidesModel = network_.outage.hidesLocalModel;
     dictation.copy = &shared_->copy();
     dictation.localModel = &localModel_->model();
     dictation.openPermissions = [self] {
@@ -658,7 +654,7 @@ void AppDelegate::makeWidgets() {
     dictation.syntheticKeys = shared_->syntheticKeys();
     dictation_ = std::make_unique<DictationParts>(dictation);
     // Call notes are written with the same local model client as dictation's tidy-up.
-    meetings_->setLocalModel(&localModel_->model(), outage_.hidesLocalModel);
+    meetings_->setLocalModel(&localModel_->model(), network_.outage.hidesLocalModel);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
@@ -690,8 +686,8 @@ void AppDelegate::makeIsland() {
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
-    hooks.notesBanner = &meetings_->makeBanner(localModel_ ? &localModel_->model() : nullptr, outage_.hidesLocalModel,
-                                               &shared_->copy());
+    hooks.notesBanner = &meetings_->makeBanner(localModel_ ? &localModel_->model() : nullptr,
+                                               network_.outage.hidesLocalModel, &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -749,7 +745,7 @@ void AppDelegate::makeSetup() {
     hooks.firstSteps = &widgets_->firstSteps().model();
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
-    hooks.drillHidesModel = outage_.hidesLocalModel;
+    hooks.drillHidesModel = network_.outage.hidesLocalModel;
     hooks.localModel = localModel_ ? &localModel_->model() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
@@ -762,7 +758,7 @@ void AppDelegate::makeSetup() {
     steps.isPackaged = [] { return InstallLayout::isInstalled(); };
     steps.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
     steps.language = [] { return l10n::currentLanguage(); };
-    steps.speechModels = speechModels_.get();
+    steps.speechModels = speechModels_ ? &speechModels_->choices() : nullptr;
     hooks.stepParts = std::make_shared<const SetupStepParts>(std::move(steps), &widgets_->calendar().model(),
                                                              &widgets_->clipboard().model(),
                                                              dictation_ ? &dictation_->model() : nullptr);
@@ -828,7 +824,7 @@ void AppDelegate::installStatusItem() {
     QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(),
                                               windowLayouts_ ? windowLayouts_->menu().makeMenu() : nullptr);
     QPointer<AppDelegate> self(this);
-    statusItem_ = std::make_unique<StatusItem>(
+    menus_.statusItem = std::make_unique<StatusItem>(
         menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; }, trace_.get());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         Log::app().notice("no system tray on this desktop; launching Corvane again brings its window forward");
@@ -836,7 +832,7 @@ void AppDelegate::installStatusItem() {
 
 void AppDelegate::installMainMenu() {
     QMenuBar* bar = StatusMenus::makeMainMenu(menuActions());
-    mainMenu_ = bar;
+    menus_.mainMenu = bar;
     if (appWindow()) appWindow()->setMainMenu(bar);
 }
 
@@ -939,8 +935,8 @@ bool AppDelegate::confirmQuit() {
 }
 
 void AppDelegate::saveBeforeQuit() {
-    if (terminated_) return;
-    terminated_ = true;
+    if (instance_.terminated) return;
+    instance_.terminated = true;
     // The clean-exit marker ends first, then the usage counts keep what waits.
     if (diagnostics_) diagnostics_->willQuit();
     // A copy whose save still waits for its second is written now.
@@ -952,7 +948,7 @@ void AppDelegate::saveBeforeQuit() {
     // it was left.
     if (runtime_) runtime_->willTerminate();
     if (appWindow()) appWindow()->saveFrame();
-    if (handOver_) handOver_->close();
+    if (instance_.handOver) instance_.handOver->close();
 }
 
 void AppDelegate::showWindowOnRelaunch() {

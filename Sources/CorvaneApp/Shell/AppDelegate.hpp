@@ -23,8 +23,6 @@ class AppRuntime;
 class CallParts;
 class CallNotesParts;
 class CallsPageParts;
-class SpeechModelDownload;
-class LiveSpeechModelChoices;
 class NetworkAccess;
 class RecordingParts;
 class CorvaneCopy;
@@ -52,6 +50,7 @@ class SettingsPageViews;
 class SettingsWindowParts;
 class SetupParts;
 class SharedParts;
+class SpeechModelParts;
 class StatusItem;
 class UpdaterModel;
 class WidgetParts;
@@ -82,7 +81,7 @@ public:
     bool start();
     // After a launch that did not go on: the process's exit status, 0 when the running instance
     // confirmed the hand-over and 1 when it did not answer.
-    int handOverStatus() const { return handOverStatus_; }
+    int handOverStatus() const { return instance_.handOverStatus; }
     // Whether a quit may go ahead now (it asks first while notes are being taken).
     bool confirmQuit();
     // The saves of the last moment, in order, then no more launches are taken. Runs once.
@@ -119,9 +118,9 @@ public:
     UpdaterModel* updater() const;
     SettingsModel* settingsModel() const;
     CorvaneWindowController* appWindow() const;
-    StatusItem* statusItem() const { return statusItem_.get(); }
-    QMenuBar* mainMenu() const { return mainMenu_; }
-    LinkHandOver* handOver() const { return handOver_.get(); }
+    StatusItem* statusItem() const { return menus_.statusItem.get(); }
+    QMenuBar* mainMenu() const { return menus_.mainMenu; }
+    LinkHandOver* handOver() const { return instance_.handOver.get(); }
     Moments* moments() const;
     ScreenHub* screenHub() const;
     IslandDisplayPolicy* displayPolicy() const;
@@ -171,18 +170,36 @@ private:
     MenuActions menuActions();
     void handleLaunchRequest(const LaunchRequest& request);
 
+    // This process as the running instance: whether the start-up ran, the exit status of a launch
+    // handed to another instance, the watch of the desktop session's end, the listener of later
+    // launches, and whether the last moment's saves ran.
+    struct Instance {
+        bool launched = false;
+        int handOverStatus = 0;
+        std::unique_ptr<SessionEndWatch> sessionEnd;
+        std::unique_ptr<LinkHandOver> handOver;
+        bool terminated = false;
+    };
+    // The outage drill the launch asked for: the covered online clients and every reader of the
+    // on-device model's availability (`hidesLocalModel`) take it from here; and the one network
+    // access of the program's HTTP clients, made once the drill is read.
+    struct Network {
+        PretendOutage outage;
+        std::unique_ptr<NetworkAccess> access;
+    };
+    // The tray's status item and the main window's menu bar, over the menus' actions.
+    struct Menus {
+        std::unique_ptr<StatusItem> statusItem;
+        QPointer<QMenuBar> mainMenu;
+    };
+
     // The parts in start order; they go in the order the destructor gives.
     DefaultsStore& defaults_;
     const OwnerLogs& ownerLogs_;
     // The island's trace, switched by the settings' "HoverTrace" key; every part that notes gets it.
     std::unique_ptr<HoverTrace> trace_;
-    std::unique_ptr<SessionEndWatch> sessionEnd_;
-    std::unique_ptr<LinkHandOver> handOver_;
-    // The outage drill the launch asked for: the covered online clients and every reader of the
-    // on-device model's availability (`hidesLocalModel`) take it from here.
-    PretendOutage outage_;
-    // The one network access of the program's HTTP clients, made once the drill is read.
-    std::unique_ptr<NetworkAccess> network_;
+    Instance instance_;
+    Network network_;
     // The one local model client; declared before its users so that it goes after them.
     std::unique_ptr<LocalModelParts> localModel_;
     // Usage counts and crash reports, inert until a collector and a crash address are configured.
@@ -206,15 +223,10 @@ private:
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;
-    std::unique_ptr<SpeechModelDownload> speechModelDownload_;
-    std::unique_ptr<LiveSpeechModelChoices> speechModels_;
+    std::unique_ptr<SpeechModelParts> speechModels_;
     // The recordings read into calls from the tray.
     std::unique_ptr<RecordingParts> recordings_;
-    std::unique_ptr<StatusItem> statusItem_;
-    QPointer<QMenuBar> mainMenu_;
-    bool launched_ = false;
-    int handOverStatus_ = 0;
-    bool terminated_ = false;
+    Menus menus_;
 };
 
 }  // namespace corvane

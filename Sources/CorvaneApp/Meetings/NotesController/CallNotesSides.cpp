@@ -1,7 +1,7 @@
 #include <QPointer>
 
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
-#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSidesHooks.hpp"
 
 namespace corvane {
 
@@ -29,7 +29,7 @@ CallSidesHooks CallNotesController::sidesHooks() {
         const auto found = keeper_.wordsHeard.find(side);
         return found == keeper_.wordsHeard.end() ? int64_t(0) : found->second;
     };
-    hooks.record = &keeper_.record;
+    hooks.record = [this]() -> const MeetingRecord* { return keeper_.record ? &*keeper_.record : nullptr; };
     hooks.setRecord = [this](MeetingRecord record) { setRecord(std::move(record)); };
     hooks.saveSoon = [this] { saveSoon(); };
     hooks.heard = [self](const CallTrack::Event& event, MeetingSpeaker side) {
@@ -38,14 +38,14 @@ CallSidesHooks CallNotesController::sidesHooks() {
     hooks.hearing = [self](const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side) {
         if (self) self->hearing(held, text, side);
     };
-    hooks.health = &health_;
+    hooks.health = [this] { return health_; };
     hooks.setHealth = [this](CallChannelHealth health) {
         if (health == health_) return;
         health_ = health;
         emit healthChanged();
     };
     hooks.setMuted = [this](bool muted) { setMuted(muted); };
-    hooks.startCheck = &startCheck_;
+    hooks.startCheck = [this] { return startCheck_; };
     hooks.setStartCheck = [this](CallStartCheck check) {
         if (startCheck_ == check) return;
         startCheck_ = check;

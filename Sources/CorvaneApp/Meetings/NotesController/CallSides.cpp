@@ -4,17 +4,13 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
-#include "CorvaneApp/Services/BlockingWork.hpp"
-#include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -31,31 +27,23 @@ void whenReady(QObject* context, std::shared_ptr<std::future<T>> future, std::fu
     });
 }
 
-AnalyzerFormat analyzerFormat(const SpeechFormat& format) {
-    return AnalyzerFormat{static_cast<double>(format.rate), static_cast<unsigned>(std::max(format.channels, 1)),
-                          AnalyzerFormat::Sample::float32};
-}
-
 }  // namespace
 
 CallSides::CallSides(Hooks hooks, Services services, QObject* parent)
-    : QObject(parent), hooks_(std::move(hooks)), services_(std::move(services)) {
-    if (!services_.audioClock) services_.audioClock = Clock::steady();
-    if (!services_.makeMicrophone && services_.devices)
-        services_.makeMicrophone = [devices = services_.devices] { return devices->microphone(); };
-    if (!services_.makeMicrophone) services_.makeMicrophone = makePulseMicrophoneEngine;
-}
+    : QObject(parent),
+      hooks_(std::move(hooks).completed()),
+      services_(std::move(services).completed()),
+      microphone_(hooks_, services_,
+                  [this](MeetingSpeaker speaker, const CallSpeech& speech) { return makeTrack(speaker, speech); }),
+      tap_(
+          hooks_, services_,
+          [this](MeetingSpeaker speaker, const CallSpeech& speech) { return makeTrack(speaker, speech); },
+          [this](CallTrack& track, double offset) { voices_.listen(track, offset); }),
+      voices_(hooks_, services_) {}
 
 CallSides::~CallSides() {
-    themRetry_.reset();
-    voicesLooking_.reset();
-    if (voices_) voices_->cancel();
-    stopMicrophone();
-    ++themRun_;
-    if (tap_) tap_->stop();
-    stopSpeakers();
-    if (mine_) mine_->close();
-    if (theirs_) theirs_->close();
+    // The parts stop their own captures as they go: the voices listener, the call tap, then the
+    // microphone and the speakers' tap.
     if (awake_ && services_.holds.release) services_.holds.release(*awake_);
 }
 
@@ -81,20 +69,15 @@ CallNotesController::Sides CallSides::sides() {
     return made;
 }
 
-void CallSides::log(const std::string& line) const {
-    if (hooks_.log) hooks_.log(line);
+CallTrack* CallSides::me() const {
+    CallTrack* mine = microphone_.track();
+    return mine && mine->speaker() == MeetingSpeaker::me ? mine : nullptr;
 }
 
-Date CallSides::now() const { return hooks_.now ? hooks_.now() : Date::now(); }
-
-const std::optional<MeetingRecord>& CallSides::record() const {
-    static const std::optional<MeetingRecord> none;
-    return hooks_.record ? *hooks_.record : none;
-}
-
-void CallSides::setSplittingVoices(bool splitting) {
-    splittingVoices_ = splitting;
-    if (hooks_.setSplittingVoices) hooks_.setSplittingVoices(splitting);
+CallTrack* CallSides::them() const {
+    if (CallTrack* theirs = tap_.track()) return theirs;
+    CallTrack* mine = microphone_.track();
+    return mine && mine->speaker() == MeetingSpeaker::them ? mine : nullptr;
 }
 
 std::vector<std::string> CallSides::knownWords(const DefaultsStore& settings) {
@@ -107,76 +90,34 @@ std::vector<std::string> CallSides::knownWords(const DefaultsStore& settings) {
     return words;
 }
 
-bool CallSides::echoRemovalOn(const DefaultsStore& settings) {
-    const auto stored = settings.value("meetings.echoRemoval");
-    return !(stored && stored->is_boolean() && !stored->get<bool>());
-}
-
 std::unique_ptr<CallTrack> CallSides::makeTrack(MeetingSpeaker speaker, const CallSpeech& speech) {
     const std::vector<std::string> vocabulary =
         hooks_.defaults ? knownWords(*hooks_.defaults) : std::vector<std::string>{};
     auto track = std::make_unique<CallTrack>(
         speaker, speech.listeners, CallNotesWriter::canRead, vocabulary,
-        [log = hooks_.log](const std::string& line) {
-            if (log) log(line);
-        },
-        [heard = hooks_.heard, speaker](const CallTrack::Event& event) {
-            if (heard) heard(event, speaker);
-        },
-        services_.engine, services_.reader);
-    track->setOnHearing(
-        [hearing = hooks_.hearing, speaker](const std::vector<MeetingSegment>& held, const std::string& text) {
-            if (hearing) hearing(held, text, speaker);
-        });
+        [log = hooks_.log](const std::string& line) { log(line); },
+        [heard = hooks_.heard, speaker](const CallTrack::Event& event) { heard(event, speaker); }, services_.engine,
+        services_.reader);
+    track->setOnHearing([hearing = hooks_.hearing, speaker](const std::vector<MeetingSegment>& held,
+                                                            const std::string& text) { hearing(held, text, speaker); });
     return track;
 }
 
 // ---- Starting the sides ----
 
 void CallSides::room(const CallSpeech& speech, double offset) {
-    const AnalyzerFormat format = analyzerFormat(speech.format);
-    sidesLoggedAt_ = now();
-    mine_ = std::make_unique<CallInput>(services_.audioClock);
-    mineSince_ = now();
-    micFormat_ = format;
-    micRestart_ = MicRestart{};
-    startMicrophone(*mine_, format);
-    them_ = makeTrack(MeetingSpeaker::them, speech);
-    them_->begin(speech.picked, speech.format, offset, mine_->output());
+    sidesLoggedAt_ = hooks_.now();
+    CallTrack& track = microphone_.room(speech, offset);
     holdAwake();
-    listenForVoices(*them_, offset);
+    voices_.listen(track, offset);
 }
 
 void CallSides::call(const OngoingCall& call, const CallSpeech& speech, double offset, CallNotesController::Done done) {
-    sidesLoggedAt_ = now();
-    const AnalyzerFormat format = analyzerFormat(speech.format);
-    if (!mute_ && services_.makeMute) mute_ = services_.makeMute([this](const std::string& line) { log(line); });
-    if (mute_) {
-        mute_->start(call);
-        gate_ = mute_->gate();
-    } else {
-        gate_ = std::make_shared<CallMuteGate>(services_.audioClock);
-    }
-    std::shared_ptr<CallMuteGate> gate = gate_;
-    mine_ = std::make_unique<CallInput>(services_.audioClock, [gate](Date at) { return gate->isMuted(at); });
-    mineSince_ = now();
-    micFormat_ = format;
-    micRestart_ = MicRestart{};
-    startMicrophone(*mine_, format);
-    me_ = makeTrack(MeetingSpeaker::me, speech);
-    // The echo is taken out first and the muted stretches silenced after.
-    SpeakerEcho* echo = startEchoRemoval();
-    AnalyzerStream mine = echo ? echo->cleaning(mine_->output()) : mine_->output();
-    me_->begin(speech.picked, speech.format, offset, gate->silencing(std::move(mine)));
-    theirs_ = std::make_unique<CallInput>(services_.audioClock);
-    theirsSince_.reset();
-    theirsAskedSince_.reset();
-    tapWatch_.emplace(CallTapWatch::isSilentBetweenWords(call.appId));
-    callTapStartedAt_.reset();
-    theirFormat_ = format;
-    speech_ = speech;
+    sidesLoggedAt_ = hooks_.now();
+    microphone_.call(call, speech, offset);
+    tap_.prepare(call, CallSideSound::formatOf(speech.format));
     if (!services_.devices) {
-        startThem(call, speech, 0);
+        tap_.start(call, speech, 0);
         return done();
     }
     // A Bluetooth output asleep would swallow the first second of the call's sound.
@@ -186,207 +127,9 @@ void CallSides::call(const OngoingCall& call, const CallSpeech& speech, double o
         if (!self) return done();
         if (!line.empty()) self->log(line);
         // The person stopped while the output woke.
-        if (self->theirs_ && self->recording()) self->startThem(call, speech, 0);
+        if (self->tap_.input() && self->hooks_.recording()) self->tap_.start(call, speech, 0);
         done();
     });
-}
-
-namespace {
-
-// What a start of the microphone came back with.
-struct MicStarted {
-    std::optional<AnalyzerInputStream> stream;
-    std::optional<AudioCaptureFailure> failure;
-};
-
-// Calls of the capture's loop that come while its start runs on the pool wait on the main thread
-// until the start is back: until then the capture belongs to the start alone.
-struct HeldCalls {
-    bool starting = true;
-    std::vector<std::function<void()>> held;
-    void release() {
-        starting = false;
-        auto calls = std::move(held);
-        held.clear();
-        for (auto& call : calls) call();
-    }
-};
-
-}  // namespace
-
-void CallSides::startMicrophone(CallInput& into, const AnalyzerFormat& format) {
-    // A start still waiting for the sound server is not joined by another; one that a stop made
-    // stale is followed by a new start once it is back.
-    if (micStarting_) {
-        micWanted_ = micStartingRun_ != micRun_;
-        return;
-    }
-    micDevice_ = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
-    if (micDevice_ && micDevice_->empty()) micDevice_.reset();
-    stopMicrophone();
-    const uint64_t run = micRun_;
-    micStartingRun_ = run;
-    QPointer<CallSides> self(this);
-    auto held = std::make_shared<HeldCalls>();
-    AudioCapture::Loop loop = AudioCapture::Loop::qt();
-    loop.post = [held, post = loop.post](std::function<void()> work) {
-        post([held, work = std::move(work)]() mutable {
-            if (held->starting)
-                held->held.push_back(std::move(work));
-            else
-                work();
-        });
-    };
-    // The capture's lines come from the pool too: they reach the log on the main thread.
-    auto mainThreadLog = [self, log = hooks_.log](const std::string& line) {
-        if (!log) return;
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) return log("mic: " + line);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, log, line] {
-                if (self) log("mic: " + line);
-            },
-            Qt::QueuedConnection);
-    };
-    auto capture = std::make_shared<AudioCapture>(services_.makeMicrophone, std::move(mainThreadLog), 1.0, loop);
-    const std::string device = micDevice_.value_or("");
-    // The start holds the capture only through `done`, which is let go on the main thread: the
-    // capture never ends on the pool.
-    auto work = [capture = capture.get(), format, device]() -> MicStarted {
-        try {
-            // The capture tries once more on a fresh engine by itself, saying so in its log.
-            return MicStarted{capture->start(format, device), std::nullopt};
-        } catch (const AudioCaptureFailure& failure) {
-            return MicStarted{std::nullopt, failure};
-        }
-    };
-    CallInput* target = &into;
-    auto done = [self, capture, held, run, target](MicStarted started) {
-        held->release();
-        if (!self) return capture->stop();
-        self->micStarting_ = false;
-        if (run != self->micRun_ || self->mine_.get() != target) {
-            capture->stop();
-            const bool wanted = std::exchange(self->micWanted_, false);
-            if (wanted && self->mine_ && self->micFormat_) self->startMicrophone(*self->mine_, *self->micFormat_);
-            return;
-        }
-        self->mic_ = capture;
-        if (started.stream) {
-            target->feed(std::move(*started.stream));
-            self->micStartedAt_ = self->now();
-        } else {
-            self->micStartedAt_.reset();
-            self->log("mic FAILED: " + started.failure->description());
-        }
-    };
-    micStarting_ = true;
-    if (services_.microphoneStartsInPlace) {
-        done(work());
-        return;
-    }
-    BlockingWork::run(nullptr, std::move(work), std::move(done));
-}
-
-void CallSides::stopMicrophone() {
-    ++micRun_;
-    if (mic_) mic_->stop();
-}
-
-void CallSides::startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt) {
-    themRetry_.reset();
-    if (!recording() || !theirs_ || !theirFormat_) return;
-    if (!services_.devices) return;
-    if (!tap_) {
-        tap_ = std::make_unique<CallAudioTap>(
-            *services_.devices, services_.audioClock,
-            [log = hooks_.log](const std::string& line) {
-                if (log) log(line);
-            },
-            services_.ownAppId);
-        if (!services_.tapsStartInPlace)
-            tap_->setOffload([](std::function<std::function<void()>()> work) {
-                BlockingWork::run(nullptr, std::move(work), [](std::function<void()> then) { then(); });
-            });
-    }
-    if (!theirsAskedSince_) theirsAskedSince_ = now();
-    const std::vector<CallAudioProcess> processes =
-        services_.audioProcesses ? services_.audioProcesses(call.appId) : std::vector<CallAudioProcess>{};
-    const uint64_t run = ++themRun_;
-    QPointer<CallSides> self(this);
-    offSoundServer([devices = services_.devices, processes] { return CallAudioTap::hear(*devices, processes); },
-                   [self, run, call, speech, attempt, processes](std::vector<CallAudioTap::Heard> heard) {
-                       // Dropped when a stop or a newer start came meanwhile: its listenings end here.
-                       if (!self || run != self->themRun_ || !self->tap_) return;
-                       self->tapHeard(call, speech, attempt, processes, std::move(heard));
-                   });
-}
-
-void CallSides::tapHeard(const OngoingCall& call, const CallSpeech& speech, int64_t attempt,
-                         const std::vector<CallAudioProcess>& processes, std::vector<CallAudioTap::Heard> heard) {
-    if (!recording() || !theirs_ || !theirFormat_) return;
-    AnalyzerStream stream;
-    try {
-        stream = tap_->start(call.appId, processes, *theirFormat_, std::move(heard));
-    } catch (const CallAudioTap::Failure& failure) {
-        log("call tap attempt " + std::to_string(attempt + 1) + ": " + failure.what());
-        if (attempt < lastAttempt && hooks_.clock) {
-            QPointer<CallSides> self(this);
-            themRetry_ = hooks_.clock->after(retryEvery, [self, call, speech, attempt] {
-                if (!self || !self->themRetry_) return;
-                self->themRetry_.reset();
-                self->startThem(call, speech, attempt + 1);
-            });
-        }
-        return;
-    }
-    theirs_->feed(std::move(stream));
-    const Date at = now();
-    if (!theirsSince_) theirsSince_ = at;
-    callTapStartedAt_ = at;
-    if (them_) return;
-    const double offset = record() ? std::max(0.0, at.secondsSince(record()->startedAt)) : 0;
-    them_ = makeTrack(MeetingSpeaker::them, speech);
-    them_->begin(speech.picked, speech.format, offset, theirs_->output());
-    listenForVoices(*them_, offset);
-}
-
-SpeakerEcho* CallSides::startEchoRemoval() {
-    if (hooks_.defaults && !echoRemovalOn(*hooks_.defaults)) {
-        log("echo: off");
-        return nullptr;
-    }
-    auto echo = std::make_unique<SpeakerEcho>(services_.audioClock);
-    echo_ = std::move(echo);
-    if (services_.devices) {
-        if (!speakers_) speakers_ = std::make_unique<SpeakersTap>(*services_.devices, services_.audioClock);
-        startSpeakers(*echo_, "echo: speakers tap FAILED: ");
-    }
-    echoLoggedAt_ = now();
-    return echo_.get();
-}
-
-void CallSides::startSpeakers(SpeakerEcho& echo, const std::string& failed) {
-    // The tap of the last remover ends first, so that one may go after it.
-    stopSpeakers();
-    const uint64_t run = speakersRun_;
-    QPointer<CallSides> self(this);
-    offSoundServer([devices = &speakers_->devices()] { return SpeakersTap::open(*devices); },
-                   [self, run, target = &echo, failed](SpeakersTap::Opened opened) {
-                       // A stop or a newer start came meanwhile: the opening ends here.
-                       if (!self || run != self->speakersRun_ || !self->speakers_ || self->echo_.get() != target)
-                           return;
-                       try {
-                           self->speakers_->start(*target, std::move(opened));
-                       } catch (const SpeakersTap::Failure& failure) {
-                           self->log(failed + failure.what());
-                       }
-                   });
-}
-
-void CallSides::stopSpeakers() {
-    ++speakersRun_;
-    if (speakers_) speakers_->stop();
 }
 
 void CallSides::holdAwake() {
@@ -416,10 +159,6 @@ struct CallSides::Stopping {
 };
 
 void CallSides::stop(bool keeping, std::function<void(CallNotesController::SidesStopped)> done) {
-    themRetry_.reset();
-    ++themRun_;
-    voicesLooking_.reset();
-    voicesAsking_ = false;
     const std::shared_ptr<Stopping> stopping = letGo(keeping, std::move(done));
 
     QPointer<CallSides> self(this);
@@ -457,46 +196,29 @@ std::shared_ptr<CallSides::Stopping> CallSides::letGo(bool keeping,
     auto stopping = std::make_shared<Stopping>();
     stopping->keeping = keeping;
     stopping->done = std::move(done);
-    stopping->echo = std::move(echo_);
-    echoLoggedAt_.reset();
-    stopping->mine = std::move(mine_);
-    stopping->theirs = std::move(theirs_);
-    stopping->me = std::move(me_);
-    stopping->them = std::move(them_);
-    stopping->voices = std::move(voices_);
-    mineSince_.reset();
-    theirsSince_.reset();
-    theirsAskedSince_.reset();
-    callTapStartedAt_.reset();
-    theirFormat_.reset();
-    micStartedAt_.reset();
-    micDevice_.reset();
-    micFormat_.reset();
-    speech_.reset();
-    tapWatch_.reset();
+    stopping->voices = voices_.letGo();
     if (awake_) {
         if (services_.holds.release) services_.holds.release(*awake_);
         awake_.reset();
         log("awake: released");
     }
-    stopMicrophone();
-    if (tap_) tap_->stop();
-    if (speakers_) speakers_->endOtherSide();
-    if (stopping->mine) stopping->mine->close();
-    if (stopping->theirs) stopping->theirs->close();
+    CallSidesMicrophone::LetGo mine = microphone_.letGo();
+    CallSidesTap::LetGo theirs = tap_.letGo();
+    stopping->mine = std::move(mine.input);
+    stopping->echo = std::move(mine.echo);
+    // In the room the microphone's track is the other side's.
+    if (mine.track && mine.track->speaker() == MeetingSpeaker::them)
+        stopping->them = std::move(mine.track);
+    else
+        stopping->me = std::move(mine.track);
+    stopping->theirs = std::move(theirs.input);
+    if (theirs.track) stopping->them = std::move(theirs.track);
     return stopping;
 }
 
 void CallSides::endCaptures(const Stopping& stopping) {
-    stopSpeakers();
-    if (stopping.echo) {
-        const auto tap = speakers_ ? speakers_->figures() : std::nullopt;
-        log(echoLine(stopping.echo->report(), tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,
-                     stopping.echo->unusable()));
-        log(SpeakerEcho::gateLine(stopping.echo->gated()));
-    }
-    if (mute_) mute_->stop();
-    setSplittingVoices(false);
+    microphone_.ended(stopping.echo.get());
+    voices_.ended();
 }
 
 void CallSides::handOver(QPointer<CallSides> self, const std::shared_ptr<Stopping>& stopping) {
@@ -533,7 +255,7 @@ void CallSides::handOver(QPointer<CallSides> self, const std::shared_ptr<Stoppin
             if (held->voices) held->voices->cancel();
             if (self && held->keeping) {
                 self->log(fmt::format("voices: no report within {:g}s, numbered from the spans so far", trackLimit));
-                self->numberVoicesFromSoFar(stopped.themWords);
+                self->voices_.numberFromSoFar(stopped.themWords);
             }
             hand(std::move(stopped));
         });
@@ -545,7 +267,7 @@ void CallSides::handOver(QPointer<CallSides> self, const std::shared_ptr<Stoppin
                                              if (stopping->reported) return;
                                              stopping->reported = true;
                                              if (stopping->keeping) {
-                                                 if (self) self->numberVoices(report, stopped.themWords);
+                                                 if (self) self->voices_.number(report, stopped.themWords);
                                                  stopped.voices = std::move(report);
                                              }
                                              hand(std::move(stopped));

@@ -1,10 +1,15 @@
+#include "CorvaneApp/Meetings/NotesController/CallSidesVoices.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <set>
 
-#include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 
 namespace corvane {
@@ -17,91 +22,118 @@ int64_t peopleIn(const CallVoices::Numbering& numbering) {
     return int64_t(people.size());
 }
 
+std::optional<double> readNumber(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    double value = 0;
+    if (!(in >> value)) return std::nullopt;
+    return value;
+}
+
+std::string readWord(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string word;
+    in >> word;
+    return word;
+}
+
 }  // namespace
+
+CallSidesVoices::CallSidesVoices(const CallSidesHooks& hooks, const CallSidesServices& services)
+    : hooks_(hooks), services_(services) {}
+
+CallSidesVoices::~CallSidesVoices() {
+    looking_.reset();
+    if (listener_) listener_->cancel();
+}
+
+void CallSidesVoices::setSplitting(bool splitting) {
+    splitting_ = splitting;
+    hooks_.setSplittingVoices(splitting);
+}
 
 // Our own voice embedder always stands behind the diarizer's model seam, with or without a chosen
 // speaker encoder: the switch alone decides.
-void CallSides::listenForVoices(CallTrack& track, double offset) {
-    if (voices_ || !record()) return;
+void CallSidesVoices::listen(CallTrack& track, double offset) {
+    const MeetingRecord* record = hooks_.record();
+    if (listener_ || !record) return;
     if (!hooks_.defaults || !CallVoiceModel::isSwitchedOn(*hooks_.defaults)) return;
-    if (record()->otherName() || CallVoices::isNamedAsOne(*record())) return;
+    if (record->otherName() || CallVoices::isNamedAsOne(*record)) return;
     AnalyzerStream stream = track.tee().output(0.0).stream;
     CallVoiceListener::Log listenerLog = [log = hooks_.log](const std::string& line) {
         // The listener's own lines come from its executor.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [log, line] {
-                if (log) log(line);
-            },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [log, line] { log(line); }, Qt::QueuedConnection);
     };
-    voices_ = services_.makeListener ? services_.makeListener(offset)
-                                     : std::make_unique<CallVoiceListener>(
-                                           offset, listenerLog, CallVoiceModel::encoderFolder(*hooks_.defaults));
-    voicesFrom_ = offset;
-    voicesThrough_ = offset;
-    voicesNumbering_ = CallVoices::Numbering{};
-    voicesSoFar_.reset();
-    setSplittingVoices(true);
-    voices_->start(std::move(stream));
-    voicesAsking_ = false;
-    armVoicesLook();
+    listener_ = services_.makeListener ? services_.makeListener(offset)
+                                       : std::make_unique<CallVoiceListener>(
+                                             offset, listenerLog, CallVoiceModel::encoderFolder(*hooks_.defaults));
+    track_ = &track;
+    from_ = offset;
+    through_ = offset;
+    numbering_ = CallVoices::Numbering{};
+    soFar_.reset();
+    setSplitting(true);
+    listener_->start(std::move(stream));
+    asking_ = false;
+    armLook();
     log("voices: listening from " + std::to_string(int64_t(std::floor(offset))) + "s");
 }
 
-void CallSides::armVoicesLook() {
-    voicesLooking_.reset();
+void CallSidesVoices::armLook() {
+    looking_.reset();
     if (!hooks_.clock) return;
-    QPointer<CallSides> self(this);
-    voicesLooking_ = hooks_.clock->after(voicesEvery, [self] {
-        if (!self || !self->voicesLooking_) return;
-        self->numberVoicesSoFar();
+    QPointer<CallSidesVoices> self(this);
+    looking_ = hooks_.clock->after(voicesEvery, [self] {
+        if (!self || !self->looking_) return;
+        self->numberSoFar();
     });
 }
 
-void CallSides::numberVoicesSoFar() {
-    if (!voices_ || voicesAsking_) return;
-    voicesAsking_ = true;
-    CallVoiceListener* asked = voices_.get();
+void CallSidesVoices::numberSoFar() {
+    if (!listener_ || asking_) return;
+    asking_ = true;
+    CallVoiceListener* asked = listener_.get();
     auto answer = std::make_shared<std::future<std::optional<CallVoiceListener::SoFar>>>(asked->soFar());
-    QPointer<CallSides> self(this);
-    whenVoicesAnswer(answer, [self, asked](std::optional<CallVoiceListener::SoFar> soFar) {
+    QPointer<CallSidesVoices> self(this);
+    whenAnswered(answer, [self, asked](std::optional<CallVoiceListener::SoFar> soFar) {
         if (!self) return;
-        self->voicesAsking_ = false;
+        self->asking_ = false;
         // A stop or a new listener came while the listener was asked.
-        if (self->voices_.get() != asked) return;
-        self->armVoicesLook();
-        if (soFar) self->voicesSoFar_ = *soFar;
-        if (!soFar || soFar->through <= self->voicesThrough_ || !self->record() || !self->them_) return;
-        self->voicesThrough_ = soFar->through;
-        MeetingRecord copy = *self->record();
-        const int64_t before = peopleIn(self->voicesNumbering_);
-        const CallVoices::Outcome outcome = CallVoices::number(copy, self->voicesFrom_, soFar->through, soFar->spans,
-                                                               self->them_->words(), self->voicesNumbering_);
-        if (copy == *self->record()) return;
+        if (self->listener_.get() != asked) return;
+        self->armLook();
+        if (soFar) self->soFar_ = *soFar;
+        const MeetingRecord* record = self->hooks_.record();
+        if (!soFar || soFar->through <= self->through_ || !record || !self->track_) return;
+        self->through_ = soFar->through;
+        MeetingRecord copy = *record;
+        const int64_t before = peopleIn(self->numbering_);
+        const CallVoices::Outcome outcome = CallVoices::number(copy, self->from_, soFar->through, soFar->spans,
+                                                               self->track_->words(), self->numbering_);
+        if (copy == *record) return;
         if (outcome.people != before)
             self->log("voices so far: " + std::to_string(outcome.people) + " people by " +
                       std::to_string(int64_t(std::floor(soFar->through))) + "s" +
                       (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
-        if (self->hooks_.setRecord) self->hooks_.setRecord(std::move(copy));
-        if (self->hooks_.saveSoon) self->hooks_.saveSoon();
+        self->hooks_.setRecord(std::move(copy));
+        self->hooks_.saveSoon();
     });
 }
 
-void CallSides::whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
-                                 std::function<void(std::optional<CallVoiceListener::SoFar>)> then) {
+void CallSidesVoices::whenAnswered(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
+                                   std::function<void(std::optional<CallVoiceListener::SoFar>)> then) {
     if (answer->wait_for(std::chrono::seconds(0)) == std::future_status::ready) return then(answer->get());
     QTimer::singleShot(20, this, [this, answer, then = std::move(then)]() mutable {
-        whenVoicesAnswer(std::move(answer), std::move(then));
+        whenAnswered(std::move(answer), std::move(then));
     });
 }
 
-void CallSides::stopTellingVoicesApart() {
-    if (!voices_) return;
-    voicesLooking_.reset();
-    voicesAsking_ = false;
-    std::unique_ptr<CallVoiceListener> listener = std::move(voices_);
-    setSplittingVoices(false);
+void CallSidesVoices::stopTellingApart() {
+    if (!listener_) return;
+    looking_.reset();
+    asking_ = false;
+    track_ = nullptr;
+    std::unique_ptr<CallVoiceListener> listener = std::move(listener_);
+    setSplitting(false);
     listener->cancel();
     // Cancelled, its finish answers at once; it goes once that answer came.
     auto report = std::make_shared<std::future<CallVoiceListener::Report>>(listener->finish());
@@ -113,18 +145,40 @@ void CallSides::stopTellingVoicesApart() {
     log("voices: stopped, the other side was named");
 }
 
-void CallSides::numberVoices(const CallVoiceListener::Report& report,
-                             const std::vector<CallLanguageFollow::Timed>& words) {
-    if (!record()) return;
-    MeetingRecord copy = *record();
-    const CallVoices::Outcome outcome = CallVoices::number(copy, voicesFrom_, std::numeric_limits<double>::infinity(),
-                                                           report.spans, words, voicesNumbering_);
-    log(voicesLine(outcome, report, thermalState()));
-    if (copy != *record() && hooks_.setRecord) hooks_.setRecord(std::move(copy));
+std::unique_ptr<CallVoiceListener> CallSidesVoices::letGo() {
+    looking_.reset();
+    asking_ = false;
+    track_ = nullptr;
+    return std::move(listener_);
 }
 
-std::string CallSides::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
-                                  int thermal) {
+void CallSidesVoices::ended() { setSplitting(false); }
+
+void CallSidesVoices::number(const CallVoiceListener::Report& report,
+                             const std::vector<CallLanguageFollow::Timed>& words) {
+    const MeetingRecord* record = hooks_.record();
+    if (!record) return;
+    MeetingRecord copy = *record;
+    const CallVoices::Outcome outcome =
+        CallVoices::number(copy, from_, std::numeric_limits<double>::infinity(), report.spans, words, numbering_);
+    log(voicesLine(outcome, report, thermalState()));
+    if (copy != *record) hooks_.setRecord(std::move(copy));
+}
+
+void CallSidesVoices::numberFromSoFar(const std::vector<CallLanguageFollow::Timed>& words) {
+    const MeetingRecord* record = hooks_.record();
+    if (!record || !soFar_) return;
+    MeetingRecord copy = *record;
+    const CallVoices::Outcome outcome =
+        CallVoices::number(copy, from_, soFar_->through, soFar_->spans, words, numbering_);
+    log("voices: " + std::to_string(outcome.people) + " people by " +
+        std::to_string(int64_t(std::floor(soFar_->through))) + "s" +
+        (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
+    if (copy != *record) hooks_.setRecord(std::move(copy));
+}
+
+std::string CallSidesVoices::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
+                                        int thermal) {
     std::string line = "voices: " + std::to_string(outcome.people) + " people from " + std::to_string(outcome.heard) +
                        " heard, " + std::to_string(outcome.folded) + " folded, " + std::to_string(outcome.split) +
                        " line(s) cut";
@@ -147,15 +201,41 @@ std::string CallSides::voicesLine(const CallVoices::Outcome& outcome, const Call
     return line;
 }
 
-void CallSides::numberVoicesFromSoFar(const std::vector<CallLanguageFollow::Timed>& words) {
-    if (!record() || !voicesSoFar_) return;
-    MeetingRecord copy = *record();
-    const CallVoices::Outcome outcome =
-        CallVoices::number(copy, voicesFrom_, voicesSoFar_->through, voicesSoFar_->spans, words, voicesNumbering_);
-    log("voices: " + std::to_string(outcome.people) + " people by " +
-        std::to_string(int64_t(std::floor(voicesSoFar_->through))) + "s" +
-        (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
-    if (copy != *record() && hooks_.setRecord) hooks_.setRecord(std::move(copy));
+// The hottest zone against its own trips: well below passive cooling 0, near it 1, cooling 2,
+// at or past the critical trip 3.
+int CallSidesVoices::thermalState(const std::filesystem::path& root) {
+    std::error_code error;
+    std::optional<int> hottest;
+    std::optional<double> hottestTemp;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        if (entry.path().filename().string().rfind("thermal_zone", 0) != 0) continue;
+        const std::optional<double> temp = readNumber(entry.path() / "temp");
+        if (!temp) continue;
+        std::optional<double> passive, critical;
+        for (int trip = 0; trip < 32; ++trip) {
+            const std::string type = readWord(entry.path() / ("trip_point_" + std::to_string(trip) + "_type"));
+            if (type.empty()) break;
+            const std::optional<double> at =
+                readNumber(entry.path() / ("trip_point_" + std::to_string(trip) + "_temp"));
+            if (!at) continue;
+            if (type == "passive" && (!passive || *at < *passive)) passive = at;
+            if (type == "critical" && (!critical || *at < *critical)) critical = at;
+        }
+        int state = 0;
+        if (critical && *temp >= *critical)
+            state = 3;
+        else if (passive && *temp >= *passive)
+            state = 2;
+        else if (passive && *temp >= *passive - 10000)
+            state = 1;
+        if (!hottestTemp || *temp > *hottestTemp) {
+            hottestTemp = temp;
+            hottest = state;
+        }
+    }
+    return hottest.value_or(0);
 }
 
 }  // namespace corvane
+
+#include "moc_CallSidesVoices.cpp"

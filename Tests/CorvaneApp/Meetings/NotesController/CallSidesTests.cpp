@@ -199,8 +199,8 @@ protected:
 
 TEST_F(CallSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApart) {
     startCall();
-    EXPECT_TRUE(sides->hasMine());
-    EXPECT_TRUE(sides->hasTheirs());
+    EXPECT_TRUE(sides->microphone().input());
+    EXPECT_TRUE(sides->tap().input());
     EXPECT_TRUE(sides->me());
     // No tap, no track of the other side.
     EXPECT_FALSE(sides->them());
@@ -211,7 +211,7 @@ TEST_F(CallSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApa
     for (int i = 0; i < 45; ++i) clock.advance(3);
     for (int number = 1; number <= 41; ++number) EXPECT_EQ(count(attempt(number)), 1u) << number;
     EXPECT_EQ(count(attempt(42)), 0u);
-    EXPECT_FALSE(sides->retrying());
+    EXPECT_FALSE(sides->tap().retrying());
 }
 
 TEST_F(CallSidesTest, AStoppedSoundServerNeverHoldsTheMainThreadAndTheTapsComeBackWhenItGoesOn) {
@@ -284,13 +284,14 @@ TEST_F(CallSidesTest, ACallProgramThatPlaysNothingLeavesTheOtherSideMissingWhile
         audioClock->seconds = clock.now().secondsSince1970;
         mic.tap(loud.data(), loud.size(), 1);
         const Date at = clock.now();
-        ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastSpeech == std::optional<Date>(at); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return sides->microphone().input()->reading().lastSpeech == std::optional<Date>(at); }));
         sides->look(call, clock.now());
         if (second == 5) {
             EXPECT_TRUE(notes->health().theirsMissing) << "told within seconds of the start";
         }
     }
-    EXPECT_FALSE(sides->retrying()) << "the tap was given up";
+    EXPECT_FALSE(sides->tap().retrying()) << "the tap was given up";
     EXPECT_TRUE(notes->health().theirsMissing) << "and the card still says so";
     EXPECT_FALSE(notes->health().theirsNotAllowed) << "nothing to tap is no refusal";
     EXPECT_FALSE(notes->health().yoursMissing);
@@ -302,23 +303,23 @@ TEST_F(CallSidesTest, ANewStartCancelsThePendingRetryAndARetryAfterTheStopDoesNo
     CallSpeech speech;
     speech.picked = {{"en_US", CallLanguageFollow::Module::speech}};
     clock.advance(1.5);
-    sides->startThem(call, speech, 10);
+    sides->tap().start(call, speech, 10);
     EXPECT_EQ(count(attempt(11)), 1u);
     // The first retry (due at 3 s) was cancelled: only the new one's comes, 3 s after it.
     clock.advance(1.6);
     EXPECT_EQ(count(attempt(2)), 0u);
     clock.advance(1.5);
     EXPECT_EQ(count(attempt(12)), 1u);
-    EXPECT_TRUE(sides->retrying());
+    EXPECT_TRUE(sides->tap().retrying());
 
     notes->pressHandButton();  // stop
     ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
-    EXPECT_FALSE(sides->retrying());
+    EXPECT_FALSE(sides->tap().retrying());
     const size_t before = countStarting("call tap attempt ");
     clock.advance(10);
     EXPECT_EQ(countStarting("call tap attempt "), before);
-    EXPECT_FALSE(sides->hasMine());
-    EXPECT_FALSE(sides->hasTheirs());
+    EXPECT_FALSE(sides->microphone().input());
+    EXPECT_FALSE(sides->tap().input());
 }
 
 TEST_F(CallSidesTest, EchoRemovalIsOffOnlyForAStoredFalse) {
@@ -336,7 +337,7 @@ TEST_F(CallSidesTest, EchoRemovalIsOffOnlyForAStoredFalse) {
             defaults->set("meetings.echoRemoval", *c.stored);
         else
             defaults->remove("meetings.echoRemoval");
-        EXPECT_EQ(CallSides::echoRemovalOn(*defaults), c.on);
+        EXPECT_EQ(CallSidesMicrophone::echoRemovalOn(*defaults), c.on);
     }
 }
 
@@ -358,56 +359,56 @@ TEST_F(CallSidesTest, EchoRemovalSwitchedOffIsLoggedAndASpeakersTapThatFailsToo)
 
 TEST_F(CallSidesTest, TheMicrophoneRecordsTheDefaultInputAndAFailureIsLoggedAndCleared) {
     startCall();
-    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic"));
+    EXPECT_EQ(sides->microphone().device(), std::optional<std::string>("vmic"));
     ASSERT_FALSE(mic.sources.empty());
     EXPECT_EQ(mic.sources.back(), "vmic");
-    EXPECT_TRUE(sides->micStartedAt());
+    EXPECT_TRUE(sides->microphone().startedAt());
     EXPECT_EQ(countStarting("mic FAILED: "), 0u);
 
     // Both tries of the next start are refused.
     mic.failStarts = 2;
-    sides->startMicrophone(*sides->mine(), AnalyzerFormat{});
+    sides->microphone().start(*sides->microphone().input(), AnalyzerFormat{});
     EXPECT_EQ(countStarting("mic FAILED: "), 1u);
-    EXPECT_FALSE(sides->micStartedAt());
+    EXPECT_FALSE(sides->microphone().startedAt());
 }
 
 TEST_F(CallSidesTest, AMicrophoneWaitingForTheSoundServerHoldsNeitherTheStartNorTheWatch) {
     microphoneStartsInPlace = false;
     mic.silent = true;
     startCall();  // back while the microphone's start waits
-    EXPECT_TRUE(sides->microphoneStarting());
-    EXPECT_FALSE(sides->micStartedAt());
+    EXPECT_TRUE(sides->microphone().starting());
+    EXPECT_FALSE(sides->microphone().startedAt());
     // The one-second watch goes on, and neither a changed input nor the silence piles up starts.
     devices.currentInput = "vmic2";
     for (int second = 0; second < 5; ++second) clock.advance(1);
-    EXPECT_TRUE(sides->microphoneStarting());
+    EXPECT_TRUE(sides->microphone().starting());
     EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 0u);
     {
         std::lock_guard lock(mic.mutex);
         EXPECT_EQ(mic.opens, 1);
     }
     mic.release();
-    ASSERT_TRUE(waitUntil([&] { return !sides->microphoneStarting(); }));
-    EXPECT_TRUE(sides->micStartedAt());
-    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic"));
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphone().starting(); }));
+    EXPECT_TRUE(sides->microphone().startedAt());
+    EXPECT_EQ(sides->microphone().device(), std::optional<std::string>("vmic"));
     // Once back, the watch sees the changed input and starts again on it.
     clock.advance(1);
     EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
-    ASSERT_TRUE(waitUntil([&] { return !sides->microphoneStarting() && mic.sources.back() == "vmic2"; }));
-    EXPECT_TRUE(sides->micStartedAt());
-    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic2"));
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphone().starting() && mic.sources.back() == "vmic2"; }));
+    EXPECT_TRUE(sides->microphone().startedAt());
+    EXPECT_EQ(sides->microphone().device(), std::optional<std::string>("vmic2"));
 }
 
 TEST_F(CallSidesTest, AStopWhileTheMicrophoneStillStartsLetsThatStartGo) {
     microphoneStartsInPlace = false;
     mic.silent = true;
     startCall();
-    ASSERT_TRUE(sides->microphoneStarting());
+    ASSERT_TRUE(sides->microphone().starting());
     notes->pressHandButton();  // stop the notes
-    ASSERT_TRUE(waitUntil([&] { return !sides->hasMine(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphone().input(); }));
     mic.release();
-    ASSERT_TRUE(waitUntil([&] { return !sides->microphoneStarting(); }));
-    EXPECT_FALSE(sides->micStartedAt());
+    ASSERT_TRUE(waitUntil([&] { return !sides->microphone().starting(); }));
+    EXPECT_FALSE(sides->microphone().startedAt());
     // The start that came back was stopped again.
     EXPECT_TRUE(waitUntil([&] { return mic.stops == mic.starts; }));
 }
@@ -415,7 +416,7 @@ TEST_F(CallSidesTest, AStopWhileTheMicrophoneStillStartsLetsThatStartGo) {
 TEST_F(CallSidesTest, WithoutADefaultInputTheEngineGetsAnEmptyDevice) {
     devices.currentInput.reset();
     startCall();
-    EXPECT_FALSE(sides->micDevice());
+    EXPECT_FALSE(sides->microphone().device());
     ASSERT_FALSE(mic.sources.empty());
     EXPECT_EQ(mic.sources.back(), "");
 }
@@ -427,7 +428,7 @@ TEST_F(CallSidesTest, AChangedDefaultInputRestartsTheMicrophoneAtOnceAndAStallWi
     clock.advance(1);  // one look
     EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
     EXPECT_EQ(mic.starts, starts + 1);
-    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic2"));
+    EXPECT_EQ(sides->microphone().device(), std::optional<std::string>("vmic2"));
     // The device stays: nothing comes through, so restarts follow, ever further apart.
     std::vector<double> restarts;
     for (int second = 0; second < 60; ++second) {
@@ -453,7 +454,8 @@ TEST_F(CallSidesTest, SpeechHeardInAPauseCountsNowhere) {
         const std::vector<float> loud(1600, 0.3F);
         mic.tap(loud.data(), loud.size(), 1);
         const Date at = clock.now();
-        ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastSpeech == std::optional<Date>(at); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return sides->microphone().input()->reading().lastSpeech == std::optional<Date>(at); }));
     };
     speak();
     EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
@@ -533,10 +535,10 @@ TEST_F(CallSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
     std::optional<CallNotesController::SidesStopped> stopped;
     notes->stopSides(true, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });
     ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
-    EXPECT_FALSE(sides->hasMine());
-    EXPECT_FALSE(sides->hasTheirs());
+    EXPECT_FALSE(sides->microphone().input());
+    EXPECT_FALSE(sides->tap().input());
     EXPECT_FALSE(sides->me());
-    EXPECT_FALSE(sides->retrying());
+    EXPECT_FALSE(sides->tap().retrying());
     EXPECT_EQ(mic.stops, 1);
     // No voices listener ran: the other side never started.
     EXPECT_FALSE(stopped->voices);
@@ -556,7 +558,7 @@ TEST_F(CallSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtTheS
     ASSERT_TRUE(sides->them());
     EXPECT_EQ(sides->them()->speaker(), MeetingSpeaker::them);
     EXPECT_FALSE(sides->me());
-    EXPECT_FALSE(sides->hasTheirs());
+    EXPECT_FALSE(sides->tap().input());
     // Voices are told apart from the microphone at once.
     EXPECT_TRUE(logged("voices: listening from 0s"));
     EXPECT_TRUE(notes->splittingVoices());
@@ -773,15 +775,15 @@ TEST(CallSidesLines, PlayingNamesEachRunningStreamAndMarksTheCall) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CallSides::playing(c.streams, call), c.playing);
-        EXPECT_EQ(CallSides::isPlaying(c.streams, call), c.callPlays);
-        EXPECT_EQ(CallSides::othersPlaying(c.streams, call, 999), c.othersPlay);
+        EXPECT_EQ(CallSidesTap::playing(c.streams, call), c.playing);
+        EXPECT_EQ(CallSidesTap::isPlaying(c.streams, call), c.callPlays);
+        EXPECT_EQ(CallSidesTap::othersPlaying(c.streams, call, 999), c.othersPlay);
     }
 }
 
 TEST(CallSidesLines, TheEchoLineGivesTheReportInOrder) {
     echo::EchoRemover::Report report;
-    EXPECT_EQ(CallSides::echoLine(report, std::nullopt, std::nullopt),
+    EXPECT_EQ(CallSidesMicrophone::echoLine(report, std::nullopt, std::nullopt),
               "echo: no delay found (clarity 0.0, 0 found, moved 0); speakers played 0s of 0s, mic quieter by 0.0 dB "
               "(filter 0.0); unmatched 0; filter wiped 0, passed 0");
     report.delayMilliseconds = 182.4;
@@ -795,16 +797,17 @@ TEST(CallSidesLines, TheEchoLineGivesTheReportInOrder) {
     report.unmatchedBlocks = 3;
     report.wipes = 2;
     report.passedThrough = 5;
-    EXPECT_EQ(CallSides::echoLine(report, std::pair<uint64_t, float>{1264, 0.5354F}, "44100 Hz, 2 ch, float32"),
-              "echo: delay 182 ms (clarity 3.2, 4 found, moved 1); speakers played 42s of 60s, mic quieter by 12.3 dB "
-              "(filter 9.9); unmatched 3; filter wiped 2, passed 5; tap 1264 buffers, peak 0.535; not cleaned, "
-              "format 44100 Hz, 2 ch, float32");
+    EXPECT_EQ(
+        CallSidesMicrophone::echoLine(report, std::pair<uint64_t, float>{1264, 0.5354F}, "44100 Hz, 2 ch, float32"),
+        "echo: delay 182 ms (clarity 3.2, 4 found, moved 1); speakers played 42s of 60s, mic quieter by 12.3 dB "
+        "(filter 9.9); unmatched 3; filter wiped 2, passed 5; tap 1264 buffers, peak 0.535; not cleaned, "
+        "format 44100 Hz, 2 ch, float32");
 }
 
 TEST(CallSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
     CallVoices::Outcome outcome;
     CallVoiceListener::Report report;
-    EXPECT_EQ(CallSides::voicesLine(outcome, report, 0),
+    EXPECT_EQ(CallSidesVoices::voicesLine(outcome, report, 0),
               "voices: 0 people from 0 heard, 0 folded, 0 line(s) cut; audio 0s, model 0.0s (0.000x), load 0.0s, "
               "thermal 0");
     outcome = {3, 2, 1, 4, std::string("one voice"), {61.25, 20.0}};
@@ -812,7 +815,7 @@ TEST(CallSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
     report.computeSeconds = 3;
     report.loadSeconds = 0.25;
     report.stopped = "the diarizer failed";
-    EXPECT_EQ(CallSides::voicesLine(outcome, report, 2),
+    EXPECT_EQ(CallSidesVoices::voicesLine(outcome, report, 2),
               "voices: 2 people from 3 heard, 1 folded, 4 line(s) cut, talk 61.2/20.0s (one voice); audio 120s, "
               "model 3.0s (0.025x), load 0.2s, thermal 2; stopped: the diarizer failed");
 }
@@ -849,7 +852,7 @@ TEST(CallSidesLines, TheThermalStateIsTheHottestZoneAgainstItsTrips) {
         const fs::path root = home.root() / ("thermal" + std::to_string(folder++));
         fs::create_directories(root);
         for (size_t i = 0; i < c.temps.size(); ++i) zone(root, int(i), c.temps[i], trips);
-        EXPECT_EQ(CallSides::thermalState(root), c.state);
+        EXPECT_EQ(CallSidesVoices::thermalState(root), c.state);
     }
 }
 
@@ -882,13 +885,14 @@ TEST_F(CallSidesTest, ASideWhoseSoundStopsSettlesItsLastWordsAndHearsOnWhenItCom
         // Sound stamped now; in a call it has passed the mute gate once the gate counts it.
         auto sound = [&](double seconds) {
             audioClock->seconds = clock.now().secondsSince1970;
-            const auto* gate = c.room ? nullptr : sides->gate();
+            const auto* gate = c.room ? nullptr : sides->microphone().gate();
             const int64_t before = gate ? gate->arrivals() : 0;
             const std::vector<float> quiet(1600, 0.0F);
             const int buffers = static_cast<int>(seconds * 10);
             for (int i = 0; i < buffers; ++i) mic.tap(quiet.data(), quiet.size(), 1);
             const Date at = clock.now();
-            ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastBuffer == std::optional<Date>(at); }));
+            ASSERT_TRUE(waitUntil(
+                [&] { return sides->microphone().input()->reading().lastBuffer == std::optional<Date>(at); }));
             if (gate) {
                 ASSERT_TRUE(waitUntil([&] { return gate->arrivals() >= before + buffers; }));
             }
