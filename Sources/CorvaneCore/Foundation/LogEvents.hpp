@@ -17,6 +17,10 @@ struct LogEventText {
     Event event;
     std::string_view text;
 };
+// Spelled out for compilers that do not yet deduce an aggregate's arguments by themselves (clang
+// before 17, which the sanitizer build uses).
+template <typename Event>
+LogEventText(Event, const char*) -> LogEventText<Event>;
 
 // The words of the event's line, with "{}" where its details go; empty for an event its table lacks.
 template <typename Event>
