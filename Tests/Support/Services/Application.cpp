@@ -8,6 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+// GLib names a structure member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <glib.h>
+#pragma pop_macro("signals")
+
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/Wait.hpp"
 
@@ -66,6 +72,19 @@ bool handlePostedEvents() {
     auto handled = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [handled] { *handled = true; }, Qt::QueuedConnection);
+    return waitUntil([&] { return *handled; });
+}
+
+bool handleGlibCallbacks() {
+    auto handled = std::make_shared<bool>(false);
+    // GLib dispatches ready callbacks of one priority in the order they were added.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+            *static_cast<std::shared_ptr<bool>*>(data)->get() = true;
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<bool>(handled), [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); });
     return waitUntil([&] { return *handled; });
 }
 

@@ -20,6 +20,12 @@ void ensureApplication(const std::optional<std::string>& display = std::nullopt,
 // did not get to it within the test's patience.
 bool handlePostedEvents();
 
+// The same barrier for the GLib main loop that the Qt event loop runs: waits until a GLib callback
+// added now at the default priority has run, after which every one queued before it at that
+// priority or above (GSettings' change notices, calls handed to the main context) has run too.
+// False when the loop did not get to it within the test's patience.
+bool handleGlibCallbacks();
+
 // Deletes the application ensureApplication() made: before the display it runs on goes away.
 void endApplication();
 

@@ -523,10 +523,40 @@ std::optional<PrivateDisplay::Window> PrivateDisplay::describe(unsigned long id)
     return window;
 }
 
-void PrivateDisplay::requestSize(unsigned long window, int width, int height) {
+bool PrivateDisplay::requestSize(unsigned long window, int width, int height) {
     auto* display = static_cast<Display*>(connection_);
+    // The window manager redirects the request to itself; the marker after it comes to it later.
     XResizeWindow(display, window, unsigned(width), unsigned(height));
+    return windowManagerCaughtUp();
+}
+
+bool PrivateDisplay::windowManagerCaughtUp() {
+    auto* display = static_cast<Display*>(connection_);
+    if (!display) return false;
+    const ::Window root = DefaultRootWindow(display);
+    // Never mapped, so nothing but the request makes the window manager write on it.
+    const ::Window marker = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(display, marker, PropertyChangeMask);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = marker;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    bool answered = false;
+    waitUntil(
+        [&] {
+            XEvent event;
+            while (XCheckTypedWindowEvent(display, marker, PropertyNotify, &event))
+                if (event.xproperty.atom == extents) answered = true;
+            return answered;
+        },
+        5s);
+    XDestroyWindow(display, marker);
     XSync(display, False);
+    return answered;
 }
 
 bool PrivateDisplay::sendCtrlKey(unsigned long window, const std::string& key) {
