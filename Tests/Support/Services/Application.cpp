@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #undef signals
 #include <glib.h>
 #pragma pop_macro("signals")
+
+#include <xcb/xcb.h>
 
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/Wait.hpp"
@@ -86,6 +89,15 @@ bool handleGlibCallbacks() {
         },
         new std::shared_ptr<bool>(handled), [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); });
     return waitUntil([&] { return *handled; });
+}
+
+bool syncApplicationDisplay() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    // The request goes behind what the toolkit has queued on the connection and flushes it.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return xcb_connection_has_error(connection) == 0;
 }
 
 void endApplication() {

@@ -26,6 +26,12 @@ bool handlePostedEvents();
 // False when the loop did not get to it within the test's patience.
 bool handleGlibCallbacks();
 
+// A round trip to the X server on the application's own connection (on a private display): once
+// it is back, the server has carried out everything the application asked of it before, so that
+// another client's view of the display (the window manager's, a test's) can follow. False on the
+// offscreen platform.
+bool syncApplicationDisplay();
+
 // Deletes the application ensureApplication() made: before the display it runs on goes away.
 void endApplication();
 

@@ -14,14 +14,16 @@ namespace corvane::test {
 
 bool deliveredOnBus(const QDBusConnection& sender) {
     if (!sender.isConnected()) return false;
+    // A signal relayed from an object's Qt signal may still be on its way to the connection.
+    if (!handlePostedEvents()) return false;
     const auto listed = sender.interface()->registeredServiceNames();
     if (!listed.isValid()) return false;
     std::vector<QDBusPendingCall> pings;
     for (const QString& name : listed.value()) {
         // Unique names only: one per connection, the bus's own and the sender's left out.
         if (!name.startsWith(QLatin1Char(':')) || name == sender.baseService()) continue;
-        auto ping = QDBusMessage::createMethodCall(name, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                   QStringLiteral("Ping"));
+        auto ping = QDBusMessage::createMethodCall(name, QStringLiteral("/"),
+                                                   QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
         pings.push_back(sender.asyncCall(ping));
     }
     const bool answered = waitUntil([&] {
