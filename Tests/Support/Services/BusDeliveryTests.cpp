@@ -2,10 +2,11 @@
 // deliveredOnBus() says so, and handleGlibCallbacks() runs what GLib had queued.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QObject>
+#include <QSignalSpy>
 
 #include "Support/Services/Application.hpp"
 #include "Support/Services/BusDelivery.hpp"
@@ -20,14 +21,6 @@
 namespace corvane::test {
 namespace {
 
-class Counter final : public QObject {
-    Q_OBJECT
-public:
-    int heard = 0;
-public slots:
-    void hear() { ++heard; }
-};
-
 TEST(BusDelivery, EverySignalSentBeforeHasBeenHandled) {
     ensureApplication();
     PrivateBus bus;
@@ -36,9 +29,11 @@ TEST(BusDelivery, EverySignalSentBeforeHasBeenHandled) {
     auto sender = QDBusConnection::connectToBus(address, QStringLiteral("delivery-sender"));
     auto receiver = QDBusConnection::connectToBus(address, QStringLiteral("delivery-receiver"));
     ASSERT_TRUE(sender.isConnected() && receiver.isConnected());
-    Counter counter;
+    // Each signal heard triggers the action once.
+    QAction tick;
+    QSignalSpy heard(&tick, &QAction::triggered);
     ASSERT_TRUE(receiver.connect(QString(), QStringLiteral("/corvane/test"), QStringLiteral("com.corvane.Test"),
-                                 QStringLiteral("Tick"), &counter, SLOT(hear())));
+                                 QStringLiteral("Tick"), &tick, SLOT(trigger())));
     // The match rule is in the bus once a call after it has come back.
     ASSERT_TRUE(receiver.interface()->isServiceRegistered(receiver.baseService()));
 
@@ -48,7 +43,7 @@ TEST(BusDelivery, EverySignalSentBeforeHasBeenHandled) {
             sender.send(QDBusMessage::createSignal(QStringLiteral("/corvane/test"), QStringLiteral("com.corvane.Test"),
                                                    QStringLiteral("Tick")));
         ASSERT_TRUE(deliveredOnBus(sender));
-        EXPECT_EQ(counter.heard, 5 * round);
+        EXPECT_EQ(heard.count(), 5 * round);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("delivery-sender"));
     QDBusConnection::disconnectFromBus(QStringLiteral("delivery-receiver"));
@@ -70,5 +65,3 @@ TEST(GlibCallbacks, OnesQueuedBeforeHaveRun) {
 
 }  // namespace
 }  // namespace corvane::test
-
-#include "BusDeliveryTests.moc"

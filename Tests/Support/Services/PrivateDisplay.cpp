@@ -182,6 +182,9 @@ bool PrivateDisplay::startOnce(const Options& options) {
             },
             20s);
         if (!managed || !windowManager_.running()) return fail("openbox did not start");
+        // Even then a window mapped too soon may be missed; once it answers from its event loop
+        // its start is over.
+        if (!windowManagerCaughtUp()) return fail("openbox did not answer once started");
     }
     if (!options.rootColour.empty()) run("xsetroot", {"-solid", options.rootColour});
     if (options.topPanel && !startTopPanel(options.topPanelHeight, options.topPanelTray)) return false;
@@ -538,19 +541,29 @@ bool PrivateDisplay::windowManagerCaughtUp() {
     const ::Window marker = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(display, marker, PropertyChangeMask);
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = marker;
-    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    request.xclient.format = 32;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XFlush(display);
+    const auto ask = [&] {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = marker;
+        request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        request.xclient.format = 32;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XFlush(display);
+    };
+    // A window manager still starting may not listen on the root window yet: the question is asked
+    // again now and then, and any answer comes after everything sent before the first.
+    ask();
+    auto asked = std::chrono::steady_clock::now();
     bool answered = false;
     waitUntil(
         [&] {
             XEvent event;
             while (XCheckTypedWindowEvent(display, marker, PropertyNotify, &event))
                 if (event.xproperty.atom == extents) answered = true;
+            if (!answered && std::chrono::steady_clock::now() - asked > 100ms) {
+                ask();
+                asked = std::chrono::steady_clock::now();
+            }
             return answered;
         },
         5s);

@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 TEST(PrivateDisplayWindowManager, ASizeBelowTheMinimumEndsAtTheMinimumOnceItCaughtUp) {
     PrivateDisplay display;
     if (!display.start()) FAIL() << display.why();
+    // Once it answers, the window manager is past its start, when it could miss a window mapped.
+    ASSERT_TRUE(display.windowManagerCaughtUp());
     Display* x = XOpenDisplay(display.name().c_str());
     ASSERT_NE(x, nullptr);
     const ::Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 100, 100, 400, 300, 0, 0, 0);
@@ -29,8 +31,7 @@ TEST(PrivateDisplayWindowManager, ASizeBelowTheMinimumEndsAtTheMinimumOnceItCaug
     ASSERT_TRUE(waitUntil([&] {
         const auto shown = display.describe(window);
         return shown && shown->viewable;
-    }));
-    EXPECT_TRUE(display.windowManagerCaughtUp());
+    })) << display.windowTree();
 
     for (const auto& [width, height] : {std::pair{100, 80}, std::pair{360, 100}, std::pair{500, 400}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
