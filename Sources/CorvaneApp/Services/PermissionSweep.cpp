@@ -49,8 +49,8 @@ void mainThreadWait(double seconds, std::function<void()> then) {
 }
 
 // Waits, then opens the kind's list unless the permission arrived in the meantime.
-void openListUnlessOn(PermissionKind kind, std::function<bool()> isOn) {
-    mainThreadWait(PermissionSweep::pause, [kind, isOn = std::move(isOn)] {
+void openListUnlessOn(PermissionKind kind, std::function<bool()> isOn, const PermissionSweep::Wait& wait) {
+    (wait ? wait : PermissionSweep::Wait(mainThreadWait))(PermissionSweep::pause, [kind, isOn = std::move(isOn)] {
         if (isOn && isOn()) return;
         auto page = PermissionPage::permission(kind);
         if (!page.open()) Log::category("permissions").info(std::string("still off: ") + std::string(toString(kind)));
@@ -62,14 +62,14 @@ void openListUnlessOn(PermissionKind kind, std::function<bool()> isOn) {
 namespace PermissionSwitch {
 
 void allowInputMonitoring(const std::function<void()>& applyHotkey, const std::function<bool()>& canWatchHoldKey,
-                          std::function<bool()> isOn) {
+                          std::function<bool()> isOn, const PermissionSweep::Wait& wait) {
     if (applyHotkey) applyHotkey();
     if (canWatchHoldKey && canWatchHoldKey()) return;
-    openListUnlessOn(PermissionKind::inputMonitoring, std::move(isOn));
+    openListUnlessOn(PermissionKind::inputMonitoring, std::move(isOn), wait);
 }
 
-void allowAccessibility(std::function<bool()> isOn) {
-    openListUnlessOn(PermissionKind::accessibility, std::move(isOn));
+void allowAccessibility(std::function<bool()> isOn, const PermissionSweep::Wait& wait) {
+    openListUnlessOn(PermissionKind::accessibility, std::move(isOn), wait);
 }
 
 }  // namespace PermissionSwitch

@@ -43,16 +43,24 @@ struct PermissionPage {
     bool open() const;
 };
 
+namespace PermissionSweep {
+
+// Waits the given seconds, then runs the continuation (on the main thread in the application).
+using Wait = std::function<void(double seconds, std::function<void()> then)>;
+
+}  // namespace PermissionSweep
+
 // Asks for the two permissions that are granted by a switch in a privacy list. On Linux neither
 // needs a request: the switch re-arms what depends on it and opens a list only where one exists.
+// The pause before a list opens goes through `wait` (by default a timer on the main thread).
 namespace PermissionSwitch {
 
 // Rebuilds the hold-key watch (`applyHotkey`) so that keys heard from now on reach dictation; when
 // the hold key still cannot be watched, opens the Input Monitoring list after a short pause
 // unless `isOn` says it arrived by then.
 void allowInputMonitoring(const std::function<void()>& applyHotkey, const std::function<bool()>& canWatchHoldKey,
-                          std::function<bool()> isOn);
-void allowAccessibility(std::function<bool()> isOn);
+                          std::function<bool()> isOn, const PermissionSweep::Wait& wait = {});
+void allowAccessibility(std::function<bool()> isOn, const PermissionSweep::Wait& wait = {});
 
 }  // namespace PermissionSwitch
 
@@ -67,9 +75,6 @@ struct Step {
     std::function<bool()> isSatisfied;               // read afresh at every call
     std::function<void(std::function<void()>)> ask;  // makes the request; calls back when taken
 };
-
-// Waits the given seconds, then runs the continuation (on the main thread in the application).
-using Wait = std::function<void(double seconds, std::function<void()> then)>;
 
 inline constexpr double pause = 0.4;
 

@@ -140,8 +140,12 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
     // the terminal has the keyboard on a loaded machine is the X server's pace, not this test's.
     EXPECT_EQ(traceCount("releaseKeyboard via sink"), 1u);
     ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 2s));
-    // The refusal lifts after 50 ms without the panel taking the keyboard back.
-    keepRunningFor(300ms);
+    // The refusal lifts after 50 ms without the panel taking the keyboard back: once it lifted,
+    // what the panel asked of the display then has reached the server and the window manager.
+    EXPECT_TRUE(waitUntil([&] { return !panel->refusesKeyStatus(); }, 2s));
+    ASSERT_TRUE(handlePostedEvents());
+    ASSERT_TRUE(syncApplicationDisplay());
+    ASSERT_TRUE(display->windowManagerCaughtUp());
     EXPECT_FALSE(panel->refusesKeyStatus());
     EXPECT_EQ(layer->activeWindow(), terminal);
     EXPECT_EQ(traceCount("BOUNCED"), 0u);

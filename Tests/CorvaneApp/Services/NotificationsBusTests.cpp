@@ -7,11 +7,11 @@
 #include "Platform/Notifications/NotificationCenter.hpp"
 #include "Support/Fakes/FakeNotificationServer.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/BusDelivery.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Wait.hpp"
 
 using namespace corvane;
-using corvane::test::keepRunningFor;
 using corvane::test::waitUntil;
 
 namespace {
@@ -106,7 +106,7 @@ TEST_F(NotificationsTest, ClickOnTheNotificationRoutesToTheCallOrThePage) {
     server.click(9999);
     server.dismiss(notesID);
     server.click(notesID);  // after its dismissal the id is forgotten
-    keepRunningFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(corvane::test::deliveredOnBus(server.connection()));
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(pages.size(), 1u);
 }

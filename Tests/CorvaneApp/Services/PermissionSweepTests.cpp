@@ -140,9 +140,12 @@ TEST(PermissionSwitches, InputMonitoringRearmsTheHoldKeyAndOpensNoListWhenWatche
     LogCapture log;
     int rearmed = 0;
     int asked = 0;
-    PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return true; }, [&] { return ++asked, false; });
+    // The pause is the test's: whatever would run after it is kept here.
+    std::vector<std::function<void()>> paused;
+    PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return true; }, [&] { return ++asked, false; },
+                                           [&](double, std::function<void()> then) { paused.push_back(then); });
     EXPECT_EQ(rearmed, 1);
-    corvane::test::keepRunningFor(std::chrono::milliseconds(600));
+    EXPECT_TRUE(paused.empty());
     EXPECT_EQ(asked, 0);  // the hold key works: no list, no later check
 
     PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return false; }, [&] { return ++asked, false; });

@@ -7,6 +7,7 @@
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/BusDelivery.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Wait.hpp"
 
@@ -45,7 +46,7 @@ TEST_F(QuitOnTheBusTest, LoginManagerShutdownNoticeCountsAsTheSessionEnding) {
         manager.send(signal);
     };
     notice(false);  // the end of a cancelled shutdown is no shutdown
-    corvane::test::keepRunningFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(corvane::test::deliveredOnBus(manager));
     EXPECT_FALSE(ended);
     notice(true);
     EXPECT_TRUE(corvane::test::waitUntil([&] { return ended; }));

@@ -79,7 +79,8 @@ protected:
         controller->willShow(&window);
         window.show();
     }
-    static void settle() { corvane::test::keepRunningFor(std::chrono::milliseconds(30)); }
+    // A close settles on a later turn of the event loop: what it posted has run then.
+    static void settle() { ASSERT_TRUE(corvane::test::handlePostedEvents()); }
 
     std::shared_ptr<test::FakeWindowSystem> windows;
     std::unique_ptr<TaskbarPresence> controller;

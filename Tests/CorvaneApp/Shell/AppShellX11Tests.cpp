@@ -202,17 +202,19 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     StatusItem* item = delegate->statusItem();
     std::vector<unsigned long> icons;
     ASSERT_TRUE(test::waitUntil([&] { return !(icons = gDisplay->trayIcons()).empty(); }, 5s));
-    // Where the tray host has put the icon: inside its 28-px strip at the top, and staying there.
+    // Where the tray host has put the icon: inside its 28-px strip at the top, and staying there
+    // from one reading to the next. The mark is looked for below wherever it is by then.
     QRect icon;
+    const auto placement = [&] {
+        icons = gDisplay->trayIcons();
+        const auto placed = icons.empty() ? std::nullopt : gDisplay->describe(icons.front());
+        return placed ? QRect(placed->x, placed->y, placed->width, placed->height) : QRect();
+    };
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            icons = gDisplay->trayIcons();
-            const auto placed = icons.empty() ? std::nullopt : gDisplay->describe(icons.front());
-            if (!placed) return false;
-            const QRect now(placed->x, placed->y, placed->width, placed->height);
+            const QRect now = placement();
             const bool still = now == icon && now.isValid() && now.top() >= 0 && now.bottom() < 28;
             icon = now;
-            if (!still) test::keepRunningFor(std::chrono::milliseconds(50));
             return still;
         },
         5s))
@@ -239,6 +241,7 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     QRect iconArea;
     EXPECT_TRUE(test::waitUntil(
         [&] {
+            if (const QRect now = placement(); now.isValid()) icon = now;
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             menu = item->menu()->geometry();
             iconArea = icon.intersected(screen.rect());
@@ -284,9 +287,14 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
     EXPECT_GT(colourCount(shot, detail), 8u) << "the settings column shows the General page's rows";
 
-    // The window manager keeps the window at least at its minimum.
-    gDisplay->requestSize(window->winId(), 300, 200);
-    test::keepRunningFor(500ms);
+    // The window manager keeps the window at least at its minimum: what it gave the window is on
+    // the server once it dealt with the request, and here once the window's size follows.
+    ASSERT_TRUE(gDisplay->requestSize(window->winId(), 300, 200));
+    const auto given = gDisplay->describe(window->winId());
+    ASSERT_TRUE(given);
+    EXPECT_TRUE(test::waitUntil([&] { return window->size() == QSize(given->width, given->height); }, 5s))
+        << given->width << "×" << given->height;
+    ASSERT_TRUE(test::handlePostedEvents());
     EXPECT_GE(controller->view()->width(), 816);
     EXPECT_GE(controller->view()->height(), 520);
 }
@@ -379,8 +387,7 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowIts
     EXPECT_GE(window->height, 620);  // the content and the menu bar above it
     int menuBar = window->height - 620;
 
-    gDisplay->requestSize(window->id, 300, 200);
-    test::keepRunningFor(500ms);
+    ASSERT_TRUE(gDisplay->requestSize(window->id, 300, 200));
     window = shownWindow(app.pid());
     ASSERT_TRUE(window);
     EXPECT_GE(window->width, 816);
@@ -451,8 +458,12 @@ TEST_F(CorvaneProgramTest, SecondLaunchWithALinkHandsItOverAndEnds) {
     auto second = start({"corvane://this-mac-is-mine?mark=abc"});
     EXPECT_EQ(second.wait(10s), 0);  // 0 only once the first took the link
     EXPECT_TRUE(first.running());
-    // A link is no reopen: the window stays closed.
-    test::keepRunningFor(300ms);
+    // A link is no reopen: the window stays closed. The first takes the next launch only once it
+    // has dealt with the one before (on its main thread, right after saying ok); what that made of
+    // the display is there once the window manager caught up.
+    auto third = start({"corvane://this-mac-is-mine?mark=def"});
+    EXPECT_EQ(third.wait(10s), 0);
+    ASSERT_TRUE(gDisplay->windowManagerCaughtUp());
     EXPECT_FALSE(shownWindow(first.pid()));
 }
 

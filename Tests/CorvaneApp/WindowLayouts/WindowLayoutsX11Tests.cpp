@@ -212,9 +212,14 @@ TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
     EXPECT_TRUE(frameBecomes(xlogo, {0, 24, 1280, 776})) << show(*frameOf(xlogo));
 
     // Switched off, the keys are given back: ctrl+alt+super+u reaches xlogo and nothing moves.
+    // A combination of the test's own, grabbed on the same connection and pressed right after,
+    // comes in behind it: once that fired, a grab still held would have placed the window.
     model->setEnabled(false);
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+u"}));
-    test::keepRunningFor(600ms);
+    GlobalHotkey marker(hotkeys.get());
+    int markers = 0;
+    ASSERT_TRUE(marker.registerHotkey({11, 0x300}, [&] { ++markers; }));  // Shift+Super+B
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+u", "shift+super+b"}));
+    ASSERT_TRUE(test::waitUntil([&] { return markers == 1; }, 5s));
     EXPECT_EQ(frameOf(xlogo), (Frame{0, 24, 1280, 776}));
 }
 

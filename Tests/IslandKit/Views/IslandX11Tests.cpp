@@ -241,7 +241,12 @@ TEST_F(IslandX11Test, ExpandedShapeTakesClicksOnlyWhereItIsDrawn) {
     windows->activate(*other);
     ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == other; }));
     display->run("xdotool", {"mousemove", "960", "120", "click", "1"});
-    keepRunningFor(std::chrono::milliseconds(300));
+    // xdotool ends once the server has taken its click; the window manager, which focuses the
+    // window a click reaches, has dealt with it once it caught up.
+    ASSERT_TRUE(display->windowManagerCaughtUp());
+    ASSERT_TRUE(handlePostedEvents());
+    ASSERT_TRUE(syncApplicationDisplay());
+    ASSERT_TRUE(display->windowManagerCaughtUp());
     EXPECT_EQ(layer->activeWindow(), other) << "a click inside the shape went through";
     display->run("xdotool", {"mousemove", "960", "300", "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == below; })) << "a click below the shape was kept";

@@ -12,13 +12,13 @@
 #include "Platform/Appearance/DesktopSchemeWatch.hpp"
 #include "Support/Fakes/FakeSettingsPortal.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/BusDelivery.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
 using namespace corvane;
 using corvane::test::FakeSettingsPortal;
-using corvane::test::keepRunningFor;
 using corvane::test::waitUntil;
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(DesktopSchemeWatchTest, AStartingSchemeIsThereAtOnceAndTheSameValueAgainS
     record(watch);
     EXPECT_TRUE(watch.prefersDark());
     ASSERT_EQ(ColorScheme::setPrefersDark(true), std::nullopt);
-    keepRunningFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(corvane::test::handleGlibCallbacks());
     EXPECT_TRUE(seen.empty());
 }
 
@@ -103,7 +103,8 @@ TEST_F(DesktopSchemeWatchTest, APortalThatAnswersIsFollowedAloneInBothWrappings)
         portal.changeOther(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 1);
         portal.changeOther(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1);
         ASSERT_EQ(ColorScheme::setPrefersDark(true), std::nullopt);
-        keepRunningFor(std::chrono::milliseconds(200));
+        ASSERT_TRUE(corvane::test::deliveredOnBus(portal.connection()));
+        ASSERT_TRUE(corvane::test::handleGlibCallbacks());
         EXPECT_FALSE(watch.prefersDark());
         portal.change(1);
         ASSERT_TRUE(waitUntil([&] { return watch.prefersDark(); }));
@@ -117,7 +118,7 @@ TEST_F(DesktopSchemeWatchTest, APortalWithoutTheAppearanceSettingsLeavesGSetting
     ASSERT_TRUE(portal.isRegistered());
     DesktopSchemeWatch watch(QString::fromStdString(bus.address()));
     ASSERT_TRUE(waitUntil([&] { return portal.reads() == 1; }));
-    keepRunningFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(corvane::test::deliveredOnBus(portal.connection()));
     EXPECT_EQ(watch.source(), DesktopSchemeWatch::Source::gsettings);
     ASSERT_EQ(ColorScheme::setPrefersDark(true), std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return watch.prefersDark(); }));
@@ -129,7 +130,7 @@ TEST_F(DesktopSchemeWatchTest, AValueThePortalDoesNotKnowIsNoScheme) {
     ASSERT_TRUE(portal.isRegistered());
     DesktopSchemeWatch watch(QString::fromStdString(bus.address()));
     ASSERT_TRUE(waitUntil([&] { return portal.reads() == 1; }));
-    keepRunningFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(corvane::test::deliveredOnBus(portal.connection()));
     EXPECT_EQ(watch.source(), DesktopSchemeWatch::Source::gsettings);
     EXPECT_TRUE(watch.prefersDark());
 }

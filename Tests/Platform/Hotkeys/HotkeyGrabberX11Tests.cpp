@@ -24,13 +24,17 @@ protected:
         if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
     }
 
-    bool press(const std::string& keys) {
-        auto run = ChildProcess::run("xdotool", {"key", keys},
+    // One xdotool for all the keys, so that the server takes them in this order.
+    bool press(const std::vector<std::string>& keys) {
+        std::vector<std::string> arguments{"key"};
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
+        auto run = ChildProcess::run("xdotool", arguments,
                                      {.environment = {{"DISPLAY", display->name()}},
                                       .output = ChildOutput::discard,
                                       .errors = ChildOutput::discard});
         return run.exitStatus == 0;
     }
+    bool press(const std::string& keys) { return press(std::vector<std::string>{keys}); }
 
     static PrivateDisplay* display;
 };
@@ -53,10 +57,15 @@ TEST_F(HotkeyX11Test, GrabPressAndRefuseRoundTrip) {
     ASSERT_TRUE(waitUntil([&] { return presses == 2; }, std::chrono::seconds(5)));
     ASSERT_TRUE(press("Caps_Lock"));
     ASSERT_TRUE(press("Num_Lock"));
-    ASSERT_TRUE(press("super+a"));
-    ASSERT_TRUE(press("ctrl+shift+super+a"));
-    keepRunningFor(std::chrono::milliseconds(400));
+    // A combination of the test's own pressed after the two: the grab hears its keys in the order
+    // the server took them, so once it fired, either of the two would have fired before it.
+    GlobalHotkey marker(&ourCenter);
+    int markers = 0;
+    ASSERT_TRUE(marker.registerHotkey({11, 768}, [&] { ++markers; }));  // Shift+Super+B
+    ASSERT_TRUE(press({"super+a", "ctrl+shift+super+a", "shift+super+b"}));
+    ASSERT_TRUE(waitUntil([&] { return markers == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(presses, 2);
+    marker.unregister();
 
     // Another program holding the combination: a second client asks for it and is refused.
     auto other = HotkeyGrabber::forDisplay(display->name());

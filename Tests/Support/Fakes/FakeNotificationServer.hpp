@@ -27,6 +27,8 @@ public:
     explicit FakeNotificationServer(const QString& address);
     ~FakeNotificationServer() override;
     bool isRegistered() const { return registered_; }
+    // The service's own connection, which sends its signals.
+    const QDBusConnection& connection() const { return connection_; }
 
     std::vector<Shown> posts;    // every Notify call, in order
     std::vector<uint> onScreen;  // ids shown now

@@ -23,6 +23,8 @@ public:
     ~FakeSettingsPortal() override;
     bool isRegistered() const { return registered_; }
     int reads() const { return reads_; }
+    // The portal's own connection, which answers and sends its signals.
+    const QDBusConnection& connection() const { return connection_; }
 
     // Stores the new value and says so with SettingChanged.
     void change(std::uint32_t scheme);

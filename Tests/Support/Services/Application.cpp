@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <cstdlib>
 #include <memory>
+
+// GLib names a structure member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <glib.h>
+#pragma pop_macro("signals")
+
+#include <xcb/xcb.h>
 
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/Wait.hpp"
@@ -67,6 +76,28 @@ bool handlePostedEvents() {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [handled] { *handled = true; }, Qt::QueuedConnection);
     return waitUntil([&] { return *handled; });
+}
+
+bool handleGlibCallbacks() {
+    auto handled = std::make_shared<bool>(false);
+    // GLib dispatches ready callbacks of one priority in the order they were added.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+            *static_cast<std::shared_ptr<bool>*>(data)->get() = true;
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<bool>(handled), [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); });
+    return waitUntil([&] { return *handled; });
+}
+
+bool syncApplicationDisplay() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    // The request goes behind what the toolkit has queued on the connection and flushes it.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return xcb_connection_has_error(connection) == 0;
 }
 
 void endApplication() {

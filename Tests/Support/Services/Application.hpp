@@ -20,6 +20,18 @@ void ensureApplication(const std::optional<std::string>& display = std::nullopt,
 // did not get to it within the test's patience.
 bool handlePostedEvents();
 
+// The same barrier for the GLib main loop that the Qt event loop runs: waits until a GLib callback
+// added now at the default priority has run, after which every one queued before it at that
+// priority or above (GSettings' change notices, calls handed to the main context) has run too.
+// False when the loop did not get to it within the test's patience.
+bool handleGlibCallbacks();
+
+// A round trip to the X server on the application's own connection (on a private display): once
+// it is back, the server has carried out everything the application asked of it before, so that
+// another client's view of the display (the window manager's, a test's) can follow. False on the
+// offscreen platform.
+bool syncApplicationDisplay();
+
 // Deletes the application ensureApplication() made: before the display it runs on goes away.
 void endApplication();
 

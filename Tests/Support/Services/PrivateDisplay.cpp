@@ -182,6 +182,9 @@ bool PrivateDisplay::startOnce(const Options& options) {
             },
             20s);
         if (!managed || !windowManager_.running()) return fail("openbox did not start");
+        // Even then a window mapped too soon may be missed; once it answers from its event loop
+        // its start is over.
+        if (!windowManagerCaughtUp()) return fail("openbox did not answer once started");
     }
     if (!options.rootColour.empty()) run("xsetroot", {"-solid", options.rootColour});
     if (options.topPanel && !startTopPanel(options.topPanelHeight, options.topPanelTray)) return false;
@@ -523,10 +526,50 @@ std::optional<PrivateDisplay::Window> PrivateDisplay::describe(unsigned long id)
     return window;
 }
 
-void PrivateDisplay::requestSize(unsigned long window, int width, int height) {
+bool PrivateDisplay::requestSize(unsigned long window, int width, int height) {
     auto* display = static_cast<Display*>(connection_);
+    // The window manager redirects the request to itself; the marker after it comes to it later.
     XResizeWindow(display, window, unsigned(width), unsigned(height));
+    return windowManagerCaughtUp();
+}
+
+bool PrivateDisplay::windowManagerCaughtUp() {
+    auto* display = static_cast<Display*>(connection_);
+    if (!display) return false;
+    const ::Window root = DefaultRootWindow(display);
+    // Never mapped, so nothing but the request makes the window manager write on it.
+    const ::Window marker = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(display, marker, PropertyChangeMask);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    const auto ask = [&] {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = marker;
+        request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        request.xclient.format = 32;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XFlush(display);
+    };
+    // A window manager still starting may not listen on the root window yet: the question is asked
+    // again now and then, and any answer comes after everything sent before the first.
+    ask();
+    auto asked = std::chrono::steady_clock::now();
+    bool answered = false;
+    waitUntil(
+        [&] {
+            XEvent event;
+            while (XCheckTypedWindowEvent(display, marker, PropertyNotify, &event))
+                if (event.xproperty.atom == extents) answered = true;
+            if (!answered && std::chrono::steady_clock::now() - asked > 100ms) {
+                ask();
+                asked = std::chrono::steady_clock::now();
+            }
+            return answered;
+        },
+        5s);
+    XDestroyWindow(display, marker);
     XSync(display, False);
+    return answered;
 }
 
 bool PrivateDisplay::sendCtrlKey(unsigned long window, const std::string& key) {

@@ -87,8 +87,15 @@ public:
     std::vector<unsigned long> trayIcons();
     // A window's area in root coordinates.
     std::optional<Window> describe(unsigned long window);
-    // Asks for a new size as a pager would; the window manager applies its size rules.
-    void requestSize(unsigned long window, int width, int height);
+    // Asks for a new size as a pager would, and waits until the window manager has dealt with the
+    // request: then the window has the size the window manager's rules give it. False when the
+    // window manager did not catch up within the test's patience.
+    bool requestSize(unsigned long window, int width, int height);
+    // Waits until the window manager has handled everything the display sent it before now (what
+    // any client asked of it, the input it grabs): it answers a request for frame extents of a
+    // window of this connection's own, and it handles its events in order. Only with a window
+    // manager; false when it did not answer within the test's patience.
+    [[nodiscard]] bool windowManagerCaughtUp();
     // Sends Ctrl+<key> to a window (XTest through xdotool).
     bool sendCtrlKey(unsigned long window, const std::string& key);
 

@@ -34,6 +34,9 @@ public:
     void release();
     int holders() const { return holders_; }
     bool isChecking() const { return inFlight_; }
+    // Whether the next snapshot waits for its interval to pass. With neither that nor one under
+    // way, none comes until refresh() or hold().
+    bool isScheduled() const { return next_.isActive(); }
 
 signals:
     // A snapshot came in (the first one included).

@@ -103,12 +103,15 @@ TEST_F(PermissionWatchTest, ChecksOnlyWhileHeld) {
     EXPECT_EQ(watch.holders(), 1);
     const int seen = checked.count();
     ASSERT_TRUE(waitUntil([&] { return checked.count() >= seen + 2; })) << "one holder keeps it going";
+    EXPECT_TRUE(watch.isChecking() || watch.isScheduled());
     watch.release();
     watch.release();
     EXPECT_EQ(watch.holders(), 0);
     ASSERT_TRUE(waitUntil([&] { return !watch.isChecking(); }));
     const int stopped = checked.count();
-    test::keepRunningFor(std::chrono::milliseconds(200));
+    // Nothing in flight and nothing due: no probe can come any more.
+    EXPECT_FALSE(watch.isScheduled());
+    ASSERT_TRUE(test::handlePostedEvents());
     EXPECT_EQ(checked.count(), stopped) << "no page holds it: no more probes";
 
     // A single refresh still reads once (the launch reading).
