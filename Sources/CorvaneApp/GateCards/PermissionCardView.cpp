@@ -25,7 +25,9 @@ PermissionCardView::PermissionCardView(AppModel& model, AgentSession session, Pe
       model_(model),
       session_(std::move(session)),
       request_(std::move(request)),
-      walk_(request_.questions()) {
+      walk_(request_.questions()),
+      ownClock_(IslandClock::eventLoop(this)),
+      clock_(ownClock_.get()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* rows = new QVBoxLayout(this);
@@ -98,11 +100,9 @@ std::set<std::string> PermissionCardView::picked() const {
 }
 
 void PermissionCardView::settle() {
-    const int generation = ++settleGeneration_;
     settling_ = true;
     rebuild();
-    QTimer::singleShot(kSettleMilliseconds, this, [this, generation] {
-        if (generation != settleGeneration_) return;
+    settleEnds_ = clock_->after(kSettleMilliseconds / 1000.0, [this] {
         settling_ = false;
         rebuild();
     });

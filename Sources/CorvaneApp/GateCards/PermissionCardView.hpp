@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 // moc cannot parse some C++20 library headers; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "Sessions/AgentSession.hpp"
 #include "Sessions/PermissionRequest.hpp"
 #include "Sessions/QuestionPrompt.hpp"
@@ -61,6 +63,10 @@ public:
     void setKeyboardHeld(bool held);
     bool keyboardHeld() const { return keyboardHeld_; }
     void setTakeKeyboard(std::function<void()> take) { takeKeyboard_ = std::move(take); }
+
+    // What times the settle pause: the event loop unless a clock is given here (a test's, moved by
+    // hand); given before the first pause, it must outlive the card.
+    void setClock(IslandClock& clock) { clock_ = &clock; }
 
     // --- View state, as the forms read it.
     Form form() const;
@@ -146,7 +152,10 @@ private:
     std::string draft_;
     bool draftFocused_ = false;
     bool settling_ = false;
-    int settleGeneration_ = 0;
+    std::unique_ptr<IslandClock> ownClock_;
+    IslandClock* clock_ = nullptr;
+    // The pause's end; a later pause replaces it.
+    std::unique_ptr<IslandClock::Task> settleEnds_;
 
     bool ownsKeys_ = false;
     bool keyboardHeld_ = false;

@@ -97,13 +97,13 @@ void WindowLayoutStrip::paintEvent(QPaintEvent*) {
 }
 
 WindowLayoutStripWindow::WindowLayoutStripWindow(PanelWindowLayer* layer, std::function<bool()> reduceMotion,
-                                                 QObject* parent)
-    : QObject(parent), layer_(layer), reduceMotion_(std::move(reduceMotion)), appear_(new MotionAnimation(0, this)) {
-    closing_.setSingleShot(true);
-    closing_.setInterval(kCloseMilliseconds);
-    connect(&closing_, &QTimer::timeout, this, [this] {
-        if (view_) view_->hide();
-    });
+                                                 IslandClock* clock, QObject* parent)
+    : QObject(parent),
+      layer_(layer),
+      reduceMotion_(std::move(reduceMotion)),
+      appear_(new MotionAnimation(0, this)),
+      ownClock_(clock ? nullptr : IslandClock::eventLoop(this)),
+      clock_(clock ? clock : ownClock_.get()) {
     connect(appear_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (!view_) return;
         const double appearance = std::clamp(value.toDouble(), 0.0, 1.0);
@@ -123,7 +123,7 @@ void WindowLayoutStripWindow::animate(bool open) {
 }
 
 void WindowLayoutStripWindow::show(const WindowLayoutPicker& picker) {
-    closing_.stop();
+    closing_.reset();
     if (!view_) {
         auto* window = new WindowLayoutStrip(picker, state_);
         window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -157,7 +157,9 @@ void WindowLayoutStripWindow::hide() {
     state_.setHovered(std::nullopt);
     animate(false);
     // Once faded out the panel leaves the screen, unless a new show came first.
-    closing_.start();
+    closing_ = clock_->after(kCloseMilliseconds / 1000.0, [this] {
+        if (view_) view_->hide();
+    });
 }
 
 }  // namespace corvane

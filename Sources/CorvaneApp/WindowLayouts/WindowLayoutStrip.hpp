@@ -2,11 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "WindowLayouts/WindowLayoutPicker.hpp"
 
 namespace corvane {
@@ -71,8 +72,10 @@ public:
     static constexpr int kOpenMilliseconds = 400;
     static constexpr int kCloseMilliseconds = 320;
 
+    // The wait before a closed strip leaves the screen is timed on `clock` (which must outlive the
+    // window), or on the event loop when none is given.
     explicit WindowLayoutStripWindow(PanelWindowLayer* layer = nullptr, std::function<bool()> reduceMotion = {},
-                                     QObject* parent = nullptr);
+                                     IslandClock* clock = nullptr, QObject* parent = nullptr);
     ~WindowLayoutStripWindow() override;
 
     void show(const WindowLayoutPicker& picker);
@@ -90,7 +93,10 @@ private:
     WindowLayoutStripState state_;
     QPointer<WindowLayoutStrip> view_;
     MotionAnimation* appear_ = nullptr;
-    QTimer closing_;
+    std::unique_ptr<IslandClock> ownClock_;
+    IslandClock* clock_;
+    // The wait until the faded-out strip leaves the screen, while it runs.
+    std::unique_ptr<IslandClock::Task> closing_;
 };
 
 }  // namespace corvane

@@ -137,7 +137,7 @@ TEST_F(ModelTest, DictationOffWatchesNothing) {
     EXPECT_TRUE(logged(DictationEvent::holdMonitorNotStarted));
     EXPECT_FALSE(m.holdMonitor().isRunning());
     EXPECT_EQ(m.holdKeyFault(), std::nullopt);
-    test::keepRunningFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::handlePostedEvents());  // the preparing that start() queued has run
     EXPECT_FALSE(m.analyzerFormat().has_value()) << "no model while dictation is off";
     EXPECT_FALSE(m.availableLocales().empty());
     EXPECT_EQ(m.readiness().blocker, DictationReadiness::Blocker{DictationReadiness::Disabled{}});

@@ -8,11 +8,14 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
@@ -24,6 +27,7 @@
 #include "Policy/PolicyStore.hpp"
 #include "Socket/SocketPath.hpp"
 #include "Socket/UnixSocketClient.hpp"
+#include "Support/Island/HandClock.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -117,6 +121,7 @@ protected:
     PermissionCardView& card(const std::string& id, int width = 360, QWidget* window = nullptr) {
         const AgentSession& s = session(id);
         auto made = std::make_unique<PermissionCardView>(*model, s, *s.pendingPermission, window);
+        made->setClock(clock);
         if (window && window->layout()) window->layout()->addWidget(made.get());
         PermissionCardView* view = made.get();
         // The island draws in the dark scheme whatever the desktop's is.
@@ -152,13 +157,29 @@ protected:
     static bool ready(std::future<T>& future) {
         return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
-    // Runs the event loop a while and says whether the future is still waiting.
+    // Whether the hook behind `future`, whose request `card` shows (the last of its session, so that
+    // no answer can have moved the card on), still waits once whatever could have answered it has
+    // run. The model takes an answer at once and hands it to the bridge server from the main thread;
+    // the server takes the gate out on its own queue before it replies to the hook. So once the
+    // main thread's events have run and then a question has gone through the server's queue, a gate
+    // that the model shows waiting and the server still holds was never answered.
     template <typename T>
-    static bool stillWaiting(std::future<T>& future, std::chrono::milliseconds wait) {
-        keepRunningFor(wait);
-        return !ready(future);
+    bool stillWaiting(std::future<T>& future, const PermissionCardView& card) {
+        const std::string sessionID = card.session().id;
+        const std::string requestID = card.request().id;
+        auto waitsIn = [&](const std::vector<std::string>& ids) {
+            return std::find(ids.begin(), ids.end(), requestID) != ids.end();
+        };
+        std::vector<std::string> shown;
+        for (const PermissionRequest& request : session(sessionID).waitingPermissions()) shown.push_back(request.id);
+        if (!waitsIn(shown) || !handlePostedEvents()) return false;
+        auto held = bridge->heldRequestIDs(sessionID);
+        if (!waitUntil([&] { return ready(held); })) return false;
+        return waitsIn(held.get()) && !ready(future);
     }
 
+    // The cards' time: their settle pause ends when a test moves it on.
+    HandClock clock;
     std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;

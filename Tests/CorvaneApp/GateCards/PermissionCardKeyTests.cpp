@@ -95,7 +95,7 @@ TEST_F(PermissionCardKeyTest, AutoRepeatedKeysNeverAnswer) {
     window.activate();
     key(&view, Qt::Key_Y, Qt::ControlModifier, true);
     key(&view, Qt::Key_Escape, Qt::NoModifier, true);
-    EXPECT_TRUE(stillWaiting(reply, 300ms));
+    EXPECT_TRUE(stillWaiting(reply, view));
     key(&view, Qt::Key_Y);
     ASSERT_TRUE(waitUntil([&] { return ready(reply); }));
     EXPECT_EQ(reply.get()->action, Action::allow);
@@ -129,10 +129,10 @@ TEST_F(PermissionCardKeyTest, KeysMoveToTheNextCardOnlyAfterItsPause) {
     EXPECT_EQ(ownerReply.get()->action, Action::allow);
     ASSERT_TRUE(waitUntil([&] { return other.ownsKeys(); }, 1s));
     EXPECT_TRUE(other.settling());
-    keepRunningFor(200ms);
+    clock.advance(0.2);
     key(&window.widget, Qt::Key_Y);
-    EXPECT_TRUE(stillWaiting(otherReply, 150ms));
-    keepRunningFor(450ms);
+    EXPECT_TRUE(stillWaiting(otherReply, other));
+    clock.advance(0.45);
     EXPECT_FALSE(other.settling());
     key(&window.widget, Qt::Key_Y);
     ASSERT_TRUE(waitUntil([&] { return ready(otherReply); }));
@@ -154,10 +154,10 @@ TEST_F(PermissionCardKeyTest, TheNextRequestOfTheSessionWaitsOutThePause) {
     ASSERT_NE(view.request().id, firstID);
     EXPECT_EQ(view.request().command, "make test");
     EXPECT_TRUE(view.settling());
-    keepRunningFor(200ms);
+    clock.advance(0.2);
     key(&view, Qt::Key_Y);
-    EXPECT_TRUE(stillWaiting(second, 100ms));
-    keepRunningFor(500ms);
+    EXPECT_TRUE(stillWaiting(second, view));
+    clock.advance(0.5);
     key(&view, Qt::Key_Y);
     ASSERT_TRUE(waitUntil([&] { return ready(second); }));
     EXPECT_EQ(second.get()->action, Action::allow);
@@ -167,12 +167,13 @@ TEST_F(PermissionCardKeyTest, ALaterPauseReplacesAnEarlierOne) {
     auto reply = hold("s1", bash("s1", "make deploy"));
     PermissionCardView& view = card("s1");
     view.settle();
-    keepRunningFor(400ms);
+    clock.advance(0.4);
     view.settle();
-    keepRunningFor(350ms);  // 0.75 s after the first, 0.35 s after the second
+    clock.advance(0.35);  // 0.75 s after the first, 0.35 s after the second
     EXPECT_TRUE(view.settling());
     view.answer(PermissionDecision::allowOnce);
-    EXPECT_TRUE(stillWaiting(reply, 50ms));
+    EXPECT_TRUE(stillWaiting(reply, view));
+    clock.advance(0.3);  // past 0.6 s after the second
     ASSERT_TRUE(waitUntil([&] { return !view.settling(); }, 1s));
     view.answer(PermissionDecision::allowOnce);
     ASSERT_TRUE(waitUntil([&] { return ready(reply); }));

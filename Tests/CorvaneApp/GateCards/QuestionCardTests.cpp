@@ -105,7 +105,7 @@ TEST_F(QuestionCardTest, OwnWordsAreSentTrimmed) {
     EXPECT_TRUE(view.draftFocused());
     QTest::keyClicks(draft, QStringLiteral("   "));
     QTest::keyClick(draft, Qt::Key_Return);
-    EXPECT_TRUE(stillWaiting(reply, 100ms));
+    EXPECT_TRUE(stillWaiting(reply, view));
     draft->clear();
     QTest::keyClicks(field(view), QStringLiteral("  deep blue   "));
     EXPECT_EQ(view.draft(), "  deep blue   ");
@@ -150,12 +150,12 @@ TEST_F(QuestionCardTest, WalksThroughQuestionsAndSendsOneReply) {
     // Nothing ticked: the send key does nothing. Ctrl+3 then Ctrl+1 tick; they are sent in order.
     EXPECT_EQ(view.sendLabel(), QStringLiteral("Tick at least one"));
     key(&view, Qt::Key_Return);
-    EXPECT_TRUE(stillWaiting(reply, 100ms));
+    EXPECT_TRUE(stillWaiting(reply, view));
     key(&view, Qt::Key_3);
     key(&view, Qt::Key_1);
     EXPECT_EQ(view.picked(), (std::set<std::string>{"C1", "C3"}));
     EXPECT_EQ(view.sendLabel(), QStringLiteral("Send 2"));
-    EXPECT_TRUE(stillWaiting(reply, 50ms));
+    EXPECT_TRUE(stillWaiting(reply, view));
     key(&view, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return ready(reply); }));
     auto directive = reply.get();
@@ -175,7 +175,8 @@ TEST_F(QuestionCardTest, ThePauseBlocksSendingButNotTicking) {
     EXPECT_EQ(view.picked(), std::set<std::string>{"Y"});
     view.sendPicked();
     view.choose("None of them");
-    EXPECT_TRUE(stillWaiting(reply, 100ms));
+    EXPECT_TRUE(stillWaiting(reply, view));
+    clock.advance(PermissionCardView::kSettleMilliseconds / 1000.0);
     ASSERT_TRUE(waitUntil([&] { return !view.settling(); }, 1s));
     view.choose("None of them");
     ASSERT_TRUE(waitUntil([&] { return ready(reply); }));

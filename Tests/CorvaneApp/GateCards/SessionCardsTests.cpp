@@ -231,7 +231,7 @@ TEST_F(SessionCardTest, HeldGateIsEmbeddedAndItsBlankPartsNeverJump) {
     PermissionCardView* gate = row->gateCard();
     clickAt(host.window, gate->mapTo(&host.window, QPoint(3, 3)));
     EXPECT_TRUE(jumpsSettle(0));
-    EXPECT_TRUE(stillWaiting(reply, std::chrono::milliseconds(100)));
+    EXPECT_TRUE(stillWaiting(reply, *gate));
 
     // Hovering shows the way to the terminal; a click on the title jumps.
     row->setHovered(true);
@@ -569,7 +569,8 @@ protected:
         auto done = std::move(pending);
         pending = nullptr;
         done(std::move(trouble));
-        keepRunningFor(std::chrono::milliseconds(50));
+        // The model takes the answer back to the main thread.
+        ASSERT_TRUE(handlePostedEvents());
     }
     std::vector<std::string> prompts;
     AppModel::Completion pending;

@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, ChoosingATabSetsThePageAndClearsTheSearch) {
 TEST_F(MainWindowTest, NoFocusRightAfterOpeningAndSearchShortcutFocusesTheField) {
     auto controller = makeController();
     controller->present();
-    test::keepRunningFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::handlePostedEvents());  // the opening's next turn, which clears the focus again
     QWidget* focused = QApplication::focusWidget();
     EXPECT_TRUE(!focused || !qobject_cast<QLineEdit*>(focused));
 
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, NoFocusRightAfterOpeningAndSearchShortcutFocusesTheField)
 TEST_F(MainWindowTest, ClickingOutsideATextFieldEndsTheEditing) {
     auto controller = makeController();
     controller->present();
-    test::keepRunningFor(std::chrono::milliseconds(50));  // past the focus clearing of the opening
+    ASSERT_TRUE(test::handlePostedEvents());  // past the focus clearing of the opening
     QLineEdit* field = controller->view()->sidebar()->searchField()->editor();
     field->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));

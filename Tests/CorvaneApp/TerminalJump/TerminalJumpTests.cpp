@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "CorvaneApp/TerminalJump/TerminalJumpRules/TerminalScripts.hpp"
 #include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
 #include "Foundation/ChildProcess.hpp"
@@ -202,6 +208,21 @@ TEST_F(TerminalLauncherTest, NoDesktopTerminalDidNotOpen) {
     EXPECT_EQ(service.openTerminalRunningClaudeNow(std::nullopt), TerminalTrouble::didNotOpen("Terminal"));
 }
 
+// Whether every process this test program started has ended and been reaped. The service starts
+// programs only as children of its own (detached or not), so once none is left, whatever one of
+// them would have written is on disk.
+static bool noChildLeft() {
+    const pid_t self = ::getpid();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        if (process::parentOf(static_cast<pid_t>(std::stol(name))) == self) return false;
+    }
+    return !error;
+}
+
 class TerminalJumpTest : public IsolatedTest {
 protected:
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
@@ -282,7 +303,7 @@ TEST_F(TerminalJumpTest, ProgramNameFindsARunningTerminalAndNeverStartsOne) {
         TerminalTrouble::didNotOpen("Terminal"));
     EXPECT_TRUE(log.contains("app", "terminal program not usable"));
     EXPECT_TRUE(windows->activated.empty());
-    keepRunningFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntil(noChildLeft));
     EXPECT_FALSE(std::filesystem::exists(started));
 }
 

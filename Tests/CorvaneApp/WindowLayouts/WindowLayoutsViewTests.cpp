@@ -18,6 +18,7 @@
 #include "FakeWindowMover.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Support/Island/HandClock.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -299,7 +300,9 @@ TEST_F(WindowLayoutsViewTest, GridWithALitCell) {
 TEST_F(WindowLayoutsViewTest, StripWindowComesInAndLeavesTheScreenOnceClosed) {
     for (bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
-        WindowLayoutStripWindow strip(nullptr, [reduce] { return reduce; });
+        test::HandClock clock;  // the wait before the closed strip leaves the screen
+        WindowLayoutStripWindow strip(
+            nullptr, [reduce] { return reduce; }, &clock);
         strip.hide();  // closing a strip that never opened does nothing
         EXPECT_EQ(strip.view(), nullptr);
         const WindowLayoutPicker picker({0, 0, 1920, 1080}, 24);
@@ -317,12 +320,13 @@ TEST_F(WindowLayoutsViewTest, StripWindowComesInAndLeavesTheScreenOnceClosed) {
         strip.hide();
         EXPECT_FALSE(strip.state().isOpen());
         EXPECT_EQ(strip.state().hovered(), std::nullopt);
+        clock.advance(WindowLayoutStripWindow::kCloseMilliseconds / 1000.0);
         EXPECT_TRUE(test::waitUntil([&] { return !strip.view()->isVisible(); }, 2s));
         // A new show before the panel left brings it back.
         strip.show(picker);
         strip.hide();
         strip.show(picker);
-        test::keepRunningFor(std::chrono::milliseconds(WindowLayoutStripWindow::kCloseMilliseconds + 100));
+        clock.advance((WindowLayoutStripWindow::kCloseMilliseconds + 100) / 1000.0);
         EXPECT_TRUE(strip.view()->isVisible());
     }
 }

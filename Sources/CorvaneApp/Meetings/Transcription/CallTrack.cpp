@@ -937,7 +937,7 @@ void CallTrack::finish(std::chrono::milliseconds within, std::function<void()> d
     ended_ = true;
     settling_ = true;
     within_ = within;
-    finishedAt_ = std::chrono::steady_clock::now();
+    finishedAt_ = clock_->now();
     finishDone_ = std::move(done);
     // The input may be live still: what it has queued is heard, then the lanes reach their end.
     if (feeding_) {
@@ -945,7 +945,7 @@ void CallTrack::finish(std::chrono::milliseconds within, std::function<void()> d
         feeding_->input.wake();
     }
     if (within >= std::chrono::milliseconds(0))
-        QTimer::singleShot(within, this, [this] {
+        finishLimit_ = clock_->after(within.count() / 1000.0, [this] {
             if (settling_) settled(false);
         });
     settled(true);
@@ -961,10 +961,9 @@ void CallTrack::settled(bool inTime) {
     }
     settling_ = false;
     if (!inTime) {
-        const double waited =
-            within_ >= std::chrono::milliseconds(0)
-                ? within_.count() / 1000.0
-                : std::round(std::chrono::duration<double>(std::chrono::steady_clock::now() - finishedAt_).count());
+        const double waited = within_ >= std::chrono::milliseconds(0)
+                                  ? within_.count() / 1000.0
+                                  : std::round(clock_->now().secondsSince(finishedAt_));
         log_(eventLine(CallTrackEvent::finishTimedOut, side_, fmt::format("{:g}", waited)));
         for (const auto& take : liveTakes()) take->pumping = false;
     }
@@ -989,7 +988,7 @@ void CallTrack::settleHeard(std::chrono::milliseconds within) {
         ++lane->work->endsAsked;
         lane->work->stream.wake();
     }
-    QTimer::singleShot(within, this, [this, spell, within] {
+    quietLimit_ = clock_->after(within.count() / 1000.0, [this, spell, within] {
         if (spell != quiet_ || !quieting_ || closed_ || ended_) return;
         if (stillHearing())
             log_(eventLine(CallTrackEvent::settlingTimedOut, side_, fmt::format("{:g}", within.count() / 1000.0)));

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTee.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "Dictation/DictationTranscript.hpp"
@@ -55,6 +56,10 @@ public:
     ~CallTrack() override;
 
     void setOnHearing(Hearing onHearing) { onHearing_ = std::move(onHearing); }
+    // What times the limits of a finish and of a quiet spell, and how long a finish waited: the
+    // event loop and the wall clock unless a clock is given here (a test's, moved by hand). Given
+    // before the first of them, it must outlive the track.
+    void setClock(IslandClock& clock) { clock_ = &clock; }
 
     void begin(std::vector<CallLanguageFollow::Listener> listeners, SpeechFormat format, double offset,
                AnalyzerStream input);
@@ -190,15 +195,20 @@ private:
     std::vector<std::string> languages_;
     std::vector<CallLanguageFollow::Timed> words_;
 
+    std::unique_ptr<IslandClock> ownClock_ = IslandClock::eventLoop(this);
+    IslandClock* clock_ = ownClock_.get();
+
     // Finishing: the limit's end and who is told.
     std::function<void()> finishDone_;
     std::chrono::milliseconds within_{0};
-    std::chrono::steady_clock::time_point finishedAt_;
+    Date finishedAt_;
+    std::unique_ptr<IslandClock::Task> finishLimit_;
     bool settling_ = false;
 
     // Settling after the input went quiet: which quiet spell, and whether its words still settle.
     int64_t quiet_ = 0;
     bool quieting_ = false;
+    std::unique_ptr<IslandClock::Task> quietLimit_;
 };
 
 }  // namespace corvane

@@ -26,15 +26,14 @@ RepositoryWidgetModel::GitQueries RepositoryWidgetModel::realGit() {
     };
 }
 
-RepositoryWidgetModel::RepositoryWidgetModel(DefaultsStore& defaults, GitQueries git, QObject* parent)
+RepositoryWidgetModel::RepositoryWidgetModel(DefaultsStore& defaults, GitQueries git, IslandClock* clock,
+                                             QObject* parent)
     : QObject(parent),
       defaults_(defaults),
       git_(std::move(git)),
-      enabled_(Defaults::boolValue(defaults_, kEnabledKey, kEnabledByDefault)) {
-    settle_.setSingleShot(true);
-    settle_.setInterval(kSettleMilliseconds);
-    connect(&settle_, &QTimer::timeout, this, [this] { startPass(std::exchange(waiting_, {})); });
-}
+      enabled_(Defaults::boolValue(defaults_, kEnabledKey, kEnabledByDefault)),
+      ownClock_(clock ? nullptr : IslandClock::eventLoop(this)),
+      clock_(clock ? clock : ownClock_.get()) {}
 
 std::unique_ptr<RepositoryWidgetModel> RepositoryWidgetModel::previewing(std::vector<Repository> repositories,
                                                                          DefaultsStore& defaults) {
@@ -58,7 +57,7 @@ void RepositoryWidgetModel::setEnabled(bool enabled) {
 
 void RepositoryWidgetModel::update(const std::vector<std::string>& workingDirectories) {
     if (!enabled_) return;
-    settle_.stop();
+    settle_.reset();
     waiting_.clear();
     std::vector<std::string> directories = workingDirectories;
     std::sort(directories.begin(), directories.end());
@@ -68,10 +67,13 @@ void RepositoryWidgetModel::update(const std::vector<std::string>& workingDirect
         return;
     }
     waiting_ = std::move(directories);
-    settle_.start();
+    settle_ = clock_->after(kSettleMilliseconds / 1000.0, [this] {
+        settle_.reset();
+        startPass(std::exchange(waiting_, {}));
+    });
 }
 
-bool RepositoryWidgetModel::isRefreshing() const { return settle_.isActive() || !passes_.empty(); }
+bool RepositoryWidgetModel::isRefreshing() const { return settle_ || !passes_.empty(); }
 
 void RepositoryWidgetModel::startPass(std::vector<std::string> directories) {
     auto pass = std::make_shared<Pass>();
@@ -122,7 +124,7 @@ void RepositoryWidgetModel::finishPass(const std::shared_ptr<Pass>& pass) {
 }
 
 void RepositoryWidgetModel::cancelAll() {
-    settle_.stop();
+    settle_.reset();
     waiting_.clear();
     for (auto& pass : passes_) pass->cancelled = true;
     passes_.clear();

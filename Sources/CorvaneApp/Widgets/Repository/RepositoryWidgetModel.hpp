@@ -2,11 +2,11 @@
 
 // moc cannot parse some C++20 library headers; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "Git/GitStatus.hpp"
 #endif
 
 #include <QObject>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,8 +44,10 @@ public:
     static constexpr bool kEnabledByDefault = true;
     static constexpr int kSettleMilliseconds = 400;
 
-    // The switch from `defaults`, an empty list.
-    explicit RepositoryWidgetModel(DefaultsStore& defaults, GitQueries git = realGit(), QObject* parent = nullptr);
+    // The switch from `defaults`, an empty list. The lull is timed on `clock` (which must outlive the
+    // model), or on the event loop when none is given.
+    explicit RepositoryWidgetModel(DefaultsStore& defaults, GitQueries git = realGit(), IslandClock* clock = nullptr,
+                                   QObject* parent = nullptr);
     // A model that shows `repositories` and runs no git until update() is called.
     static std::unique_ptr<RepositoryWidgetModel> previewing(std::vector<Repository> repositories,
                                                              DefaultsStore& defaults);
@@ -85,7 +87,10 @@ private:
     GitQueries git_;
     std::vector<Repository> repositories_;
     bool enabled_;
-    QTimer settle_;
+    std::unique_ptr<IslandClock> ownClock_;
+    IslandClock* clock_;
+    // The lull after the last update, while it runs.
+    std::unique_ptr<IslandClock::Task> settle_;
     std::vector<std::string> waiting_;
     std::vector<std::shared_ptr<Pass>> passes_;
     std::map<std::string, std::optional<std::filesystem::path>> rootsByDirectory_;

@@ -44,6 +44,8 @@ public:
         std::optional<double> pace;
         std::optional<double> stuckAt;
         double mostBehind = 0;  // the most it was ever behind, as the reader asked
+        int64_t looks = 0;      // how often the reader asked how far behind it is
+        int64_t takes = 0;      // how often the track took what waited in its input
     };
 
     ScriptedTrack(std::shared_ptr<Seen> seen, Reader::OnEvent onEvent) : seen_(std::move(seen)), onEvent_(onEvent) {}
@@ -60,6 +62,7 @@ public:
     AnalyzerStream copy() override { return copy_; }
     double behind() const override {
         const double behind = seen_->behind + queuedSeconds();
+        ++seen_->looks;
         seen_->mostBehind = std::max(seen_->mostBehind, behind);
         return behind;
     }
@@ -88,6 +91,7 @@ private:
         return total;
     }
     void take() {
+        ++seen_->takes;
         while (auto input = input_.tryPop()) {
             ++seen_->buffers;
             if (seen_->pace)
@@ -558,7 +562,12 @@ TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
     std::optional<Reader::Outcome> outcome;
     r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
     ASSERT_TRUE(test::waitUntil([&] { return seen->begun; }));
-    test::keepRunningFor(std::chrono::milliseconds(300));
+    // The reader looks at the backlog again and again, each time finding it too far behind; then
+    // the track takes from its input once more, so that whatever those looks let through is in.
+    const int64_t looked = seen->looks;
+    ASSERT_TRUE(test::waitUntil([&] { return seen->looks >= looked + 6; }));
+    const int64_t took = seen->takes;
+    ASSERT_TRUE(test::waitUntil([&] { return seen->takes > took; }));
     EXPECT_EQ(seen->buffers, 0) << "nothing more is handed on while it is 30 s behind";
     seen->behind = 0;
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));

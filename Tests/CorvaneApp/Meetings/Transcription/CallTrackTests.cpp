@@ -7,6 +7,7 @@
 #include "CorvaneApp/Meetings/Transcription/CallTrackEvents.hpp"
 #include "Foundation/BackgroundWork.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/Island/HandClock.hpp"
 #include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
@@ -259,11 +260,14 @@ TEST_F(CallTrackTest, AFinishWithoutALimitWaitsUntilItsOwnerStopsWaiting) {
     engine->script("en_US", {{0.5, 1.5, "almost done"}});
     engine->holdFinishing();
     auto input = sound(3);
+    test::HandClock clock;
     auto side = track();
+    side->setClock(clock);
     side->begin({{"en_US", Module::speech}}, {}, 0, input);
     side->finish(CallTrack::kNoLimit, [this] { seen.done = true; });
     ASSERT_TRUE(engine->waitForResults(1, 10s));
-    test::keepRunningFor(300ms);
+    clock.advance(3600);  // an hour on, and what the listeners sent handled
+    ASSERT_TRUE(test::handlePostedEvents());
     EXPECT_FALSE(seen.done);
     EXPECT_FALSE(loggedATimeOut());
     side->stopWaiting();

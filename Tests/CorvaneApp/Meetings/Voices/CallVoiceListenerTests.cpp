@@ -240,8 +240,9 @@ TEST(CallVoiceListenerTest, SpansSoFarAreAnsweredBetweenElements) {
     }
     stream.push(second());
     ASSERT_TRUE(test::waitUntil([&] { return script->steps == 1; }));
+    // The listener's one worker is inside that step, held at the gate: the question waits behind
+    // it in the worker's queue, and what it answers later shows the whole element.
     auto during = listener.soFar();
-    test::keepRunningFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(test::isReady(during)) << "an element is handled whole before the question";
     {
         std::lock_guard lock(script->mutex);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "CorvaneApp/Widgets/Repository/RepositoryWidgetModel.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -95,14 +97,27 @@ protected:
     ~RepositoryModelTest() override { git.release(); }
 
     std::unique_ptr<RepositoryWidgetModel> makeModel() {
-        auto made = std::make_unique<RepositoryWidgetModel>(store, git.queries());
+        auto made = std::make_unique<RepositoryWidgetModel>(store, git.queries(), &clock);
         made->onChange = [this] { ++changes; };
         return made;
     }
+    // Past the lull, then until the pass has asked git and published.
     bool settled(RepositoryWidgetModel& model) {
+        clock.advance(kLull);
         return test::waitUntil([&] { return !model.isRefreshing(); }, 5s);
     }
+    // A barrier for the model's git work: what git was asked has been answered, the answers have
+    // been handled on the main thread, and what that handling asked next has been answered too. A
+    // pass that started or went on would have asked git something by then.
+    static bool gitSettled() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int patience = static_cast<int>(test::patience(5s).count());
+        return pool->waitForDone(patience) && test::handlePostedEvents() && pool->waitForDone(patience);
+    }
 
+    static constexpr double kLull = RepositoryWidgetModel::kSettleMilliseconds / 1000.0;
+    // The lull's time, moved by hand.
+    test::HandClock clock;
     DefaultsStore store{home.root() / "defaults.json"};
     FakeGit git;
     int changes = 0;
@@ -142,15 +157,18 @@ TEST_F(RepositoryModelTest, OneEntryPerRepositoryInTheOrderOfItsFirstDirectory) 
 
 TEST_F(RepositoryModelTest, ABurstEndsInOneRefreshAfterTheLastUpdate) {
     auto model = makeModel();
-    std::chrono::steady_clock::time_point last;
     for (int i = 0; i < 5; ++i) {
         model->update({"/w/a"});
-        last = std::chrono::steady_clock::now();
-        test::keepRunningFor(150ms);
+        clock.advance(0.15);
+        ASSERT_TRUE(gitSettled());
         EXPECT_EQ(git.calls(), 0u);
     }
+    // Nothing yet 0.38 s after the last update; the refresh comes once its lull is over.
+    clock.advance(0.23);
+    ASSERT_TRUE(gitSettled());
+    EXPECT_EQ(git.calls(), 0u);
+    clock.advance(0.03);
     ASSERT_TRUE(test::waitUntil([&] { return git.calls() > 0; }, 2s));
-    EXPECT_GE(std::chrono::steady_clock::now() - last, 380ms);
     ASSERT_TRUE(settled(*model));
     EXPECT_EQ(git.statusRoots().size(), 1u);
 }
@@ -173,7 +191,8 @@ TEST_F(RepositoryModelTest, TheSwitch) {
     auto before = git.calls();
     model->update({"/w/b"});
     EXPECT_FALSE(model->isRefreshing());
-    test::keepRunningFor(600ms);
+    clock.advance(0.6);
+    ASSERT_TRUE(gitSettled());
     EXPECT_EQ(git.calls(), before);
     EXPECT_TRUE(model->repositories().empty());
 
@@ -187,12 +206,13 @@ TEST_F(RepositoryModelTest, SwitchingOffDropsARefreshUnderWayOrWaiting) {
     auto model = makeModel();
     git.hold();
     model->update({"/w/a", "/w/b"});
+    clock.advance(kLull);
     ASSERT_TRUE(test::waitUntil([&] { return git.statusRoots().size() == 1; }, 3s));
     model->setEnabled(false);
     EXPECT_FALSE(model->isRefreshing());
     git.release();
     // The held answer comes back and is dropped; the second repository is never asked about.
-    test::keepRunningFor(500ms);
+    ASSERT_TRUE(gitSettled());
     EXPECT_TRUE(model->repositories().empty());
     EXPECT_EQ(git.statusRoots().size(), 1u);
     EXPECT_EQ(changes, 0);
@@ -201,7 +221,8 @@ TEST_F(RepositoryModelTest, SwitchingOffDropsARefreshUnderWayOrWaiting) {
     model->setEnabled(true);
     model->update({"/w/b"});
     model->setEnabled(false);
-    test::keepRunningFor(700ms);
+    clock.advance(0.7);
+    ASSERT_TRUE(gitSettled());
     EXPECT_EQ(git.statusRoots().size(), 1u);
     EXPECT_TRUE(model->repositories().empty());
 }
@@ -210,9 +231,12 @@ TEST_F(RepositoryModelTest, ALaterUpdateDoesNotStopAReloadUnderWay) {
     auto model = makeModel();
     git.hold();
     model->update({"/w/a"});
+    clock.advance(kLull);
     ASSERT_TRUE(test::waitUntil([&] { return git.statusRoots().size() == 1; }, 3s));
     model->update({"/w/a", "/w/b"});
     git.release();
+    // The first pass ends within the second's lull, as it does in real time.
+    ASSERT_TRUE(gitSettled());
     ASSERT_TRUE(settled(*model));
     EXPECT_EQ(model->repositories(), (std::vector<Repository>{{"/w/a", branch("main")}, {"/w/b", branch("dev", 2)}}));
     EXPECT_EQ(changes, 2);  // the first pass published its own list, then the second its own
@@ -249,7 +273,7 @@ TEST_F(RepositoryModelTest, RealGitFromTwoFoldersOfOneRepository) {
         ASSERT_TRUE(result && result->exitStatus == 0);
     }
     test::writeFile(repo / "src" / "new.txt", "x");
-    RepositoryWidgetModel model(store);
+    RepositoryWidgetModel model(store, RepositoryWidgetModel::realGit(), &clock);
     model.update({(repo / "src").string(), repo.string(), home.root().string()});
     ASSERT_TRUE(settled(model));
     ASSERT_EQ(model.repositories().size(), 1u);
