@@ -29,12 +29,12 @@ class RecentCalls;
 struct CallSidesHooks;
 
 // The one controller of call notes, on the main thread for the life of the process. Every call
-// change, press and timer becomes one event of the note-taking flow, which the flow driver applies
-// and whose effects the controller carries out in order, beginning and finishing notes on the
-// driver's serial chain. Its parts do their own work: the record keeper keeps the call's record as
-// its tracks hear it, the ending finishes a call's notes, the island face keeps what the island
-// shows, the timers follow the flow's phases, and the launch clean-up watches the switch and sweeps
-// calls an earlier run left. Each observable has its own signal, emitted only on a real change.
+// change, press and timer becomes one event of the flow, which the flow driver applies and whose
+// effects the controller carries out in order, beginning and finishing notes on the driver's chain.
+// Its parts do their own work: the record keeper keeps the record as the tracks hear it, the ending
+// finishes a call's notes, the island face keeps what the island shows, the timers follow the
+// phases, the page links lead to the Calls page and live window, and the launch clean-up sweeps
+// what an earlier run left. Each observable has its own signal, emitted only on a real change.
 class CallNotesController final : public QObject {
     Q_OBJECT
 public:
@@ -172,7 +172,7 @@ private:
     void setJotCount(int64_t count);
     void setMuted(bool muted);
     void handStart(const OngoingCall& call, bool inPerson, Date at, std::optional<MeetingEvent> event);
-    friend class CallNotesPageLinks;
+    friend class CallNotesPageLinks;  // a part of the controller that reaches its parts directly
 
     Services services_;
     std::unique_ptr<DefaultsStore> previewDefaults_;

@@ -1,4 +1,4 @@
-#include <QMetaObject>
+#include <QPointer>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
@@ -23,6 +23,8 @@ void CallNotesController::callChanged(const CallDetector::Change& change) {
     send({Flow::Event::CallStarted{call, now()}});
 }
 
+// The driver applies each event to the flow; the controller then carries out its effects in
+// order, and the record, the island face and the timers follow the new phase.
 void CallNotesController::send(const Flow::Event& event) {
     // The person's Stop ends the notes; the call program may well stay connected.
     if (std::holds_alternative<Flow::Event::Stop>(event.value) && takingNotes()) keeper_.live().notesStoppedByHand();
