@@ -247,16 +247,16 @@ void CallNotesParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer
 }
 
 CallsPage& CallNotesParts::callsPage(CallNotesLibrary::Services services) {
-    if (!model_->madeCallsPage()) {
+    if (!model_->pages().madeCallsPage()) {
         CallNotesController::Writing writing = model_->writing();
         writing.library = std::move(services);
         model_->setWriting(std::move(writing));
     }
-    return model_->callsPage();
+    return model_->pages().callsPage();
 }
 
-void CallNotesParts::showCall(const std::string& folder) { model_->showCall(folder); }
-void CallNotesParts::showCallsPage() { model_->showCallsPage(); }
+void CallNotesParts::showCall(const std::string& folder) { model_->pages().showCall(folder); }
+void CallNotesParts::showCallsPage() { model_->pages().showCallsPage(); }
 
 void CallNotesParts::giveReaderNotes(RecordingReader::Services& services,
                                      std::function<void(const std::string&)> log) const {
@@ -292,7 +292,7 @@ void CallNotesParts::giveReaderNotes(RecordingReader::Services& services,
 
 void CallNotesParts::setImporter(RecordingImporter* importer) {
     importer_ = importer;
-    model_->setImporter(importer);
+    model_->pages().setImporter(importer);
 }
 
 void CallNotesParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
@@ -362,11 +362,11 @@ NotesBannerSource& CallNotesParts::makeBanner(LocalModel* localModel, bool drill
     if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
     // The card's and the ready card's actions are the controller's own.
     CallNotesController* notes = model_.get();
-    services.openLiveWindow = [notes](bool takeKeyboard) { notes->openLiveWindow(takeKeyboard); };
+    services.openLiveWindow = [notes](bool takeKeyboard) { notes->pages().openLiveWindow(takeKeyboard); };
     services.jot = [notes](const std::string& text) { notes->jot(text); };
     services.mark = [notes] { return notes->mark(); };
-    services.showNotes = [notes] { notes->showNotes(); };
-    services.copyNotes = [notes] { notes->copyNotes(); };
+    services.showNotes = [notes] { notes->pages().showNotes(); };
+    services.copyNotes = [notes] { notes->pages().copyNotes(); };
     // Where the offer says notes are written follows the online service's offer too.
     if (cloudNotes_) {
         OnlineNotesService* online = &cloudNotes_->service();

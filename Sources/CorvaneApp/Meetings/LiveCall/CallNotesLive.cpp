@@ -14,8 +14,8 @@ CallNotesLive::CallNotesLive(std::optional<MeetingRecord> record, std::optional<
                              std::optional<CallLive::Outcome> outcome, std::vector<CallLive::Hearing> hearing,
                              QObject* parent)
     : CallNotesLive(parent) {
-    record_ = record;
-    handed_ = std::move(record);
+    if (record) record_ = std::make_shared<const MeetingRecord>(std::move(*record));
+    handed_ = record_;
     if (!folder && record_) folder = std::filesystem::path(previewFolder);
     folder_ = std::move(folder);
     outcome_ = std::move(outcome);
@@ -27,9 +27,9 @@ CallNotesLive::~CallNotesLive() = default;
 
 IslandClock& CallNotesLive::clock() const { return *clock_; }
 
-std::optional<MeetingRecord> CallNotesLive::latest() const { return pending_ ? pending_ : handed_; }
+const CallNotesLive::Snapshot& CallNotesLive::latest() const { return pending_ ? pending_ : handed_; }
 
-void CallNotesLive::hand(MeetingRecord record) {
+void CallNotesLive::hand(Snapshot record) {
     handing_.reset();
     pending_.reset();
     handed_ = std::move(record);
@@ -38,8 +38,10 @@ void CallNotesLive::hand(MeetingRecord record) {
         auto found = held_.find(side);
         if (found != held_.end()) lines.insert(lines.end(), found->second.begin(), found->second.end());
     }
-    MeetingRecord shown = CallLive::withHeld(lines, *handed_);
-    if (record_ && *record_ == shown) return;
+    // Without lines held back, the views draw the very snapshot handed on.
+    Snapshot shown =
+        lines.empty() ? handed_ : std::make_shared<const MeetingRecord>(CallLive::withHeld(lines, *handed_));
+    if (record_ && (record_ == shown || *record_ == *shown)) return;
     record_ = std::move(shown);
     emit recordChanged();
 }
@@ -66,18 +68,14 @@ void CallNotesLive::follow(const std::optional<MeetingRecord>& record,
     const bool sameDrop = record->droppedAt == wasDropped;
 
     if (sameFolder && sameEnd && sameDrop) {
-        pending_ = record;
+        pending_ = std::make_shared<const MeetingRecord>(*record);
         // Later updates only replace what waits: the pause is neither restarted nor stretched.
         if (handing_) return;
         handing_ = clock().after(calm, [self = QPointer<CallNotesLive>(this)] {
             if (!self) return;
             // The task ends here; what waited is handed on (a hand-over clears the handle again).
             auto task = std::move(self->handing_);
-            if (self->pending_) {
-                MeetingRecord waiting = std::move(*self->pending_);
-                self->pending_.reset();
-                self->hand(std::move(waiting));
-            }
+            if (self->pending_) self->hand(std::exchange(self->pending_, nullptr));
         });
         return;
     }
@@ -95,7 +93,7 @@ void CallNotesLive::follow(const std::optional<MeetingRecord>& record,
         notesStopped_ = false;
         emit folderChanged();
     }
-    hand(*record);
+    hand(std::make_shared<const MeetingRecord>(*record));
 }
 
 void CallNotesLive::notesStoppedByHand() {
@@ -115,11 +113,7 @@ void CallNotesLive::hear(const std::string& text, MeetingSpeaker side) {
     if (found == hearing_.end()) return;
     // The line that just became final usually waits in the pause: show it in the same turn as the
     // words it replaces go away.
-    if (pending_) {
-        MeetingRecord waiting = std::move(*pending_);
-        pending_.reset();
-        hand(std::move(waiting));
-    }
+    if (pending_) hand(std::exchange(pending_, nullptr));
     hearing_.erase(side);
     emit hearingChanged();
 }
@@ -132,7 +126,7 @@ void CallNotesLive::hold(std::vector<MeetingSegment> lines, MeetingSpeaker side)
         held_.erase(side);
     else
         held_[side] = std::move(lines);
-    if (auto base = latest()) hand(std::move(*base));
+    if (Snapshot base = latest()) hand(std::move(base));
 }
 
 void CallNotesLive::settle(const std::filesystem::path& folder, CallLive::Outcome outcome,
@@ -144,19 +138,21 @@ void CallNotesLive::settle(const std::filesystem::path& folder, CallLive::Outcom
 
 void CallNotesLive::retitle(const std::filesystem::path& folder, std::optional<std::string> title) {
     if (!folder_ || *folder_ != folder || !title) return;
-    auto base = latest();
+    const Snapshot& base = latest();
     if (!base) return;
     if (base->topic == title) return;
-    base->topic = std::move(title);
-    hand(std::move(*base));
+    MeetingRecord titled = *base;
+    titled.topic = std::move(title);
+    hand(std::make_shared<const MeetingRecord>(std::move(titled)));
 }
 
 void CallNotesLive::rename(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
     if (!folder_ || *folder_ != folder) return;
-    auto base = latest();
+    const Snapshot& base = latest();
     if (!base) return;
-    base->replaceNames(names);
-    hand(std::move(*base));
+    MeetingRecord renamed = *base;
+    renamed.replaceNames(names);
+    hand(std::make_shared<const MeetingRecord>(std::move(renamed)));
 }
 
 void CallNotesLive::failed(const std::string& reason) {

@@ -15,7 +15,8 @@
 namespace corvane {
 
 // The call whose notes are being taken, as the live transcript shows it: the record to draw (with
-// the lines that are final but not yet stored merged in), its folder, how note-taking ended and
+// the lines that are final but not yet stored merged in), shared as one snapshot with every view
+// that draws it, its folder, how note-taking ended and
 // the words each side is saying now. Ordinary updates of the record are gathered and handed on at
 // most once per pause (0.4 s), so the panel stays calm; a new call, the call ending or being
 // dropped, a line becoming final, a rename and a new title are handed on at once. Each signal
@@ -39,7 +40,8 @@ public:
     ~CallNotesLive() override;
 
     const std::optional<std::filesystem::path>& folder() const { return folder_; }
-    const std::optional<MeetingRecord>& record() const { return record_; }
+    // The record shown now, shared: a change hands on a new snapshot and never alters this one.
+    const std::shared_ptr<const MeetingRecord>& record() const { return record_; }
     const std::optional<CallLive::Outcome>& outcome() const { return outcome_; }
     const std::map<MeetingSpeaker, CallLive::Hearing>& hearing() const { return hearing_; }
     // One side's final lines not yet in the record; none for a side without any.
@@ -48,7 +50,8 @@ public:
         return found == held_.end() ? std::vector<MeetingSegment>{} : found->second;
     }
 
-    // The newest record of the call in `folder`; nothing without both.
+    // The newest record of the call in `folder`; nothing without both. The model keeps its own
+    // snapshot of it, the one copy a change of the record costs.
     void follow(const std::optional<MeetingRecord>& record, const std::optional<std::filesystem::path>& folder);
     // The words `side` is saying now; an empty text ends them.
     void hear(const std::string& text, MeetingSpeaker side);
@@ -76,9 +79,10 @@ signals:
     void hearingChanged();
 
 private:
-    void hand(MeetingRecord record);
+    using Snapshot = std::shared_ptr<const MeetingRecord>;
+    void hand(Snapshot record);
     // The record the next change starts from: the one waiting in a pause, else the last handed.
-    std::optional<MeetingRecord> latest() const;
+    const Snapshot& latest() const;
     void setOutcome(std::optional<CallLive::Outcome> outcome);
     void setHearing(std::map<MeetingSpeaker, CallLive::Hearing> hearing);
     IslandClock& clock() const;
@@ -87,14 +91,14 @@ private:
     IslandClock* clock_ = nullptr;
 
     std::optional<std::filesystem::path> folder_;
-    std::optional<MeetingRecord> record_;
+    Snapshot record_;
     std::optional<CallLive::Outcome> outcome_;
     std::map<MeetingSpeaker, CallLive::Hearing> hearing_;
     bool notesStopped_ = false;
 
-    std::optional<MeetingRecord> pending_;
+    Snapshot pending_;
     std::unique_ptr<IslandClock::Task> handing_;
-    std::optional<MeetingRecord> handed_;
+    Snapshot handed_;
     std::map<MeetingSpeaker, std::vector<MeetingSegment>> held_;
 };
 

@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-LiveTranscriptHeader::LiveTranscriptHeader(MeetingRecord record, CallLive::Stage stage, bool escapes,
+LiveTranscriptHeader::LiveTranscriptHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes,
                                            LiveTranscriptActions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)) {
     setFixedHeight(height);
@@ -76,10 +76,10 @@ LiveTranscriptHeader::LiveTranscriptHeader(MeetingRecord record, CallLive::Stage
     open_ = new LiveTranscriptIconButton(
         "arrow.up.right.square", "Open in Calls", [this] { actions_.callOpen(CallsPageTab::transcript); }, this);
     row->addWidget(open_);
-    setHeader(std::move(record), std::move(stage), escapes, actions_, Date::now());
+    setHeader(record, std::move(stage), escapes, actions_, Date::now());
 }
 
-void LiveTranscriptHeader::setHeader(MeetingRecord record, CallLive::Stage stage, bool escapes,
+void LiveTranscriptHeader::setHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes,
                                      LiveTranscriptActions actions, Date now) {
     actions_ = std::move(actions);
     close_->setEscapes(escapes);

@@ -25,9 +25,11 @@ class LiveTranscriptHeader final : public QWidget {
     Q_OBJECT
 
 public:
-    LiveTranscriptHeader(MeetingRecord record, CallLive::Stage stage, bool escapes, LiveTranscriptActions actions,
-                         QWidget* parent = nullptr);
-    void setHeader(MeetingRecord record, CallLive::Stage stage, bool escapes, LiveTranscriptActions actions, Date now);
+    // The record is only read: the live model's snapshot is drawn, never copied.
+    LiveTranscriptHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes,
+                         LiveTranscriptActions actions, QWidget* parent = nullptr);
+    void setHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes, LiveTranscriptActions actions,
+                   Date now);
 
     QString titleText() const;
     QString timeText() const;

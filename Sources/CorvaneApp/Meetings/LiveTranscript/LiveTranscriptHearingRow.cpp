@@ -19,7 +19,7 @@
 
 namespace corvane {
 
-LiveTranscriptHearingRow::LiveTranscriptHearingRow(CallLive::Hearing hearing, MeetingRecord record,
+LiveTranscriptHearingRow::LiveTranscriptHearingRow(CallLive::Hearing hearing, const MeetingRecord& record,
                                                    std::vector<CallPeople::Person> people, bool headed, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);

@@ -21,8 +21,8 @@ class LiveTranscriptHearingRow final : public QWidget {
     Q_OBJECT
 
 public:
-    LiveTranscriptHearingRow(CallLive::Hearing hearing, MeetingRecord record, std::vector<CallPeople::Person> people,
-                             bool headed, QWidget* parent = nullptr);
+    LiveTranscriptHearingRow(CallLive::Hearing hearing, const MeetingRecord& record,
+                             std::vector<CallPeople::Person> people, bool headed, QWidget* parent = nullptr);
     void setRow(CallLive::Hearing hearing, const MeetingRecord& record, const std::vector<CallPeople::Person>& people,
                 bool headed);
 

@@ -29,6 +29,12 @@ class LinesColumn final : public QWidget {
 public:
     QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
 };
+
+// The record an input draws; an input without one draws an empty call.
+const MeetingRecord& shownRecord(const LiveTranscriptLines::Input& input) {
+    static const MeetingRecord none;
+    return input.record ? *input.record : none;
+}
 }  // namespace
 
 struct LiveTranscriptLines::List {
@@ -47,23 +53,24 @@ struct LiveTranscriptLines::List {
 
 LiveTranscriptLines::Plan LiveTranscriptLines::plan(const Input& input) {
     Plan plan;
-    plan.entries = MeetingTimeline::entries(input.record, MeetingTimeline::longestShown);
+    const MeetingRecord& record = shownRecord(input);
+    plan.entries = MeetingTimeline::entries(record, MeetingTimeline::longestShown);
     if (input.tail && plan.entries.size() > size_t(std::max<int64_t>(0, *input.tail)))
         plan.entries.erase(plan.entries.begin(), plan.entries.end() - std::max<int64_t>(0, *input.tail));
-    plan.people = CallPeople::people(input.record);
+    plan.people = CallPeople::people(record);
     for (const auto& line : input.hearing)
-        if (CallLive::continues(line, plan.entries, input.record.startedAt)) {
+        if (CallLive::continues(line, plan.entries, record.startedAt)) {
             plan.carriedOn = line;
             break;
         }
     for (const auto& line : input.hearing)
         if (!plan.carriedOn || !(line == *plan.carriedOn)) plan.others.push_back(line);
-    plan.headings = CallLive::headed(plan.entries, plan.others, input.record);
+    plan.headings = CallLive::headed(plan.entries, plan.others, record);
     if (plan.entries.empty() && input.hearing.empty() && input.stage.isLive())
         plan.emptyText = std::holds_alternative<CallLive::Stage::Paused>(input.stage.value)
                              ? l10n::tr("Nothing is written down while paused.")
                              : l10n::tr("Words appear here as they are said.");
-    plan.ended = CallLive::endedLine(input.record, input.notesStopped);
+    plan.ended = CallLive::endedLine(record, input.notesStopped);
     plan.said = CallLive::spokenCount(plan.entries);
     return plan;
 }
@@ -151,7 +158,7 @@ void LiveTranscriptLines::fill(List& list) {
         list.rows.pop_back();
     }
     while (list.rows.size() < plan_.entries.size()) list.rows.push_back(new LiveTranscriptRow(content));
-    const auto record = std::make_shared<const MeetingRecord>(input_.record);
+    const auto& record = input_.record;
     for (size_t i = 0; i < plan_.entries.size(); ++i) {
         LiveTranscriptRow::Input row;
         row.entry = plan_.entries[i];
@@ -174,9 +181,10 @@ void LiveTranscriptLines::fill(List& list) {
         if (found != list.hearing.end()) {
             row = found->second;
             list.hearing.erase(found);
-            row->setRow(line, input_.record, plan_.people, plan_.headings.hearing[i]);
+            row->setRow(line, shownRecord(input_), plan_.people, plan_.headings.hearing[i]);
         } else {
-            row = new LiveTranscriptHearingRow(line, input_.record, plan_.people, plan_.headings.hearing[i], content);
+            row = new LiveTranscriptHearingRow(line, shownRecord(input_), plan_.people, plan_.headings.hearing[i],
+                                               content);
         }
         kept[line.speaker] = row;
         list.hearingOrder.push_back(row);

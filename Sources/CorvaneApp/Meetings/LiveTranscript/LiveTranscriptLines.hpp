@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ class LiveTranscriptLines final : public QWidget {
 
 public:
     struct Input {
-        MeetingRecord record;
+        // The record drawn, shared with the live model and every row; none draws an empty call.
+        std::shared_ptr<const MeetingRecord> record;
         CallLive::Stage stage{CallLive::Stage::Listening{}};
         QColor ground;
         std::vector<CallLive::Hearing> hearing;

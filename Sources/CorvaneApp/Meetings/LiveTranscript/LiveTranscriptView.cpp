@@ -188,7 +188,7 @@ void LiveTranscriptView::refresh() {
     escape_->setEnabled(!shownVoice_);
 
     LiveTranscriptLines::Input lines;
-    lines.record = *record;
+    lines.record = record;
     lines.stage = stage;
     lines.ground = CallsLook::sidebar();
     if (isLive) lines.hearing = CallLive::speaking(live_.hearing(), isPaused, &*record, clock_.now());

@@ -106,11 +106,11 @@ void CallNotesBannerSource::copyNotes() {
 }
 
 void CallNotesBannerSource::retryNotes() {
-    if (model_) model_->retryNotes();
+    if (model_) model_->pages().retryNotes();
 }
 
 void CallNotesBannerSource::stopWriting() {
-    if (model_) model_->stopWritingNotes();
+    if (model_) model_->pages().stopWritingNotes();
 }
 
 // Every observable the banner reads, each with its own signal; the connections end with `context`.

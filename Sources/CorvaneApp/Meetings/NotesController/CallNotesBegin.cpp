@@ -1,4 +1,3 @@
-#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
@@ -12,24 +11,20 @@ using Phase = MeetingNotesFlow::Phase;
 void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done done) {
     const OngoingCall call = current(asked);
     const Date at = now();
-    if (!pagesBeforeCall_) pagesBeforeCall_ = std::make_shared<const ResidentPages>(ResidentPages::now());
-    if (continuing && keeper_.folder && keeper_.record) {
+    ending_.notePagesBeforeCall();
+    if (continuing && keeper_.folder() && keeper_.record) {
         heldForResume_.reset();
         resumeWait_.reset();
-        cancelSummary(*keeper_.folder);
-        MeetingRecord continued = *keeper_.record;
-        continued.endedAt.reset();
-        continued.droppedAt.reset();
-        setRecord(std::move(continued));
+        ending_.cancelSummary(*keeper_.folder());
+        keeper_.reopen();
         setJotCount(int64_t(keeper_.record->jots.size()));
-        log("notes: continuing " + keeper_.folder->filename().string());
+        log("notes: continuing " + keeper_.folder()->filename().string());
     } else {
         // Notes of another call: the folder kept for the call left going is finished now.
         if (heldForResume_) finishHeldForResume();
         // The calendar's event only when it was looked up for this very application.
-        const std::optional<MeetingEvent> event =
-            eventCall_ && eventCall_->appId == call.appId ? callEvent_ : std::nullopt;
-        std::erase_if(keeper_.pauses, [at](const Pause& pause) { return pause.to && *pause.to <= at; });
+        const std::optional<MeetingEvent> event = driver_.eventOf(call.appId);
+        keeper_.forgetPausesOverBy(at);
         MeetingRecord made;
         made.appId = call.appId;
         made.appName = call.appName;
@@ -37,23 +32,21 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         made.startedAt = at;
         made.event = event;
         setJotCount(0);
-        std::filesystem::path made_folder;
+        std::filesystem::path madeFolder;
         try {
-            made_folder = keeper_.store.makeFolder(made, "");
+            madeFolder = keeper_.store().makeFolder(made, "");
         } catch (const std::exception& error) {
             log(std::string("notes: folder FAILED: ") + error.what());
             send({Flow::Event::Failed{CallLive::Stopped::noFolder(), asked}});
             return done();
         }
-        keeper_.folder = made_folder;
-        setRecord(std::move(made));
-        log("notes: new " + made_folder.filename().string());
+        keeper_.keep(madeFolder, std::move(made));
+        log("notes: new " + madeFolder.filename().string());
     }
-    keeper_.recordIsLive = true;
-    keeper_.live->follow(keeper_.record, keeper_.folder);
+    keeper_.goLive();
     followPauseInRecord();
     saveNow();
-    keeper_.recentCalls->refresh();
+    keeper_.recentCalls().refresh();
 
     const std::optional<CallSpeech> speech =
         services_.speech && services_.defaults
@@ -65,16 +58,11 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
     }
     // The person stopped, or the call ended, while notes were being set up.
     if (!flow_.phase().is<Phase::Recording>()) return done();
-    if (keeper_.record) {
-        MeetingRecord listed = *keeper_.record;
-        listed.languages.clear();
-        for (const auto& listener : speech->picked) listed.languages.push_back(listener.identifier);
-        setRecord(std::move(listed));
-    }
+    std::vector<std::string> languages;
+    for (const auto& listener : speech->picked) languages.push_back(listener.identifier);
+    keeper_.listLanguages(std::move(languages));
     const double offset = keeper_.record ? std::max(0.0, now().secondsSince(keeper_.record->startedAt)) : 0;
-    keeper_.lastWords.reset();
-    keeper_.wordsHeard.clear();
-    keeper_.heldLines.clear();
+    keeper_.startHearing();
     if (call.isInPerson()) {
         if (services_.sides.room) {
             services_.sides.room(*speech, offset);

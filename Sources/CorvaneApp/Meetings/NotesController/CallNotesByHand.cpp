@@ -8,7 +8,7 @@ using Flow = MeetingNotesFlow;
 using Phase = MeetingNotesFlow::Phase;
 
 void CallNotesController::pressHandButton() {
-    switch (flow_.handButton()) {
+    switch (flow().handButton()) {
         case Flow::HandButton::takeNotes:
             takeNotesByHand();
             break;
@@ -27,7 +27,7 @@ void CallNotesController::pressHandButton() {
 // started by hand; with nothing playing, the room itself. The calendar is asked first, for at most
 // two seconds, so that the record begins with its event.
 void CallNotesController::takeNotesByHand() {
-    if (!switchedOn() || flow_.handButton() != Flow::HandButton::takeNotes || handWaiting_) return;
+    if (!switchedOn() || flow().handButton() != Flow::HandButton::takeNotes || driver_.waitsForHand()) return;
     const Date at = now();
     const auto front = services_.frontApplication ? services_.frontApplication() : std::nullopt;
     const auto source =
@@ -40,44 +40,32 @@ void CallNotesController::takeNotesByHand() {
     } else {
         call = OngoingCall::inPerson(at);
     }
-    eventCall_ = call;
     const bool inPerson = !source;
     const auto provider = inPerson ? std::nullopt : (call.site ? call.site : CallEventMatch::provider(call.appId));
-    if (!links.eventNear) {
-        handStart(call, inPerson, at, std::nullopt);
-        return;
-    }
-    handWaiting_ = true;
-    const uint64_t asked = ++handAsked_;
     QPointer<CallNotesController> self(this);
-    // Whichever comes first, the answer or the time-out, starts the notes; the other finds the
-    // question already answered.
-    auto answered = [self, call, inPerson, at, asked](std::optional<MeetingEvent> event) {
-        if (!self || !self->handWaiting_ || self->handAsked_ != asked) return;
-        self->handWaiting_ = false;
-        self->handTimeout_.reset();
-        self->handStart(call, inPerson, at, std::move(event));
-    };
-    if (services_.clock) handTimeout_ = services_.clock->after(eventWait, [answered] { answered(std::nullopt); });
-    links.eventNear(at, provider, answered);
+    driver_.askForHand(call, at, provider, [self, call, inPerson, at](std::optional<MeetingEvent> event) {
+        if (self) self->handStart(call, inPerson, at, std::move(event));
+    });
 }
+
+namespace {
+
+std::string eventText(const std::optional<MeetingEvent>& event) {
+    return event ? "event found, " + std::to_string(event->attendees.size()) + " other(s)" : "no event";
+}
+
+}  // namespace
 
 void CallNotesController::handStart(const OngoingCall& call, bool inPerson, Date at,
                                     std::optional<MeetingEvent> event) {
-    ++eventAsked_;
-    eventCall_ = call;
-    setCallEvent(std::move(event));
+    driver_.takeEvent(call, std::move(event));
     if (inPerson) {
-        log("notes: in person, " + eventText(callEvent_));
+        log("notes: in person, " + eventText(callEvent()));
         send({Flow::Event::TakeNotesInPerson{at}});
     } else {
-        log("notes: by hand of " + call.appId + ", " + eventText(callEvent_));
+        log("notes: by hand of " + call.appId + ", " + eventText(callEvent()));
         send({Flow::Event::TakeNotesOfApp{call, at}});
     }
-}
-
-std::string CallNotesController::eventText(const std::optional<MeetingEvent>& event) {
-    return event ? "event found, " + std::to_string(event->attendees.size()) + " other(s)" : "no event";
 }
 
 std::optional<OngoingCall> CallNotesController::inPersonCall() const {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -15,26 +14,87 @@ namespace {
 
 constexpr std::string_view autoStartKey = "meetings.autoStart";
 
+// The notes-ready notice of online notes written again.
+void postReady(const CallNotesServices& services, const std::filesystem::path& folder, const MeetingRecord& record,
+               const MeetingNotes& notes, int64_t todos) {
+    if (!services.notify) return;
+    const auto notice =
+        CallNotesPanel::readyNotice(record, CallNotesPanel::ready(record, notes), todos, services.calendar);
+    if (!notice) return;
+    const std::string name =
+        folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
+    services.notify(notice->title, notice->body, "meetings.notesReady." + name,
+                    CallNotesServices::UserInfo{{"corvane.call", name}});
+}
+
 }  // namespace
 
 CallNotesController::CallNotesController(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      keeper_(services_.storeRoot, services_.clock, services_.log),
-      flow_(MeetingNotesFlow(MeetingNotesFlow::shortestKept)),
-      cleanUp_(keeper_.store, services_.defaults,
+      keeper_(services_.storeRoot, services_.clock, services_.log,
+              [this](const std::string& appId) -> std::optional<MeetingLink::Provider> {
+                  const auto call = current(std::nullopt, appId);
+                  return call ? call->site : std::nullopt;
+              }),
+      driver_(services_.clock, links, services_.log),
+      flow_(driver_.flow()),
+      face_(services_.clock, {.markNow = [this] { return flow().pillMark(now(), isMuted_); },
+                              .idle = [this] { return flow().phase().is<MeetingNotesFlow::Phase::Idle>(); },
+                              .changed =
+                                  [this] {
+                                      if (links.onChange) links.onChange();
+                                  }}),
+      ending_(services_, keeper_,
+              {.flow = [this]() -> const MeetingNotesFlow& { return flow(); },
+               .send = [this](const MeetingNotesFlow::Event& event) { send(event); },
+               .endSides =
+                   [this](bool keeping, std::function<void(SidesEnded)> done) {
+                       if (!links.endSides) return done(SidesEnded{});
+                       links.endSides(keeping, std::move(done));
+                   },
+               .sidesSettled =
+                   [this] {
+                       if (health_.yoursMissing || health_.theirsMissing || health_.theirsNotAllowed) {
+                           health_ = CallChannelHealth{};
+                           emit healthChanged();
+                       }
+                       if (startCheck_) {
+                           startCheck_.reset();
+                           emit startCheckChanged();
+                       }
+                   },
+               .voicesSettled = [this] { splittingVoices_ = false; },
+               .summarise = [this](const MeetingRecord& record, const std::filesystem::path& folder,
+                                   bool announce) { summarise(record, folder, announce); },
+               .enqueue = [this](CallNotesEnding::Step step) { driver_.enqueue(std::move(step)); },
+               .refreshViews = [this] { refreshViews(); },
+               .remove = [this](const std::filesystem::path& folder) { cleanUp_.remove(folder); }}),
+      timers_(services_, links, driver_.flow(),
+              {.send = [this](const MeetingNotesFlow::Event& event) { send(event); },
+               .lastWords = [this] { return keeper_.lastWords(); }}),
+      cleanUp_(keeper_.store(), services_.defaults,
                {.log = services_.log,
                 .summarise = [this](const MeetingRecord& record, const std::filesystem::path& folder,
                                     bool announce) { summarise(record, folder, announce); },
                 .removed = [this] { refreshViews(); },
                 .switchChanged = [this] { emit seenSwitchChanged(); },
                 .carryOn = [this](const MeetingRecord& record,
-                                  const std::filesystem::path& folder) { return keepForResume(record, folder); }}) {}
+                                  const std::filesystem::path& folder) { return keepForResume(record, folder); }}),
+      pages_(*this) {
+    // The parts' observables are the controller's own.
+    connect(&driver_, &CallNotesFlowDriver::flowChanged, this, &CallNotesController::flowChanged);
+    connect(&driver_, &CallNotesFlowDriver::callEventChanged, this, &CallNotesController::callEventChanged);
+    connect(&face_, &CallNotesIslandFace::markChanged, this, &CallNotesController::pillMarkChanged);
+    connect(&face_, &CallNotesIslandFace::glanceChanged, this, &CallNotesController::glanceChanged);
+    connect(&face_, &CallNotesIslandFace::glanceAtChanged, this, &CallNotesController::glanceAtChanged);
+    connect(&ending_, &CallNotesEnding::readyNotesChanged, this, &CallNotesController::readyNotesChanged);
+    connect(&ending_, &CallNotesEnding::readyOutcomeChanged, this, &CallNotesController::readyOutcomeChanged);
+    connect(&ending_, &CallNotesEnding::readyWaitingChanged, this, &CallNotesController::readyWaitingChanged);
+}
 
 // The timers hold the controller only weakly and the chain's steps die with it.
 CallNotesController::~CallNotesController() = default;
-
-bool CallNotesController::switchedOn() const { return cleanUp_.switchedOn(); }
 
 bool CallNotesController::autoStart() const {
     return services_.defaults && Defaults::boolValue(*services_.defaults, autoStartKey, false);
@@ -60,9 +120,8 @@ bool CallNotesController::keepForResume(const MeetingRecord& record, const std::
     const std::optional<OngoingCall> call = links.callToResume();
     if (!call || call->appId != record.appId) return false;
     heldForResume_ = folder;
-    keeper_.folder = folder;
-    keeper_.record = record;
-    flow_.rememberUnfinished(record.appId, now(), record.startedAt);
+    keeper_.keep(folder, record);
+    driver_.rememberUnfinished(record.appId, now(), record.startedAt);
     if (services_.clock) {
         QPointer<CallNotesController> self(this);
         resumeWait_ = services_.clock->after(MeetingNotesFlow::sameMeetingWindow, [self] {
@@ -78,78 +137,40 @@ void CallNotesController::finishHeldForResume() {
     const std::filesystem::path folder = *heldForResume_;
     heldForResume_.reset();
     // Taken up by notes of the call that came back: nothing is left to finish.
-    if (keeper_.folder != folder || keeper_.recordIsLive) return;
+    if (!keeper_.keeps(folder) || keeper_.recordIsLive()) return;
     log("notes: the call left going did not come back");
-    const std::optional<MeetingRecord> record = keeper_.store.loadRecord(folder);
-    keeper_.folder.reset();
-    keeper_.record.reset();
+    const std::optional<MeetingRecord> record = keeper_.store().loadRecord(folder);
+    keeper_.letGo();
     if (record && !record->endedAt) cleanUp_.finishLeft(*record, folder);
 }
 
 void CallNotesController::refreshViews() {
-    if (madeCallsPage_ && madeCallsPage_->showing()) madeCallsPage_->library().reload();
-    keeper_.recentCalls->refresh();
+    pages_.refresh();
+    keeper_.recentCalls().refresh();
 }
 
 void CallNotesController::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
     const std::string name =
         folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
     const auto todos = int64_t(notes.todos.size());
-    if (const auto* ready = flow_.phase().as<MeetingNotesFlow::Phase::Ready>(); ready && ready->folder == name) {
-        setReadyNotes(notes.isEmpty() ? std::nullopt : std::optional<MeetingNotes>(notes));
+    if (const auto* ready = flow().phase().as<MeetingNotesFlow::Phase::Ready>(); ready && ready->folder == name) {
+        ending_.setReadyNotes(notes.isEmpty() ? std::nullopt : std::optional<MeetingNotes>(notes));
         if (replaced) {
-            setReadyOutcome(CallNotesPanel::Ready::notes);
-            keeper_.savedTodos = todos;
-            setReadyWaiting(std::nullopt);
+            ending_.setReadyOutcome(CallNotesPanel::Ready::notes);
+            keeper_.setSavedTodos(todos);
+            ending_.setReadyWaiting(std::nullopt);
         }
     }
     if (replaced)
-        keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}},
-                             notes.title());
-    keeper_.live->retitle(folder, notes.title());
+        keeper_.live().settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}},
+                              notes.title());
+    keeper_.live().retitle(folder, notes.title());
     refreshViews();
     if (!replaced) return;
-    if (const auto record = keeper_.store.loadRecord(folder)) postReady(folder, *record, notes, todos);
-}
-
-void CallNotesController::postReady(const std::filesystem::path& folder, const MeetingRecord& record,
-                                    const MeetingNotes& notes, int64_t todos) {
-    if (!services_.notify) return;
-    const auto notice =
-        CallNotesPanel::readyNotice(record, CallNotesPanel::ready(record, notes), todos, services_.calendar);
-    if (!notice) return;
-    const std::string name =
-        folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
-    services_.notify(notice->title, notice->body, "meetings.notesReady." + name, UserInfo{{"corvane.call", name}});
+    if (const auto record = keeper_.store().loadRecord(folder)) postReady(services_, folder, *record, notes, todos);
 }
 
 void CallNotesController::stop() { send({MeetingNotesFlow::Event::Stop{}}); }
-
-void CallNotesController::setRecord(std::optional<MeetingRecord> record) { keeper_.setRecord(std::move(record)); }
-
-void CallNotesController::setCallEvent(std::optional<MeetingEvent> event) {
-    if (event == callEvent_) return;
-    callEvent_ = std::move(event);
-    emit callEventChanged();
-}
-
-void CallNotesController::setReadyNotes(std::optional<MeetingNotes> notes) {
-    if (notes == readyNotes_) return;
-    readyNotes_ = std::move(notes);
-    emit readyNotesChanged();
-}
-
-void CallNotesController::setReadyOutcome(CallNotesPanel::Ready outcome) {
-    if (outcome == readyOutcome_) return;
-    readyOutcome_ = outcome;
-    emit readyOutcomeChanged();
-}
-
-void CallNotesController::setReadyWaiting(std::optional<std::string> waiting) {
-    if (waiting == readyWaiting_) return;
-    readyWaiting_ = std::move(waiting);
-    emit readyWaitingChanged();
-}
 
 void CallNotesController::setMuted(bool muted) {
     if (muted == isMuted_) return;

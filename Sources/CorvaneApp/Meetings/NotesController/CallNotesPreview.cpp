@@ -1,8 +1,6 @@
 #include <utility>
 
-#include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
-#include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -17,33 +15,26 @@ CallNotesController::CallNotesController(Preview preview, QObject* parent) : Cal
     services_.defaults = previewDefaults_.get();
     cleanUp_.readSettings(previewDefaults_.get());
 
-    flow_ = std::move(preview.flow);
+    driver_.fixFlow(std::move(preview.flow));
     startCheck_ = std::move(preview.startCheck);
-    // No folder and no live record: nothing is ever saved.
-    keeper_.record = std::move(preview.record);
-    readyNotes_ = std::move(preview.notes);
-    if (keeper_.record) {
-        readyOutcome_ = CallNotesPanel::ready(*keeper_.record, readyNotes_, keeper_.record->notesWriter);
-        jotCount_ = int64_t(keeper_.record->jots.size());
+    // No folder and no live record: nothing is ever saved. The Calls tab's rows and the live
+    // transcript in their fixed forms, watching nothing.
+    keeper_.showFixed(std::move(preview.record), std::move(preview.hearing));
+    ending_.setReadyNotes(std::move(preview.notes));
+    if (const auto& record = keeper_.record) {
+        ending_.setReadyOutcome(CallNotesPanel::ready(*record, ending_.readyNotes(), record->notesWriter));
+        jotCount_ = int64_t(record->jots.size());
     }
     // An event belongs to the call of the phase; a phase without one shows none.
-    if (preview.event) {
-        if (const OngoingCall* call = flow_.phase().call()) {
-            eventCall_ = *call;
-            callEvent_ = std::move(preview.event);
-        }
-    }
+    if (preview.event)
+        if (const OngoingCall* call = flow().phase().call()) driver_.fixEvent(*call, std::move(preview.event));
     // Worked out once: no ask settling follows.
-    face_.mark = flow_.pillMark(now(), false);
+    face_.fixMark(flow().pillMark(now(), false));
 
-    // The Calls tab's rows and the live transcript in their fixed forms, watching nothing.
-    keeper_.recentCalls = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
-    keeper_.live =
-        std::make_unique<CallNotesLive>(keeper_.record, std::nullopt, std::nullopt, std::move(preview.hearing));
     // The recording being read, shown by the Calls tab and page. Its importer reads nothing and its
     // folder, saved-notes and ended callbacks stay unconnected, so no canned reading reaches the
     // controller's calls.
-    importer_ = new RecordingImporter(std::move(preview.reading), this);
+    pages_.readThrough(new RecordingImporter(std::move(preview.reading), this));
 }
 
 }  // namespace corvane

@@ -17,13 +17,13 @@ CallNotesTabModel::CallNotesTabModel(CallNotesController& notes, QObject* parent
 RecentCalls* CallNotesTabModel::recentCalls() const { return notes_.recentCalls(); }
 bool CallNotesTabModel::takingNotes() const { return notes_.takingNotes(); }
 std::optional<MeetingNotesFlow::HandButton> CallNotesTabModel::handButton() const { return notes_.handButton(); }
-std::optional<RecordingReading> CallNotesTabModel::reading() const { return notes_.reading(); }
-bool CallNotesTabModel::addsRecordings() const { return notes_.addsRecordings(); }
-void CallNotesTabModel::showCall(const std::string& folder) { notes_.showCall(folder); }
-void CallNotesTabModel::showCallsPage() { notes_.showCallsPage(); }
+std::optional<RecordingReading> CallNotesTabModel::reading() const { return notes_.pages().reading(); }
+bool CallNotesTabModel::addsRecordings() const { return notes_.pages().addsRecordings(); }
+void CallNotesTabModel::showCall(const std::string& folder) { notes_.pages().showCall(folder); }
+void CallNotesTabModel::showCallsPage() { notes_.pages().showCallsPage(); }
 void CallNotesTabModel::pressHandButton() { notes_.pressHandButton(); }
-void CallNotesTabModel::addRecording() { notes_.addRecording(); }
-void CallNotesTabModel::stopReading() { notes_.stopReading(); }
+void CallNotesTabModel::addRecording() { notes_.pages().addRecording(); }
+void CallNotesTabModel::stopReading() { notes_.pages().stopReading(); }
 
 }  // namespace corvane
 

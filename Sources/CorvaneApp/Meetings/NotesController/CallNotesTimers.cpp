@@ -1,17 +1,36 @@
-#include <cmath>
+#include "CorvaneApp/Meetings/NotesController/CallNotesTimers.hpp"
+
+#include <QPointer>
+#include <algorithm>
+#include <utility>
 
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
-#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
 namespace corvane {
 
 using Flow = MeetingNotesFlow;
 using Phase = MeetingNotesFlow::Phase;
 
-// Each timer keeps the phase it was set for: it acts only while the controller lives, the timer
-// was not cancelled (its handle dropped), and the flow is still in exactly that phase.
+CallNotesTimers::CallNotesTimers(const CallNotesServices& services, const CallNotesLinks& links,
+                                 const MeetingNotesFlow& flow, Hooks hooks, QObject* parent)
+    : QObject(parent), services_(services), links_(links), flow_(flow), hooks_(std::move(hooks)) {}
 
-void CallNotesController::scheduleLinger() {
+// The timers hold this object only weakly and die with it.
+CallNotesTimers::~CallNotesTimers() = default;
+
+void CallNotesTimers::log(const std::string& line) const {
+    if (services_.log) services_.log(line);
+}
+
+Date CallNotesTimers::now() const { return services_.clock ? services_.clock->now() : Date::now(); }
+
+void CallNotesTimers::followPhase() {
+    scheduleLinger();
+    followRecording();
+    followCountdown();
+}
+
+void CallNotesTimers::scheduleLinger() {
     linger_.reset();
     lingerDue_.reset();
     if (!flow_.phase().is<Phase::Ready>() && !flow_.phase().is<Phase::Failed>()) return;
@@ -19,39 +38,58 @@ void CallNotesController::scheduleLinger() {
     armLinger(lingerFor);
 }
 
-void CallNotesController::armLinger(double seconds) {
+void CallNotesTimers::armLinger(double seconds) {
     if (!services_.clock) return;
-    QPointer<CallNotesController> self(this);
+    QPointer<CallNotesTimers> self(this);
     linger_ = services_.clock->after(std::max(0.0, seconds), [self, kept = flow_.phase()] {
         if (!self || self->flow_.phase() != kept) return;
         self->linger_.reset();
         self->lingerDue_.reset();
-        self->send({Flow::Event::Dismiss{}});
+        self->hooks_.send({Flow::Event::Dismiss{}});
     });
 }
 
-// Timers of the event loop stand still while the computer sleeps; the linger is due at its own
-// time, so on waking it is set again for what is left of it.
-void CallNotesController::woke() {
-    rearmRemovals();
+void CallNotesTimers::woke() {
     if (!lingerDue_ || !linger_) return;
     armLinger(lingerDue_->secondsSince(now()));
 }
 
-void CallNotesController::followRecording() {
+void CallNotesTimers::followRecording() {
     if (!flow_.phase().is<Phase::Recording>()) {
         looking_.reset();
         if (quitWatch_) quitWatch_->stop();
         return;
     }
-    watchTheMac();
+    watchTheApp();
     if (looking_) return;
     armLook();
 }
 
-void CallNotesController::armLook() {
+// From the start of recording the call application's processes are watched: the last one ending
+// is its quit. A meeting in the room has no application.
+void CallNotesTimers::watchTheApp() {
+    const auto* recording = flow_.phase().as<Phase::Recording>();
+    if (!recording || recording->call.isInPerson() || !links_.processesOf) return;
+    if (!quitWatch_) {
+        quitWatch_ = std::make_unique<CallAppQuitWatch>();
+        QPointer<CallNotesTimers> self(this);
+        quitWatch_->onQuit = [self](const std::string& appId) {
+            if (self) self->appQuit(appId);
+        };
+    }
+    quitWatch_->watch(recording->call.appId, links_.processesOf(recording->call.appId));
+}
+
+void CallNotesTimers::appQuit(const std::string& appId) {
+    const auto* recording = flow_.phase().as<Phase::Recording>();
+    if (!recording || recording->call.appId != appId) return;
+    log("call app quit: " + appId);
+    hooks_.send({Flow::Event::AppQuit{appId, now()}});
+}
+
+void CallNotesTimers::armLook() {
     if (!services_.clock) return;
-    QPointer<CallNotesController> self(this);
+    QPointer<CallNotesTimers> self(this);
     looking_ = services_.clock->after(lookEvery, [self] {
         if (!self || !self->looking_) return;
         self->look();
@@ -63,95 +101,71 @@ void CallNotesController::armLook() {
 // The watch's pass ends in the flow's tick, through which its own limits (silence, the call's end)
 // run: the last words heard, and while the flow waits to be sure the call ended, whether its
 // application is back on the microphone.
-void CallNotesController::look() {
+void CallNotesTimers::look() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
     const OngoingCall call = recording->call;
     const Date at = now();
     // The sides' watch may end the recording (through the flow): then no tick follows.
-    const Spoken spoken = services_.sides.look ? services_.sides.look(call, at) : Spoken{};
+    const auto spoken = services_.sides.look ? services_.sides.look(call, at) : CallNotesServices::Spoken{};
     if (!flow_.phase().is<Phase::Recording>()) return;
-    Flow::Tick tick{at, std::nullopt, keeper_.lastWords, spoken.theirs};
+    Flow::Tick tick{at, std::nullopt, hooks_.lastWords ? hooks_.lastWords() : std::nullopt, spoken.theirs};
     for (const auto& moment : {spoken.mine, spoken.theirs})
         if (moment && (!tick.lastSpeech || *tick.lastSpeech < *moment)) tick.lastSpeech = moment;
-    if (flow_.isWaitingForCallBack() && links.isOnMicrophone) tick.callOnMic = links.isOnMicrophone(call.appId);
-    send({tick});
+    if (flow_.isWaitingForCallBack() && links_.isOnMicrophone) tick.callOnMic = links_.isOnMicrophone(call.appId);
+    hooks_.send({tick});
 }
 
-void CallNotesController::followCountdown() {
+void CallNotesTimers::followCountdown() {
     countdown_.reset();
     const auto* soon = flow_.phase().as<Phase::StartingSoon>();
     if (!soon) return;
     log("always: notes in " + std::to_string(int64_t(Flow::countdown)) + "s");
     if (!services_.clock) return;
-    QPointer<CallNotesController> self(this);
+    QPointer<CallNotesTimers> self(this);
     const double wait = std::max(0.0, soon->startsAt.secondsSince(now()));
     countdown_ = services_.clock->after(wait, [self, kept = flow_.phase()] {
         if (!self || self->flow_.phase() != kept) return;
         self->countdown_.reset();
-        self->send({Flow::Event::Accept{self->now()}});
+        self->hooks_.send({Flow::Event::Accept{self->now()}});
     });
 }
 
-void CallNotesController::followGlance() {
-    std::optional<CallNotesGlance> next;
-    if (flow_.phase().is<Phase::Ready>()) {
-        switch (readyOutcome_) {
-            case CallNotesPanel::Ready::notes:
-                next = CallNotesGlance{CallNotesGlance::Ready{keeper_.savedTodos}};
-                break;
-            case CallNotesPanel::Ready::tooLittleSaid:
-                next = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
-                break;
-            case CallNotesPanel::Ready::later:
-                next = CallNotesGlance{CallNotesGlance::Later{}};
-                break;
-            case CallNotesPanel::Ready::notWritten:
-                next = CallNotesGlance{CallNotesGlance::NotWritten{}};
-                break;
-        }
-    } else if (flow_.phase().is<Phase::Writing>()) {
-        next = CallNotesGlance{CallNotesGlance::Writing{}};
-    }
-    if (next == face_.glance) return;
-    face_.glance = next;
-    const std::optional<Date> at = next ? std::optional<Date>(now()) : std::nullopt;
-    emit glanceChanged();
-    if (at != face_.glanceAt) {
-        face_.glanceAt = at;
-        emit glanceAtChanged();
-    }
-    if (links.onChange) links.onChange();
+void CallNotesTimers::beforeSleep() {
+    wakeLook_.reset();
+    const auto* recording = flow_.phase().as<Phase::Recording>();
+    if (!recording) return;
+    log("computer going to sleep: notes stop");
+    // Notes started by hand are not taken up again on waking.
+    stoppedBySleep_ = recording->call.byHand ? std::nullopt : std::optional<std::string>(recording->call.appId);
+    hooks_.send({Flow::Event::Sleep{now()}});
 }
 
-void CallNotesController::refreshPillMark() {
-    const auto mark = flow_.pillMark(now(), isMuted_);
-    if (mark == face_.mark) return;
-    face_.mark = mark;
-    emit pillMarkChanged();
-}
-
-// The offer's "take notes?" shows for its first ten seconds and then turns to the quiet offer by
-// itself, even when nothing else happens.
-void CallNotesController::settleTheAsk() {
-    if (face_.mark.kind != Flow::PillMark::Kind::ask) {
-        face_.askSettle.reset();
-        return;
-    }
-    if (face_.askSettle || !services_.clock) return;
-    QPointer<CallNotesController> self(this);
-    face_.askSettle = services_.clock->after(Flow::askWiden, [self] {
+void CallNotesTimers::afterWake() {
+    if (!stoppedBySleep_) return;
+    wakeLook_.reset();
+    if (!services_.clock) return;
+    QPointer<CallNotesTimers> self(this);
+    wakeLook_ = services_.clock->after(wakeWait, [self] {
         if (!self) return;
-        self->face_.askSettle.reset();
-        self->refreshPillMark();
-        self->settleTheAsk();
+        self->wakeLook_.reset();
+        const std::string appId = *std::exchange(self->stoppedBySleep_, std::nullopt);
+        const auto call = self->links_.latest();
+        if (call && call->appId == appId) {
+            self->log("computer woke: " + appId + " still on a call");
+            self->hooks_.send({Flow::Event::CallStarted{*call, self->now()}});
+        } else {
+            self->log("computer woke: the call is over");
+        }
     });
 }
 
-void CallNotesController::skipCountdown() {
-    if (!flow_.phase().is<Phase::StartingSoon>()) return;
-    log("notes: countdown skipped");
-    send({Flow::Event::Decline{}});
+void CallNotesTimers::callStarted(const std::string& appId) {
+    if (!stoppedBySleep_ || *stoppedBySleep_ == appId) return;
+    stoppedBySleep_.reset();
+    wakeLook_.reset();
 }
 
 }  // namespace corvane
+
+#include "moc_CallNotesTimers.cpp"

@@ -29,6 +29,11 @@ MeetingSegment line(MeetingSpeaker side, double start, std::string text) {
     return MeetingSegment(side, start, start + 2, std::move(text));
 }
 
+// The record a live model shows, as a value to compare; none while it shows none.
+std::optional<MeetingRecord> shown(const CallNotesLive& live) {
+    return live.record() ? std::optional<MeetingRecord>(*live.record()) : std::nullopt;
+}
+
 CallLive::Outcome savedNotes(int64_t todos) {
     return CallLive::Outcome{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, todos}};
 }
@@ -70,10 +75,10 @@ TEST_F(CallNotesLiveTest, UpdatesOfTheShownCallAreGatheredForOnePauseThatLaterUp
     live.follow(third, kCall);
     clock.advance(0.19);
     EXPECT_EQ(records.count(), 1) << "nothing handed on before the pause ends";
-    EXPECT_EQ(live.record(), recordWith({}));
+    EXPECT_EQ(shown(live), recordWith({}));
     clock.advance(0.02);
     EXPECT_EQ(records.count(), 2) << "one hand-over, 0.4 s after the first update";
-    EXPECT_EQ(live.record(), third);
+    EXPECT_EQ(shown(live), third);
     EXPECT_FALSE(live.isGathering());
     clock.advance(1);
     EXPECT_EQ(records.count(), 2);
@@ -115,9 +120,9 @@ TEST_P(CallNotesLiveFollowTest, GathersOnlyWhenFolderEndAndDropAllMatch) {
         // The earlier pending record is dropped; what is shown is the new one with what is still held.
         const std::vector<MeetingSegment> held =
             c.keepsHearing ? std::vector{line(MeetingSpeaker::them, 4, "a held line")} : std::vector<MeetingSegment>{};
-        EXPECT_EQ(live.record(), CallLive::withHeld(held, next));
+        EXPECT_EQ(shown(live), CallLive::withHeld(held, next));
         clock.advance(1);
-        EXPECT_EQ(live.record(), CallLive::withHeld(held, next));
+        EXPECT_EQ(shown(live), CallLive::withHeld(held, next));
     }
 }
 
@@ -168,7 +173,7 @@ TEST_F(CallNotesLiveTest, TheEndOfHeardWordsHandsOnTheWaitingRecordInTheSameTurn
     ASSERT_TRUE(live.isGathering());
     int recordAtHearing = -1;
     QObject::connect(&live, &CallNotesLive::hearingChanged, &live,
-                     [&] { recordAtHearing = live.record() == finalLine ? 1 : 0; });
+                     [&] { recordAtHearing = shown(live) == finalLine ? 1 : 0; });
     live.hear("", MeetingSpeaker::them);
     EXPECT_EQ(recordAtHearing, 1) << "the record is shown before the words go";
     EXPECT_FALSE(live.hearing().contains(MeetingSpeaker::them));
@@ -182,7 +187,7 @@ TEST_F(CallNotesLiveTest, EmptyWordsFromASideNotHeardChangeNothingAndTheRecordKe
     live.hear("", MeetingSpeaker::them);
     EXPECT_EQ(hearings.count(), heard);
     EXPECT_TRUE(live.isGathering());
-    EXPECT_EQ(live.record(), recordWith({}));
+    EXPECT_EQ(shown(live), recordWith({}));
 }
 
 TEST_F(CallNotesLiveTest, HeardWordsKeepTheirStartAndEveryWriteIsAnnounced) {
@@ -207,7 +212,7 @@ TEST_F(CallNotesLiveTest, HeldLinesMergeIntoEveryHandOverInSideOrder) {
     live.hold(mine, MeetingSpeaker::me);
     std::vector<MeetingSegment> both = mine;
     both.insert(both.end(), theirs.begin(), theirs.end());
-    EXPECT_EQ(live.record(), CallLive::withHeld(both, base));
+    EXPECT_EQ(shown(live), CallLive::withHeld(both, base));
 
     const int before = int(records.count());
     live.hold(mine, MeetingSpeaker::me);
@@ -217,10 +222,10 @@ TEST_F(CallNotesLiveTest, HeldLinesMergeIntoEveryHandOverInSideOrder) {
     live.retitle(kCall, std::string("Planning"));
     auto titled = base;
     titled.topic = "Planning";
-    EXPECT_EQ(live.record(), CallLive::withHeld(both, titled));
+    EXPECT_EQ(shown(live), CallLive::withHeld(both, titled));
 
     live.hold({}, MeetingSpeaker::me);
-    EXPECT_EQ(live.record(), CallLive::withHeld(theirs, titled));
+    EXPECT_EQ(shown(live), CallLive::withHeld(theirs, titled));
 }
 
 TEST_F(CallNotesLiveTest, HoldingDuringAPauseHandsOnTheWaitingRecord) {
@@ -229,7 +234,7 @@ TEST_F(CallNotesLiveTest, HoldingDuringAPauseHandsOnTheWaitingRecord) {
     live.follow(waiting, kCall);
     live.hold({line(MeetingSpeaker::me, 3, "held")}, MeetingSpeaker::me);
     EXPECT_FALSE(live.isGathering());
-    EXPECT_EQ(live.record(), CallLive::withHeld({line(MeetingSpeaker::me, 3, "held")}, waiting));
+    EXPECT_EQ(shown(live), CallLive::withHeld({line(MeetingSpeaker::me, 3, "held")}, waiting));
 }
 
 TEST_F(CallNotesLiveTest, SettleRetitleAndRenameActOnlyOnTheShownCall) {
@@ -273,7 +278,7 @@ TEST_F(CallNotesLiveTest, APreviewShowsItsValuesAndGivesARecordAFolder) {
     CallNotesLive preview(record, std::nullopt, savedNotes(3),
                           {CallLive::Hearing{MeetingSpeaker::me, "first", Date{kStart}},
                            CallLive::Hearing{MeetingSpeaker::me, "second", Date{kStart + 1}}});
-    EXPECT_EQ(preview.record(), record);
+    EXPECT_EQ(shown(preview), record);
     EXPECT_EQ(preview.folder(), std::filesystem::path("/var/empty/live"));
     EXPECT_EQ(preview.outcome(), savedNotes(3));
     ASSERT_EQ(preview.hearing().size(), 1u);

@@ -249,7 +249,7 @@ protected:
     static LiveTranscriptLines::Input input(MeetingRecord record, CallLive::Stage stage,
                                             std::vector<CallLive::Hearing> hearing = {}) {
         LiveTranscriptLines::Input in;
-        in.record = std::move(record);
+        in.record = std::make_shared<const MeetingRecord>(std::move(record));
         in.stage = std::move(stage);
         in.hearing = std::move(hearing);
         return in;

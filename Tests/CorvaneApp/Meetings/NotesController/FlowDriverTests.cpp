@@ -71,14 +71,14 @@ TEST_F(FlowDriverTest, PausesAreKeptAndClosedWhenNotesGoOn) {
     clock.advance(5);
     notes->send({Flow::Event::Pause{clock.now()}});
     EXPECT_TRUE(logged("notes: paused"));
-    ASSERT_EQ(notes->pauses().size(), 1u);
-    EXPECT_FALSE(notes->pauses()[0].to);
+    ASSERT_EQ(notes->keeper().pauses().size(), 1u);
+    EXPECT_FALSE(notes->keeper().pauses()[0].to);
     clock.advance(7);
     notes->send({Flow::Event::Resume{clock.now()}});
     EXPECT_TRUE(logged("notes: resumed"));
-    ASSERT_EQ(notes->pauses().size(), 1u);
-    EXPECT_EQ(notes->pauses()[0].from, Date{start + 5});
-    EXPECT_EQ(notes->pauses()[0].to, Date{start + 12});
+    ASSERT_EQ(notes->keeper().pauses().size(), 1u);
+    EXPECT_EQ(notes->keeper().pauses()[0].from, Date{start + 5});
+    EXPECT_EQ(notes->keeper().pauses()[0].to, Date{start + 12});
 }
 
 // The chain: a finish asked for while a begin still works waits for it. Each step says when it

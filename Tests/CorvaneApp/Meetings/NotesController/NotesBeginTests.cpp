@@ -85,10 +85,11 @@ TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart
     EXPECT_EQ(record->event, standup);
     // The languages reach the file with the next save; the record in hand has them now.
     EXPECT_EQ(notes->record()->languages, std::vector<std::string>{"en_US"});
-    EXPECT_TRUE(notes->recordIsLive());
+    EXPECT_TRUE(notes->keeper().recordIsLive());
     // The live transcript shows the newest record once its calm pause is over.
     clock.advance(CallNotesLive::calm);
-    EXPECT_EQ(notes->live().record(), notes->record());
+    EXPECT_EQ(notes->live().record() ? std::optional<MeetingRecord>(*notes->live().record()) : std::nullopt,
+              notes->record());
     EXPECT_EQ(notes->live().folder(), notes->folder());
 
     ASSERT_EQ(sidesStarted.size(), 1u);
@@ -236,8 +237,8 @@ TEST_F(NotesHeardTest, ALineSaidInAPauseIsDroppedByItsMidpoint) {
     notes->heard(line(18, 24, "said after the pause"));
     ASSERT_EQ(notes->record()->segments.size(), 1u);
     EXPECT_EQ(notes->record()->segments[0].text, "said after the pause");
-    EXPECT_EQ(notes->wordsHeard().at(MeetingSpeaker::them), 4);
-    EXPECT_EQ(notes->lastWords(), Date{start + 24});
+    EXPECT_EQ(notes->keeper().wordsHeard.at(MeetingSpeaker::them), 4);
+    EXPECT_EQ(notes->keeper().lastWords(), Date{start + 24});
     // The record keeps the pause itself.
     ASSERT_EQ(notes->record()->pauses.size(), 1u);
     EXPECT_EQ(notes->record()->pauses[0].start, 10);
@@ -253,18 +254,18 @@ TEST_F(NotesHeardTest, ABurstOfLinesIsSavedOnceASecondAfterTheLast) {
     EXPECT_EQ(saved(*notes)->segments.size(), 0u);
     clock.advance(0.89);
     EXPECT_EQ(saved(*notes)->segments.size(), 0u);
-    EXPECT_TRUE(notes->savePending());
+    EXPECT_TRUE(notes->keeper().savePending());
     clock.advance(0.01);
     EXPECT_EQ(saved(*notes)->segments.size(), 10u);
-    EXPECT_FALSE(notes->savePending());
+    EXPECT_FALSE(notes->keeper().savePending());
 }
 
 TEST_F(NotesHeardTest, ABlankLineAddsNothingYetMovesTheLastWordsAndSaves) {
     auto notes = recording();
     notes->heard(line(3, 5, "   "));
     EXPECT_TRUE(notes->record()->segments.empty());
-    EXPECT_EQ(notes->lastWords(), Date{start + 5});
-    EXPECT_TRUE(notes->savePending());
+    EXPECT_EQ(notes->keeper().lastWords(), Date{start + 5});
+    EXPECT_TRUE(notes->keeper().savePending());
 }
 
 TEST_F(NotesHeardTest, TheMeetingServiceOfTheLiveCallIsTakenOnce) {
@@ -291,7 +292,7 @@ TEST_F(NotesHeardTest, HeldLinesGoToTheLiveTranscriptAndHearingIsQuietInAPause) 
     EXPECT_EQ(notes->live().held(MeetingSpeaker::them), held);
     EXPECT_EQ(notes->live().hearing().at(MeetingSpeaker::them).text, "and now");
     // Hearing never saves.
-    EXPECT_FALSE(notes->savePending());
+    EXPECT_FALSE(notes->keeper().savePending());
     notes->send({Flow::Event::Pause{clock.now()}});
     notes->hearing(held, "and more", MeetingSpeaker::them);
     EXPECT_TRUE(notes->live().hearing().empty());
@@ -306,7 +307,7 @@ TEST_F(NotesHeardTest, TrackEventsChangeTheRecord) {
     EXPECT_EQ(notes->record()->shadow.size(), 1u);
     notes->heard(CallTrack::Event{line(4, 5, "hello")}, MeetingSpeaker::them);
     EXPECT_EQ(notes->record()->segments.size(), 1u);
-    EXPECT_TRUE(notes->savePending());
+    EXPECT_TRUE(notes->keeper().savePending());
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
         const Date began = notes->record()->startedAt;
         clock.advance(row.length - clock.now().secondsSince(began));
         bool finished = false;
-        notes->finishCall(row.keeping, [&] { finished = true; });
+        notes->ending().finishCall(row.keeping, [&] { finished = true; });
         ASSERT_TRUE(waitUntil([&] { return finished; }));
         EXPECT_TRUE(logged(row.logged));
         const auto stored = MeetingStore(root).loadRecord(folder);
@@ -121,7 +121,7 @@ TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
         EXPECT_TRUE(stored->endedAt);
         EXPECT_EQ(stored->droppedAt.has_value(), !row.keeping);
         EXPECT_EQ(pages.size(), row.keeping ? 1u : 0u);
-        EXPECT_EQ(notes->hasSummary(folder), true);
+        EXPECT_EQ(notes->ending().hasSummary(folder), true);
         if (!row.keeping) {
             clock.advance(124);
             EXPECT_TRUE(fs::exists(folder));
@@ -148,7 +148,7 @@ TEST_F(NotesEndTest, TheLanguagesOfBothTracksAreMergedInTheOrderFirstHeard) {
         recording(*notes);
         sideLanguages = row.heard;
         bool finished = false;
-        notes->finishCall(true, [&] { finished = true; });
+        notes->ending().finishCall(true, [&] { finished = true; });
         ASSERT_TRUE(waitUntil([&] { return finished; }));
         EXPECT_EQ(notes->record()->languages, row.kept);
     }
@@ -159,9 +159,9 @@ TEST_F(NotesEndTest, NamesGivenWhileRespellingReachTheFinishedRecord) {
     recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 3, "Hello")});
     holdRespell = true;
     bool finished = false;
-    notes->finishCall(true, [&] { finished = true; });
+    notes->ending().finishCall(true, [&] { finished = true; });
     ASSERT_TRUE(waitUntil([&] { return bool(held); }));
-    notes->saveNames({MeetingVoiceName{0, "Ana", false}}, *notes->folder());
+    notes->pages().saveNames({MeetingVoiceName{0, "Ana", false}}, *notes->folder());
     held();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     ASSERT_EQ(asked.size(), 1u);
@@ -172,7 +172,7 @@ TEST_F(NotesEndTest, NamesGivenWhileRespellingReachTheFinishedRecord) {
 TEST_F(NotesEndTest, WithoutAFolderFinishingEndsQuietly) {
     auto notes = controller();
     bool finished = false;
-    notes->finishCall(true, [&] { finished = true; });
+    notes->ending().finishCall(true, [&] { finished = true; });
     EXPECT_TRUE(finished);
     EXPECT_TRUE(pages.empty());
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("notes:"); }));
@@ -183,10 +183,10 @@ TEST_F(NotesEndTest, ACallThatCameBackKeepsItsFolderAndAnOldFolderIsRemovedRegar
     recording(*notes);
     const fs::path folder = *notes->folder();
     bool finished = false;
-    notes->finishCall(false, [&] { finished = true; });
+    notes->ending().finishCall(false, [&] { finished = true; });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     // Notes continuing in the folder call the removal off.
-    notes->cancelSummary(folder);
+    notes->ending().cancelSummary(folder);
     clock.advance(130);
     settle(*notes);
     EXPECT_TRUE(fs::exists(folder));
@@ -199,10 +199,10 @@ TEST_F(NotesEndTest, ACallThatCameBackKeepsItsFolderAndAnOldFolderIsRemovedRegar
     old.startedAt = Date{start - 9000};
     const fs::path oldFolder = store.makeFolder(old, "UTC");
     store.saveTranscript(old, oldFolder, "UTC");
-    notes->discard(oldFolder);
+    notes->ending().discard(oldFolder);
     EXPECT_FALSE(fs::exists(oldFolder));
     // The held folder still marked dropped goes, and the controller lets go of it.
-    notes->discard(folder);
+    notes->ending().discard(folder);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(notes->folder());
     EXPECT_FALSE(notes->record());
@@ -227,7 +227,7 @@ TEST_F(NotesEndTest, TheTranscriptIsSavedBeforeTheNotesAreAskedFor) {
             store.saveTranscript(record, folder, "UTC");
             fs::remove(folder / MeetingStore::transcriptName);
         }
-        notes->writeNotes(record, folder, false);
+        notes->ending().writeNotes(record, folder, false);
         ASSERT_EQ(pages.size(), 1u);  // the page is still being written
         const auto transcript = test::readFile(folder / MeetingStore::transcriptName);
         EXPECT_NE(transcript.find("The draft goes out on Friday."), std::string::npos);
@@ -249,8 +249,8 @@ TEST_F(NotesEndTest, TheSecondJobForAFolderIsTheOneThatSaves) {
     record.endedAt = Date{start + 600};
     const fs::path folder = store.makeFolder(record, "UTC");
     store.saveTranscript(record, folder, "UTC");
-    notes->writeNotes(record, folder, false);
-    notes->writeNotes(record, folder, false);
+    notes->ending().writeNotes(record, folder, false);
+    notes->ending().writeNotes(record, folder, false);
     ASSERT_EQ(pages.size(), 2u);
     auto first = writtenWith(1);
     first.page = "first\n";
@@ -259,11 +259,11 @@ TEST_F(NotesEndTest, TheSecondJobForAFolderIsTheOneThatSaves) {
     pages[1](writtenWith(2));
     ASSERT_TRUE(store.notesPage(folder));
     EXPECT_EQ(*store.notesPage(folder), "# Weekly sync\n\nWe agreed on the plan.\n");
-    EXPECT_FALSE(notes->hasSummary(folder));
+    EXPECT_FALSE(notes->ending().hasSummary(folder));
     // Not announced: nothing counted, no notice, the ready state untouched.
     EXPECT_TRUE(counted.empty());
     EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(notes->savedTodos(), 0);
+    EXPECT_EQ(notes->keeper().savedTodos(), 0);
     EXPECT_EQ(store.loadRecord(folder)->topic, std::optional<std::string>("Weekly sync"));
 }
 
@@ -281,7 +281,7 @@ TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
     EXPECT_EQ(notices[0].userInfo, (CallNotesController::UserInfo{{"corvane.call", name}}));
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0], UsageEvent::callEnded(10, UsageEvent::NotesWritten::mac, false));
-    EXPECT_EQ(notes->savedTodos(), 3);
+    EXPECT_EQ(notes->keeper().savedTodos(), 3);
     const auto* ready = notes->flow().phase().as<Phase::Ready>();
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->folder, name);
@@ -349,7 +349,7 @@ TEST_F(NotesEndTest, StoppedNotesKeepTheTranscriptAndCanBeWrittenAgainFromTheCal
     notes->stop();
     ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
     ASSERT_TRUE(notes->flow().phase().is<Phase::Writing>());
-    CallNotesLibrary& library = notes->callsPage().library();
+    CallNotesLibrary& library = notes->pages().callsPage().library();
     library.reload();
     ASSERT_TRUE(waitUntil([&] { return library.loaded() && !library.calls().empty(); }));
     EXPECT_TRUE(library.isWriting(library.calls().at(0)));
@@ -403,7 +403,7 @@ TEST_F(NotesEndTest, NamingTheCallJustEndedKeepsTheTitleTheNotesGaveIt) {
     pages[0](writtenWith(1));
     ASSERT_TRUE(notes->live().record());
     ASSERT_EQ(notes->live().record()->topic, std::optional<std::string>("Weekly sync"));
-    notes->saveNames({MeetingVoiceName{1, "Priya", false}}, folder);
+    notes->pages().saveNames({MeetingVoiceName{1, "Priya", false}}, folder);
     // The live window takes a changed record after a calm pause.
     clock.advance(5);
     ASSERT_TRUE(notes->live().record());
@@ -428,7 +428,7 @@ TEST_F(NotesEndTest, AnotherCallBegunMeanwhileKeepsTheReadyNotesButGetsTheNotice
     ASSERT_FALSE(notes->flow().phase().is<Phase::Writing>());
     pages[0](writtenWith(3));
     EXPECT_FALSE(notes->readyNotes());
-    EXPECT_EQ(notes->savedTodos(), 3);
+    EXPECT_EQ(notes->keeper().savedTodos(), 3);
     EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
     EXPECT_EQ(notices.size(), 1u);
     EXPECT_EQ(counted.size(), 1u);
@@ -473,7 +473,7 @@ TEST_F(NotesEndTest, OnlyAWriterWaitingForOnlineNotesWithATimePlansTheNextLook) 
         record.startedAt = Date{start};
         record.endedAt = Date{start + 60};
         const fs::path folder = store.makeFolder(record, "UTC");
-        notes->writeNotes(record, folder, false);
+        notes->ending().writeNotes(record, folder, false);
         pages[0](WrittenNotes{"No notes yet.\n", std::nullopt, row.writer});
         if (row.looks) {
             waitUntil([&] { return plannedLooks == row.looks; });
@@ -501,7 +501,7 @@ TEST(NotesUsage, TheNotesValueFollowsTheOutcomeAndTheWriter) {
         {Ready::notes, std::nullopt, Written::mac},    {Ready::later, online, Written::later},
         {Ready::tooLittleSaid, online, Written::none}, {Ready::tooLittleSaid, std::nullopt, Written::none},
     };
-    for (const auto& row : rows) EXPECT_EQ(CallNotesController::notesWritten(row.ready, row.writer), row.value);
+    for (const auto& row : rows) EXPECT_EQ(CallNotesEnding::notesWritten(row.ready, row.writer), row.value);
 }
 
 TEST(NotesFolderNames, NamesFromOutsideThatLeaveTheMeetingsFolderOpenNothing) {
@@ -515,22 +515,22 @@ TEST(NotesFolderNames, NamesFromOutsideThatLeaveTheMeetingsFolderOpenNothing) {
         {std::string("a\0b", 3), false},
         {"...", true},
     };
-    for (const auto& [name, opens] : rows) EXPECT_EQ(CallNotesController::safeFolderName(name).has_value(), opens);
+    for (const auto& [name, opens] : rows) EXPECT_EQ(CallNotesPageLinks::safeFolderName(name).has_value(), opens);
 }
 
 TEST_F(NotesEndTest, TheCallsPageIsMadeOnceAndItsHooksReachTheController) {
     auto notes = controller();
-    CallsPage& page = notes->callsPage();
-    EXPECT_EQ(&notes->callsPage(), &page);
+    CallsPage& page = notes->pages().callsPage();
+    EXPECT_EQ(&notes->pages().callsPage(), &page);
     ASSERT_TRUE(page.library().takeNotes());
     EXPECT_EQ(page.library().takeNotes()->state(), *notes->handButton());
     ASSERT_TRUE(page.library().live());
     EXPECT_EQ(page.library().live()->call.data(), &notes->live());
     int opened = 0;
     page.open = [&] { ++opened; };
-    notes->showCall("..");
+    notes->pages().showCall("..");
     EXPECT_EQ(opened, 0);
-    notes->showCall("2026-06-03 15.00 Zoom");
+    notes->pages().showCall("2026-06-03 15.00 Zoom");
     EXPECT_EQ(opened, 1);
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0], UsageEvent::used(UsageEvent::Feature::callNotesOpened));
@@ -538,20 +538,20 @@ TEST_F(NotesEndTest, TheCallsPageIsMadeOnceAndItsHooksReachTheController) {
 
 TEST_F(NotesEndTest, ARecordingBeingReadIsOpenedInsteadOfASecondPanel) {
     auto notes = controller();
-    EXPECT_FALSE(notes->addsRecordings());
+    EXPECT_FALSE(notes->pages().addsRecordings());
     RecordingReading reading;
     reading.folder = root / "2026-06-03 15.00 standup";
     RecordingImporter importer{std::optional<RecordingReading>(reading)};
-    notes->setImporter(&importer);
-    EXPECT_TRUE(notes->addsRecordings());
-    EXPECT_EQ(notes->reading(), std::optional<RecordingReading>(reading));
-    CallsPage& page = notes->callsPage();
+    notes->pages().setImporter(&importer);
+    EXPECT_TRUE(notes->pages().addsRecordings());
+    EXPECT_EQ(notes->pages().reading(), std::optional<RecordingReading>(reading));
+    CallsPage& page = notes->pages().callsPage();
     int opened = 0;
     page.open = [&] { ++opened; };
     // Busy reading: no dropped file is taken, and the island's add opens the call being read.
     ASSERT_TRUE(page.library().recordings());
     EXPECT_FALSE(page.library().recordings()->takes(home.root() / "other.wav"));
-    notes->addRecording();
+    notes->pages().addRecording();
     EXPECT_EQ(opened, 1);
 }
 
@@ -562,7 +562,7 @@ TEST_F(NotesEndTest, StoppingTheReadingKeepsTakingNotesOfTheCall) {
     RecordingReading reading;
     reading.folder = root / "2026-06-03 15.00 handover";
     RecordingImporter importer{std::optional<RecordingReading>(reading)};
-    notes->setImporter(&importer);
+    notes->pages().setImporter(&importer);
     CallNotesTabModel adapter(*notes);
     CallsTabModel& tab = adapter;
     tab.stopReading();
@@ -598,12 +598,12 @@ TEST_F(NotesEndTest, NamesAndWordAnswersAreSavedAndLogged) {
     auto notes = controller();
     // A stored call without a readable record: nothing at all.
     fs::create_directories(root / "Broken");
-    notes->saveNames({MeetingVoiceName{1, "Ana", false}}, root / "Broken");
+    notes->pages().saveNames({MeetingVoiceName{1, "Ana", false}}, root / "Broken");
     EXPECT_TRUE(lines.empty());
 
     recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 3, "Ask zan zibar")});
     const fs::path folder = *notes->folder();
-    notes->saveNames({MeetingVoiceName{0, "Ana", false}}, folder);
+    notes->pages().saveNames({MeetingVoiceName{0, "Ana", false}}, folder);
     ASSERT_EQ(notes->record()->names.size(), 1u);
     EXPECT_TRUE(
         std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("names: 1 of "); }));
@@ -619,7 +619,7 @@ TEST_F(NotesEndTest, NamesAndWordAnswersAreSavedAndLogged) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.logged);
-        notes->checkWord(row.answer, folder);
+        notes->pages().checkWord(row.answer, folder);
         EXPECT_TRUE(logged(row.logged));
         EXPECT_EQ(NotesPageWriting::typedWords(*defaults), row.known);
     }
@@ -628,10 +628,10 @@ TEST_F(NotesEndTest, NamesAndWordAnswersAreSavedAndLogged) {
 
 TEST_F(NotesEndTest, TheLiveWindowsActionsAndWhoCanBeNamed) {
     auto notes = controller();
-    const LiveTranscriptActions actions = notes->liveActions();
+    const LiveTranscriptActions actions = notes->pages().liveActions();
     EXPECT_TRUE(actions.askCanName(0));
-    notes->openLiveWindow();
-    notes->openLiveWindow();
+    notes->pages().openLiveWindow();
+    notes->pages().openLiveWindow();
     EXPECT_EQ(count("live transcript: opened"), 2u);
     recording(*notes);
     actions.callPause();
@@ -639,10 +639,10 @@ TEST_F(NotesEndTest, TheLiveWindowsActionsAndWhoCanBeNamed) {
     actions.callResume();
     EXPECT_FALSE(actions.askPaused());
     int opened = 0;
-    notes->callsPage().open = [&] { ++opened; };
+    notes->pages().callsPage().open = [&] { ++opened; };
     actions.callOpen(CallNotesLibrary::Tab::transcript);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(notes->callsPage().library().tab(), CallNotesLibrary::Tab::transcript);
+    EXPECT_EQ(notes->pages().callsPage().library().tab(), CallNotesLibrary::Tab::transcript);
     actions.callStop();
     EXPECT_TRUE(notes->flow().phase().is<Phase::Writing>());
     // The card's Stop while the notes are written stops them as the island's card does.
@@ -660,11 +660,11 @@ TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {
     record.segments = {MeetingSegment(MeetingSpeaker::them, 0, 60, std::string(400, 'a'))};
     const auto ready = writtenWith(4).notes;
     const fs::path folder = root / "none";
-    notes->recordingSaved(record, ready, folder);
+    notes->pages().recordingSaved(record, ready, folder);
     ASSERT_TRUE(notes->glance());
     EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::Ready{4}});
     clock.advance(3);
-    notes->recordingSaved(record, writtenWith(1).notes, folder);
+    notes->pages().recordingSaved(record, writtenWith(1).notes, folder);
     clock.advance(5.5);
     ASSERT_TRUE(notes->glance());
     EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::Ready{1}});
@@ -672,18 +672,18 @@ TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {
     EXPECT_FALSE(notes->glance());
     EXPECT_FALSE(notes->glanceAt());
     // Notes the model was asked for and did not write are never glanced as ready.
-    notes->recordingSaved(record, std::nullopt, folder, true);
+    notes->pages().recordingSaved(record, std::nullopt, folder, true);
     ASSERT_TRUE(notes->glance());
     EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::NotWritten{}});
     clock.advance(8.5);
     EXPECT_FALSE(notes->glance());
     // Switched off, or busy with a call: no glance.
     defaults->set("meetings.enabled", false);
-    notes->recordingSaved(record, ready, folder);
+    notes->pages().recordingSaved(record, ready, folder);
     EXPECT_FALSE(notes->glance());
     defaults->set("meetings.enabled", true);
     recording(*notes);
-    notes->recordingSaved(record, ready, folder);
+    notes->pages().recordingSaved(record, ready, folder);
     EXPECT_NE(notes->glance(), std::optional<CallNotesGlance>(CallNotesGlance{CallNotesGlance::Ready{4}}));
 }
 

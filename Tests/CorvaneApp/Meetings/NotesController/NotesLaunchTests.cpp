@@ -288,7 +288,7 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     notes->notesRedone(folder, written("Launch plan", {"Book the room", "Send the agenda"}), true);
     ASSERT_TRUE(notes->readyNotes());
     EXPECT_EQ(notes->readyNotes()->title(), "Launch plan");
-    EXPECT_EQ(notes->savedTodos(), 2);
+    EXPECT_EQ(notes->keeper().savedTodos(), 2);
     EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
     const CallLive::Outcome saved{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, 2}};
     EXPECT_EQ(notes->live().outcome(), saved);
@@ -314,7 +314,7 @@ TEST_F(NotesRedoTest, RedoneNotesOfAnotherCallOnlyRetitleAndRefresh) {
 
     notes->notesRedone(folder, written("Launch plan", {"Book the room"}), true);
     EXPECT_FALSE(notes->readyNotes());
-    EXPECT_EQ(notes->savedTodos(), 0);
+    EXPECT_EQ(notes->keeper().savedTodos(), 0);
     EXPECT_GT(notes->recentCalls()->generation(), generation);
     // Announced all the same: these notes are new for their own call.
     ASSERT_EQ(notices.size(), 1u);

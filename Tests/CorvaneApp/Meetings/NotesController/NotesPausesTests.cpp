@@ -44,7 +44,7 @@ TEST_F(NotesPausesTest, APauseIsKeptInTheRecordOnceAndClosedOnResume) {
     EXPECT_FALSE(notes->wasPaused(Date{start + 15}));
     EXPECT_FALSE(notes->wasPaused(Date{start + 9.9}));
     // Saved a second later.
-    EXPECT_TRUE(notes->savePending());
+    EXPECT_TRUE(notes->keeper().savePending());
 }
 
 TEST_F(NotesPausesTest, OnlyTheCallApplicationQuittingReachesTheFlow) {

@@ -91,7 +91,7 @@ TEST(NotesPreview, TheReadyOutcomeFollowsTheRecordAndItsWriter) {
         EXPECT_EQ(notes.record(), row.record);
         // Nothing is ever saved: no folder, no live record.
         EXPECT_FALSE(notes.folder().has_value());
-        EXPECT_FALSE(notes.recordIsLive());
+        EXPECT_FALSE(notes.keeper().recordIsLive());
     }
 }
 
@@ -141,7 +141,7 @@ TEST(NotesPreview, ShowsTheCardsReadingsAndTouchesNothingOfThePerson) {
     EXPECT_TRUE(notes.startCheck().has_value());
     EXPECT_EQ(notes.pillMark().kind, MeetingNotesFlow::PillMark::Kind::paused);
     // The live transcript shows the record and the words being heard; the Calls tab loads nothing.
-    ASSERT_TRUE(notes.live().record().has_value());
+    ASSERT_TRUE(notes.live().record() != nullptr);
     EXPECT_EQ(notes.live().record()->jots.size(), 2u);
     EXPECT_EQ(notes.live().hearing().size(), 1u);
     ASSERT_NE(notes.recentCalls(), nullptr);
@@ -174,9 +174,9 @@ TEST(NotesPreview, ARecordingBeingReadIsShownAndNothingIsRead) {
         CallNotesController notes(std::move(preview));
         CallNotesTabModel tab(notes);
         QSignalSpy changed(&tab, &CallsTabModel::changed);
-        EXPECT_EQ(notes.reading(), reading);
-        EXPECT_TRUE(notes.addsRecordings());
-        auto& library = notes.callsPage().library();
+        EXPECT_EQ(notes.pages().reading(), reading);
+        EXPECT_TRUE(notes.pages().addsRecordings());
+        auto& library = notes.pages().callsPage().library();
         ASSERT_TRUE(library.recordings().has_value());
         EXPECT_EQ(library.recordings()->reading(), reading);
         EXPECT_EQ(library.reading(), reading);
@@ -185,9 +185,9 @@ TEST(NotesPreview, ARecordingBeingReadIsShownAndNothingIsRead) {
         EXPECT_EQ(library.recordings()->takes(offered), !reading);
         library.recordings()->drop(offered);
         library.recordings()->stop();
-        if (!reading) notes.addRecording();
+        if (!reading) notes.pages().addRecording();
         QCoreApplication::processEvents();
-        EXPECT_EQ(notes.reading(), reading);
+        EXPECT_EQ(notes.pages().reading(), reading);
         EXPECT_EQ(changed.count(), 0);
         EXPECT_FALSE(std::filesystem::exists(home.root() / "Meetings"));
     }

@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
-#include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEnding.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
@@ -34,10 +35,8 @@ bool onDisk(const MeetingStore& store, const MeetingRecord& record, const std::f
 
 }  // namespace
 
-void CallNotesController::setWriting(Writing writing) { writing_ = std::move(writing); }
-
-UsageEvent::NotesWritten CallNotesController::notesWritten(CallNotesPanel::Ready ready,
-                                                           const std::optional<MeetingNotesWriter>& writer) {
+UsageEvent::NotesWritten CallNotesEnding::notesWritten(CallNotesPanel::Ready ready,
+                                                       const std::optional<MeetingNotesWriter>& writer) {
     switch (ready) {
         case CallNotesPanel::Ready::notes:
             return writer && writer->place == MeetingNotesWriter::Place::online ? UsageEvent::NotesWritten::online
@@ -53,8 +52,8 @@ UsageEvent::NotesWritten CallNotesController::notesWritten(CallNotesPanel::Ready
 
 // One job per folder: a newer one for the same folder calls the older off, which then writes
 // nothing. The job waits once, for the page; the controller may be gone after that wait.
-void CallNotesController::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce,
-                                     std::function<void()> finished) {
+void CallNotesEnding::writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce,
+                                 std::function<void()> finished) {
     cancelSummary(folder);
     auto job = std::make_shared<Job>();
     job->finished = std::move(finished);
@@ -62,8 +61,8 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     const Date started = now();
     // The flow's own call, for the one event this job sends it.
     std::optional<OngoingCall> call;
-    if (const OngoingCall* writingCall = flow_.phase().call()) call = *writingCall;
-    QPointer<CallNotesController> self(this);
+    if (const OngoingCall* writingCall = hooks_.flow().phase().call()) call = *writingCall;
+    QPointer<CallNotesEnding> self(this);
     const auto lines = services_.log;
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
@@ -72,12 +71,12 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     // answers leaves the call readable all the while.
     try {
         std::error_code missing;
-        if (!onDisk(keeper_.store, record, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
-            keeper_.store.saveTranscript(record, folder, writing_.timeZone);
+        if (!onDisk(keeper_.store(), record, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
+            keeper_.store().saveTranscript(record, folder, writing_.timeZone);
     } catch (const std::exception& error) {
         log(std::string("summary: transcript not saved: ") + error.what());
     }
-    auto written = [self, job, record, folder, announce, call, started, store = keeper_.store, rules = writing_.rules,
+    auto written = [self, job, record, folder, announce, call, started, store = keeper_.store(), rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
         if (job->cancelled) {
             if (job->finished) std::exchange(job->finished, {})();
@@ -102,7 +101,11 @@ void CallNotesController::writeNotes(const MeetingRecord& record, const std::fil
     NotesPageWriting::notesPage(record, log, none, std::move(written));
 }
 
-void CallNotesController::letGoOfCallPages() {
+void CallNotesEnding::notePagesBeforeCall() {
+    if (!pagesBeforeCall_) pagesBeforeCall_ = std::make_shared<const ResidentPages>(ResidentPages::now());
+}
+
+void CallNotesEnding::letGoOfCallPages() {
     if (!pagesBeforeCall_) return;
     // What the C library keeps of the notes' own buffers goes back with them.
     QThreadPool::globalInstance()->start([pages = std::exchange(pagesBeforeCall_, {})] {
@@ -111,9 +114,9 @@ void CallNotesController::letGoOfCallPages() {
     });
 }
 
-void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
-                                       const std::filesystem::path& folder, bool announce,
-                                       std::optional<OngoingCall> call, Date started, WrittenNotes written) {
+void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+                                   const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
+                                   Date started, WrittenNotes written) {
     const StoredNotesRules ownRules;
     const MeetingNotesRules& rules = writing_.rules ? *writing_.rules : ownRules;
     const auto endJob = [this, &job, &folder] {
@@ -125,19 +128,19 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     try {
         // The record finishing saved may not be on disk: notes are never announced over a
         // transcript that is not there.
-        if (!onDisk(keeper_.store, record, folder)) keeper_.store.saveTranscript(record, folder, writing_.timeZone);
-        keeper_.store.saveNotes(written.page, folder, rules);
+        if (!onDisk(keeper_.store(), record, folder)) keeper_.store().saveTranscript(record, folder, writing_.timeZone);
+        keeper_.store().saveNotes(written.page, folder, rules);
     } catch (const std::exception& error) {
         log(std::string("summary: save FAILED: ") + error.what());
-        if (announce && call) send({MeetingNotesFlow::Event::Failed{CallLive::Stopped::notSaved(), *call}});
+        if (announce && call) hooks_.send({MeetingNotesFlow::Event::Failed{CallLive::Stopped::notSaved(), *call}});
         return endJob();
     }
     log(fmt::format("summary: saved in {:.1f}s", std::max(0.0, now().secondsSince(started))));
     if (written.writer) {
         try {
-            keeper_.store.saveNotesWriter(written.writer, folder);
+            keeper_.store().saveNotesWriter(written.writer, folder);
             if (written.writer->waitsForOnline && written.writer->notBefore && writing_.planNextLook) {
-                QPointer<CallNotesController> self(this);
+                QPointer<CallNotesEnding> self(this);
                 QMetaObject::invokeMethod(
                     this,
                     [self] {
@@ -151,13 +154,13 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
     }
     const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
     try {
-        keeper_.store.saveTopic(title, folder, writing_.timeZone);
+        keeper_.store().saveTopic(title, folder, writing_.timeZone);
     } catch (const std::exception& error) {
         log(std::string("summary: title not saved: ") + error.what());
     }
     if (announce) {
         const int64_t todos = written.notes ? int64_t(written.notes->todos.size()) : 0;
-        keeper_.savedTodos = todos;
+        keeper_.setSavedTodos(todos);
         setReadyOutcome(written.notWritten ? CallNotesPanel::Ready::notWritten
                                            : CallNotesPanel::ready(record, written.notes, written.writer));
         if (writing_.count) {
@@ -165,18 +168,18 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
             writing_.count(UsageEvent::callEnded(int64_t(std::round(length / 60)),
                                                  notesWritten(readyOutcome_, written.writer), record.isInPerson()));
         }
-        keeper_.live->settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
+        keeper_.live().settle(folder, CallLive::Outcome{CallLive::Outcome::Saved{readyOutcome_, todos}}, title);
         const std::string name = nameOf(folder);
-        if (call) send({MeetingNotesFlow::Event::Saved{name, *call}});
+        if (call) hooks_.send({MeetingNotesFlow::Event::Saved{name, *call}});
         if (services_.notify) {
             auto notice = CallNotesPanel::readyNotice(record, readyOutcome_, todos, services_.calendar);
             // Notes that could not be written are never announced as ready: the notice says why.
             if (written.notWritten) notice = CallNotesPanel::notWrittenNotice(*written.notWritten);
             if (notice)
                 services_.notify(notice->title, notice->body, "meetings.notesReady." + name,
-                                 UserInfo{{"corvane.call", name}});
+                                 CallNotesServices::UserInfo{{"corvane.call", name}});
         }
-        if (const auto* ready = flow_.phase().as<Phase::Ready>(); ready && ready->folder == name) {
+        if (const auto* ready = hooks_.flow().phase().as<Phase::Ready>(); ready && ready->folder == name) {
             setReadyNotes(written.notes);
             const bool waits = written.writer && written.writer->noNotesYet;
             if (written.notWritten)
@@ -185,7 +188,7 @@ void CallNotesController::notesWritten(const std::shared_ptr<Job>& job, const Me
                 setReadyWaiting(waits ? MeetingFiles::waitingLine(written.writer) : std::nullopt);
         }
     }
-    refreshViews();
+    if (hooks_.refreshViews) hooks_.refreshViews();
     endJob();
 }
 
