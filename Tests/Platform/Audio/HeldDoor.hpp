@@ -73,7 +73,8 @@ private:
         const ssize_t got = ::read(from, buffer, sizeof buffer);
         if (got <= 0) return false;
         for (ssize_t sent = 0; sent < got;) {
-            const ssize_t wrote = ::write(to, buffer + sent, static_cast<size_t>(got - sent));
+            // Not write(): a side that has just gone would end the whole test with SIGPIPE.
+            const ssize_t wrote = ::send(to, buffer + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
             if (wrote <= 0) return false;
             sent += wrote;
         }
