@@ -1,4 +1,5 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 
 namespace corvane {
 
@@ -18,7 +19,7 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         ending_.cancelSummary(*keeper_.folder());
         keeper_.reopen();
         setJotCount(int64_t(keeper_.record->jots.size()));
-        log("notes: continuing " + keeper_.folder()->filename().string());
+        log(eventLine(CallNotesEvent::continuing, keeper_.folder()->filename().string()));
     } else {
         // Notes of another call: the folder kept for the call left going is finished now.
         if (heldForResume_) finishHeldForResume();
@@ -36,12 +37,12 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         try {
             madeFolder = keeper_.store().makeFolder(made, "");
         } catch (const std::exception& error) {
-            log(std::string("notes: folder FAILED: ") + error.what());
+            log(eventLine(CallNotesEvent::folderFailed, error.what()));
             send({Flow::Event::Failed{CallLive::Stopped::noFolder(), asked}});
             return done();
         }
         keeper_.keep(madeFolder, std::move(made));
-        log("notes: new " + madeFolder.filename().string());
+        log(eventLine(CallNotesEvent::newFolder, madeFolder.filename().string()));
     }
     keeper_.goLive();
     followPauseInRecord();
@@ -66,7 +67,7 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
     if (call.isInPerson()) {
         if (services_.sides.room) {
             services_.sides.room(*speech, offset);
-            log("notes: in person, from the computer's microphone");
+            log(eventLine(CallNotesEvent::inTheRoom));
         }
         return done();
     }

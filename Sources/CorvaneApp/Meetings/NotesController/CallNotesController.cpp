@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -138,7 +139,7 @@ void CallNotesController::finishHeldForResume() {
     heldForResume_.reset();
     // Taken up by notes of the call that came back: nothing is left to finish.
     if (!keeper_.keeps(folder) || keeper_.recordIsLive()) return;
-    log("notes: the call left going did not come back");
+    log(eventLine(CallNotesEvent::leftGoingGone));
     const std::optional<MeetingRecord> record = keeper_.store().loadRecord(folder);
     keeper_.letGo();
     if (record && !record->endedAt) cleanUp_.finishLeft(*record, folder);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -119,11 +120,11 @@ void CallNotesEnding::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     keeper_.saveNow();
     const double length = std::max(0.0, copy.endedAt.value_or(now()).secondsSince(copy.startedAt));
     if (keeping) {
-        log("notes: " + std::to_string(copy.segments.size()) + " line(s), " + std::to_string(int64_t(length / 60)) +
-            " min");
+        log(eventLine(CallNotesEvent::kept, std::to_string(copy.segments.size()),
+                      std::to_string(int64_t(length / 60))));
         if (hooks_.summarise) hooks_.summarise(copy, folder, true);
     } else {
-        log("notes: short call (" + std::to_string(int64_t(length)) + "s), not kept");
+        log(eventLine(CallNotesEvent::shortCallNotKept, std::to_string(int64_t(length))));
         discardSoon(folder);
         letGoOfCallPages();
     }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 
 namespace corvane {
@@ -221,7 +222,7 @@ void CallNotesRecordKeeper::saveNow() {
     try {
         store_.saveTranscript(*record_, *folder_, "");
     } catch (const std::exception& error) {
-        if (log_) log_(std::string("save FAILED: ") + error.what());
+        if (log_) log_(eventLine(CallNotesEvent::saveFailed, error.what()));
     }
 }
 

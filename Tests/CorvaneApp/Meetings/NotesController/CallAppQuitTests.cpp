@@ -58,8 +58,8 @@ TEST_F(NotesQuitTest, TheCallApplicationKilledDuringNotesByHandIsLoggedOnce) {
     notes->pressHandButton();
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
     player.signal(SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return logged("call app quit: org.videolan.vlc"); }));
-    EXPECT_EQ(count("call app quit: org.videolan.vlc"), 1u);
+    ASSERT_TRUE(waitUntil([&] { return logged(CallNotesEvent::appQuit, "org.videolan.vlc"); }));
+    EXPECT_EQ(count(CallNotesEvent::appQuit, "org.videolan.vlc"), 1u);
     // Notes by hand end with their application.
     EXPECT_TRUE(notes->flow().phase().is<Phase::Writing>());
 }
