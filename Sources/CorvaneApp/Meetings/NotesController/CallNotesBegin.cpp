@@ -13,12 +13,12 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
     const OngoingCall call = current(asked);
     const Date at = now();
     ending_.notePagesBeforeCall();
-    if (continuing && keeper_.folder() && keeper_.record) {
+    if (continuing && keeper_.folder() && keeper_.record()) {
         heldForResume_.reset();
         resumeWait_.reset();
         ending_.cancelSummary(*keeper_.folder());
         keeper_.reopen();
-        setJotCount(int64_t(keeper_.record->jots.size()));
+        setJotCount(int64_t(keeper_.record()->jots.size()));
         log(eventLine(CallNotesEvent::continuing, keeper_.folder()->filename().string()));
     } else {
         // Notes of another call: the folder kept for the call left going is finished now.
@@ -58,11 +58,11 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         return done();
     }
     // The person stopped, or the call ended, while notes were being set up.
-    if (!flow_.phase().is<Phase::Recording>()) return done();
+    if (!flow().phase().is<Phase::Recording>()) return done();
     std::vector<std::string> languages;
     for (const auto& listener : speech->picked) languages.push_back(listener.identifier);
     keeper_.listLanguages(std::move(languages));
-    const double offset = keeper_.record ? std::max(0.0, now().secondsSince(keeper_.record->startedAt)) : 0;
+    const double offset = keeper_.record() ? std::max(0.0, now().secondsSince(keeper_.record()->startedAt)) : 0;
     keeper_.startHearing();
     if (call.isInPerson()) {
         if (services_.sides.room) {

@@ -70,7 +70,7 @@ void CallNotesController::handStart(const OngoingCall& call, bool inPerson, Date
 }
 
 std::optional<OngoingCall> CallNotesController::inPersonCall() const {
-    const auto* recording = flow_.phase().as<Phase::Recording>();
+    const auto* recording = flow().phase().as<Phase::Recording>();
     if (!recording || !recording->call.isByHand()) return std::nullopt;
     return recording->call;
 }

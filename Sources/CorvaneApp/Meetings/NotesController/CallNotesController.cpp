@@ -39,7 +39,6 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                   return call ? call->site : std::nullopt;
               }),
       driver_(services_.clock, links, services_.log),
-      flow_(driver_.flow()),
       face_(services_.clock, {.markNow = [this] { return flow().pillMark(now(), isMuted_); },
                               .idle = [this] { return flow().phase().is<MeetingNotesFlow::Phase::Idle>(); },
                               .changed =

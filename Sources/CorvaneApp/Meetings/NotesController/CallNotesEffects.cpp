@@ -102,22 +102,22 @@ OngoingCall CallNotesController::current(const OngoingCall& call) const {
 std::string CallNotesController::callName(const OngoingCall& call) const {
     const OngoingCall now = current(call);
     auto site = now.site;
-    if (!site && keeper_.record && keeper_.record->appId == call.appId && !flow_.phase().is<Phase::Offering>())
-        site = keeper_.record->site;
+    if (!site && keeper_.record() && keeper_.record()->appId == call.appId && !flow().phase().is<Phase::Offering>())
+        site = keeper_.record()->site;
     if (site)
         if (const auto name = displayName(*site)) return std::string(*name);
     return now.appName;
 }
 
 std::optional<MeetingEvent> CallNotesController::event(const OngoingCall& call) const {
-    if (keeper_.record && keeper_.record->appId == call.appId && keeper_.record->event &&
-        !flow_.phase().is<Phase::Offering>())
-        return keeper_.record->event;
+    if (keeper_.record() && keeper_.record()->appId == call.appId && keeper_.record()->event &&
+        !flow().phase().is<Phase::Offering>())
+        return keeper_.record()->event;
     return driver_.eventOf(call.appId);
 }
 
 std::optional<std::string> CallNotesController::readyTitle(const OngoingCall& call) const {
-    const auto* ready = flow_.phase().as<Phase::Ready>();
+    const auto* ready = flow().phase().as<Phase::Ready>();
     if (!ready || ready->call.appId != call.appId || !readyNotes()) return std::nullopt;
     return readyNotes()->title();
 }

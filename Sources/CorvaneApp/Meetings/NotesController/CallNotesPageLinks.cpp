@@ -195,7 +195,7 @@ void CallNotesPageLinks::writeNotesAgain(const std::filesystem::path& folder, st
 
 void CallNotesPageLinks::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
     const bool isLive = notes_.keeper_.keeps(folder);
-    std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record : notes_.keeper_.store().loadRecord(folder);
+    std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record() : notes_.keeper_.store().loadRecord(folder);
     if (!record) return;
     // The call just ended has its title from the notes writer in the file alone: without it the
     // live window, which follows this record, would fall back to the app's name.
@@ -217,7 +217,7 @@ void CallNotesPageLinks::saveNames(const std::vector<MeetingVoiceName>& names, c
 
 void CallNotesPageLinks::checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder) {
     const bool isLive = notes_.keeper_.keeps(folder);
-    const std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record : std::nullopt;
+    const std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record() : std::nullopt;
     try {
         const StoredNotesRules ownRules;
         const auto updated = notes_.keeper_.store().checkWord(
@@ -263,8 +263,8 @@ LiveTranscriptActions CallNotesPageLinks::liveActions() {
     actions.canName = [self](int64_t voice) {
         if (!self || !self->splittingVoices_) return true;
         const bool listens = self->links.hasVoicesListener && self->links.hasVoicesListener();
-        if (!listens || !self->keeper_.record) return voice != 0;
-        return CallVoices::canName(voice, *self->keeper_.record);
+        if (!listens || !self->keeper_.record()) return voice != 0;
+        return CallVoices::canName(voice, *self->keeper_.record());
     };
     actions.name = [self](const std::vector<MeetingVoiceName>& names) {
         if (self) self->pages_.nameLiveCall(names);
@@ -286,8 +286,8 @@ void CallNotesPageLinks::nameLiveCall(const std::vector<MeetingVoiceName>& names
     if (!folder) return;
     saveNames(names, *folder);
     notes_.keeper_.live().rename(names, *folder);
-    if (notes_.keeper_.keeps(*folder) && notes_.keeper_.record && CallVoices::isNamedAsOne(*notes_.keeper_.record) &&
-        notes_.links.onNamedAsOne)
+    if (notes_.keeper_.keeps(*folder) && notes_.keeper_.record() &&
+        CallVoices::isNamedAsOne(*notes_.keeper_.record()) && notes_.links.onNamedAsOne)
         notes_.links.onNamedAsOne();
 }
 

@@ -26,9 +26,7 @@ int64_t words(const std::string& text) {
 
 CallNotesRecordKeeper::CallNotesRecordKeeper(const std::filesystem::path& storeRoot, IslandClock* clock,
                                              std::function<void(const std::string&)> log, SiteNow siteNow)
-    : record(record_),
-      wordsHeard(wordsHeard_),
-      store_(storeAt(storeRoot)),
+    : store_(storeAt(storeRoot)),
       recentCalls_(std::make_unique<RecentCalls>(store_)),
       // The live transcript's calm pauses run on the controller's clock.
       live_(clock ? std::make_unique<CallNotesLive>(*clock) : std::make_unique<CallNotesLive>()),

@@ -231,7 +231,7 @@ TEST_F(NotesHeardTest, ALineSaidInAPauseIsDroppedByItsMidpoint) {
     notes->heard(line(18, 24, "said after the pause"));
     ASSERT_EQ(notes->record()->segments.size(), 1u);
     EXPECT_EQ(notes->record()->segments[0].text, "said after the pause");
-    EXPECT_EQ(notes->keeper().wordsHeard.at(MeetingSpeaker::them), 4);
+    EXPECT_EQ(notes->keeper().wordsHeard().at(MeetingSpeaker::them), 4);
     EXPECT_EQ(notes->keeper().lastWords(), Date{start + 24});
     // The record keeps the pause itself.
     ASSERT_EQ(notes->record()->pauses.size(), 1u);
