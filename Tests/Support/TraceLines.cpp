@@ -56,6 +56,13 @@ constexpr std::array kEventLines{
     EventLine{TraceEvent::fullScreenCheck, "full screen check: ", false},
     EventLine{TraceEvent::fullScreenVideo, "full-screen video in front: true", true},
     EventLine{TraceEvent::noFullScreenVideo, "full-screen video in front: false", true},
+    EventLine{TraceEvent::layoutDropping, "layout strip: dropping on ", false},
+    EventLine{TraceEvent::layoutDropped, "layout strip: dropped on ", false},
+    EventLine{TraceEvent::layoutNotDropped, "layout strip: not dropped, ", false},
+    EventLine{TraceEvent::layoutReleasedOffTiles, "layout strip: released off the tiles, no drop", true},
+    EventLine{TraceEvent::layoutStripClosed, "layout strip: closed without a drop", true},
+    EventLine{TraceEvent::galleryShown, "gallery shown: ", false},
+    EventLine{TraceEvent::gallerySettled, "gallery settled: ", false},
 };
 
 const EventLine& eventLine(TraceEvent event) {

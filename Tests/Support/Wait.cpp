@@ -56,8 +56,4 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return waitFor(condition, patience(timeout));
 }
 
-void keepRunningFor(std::chrono::milliseconds span) {
-    waitFor([] { return false; }, span);
-}
-
 }  // namespace corvane::test

@@ -19,10 +19,6 @@ std::chrono::milliseconds patience(std::chrono::milliseconds expected);
 // 20 ms. It returns as soon as the condition holds.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// Runs the event loop (or sleeps) for exactly `span`, however busy the machine: for a test that
-// shows that something does NOT happen within a time, which no condition can tell early.
-void keepRunningFor(std::chrono::milliseconds span);
-
 // Whether a future has its value, without waiting: a condition for waitUntil.
 template <class T>
 bool isReady(const std::future<T>& future) {

@@ -44,14 +44,6 @@ TEST(WaitUntil, GivesABusyMachineSixTimesTheQuietTimeUpToAMinute) {
     EXPECT_EQ(patience(20s), 60s);
 }
 
-TEST(WaitUntil, KeepRunningForWaitsTheWholeSpanUnscaled) {
-    auto started = std::chrono::steady_clock::now();
-    keepRunningFor(150ms);
-    auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(waited, 150ms);
-    EXPECT_LT(waited, 150ms + 10s);
-}
-
 TEST(WaitUntil, SeesWhatAnotherThreadDoes) {
     std::atomic<bool> done{false};
     std::thread worker([&] {

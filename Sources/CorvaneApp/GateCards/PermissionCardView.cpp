@@ -105,6 +105,7 @@ void PermissionCardView::settle() {
     settleEnds_ = clock_->after(kSettleMilliseconds / 1000.0, [this] {
         settling_ = false;
         rebuild();
+        emit settled();
     });
 }
 

@@ -109,6 +109,8 @@ public:
 signals:
     // The card rebuilt its content; its height may differ.
     void contentChanged();
+    // The settle pause is over and the card, drawn as it takes answers, takes them.
+    void settled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

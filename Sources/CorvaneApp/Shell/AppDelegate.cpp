@@ -285,7 +285,7 @@ bool AppDelegate::start() {
     std::vector<std::string> processArguments;
     for (const QString& argument : QCoreApplication::arguments()) processArguments.push_back(argument.toStdString());
     if (const auto gallery = StateGallery::requested(processArguments)) {
-        StateGallery::run(*gallery);
+        StateGallery::run(*gallery, trace_.get());
         return true;
     }
     const std::vector<std::string> arguments = LaunchOptions::arguments();
@@ -725,6 +725,7 @@ void AppDelegate::makeWindowLayouts() {
     hooks.layer = island_->layer();
     hooks.displayPolicy = &screens_->displayPolicy();
     hooks.reduceMotion = shared_->reduceMotion();
+    hooks.trace = trace_.get();
     hooks.openSettings = [self] {
         if (self) self->openSettingsAt(SettingsPane::appearance, SettingsAnchor::windowLayouts);
     };

@@ -42,6 +42,7 @@ WindowLayoutParts::WindowLayoutParts(Hooks hooks) {
             facts.islandMetrics().notchHeight};
     };
     services.reduceMotion = hooks.reduceMotion;
+    services.trace = hooks.trace;
     drag_ = std::make_unique<WindowDragToIsland>(std::move(services));
     drag_->start();
 }

@@ -8,6 +8,7 @@ namespace corvane {
 class DefaultsStore;
 class DesktopPointer;
 class HotkeyCenter;
+class HoverTrace;
 class IslandDisplayPolicy;
 class PanelWindowLayer;
 class WindowDragToIsland;
@@ -28,6 +29,8 @@ public:
         PanelWindowLayer* layer = nullptr;
         IslandDisplayPolicy* displayPolicy = nullptr;
         std::function<bool()> reduceMotion;
+        // The island's trace, which hears what a drag to the strip came to (may be null).
+        const HoverTrace* trace = nullptr;
         // Settings at the window layouts.
         std::function<void()> openSettings;
     };

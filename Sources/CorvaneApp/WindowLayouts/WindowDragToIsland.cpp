@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "WindowLayouts/WindowLayout.hpp"
@@ -87,6 +88,7 @@ void WindowDragToIsland::follow() {
     if (picker_) {
         if (!picker.holds(p)) {
             closeStrip();
+            HoverTrace::note(services_.trace, [] { return "layout strip: closed without a drop"; });
             return;
         }
     } else {
@@ -118,17 +120,28 @@ void WindowDragToIsland::released() {
         if (auto layout = picker_->layout(pointer())) {
             // The window manager ends its move on the same release: place the window once it has.
             QPointer<WindowLayoutModel> model(services_.model);
+            const HoverTrace* trace = services_.trace;
+            const std::string name = WindowLayouts::toString(*layout);
+            HoverTrace::note(trace, [&name] { return "layout strip: dropping on " + name; });
             QTimer::singleShot(kDropDelayMilliseconds, services_.model,
-                               [model, window = *window_, layout = *layout, screen = island->screen] {
+                               [model, trace, name, window = *window_, layout = *layout, screen = island->screen] {
                                    if (!model) return;
+                                   const auto notPlaced = [trace](const char* why) {
+                                       HoverTrace::note(
+                                           trace, [why] { return std::string("layout strip: not dropped, ") + why; });
+                                   };
                                    WindowMover& mover = model->mover();
-                                   if (mover.isFullScreen(window)) return;
+                                   if (mover.isFullScreen(window)) return notPlaced("the window is full screen");
                                    auto was = mover.frame(window);
-                                   if (!was) return;
+                                   if (!was) return notPlaced("the window is gone");
                                    const LayoutRect target = WindowLayouts::frame(layout, screen.visible);
-                                   if (auto now = mover.move(window, target, screen.visible))
-                                       model->remember(window, *was, *now);
+                                   auto now = mover.move(window, target, screen.visible);
+                                   if (!now) return notPlaced("the window did not move");
+                                   model->remember(window, *was, *now);
+                                   HoverTrace::note(trace, [&name] { return "layout strip: dropped on " + name; });
                                });
+        } else {
+            HoverTrace::note(services_.trace, [] { return "layout strip: released off the tiles, no drop"; });
         }
     }
     reset();

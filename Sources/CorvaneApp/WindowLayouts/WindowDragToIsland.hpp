@@ -13,6 +13,7 @@
 namespace corvane {
 
 class DesktopPointer;
+class HoverTrace;
 class PanelWindowLayer;
 class WindowLayoutModel;
 
@@ -36,6 +37,8 @@ public:
         std::function<double()> now;
         // The desktop asks for less motion.
         std::function<bool()> reduceMotion;
+        // Where what a drag came to is noted: a drop on a tile, or none (may be null).
+        const HoverTrace* trace = nullptr;
     };
 
     static constexpr double kLookInterval = 0.08;

@@ -17,11 +17,13 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/TraceLines.hpp"
 #include "Support/Wait.hpp"
 
 using namespace corvane;
 using namespace std::chrono_literals;
 using Frame = WindowSystem::Frame;
+using test::TraceEvent;
 using L = WindowLayout;
 
 namespace {
@@ -313,6 +315,8 @@ protected:
         if (underCompositor()) {
             ASSERT_TRUE(gDisplay->startCompositor()) << gDisplay->why();
         }
+        // The island's trace tells what a drag to the strip came to.
+        environment["CORVANE_DEBUG"] = "";
         app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
                                         {.environment = environment,
                                          .emptyEnvironment = true,
@@ -338,6 +342,8 @@ protected:
         WindowLayoutsX11Test::TearDown();
     }
     virtual bool underCompositor() const { return false; }
+
+    const test::TraceFile trace{home.root() / ".local/share/Corvane/hover.log"};
 
     std::optional<Frame> windowNamed(const std::string& name) {
         const std::string info = gDisplay->run("xwininfo", {"-name", name});
@@ -450,8 +456,9 @@ TEST_F(ProgramTest, ReleasedBelowTheStripTheWindowStaysWhereItWasDropped) {
     const auto dropped = frameOf(xlogo);
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout strip"); }, 5s));
-    // Longer than the drop's delay: nothing moves.
-    test::keepRunningFor(400ms);
+    // The release was taken as no drop: nothing is left to move the window.
+    EXPECT_TRUE(test::waitUntil([&] { return trace.has(TraceEvent::layoutReleasedOffTiles); }, 5s));
+    EXPECT_FALSE(trace.has(TraceEvent::layoutDropping));
     EXPECT_EQ(frameOf(xlogo), dropped);
     EXPECT_NE(frameOf(xlogo), (Frame{0, 24, 640, 776}));
 }

@@ -12,10 +12,15 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMotion.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/GateCards/PermissionCardView.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Theme/WindowLook.hpp"
 #include "IslandKit/Views/WindowFit.hpp"
@@ -72,7 +77,7 @@ void GalleryBrowser::step(int step) {
     selection_ = states_[static_cast<size_t>(((index + step) % count + count) % count)].id;
 }
 
-GalleryWindow::GalleryWindow() {
+GalleryWindow::GalleryWindow(const HoverTrace* trace) : trace_(trace) {
     setWindowTitle(QString::fromStdString(l10n::tr("Corvane · state gallery")));
     Theme::pinColorScheme(this, ColorScheme::dark);
     // The browser is dark whatever the desktop's scheme, like the pictures it shows.
@@ -184,6 +189,27 @@ void GalleryWindow::step(int delta) {
     showSelection();
 }
 
+// The state shown is at rest at once, or once each gate card in it is over its settle pause, through
+// which it draws its buttons faded. A card's pause ends with the content it belongs to.
+void GalleryWindow::traceWhenSettled(QWidget* content, const std::string& id) {
+    if (!HoverTrace::isEnabled(trace_)) return;
+    trace_->note([&id] { return "gallery shown: " + id; });
+    const auto settling = [content] {
+        const auto cards = content->findChildren<PermissionCardView*>();
+        return std::any_of(cards.begin(), cards.end(), [](const PermissionCardView* card) { return card->settling(); });
+    };
+    auto noted = std::make_shared<bool>(false);
+    const auto note = [trace = trace_, id, noted] {
+        if (std::exchange(*noted, true)) return;
+        trace->note([&id] { return "gallery settled: " + id; });
+    };
+    if (!settling()) return note();
+    for (PermissionCardView* card : content->findChildren<PermissionCardView*>())
+        connect(card, &PermissionCardView::settled, content, [settling, note] {
+            if (!settling()) note();
+        });
+}
+
 void GalleryWindow::showSelection() {
     const GalleryState* state = browser_->selected();
     QWidget* content = nullptr;
@@ -204,6 +230,7 @@ void GalleryWindow::showSelection() {
     }
     delete detail_->takeWidget();
     if (content) detail_->setWidget(content);
+    if (state) traceWhenSettled(content, state->id);
     overlay_->adjustSize();
     overlay_->raise();
     position_->setText(qt(browser_->label()));

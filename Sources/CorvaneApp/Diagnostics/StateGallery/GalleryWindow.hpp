@@ -16,6 +16,8 @@ class QTreeWidgetItem;
 
 namespace corvane {
 
+class HoverTrace;
+
 // The browser's model: every state, the one shown, and the note of the last export.
 class GalleryBrowser {
 public:
@@ -41,10 +43,11 @@ private:
 
 // The browser window: the states grouped by area on the left, the chosen one drawn at full size
 // on the right, stepping with the arrow keys, and an export of every state. Closing it ends the
-// application.
+// application. With a trace it notes when each state shown has come to rest ("gallery shown: ", then
+// "gallery settled: ").
 class GalleryWindow final : public QMainWindow {
 public:
-    GalleryWindow();
+    explicit GalleryWindow(const HoverTrace* trace = nullptr);
 
     void show(const std::optional<std::string>& startAt);
     GalleryBrowser* browser() const { return browser_.get(); }
@@ -56,6 +59,7 @@ protected:
 private:
     void build();
     void showSelection();
+    void traceWhenSettled(QWidget* content, const std::string& id);
     void exportAll();
 
     std::unique_ptr<GalleryBrowser> browser_;
@@ -65,6 +69,7 @@ private:
     QLabel* position_ = nullptr;
     QLabel* note_ = nullptr;
     bool syncing_ = false;
+    const HoverTrace* trace_ = nullptr;
 };
 
 }  // namespace corvane

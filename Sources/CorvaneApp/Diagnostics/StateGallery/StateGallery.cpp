@@ -163,10 +163,10 @@ ExportResult exportTo(const fs::path& folder) {
     return result;
 }
 
-void run(const Request& request) {
+void run(const Request& request, const HoverTrace* trace) {
     if (const auto* browse = std::get_if<Browse>(&request)) {
         // The window lives until it is closed, which ends the application.
-        auto* window = new GalleryWindow;
+        auto* window = new GalleryWindow(trace);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show(browse->startAt);
         return;

@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+class HoverTrace;
+
 // The catalogue of the interface in canned states, opened instead of the normal start when the
 // application is launched with --state-gallery: a browser window, or every state rendered into a
 // folder of PNG pictures with a Markdown index.
@@ -71,8 +73,8 @@ std::string indexText(const std::vector<GalleryState>& states);
 
 // Carries the request out. A browse shows the window and returns; an export renders, writes the
 // summary line to standard error and ends the event loop with status 1 when the export was not
-// complete, else 0.
-void run(const Request& request);
+// complete, else 0. A browse notes in `trace`, when given, when the state shown has come to rest.
+void run(const Request& request, const HoverTrace* trace = nullptr);
 
 }  // namespace StateGallery
 

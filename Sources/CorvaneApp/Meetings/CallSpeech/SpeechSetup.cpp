@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 
+#include "CorvaneApp/Meetings/CallSpeech/SpeechSetupEvents.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -55,17 +56,18 @@ std::optional<CallSpeech> speechSetup(const DefaultsStore& settings, SpeechEngin
     const CallListeners listeners = CallListeners::current(engine);
 
     if (auto format = CallListening::format(engine, picked)) {
-        say("speech: " + describe(picked) + ", " + (callLanguages ? "the call languages" : "dictation's languages"));
+        say(eventLine(callLanguages ? SpeechSetupEvent::callLanguages : SpeechSetupEvent::dictationLanguages,
+                      describe(picked)));
         return CallSpeech{picked, *format, listeners};
     }
     if (picked.size() == 2) {
         picked.pop_back();
         if (auto format = CallListening::format(engine, picked)) {
-            say("speech: no shared format, second language dropped");
+            say(eventLine(SpeechSetupEvent::secondDropped));
             return CallSpeech{picked, *format, listeners};
         }
     }
-    say("speech: no model for " + picked.front().identifier);
+    say(eventLine(SpeechSetupEvent::noModel, picked.front().identifier));
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 
 namespace corvane {
 
@@ -12,13 +13,13 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
     const OngoingCall call = current(asked);
     const Date at = now();
     ending_.notePagesBeforeCall();
-    if (continuing && keeper_.folder() && keeper_.record) {
+    if (continuing && keeper_.folder() && keeper_.record()) {
         heldForResume_.reset();
         resumeWait_.reset();
         ending_.cancelSummary(*keeper_.folder());
         keeper_.reopen();
-        setJotCount(int64_t(keeper_.record->jots.size()));
-        log("notes: continuing " + keeper_.folder()->filename().string());
+        setJotCount(int64_t(keeper_.record()->jots.size()));
+        log(eventLine(CallNotesEvent::continuing, keeper_.folder()->filename().string()));
     } else {
         // Notes of another call: the folder kept for the call left going is finished now.
         if (heldForResume_) finishHeldForResume();
@@ -36,12 +37,12 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         try {
             madeFolder = keeper_.store().makeFolder(made, "");
         } catch (const std::exception& error) {
-            log(std::string("notes: folder FAILED: ") + error.what());
+            log(eventLine(CallNotesEvent::folderFailed, error.what()));
             send({Flow::Event::Failed{CallLive::Stopped::noFolder(), asked}});
             return done();
         }
         keeper_.keep(madeFolder, std::move(made));
-        log("notes: new " + madeFolder.filename().string());
+        log(eventLine(CallNotesEvent::newFolder, madeFolder.filename().string()));
     }
     keeper_.goLive();
     followPauseInRecord();
@@ -57,16 +58,16 @@ void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done 
         return done();
     }
     // The person stopped, or the call ended, while notes were being set up.
-    if (!flow_.phase().is<Phase::Recording>()) return done();
+    if (!flow().phase().is<Phase::Recording>()) return done();
     std::vector<std::string> languages;
     for (const auto& listener : speech->picked) languages.push_back(listener.identifier);
     keeper_.listLanguages(std::move(languages));
-    const double offset = keeper_.record ? std::max(0.0, now().secondsSince(keeper_.record->startedAt)) : 0;
+    const double offset = keeper_.record() ? std::max(0.0, now().secondsSince(keeper_.record()->startedAt)) : 0;
     keeper_.startHearing();
     if (call.isInPerson()) {
         if (services_.sides.room) {
             services_.sides.room(*speech, offset);
-            log("notes: in person, from the computer's microphone");
+            log(eventLine(CallNotesEvent::inTheRoom));
         }
         return done();
     }

@@ -1,5 +1,6 @@
 #include "CallNotes/CallEventMatch.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 
 namespace corvane {
@@ -50,7 +51,7 @@ void CallNotesController::takeNotesByHand() {
 
 namespace {
 
-std::string eventText(const std::optional<MeetingEvent>& event) {
+std::string eventFound(const std::optional<MeetingEvent>& event) {
     return event ? "event found, " + std::to_string(event->attendees.size()) + " other(s)" : "no event";
 }
 
@@ -60,16 +61,16 @@ void CallNotesController::handStart(const OngoingCall& call, bool inPerson, Date
                                     std::optional<MeetingEvent> event) {
     driver_.takeEvent(call, std::move(event));
     if (inPerson) {
-        log("notes: in person, " + eventText(callEvent()));
+        log(eventLine(CallNotesEvent::byHandInPerson, eventFound(callEvent())));
         send({Flow::Event::TakeNotesInPerson{at}});
     } else {
-        log("notes: by hand of " + call.appId + ", " + eventText(callEvent()));
+        log(eventLine(CallNotesEvent::byHandOfApp, call.appId, eventFound(callEvent())));
         send({Flow::Event::TakeNotesOfApp{call, at}});
     }
 }
 
 std::optional<OngoingCall> CallNotesController::inPersonCall() const {
-    const auto* recording = flow_.phase().as<Phase::Recording>();
+    const auto* recording = flow().phase().as<Phase::Recording>();
     if (!recording || !recording->call.isByHand()) return std::nullopt;
     return recording->call;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -38,7 +39,6 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                   return call ? call->site : std::nullopt;
               }),
       driver_(services_.clock, links, services_.log),
-      flow_(driver_.flow()),
       face_(services_.clock, {.markNow = [this] { return flow().pillMark(now(), isMuted_); },
                               .idle = [this] { return flow().phase().is<MeetingNotesFlow::Phase::Idle>(); },
                               .changed =
@@ -138,7 +138,7 @@ void CallNotesController::finishHeldForResume() {
     heldForResume_.reset();
     // Taken up by notes of the call that came back: nothing is left to finish.
     if (!keeper_.keeps(folder) || keeper_.recordIsLive()) return;
-    log("notes: the call left going did not come back");
+    log(eventLine(CallNotesEvent::leftGoingGone));
     const std::optional<MeetingRecord> record = keeper_.store().loadRecord(folder);
     keeper_.letGo();
     if (record && !record->endedAt) cleanUp_.finishLeft(*record, folder);

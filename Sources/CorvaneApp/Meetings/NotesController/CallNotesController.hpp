@@ -112,7 +112,7 @@ public:
     const CallNotesRecordKeeper& keeper() const { return keeper_; }
     CallNotesEnding& ending() { return ending_; }
     const std::optional<std::filesystem::path>& folder() const { return keeper_.folder(); }
-    const std::optional<MeetingRecord>& record() const { return keeper_.record; }
+    const std::optional<MeetingRecord>& record() const { return keeper_.record(); }
     const std::optional<OngoingCall>& eventCall() const { return driver_.eventCall(); }
     const std::optional<std::string>& stoppedBySleep() const { return timers_.stoppedBySleep(); }
     size_t chainLength() const { return driver_.chainLength(); }
@@ -178,8 +178,6 @@ private:
     std::unique_ptr<DefaultsStore> previewDefaults_;
     CallNotesRecordKeeper keeper_;
     CallNotesFlowDriver driver_;
-    // The driver's flow, read in place.
-    const MeetingNotesFlow& flow_;
     CallNotesIslandFace face_;
     CallNotesEnding ending_;
     CallNotesTimers timers_;

@@ -2,6 +2,7 @@
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -11,13 +12,13 @@ using Phase = MeetingNotesFlow::Phase;
 
 void CallNotesController::callChanged(const CallDetector::Change& change) {
     if (const auto* ended = std::get_if<CallDetector::Change::Ended>(&change.value)) {
-        log("call ended: " + ended->call.appId);
+        log(eventLine(CallNotesEvent::callEnded, ended->call.appId));
         send({Flow::Event::CallEnded{ended->at}});
         return;
     }
     // A call that came back is taken exactly as a new one.
     const OngoingCall& call = change.call();
-    log("call started: " + call.appId);
+    log(eventLine(CallNotesEvent::callStarted, call.appId));
     timers_.callStarted(call.appId);
     if (switchedOn()) driver_.lookUpEvent(call);
     send({Flow::Event::CallStarted{call, now()}});
@@ -68,12 +69,12 @@ void CallNotesController::carryOut(const Flow::Effect& effect) {
                 });
             } else if constexpr (std::is_same_v<E, Flow::Effect::RememberAlways>) {
                 if (services_.defaults) services_.defaults->set("meetings.autoStart", true);
-                log("always: on");
+                log(eventLine(CallNotesEvent::alwaysOn));
             } else if constexpr (std::is_same_v<E, Flow::Effect::PauseNotes>) {
                 keeper_.pause(flow().pausedSince().value_or(now()));
-                log("notes: paused");
+                log(eventLine(CallNotesEvent::paused));
             } else if constexpr (std::is_same_v<E, Flow::Effect::ResumeNotes>) {
-                log("notes: resumed");
+                log(eventLine(CallNotesEvent::resumed));
             }
         },
         effect.value);
@@ -101,22 +102,22 @@ OngoingCall CallNotesController::current(const OngoingCall& call) const {
 std::string CallNotesController::callName(const OngoingCall& call) const {
     const OngoingCall now = current(call);
     auto site = now.site;
-    if (!site && keeper_.record && keeper_.record->appId == call.appId && !flow_.phase().is<Phase::Offering>())
-        site = keeper_.record->site;
+    if (!site && keeper_.record() && keeper_.record()->appId == call.appId && !flow().phase().is<Phase::Offering>())
+        site = keeper_.record()->site;
     if (site)
         if (const auto name = displayName(*site)) return std::string(*name);
     return now.appName;
 }
 
 std::optional<MeetingEvent> CallNotesController::event(const OngoingCall& call) const {
-    if (keeper_.record && keeper_.record->appId == call.appId && keeper_.record->event &&
-        !flow_.phase().is<Phase::Offering>())
-        return keeper_.record->event;
+    if (keeper_.record() && keeper_.record()->appId == call.appId && keeper_.record()->event &&
+        !flow().phase().is<Phase::Offering>())
+        return keeper_.record()->event;
     return driver_.eventOf(call.appId);
 }
 
 std::optional<std::string> CallNotesController::readyTitle(const OngoingCall& call) const {
-    const auto* ready = flow_.phase().as<Phase::Ready>();
+    const auto* ready = flow().phase().as<Phase::Ready>();
     if (!ready || ready->call.appId != call.appId || !readyNotes()) return std::nullopt;
     return readyNotes()->title();
 }

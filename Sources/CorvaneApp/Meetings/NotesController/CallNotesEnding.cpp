@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -64,12 +65,12 @@ void CallNotesEnding::finishCall(bool keeping, Done done) {
 void CallNotesEnding::afterSidesEnded(bool keeping, CallNotesLinks::SidesEnded ended, Done done) {
     if (hooks_.sidesSettled) hooks_.sidesSettled();
     // A call whose folder or record went while the tracks settled ends quietly.
-    if (!keeper_.folder() || !keeper_.record) {
+    if (!keeper_.folder() || !keeper_.record()) {
         if (hooks_.voicesSettled) hooks_.voicesSettled();
         return done();
     }
     // The finished record is worked on beside the live one, which the live window may still name.
-    MeetingRecord copy = *keeper_.record;
+    MeetingRecord copy = *keeper_.record();
     copy.endedAt = now();
     if (!ended.languages.empty()) {
         std::vector<std::string> languages;
@@ -109,7 +110,7 @@ void CallNotesEnding::finishKept(MeetingRecord copy, Done done) {
 
 void CallNotesEnding::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     // The folder may have gone while the lines were respelled (a quit, a removal): nothing is kept.
-    if (!keeper_.folder() || !keeper_.record) {
+    if (!keeper_.folder() || !keeper_.record()) {
         if (hooks_.voicesSettled) hooks_.voicesSettled();
         return done();
     }
@@ -119,11 +120,11 @@ void CallNotesEnding::finishEnd(MeetingRecord copy, bool keeping, Done done) {
     keeper_.saveNow();
     const double length = std::max(0.0, copy.endedAt.value_or(now()).secondsSince(copy.startedAt));
     if (keeping) {
-        log("notes: " + std::to_string(copy.segments.size()) + " line(s), " + std::to_string(int64_t(length / 60)) +
-            " min");
+        log(eventLine(CallNotesEvent::kept, std::to_string(copy.segments.size()),
+                      std::to_string(int64_t(length / 60))));
         if (hooks_.summarise) hooks_.summarise(copy, folder, true);
     } else {
-        log("notes: short call (" + std::to_string(int64_t(length)) + "s), not kept");
+        log(eventLine(CallNotesEvent::shortCallNotKept, std::to_string(int64_t(length))));
         discardSoon(folder);
         letGoOfCallPages();
     }
@@ -131,8 +132,8 @@ void CallNotesEnding::finishEnd(MeetingRecord copy, bool keeping, Done done) {
 }
 
 std::optional<std::vector<MeetingVoiceName>> CallNotesEnding::named(const std::filesystem::path& folder) const {
-    if (!keeper_.keeps(folder) || !keeper_.record || keeper_.record->names.empty()) return std::nullopt;
-    return keeper_.record->names;
+    if (!keeper_.keeps(folder) || !keeper_.record() || keeper_.record()->names.empty()) return std::nullopt;
+    return keeper_.record()->names;
 }
 
 void CallNotesEnding::cancelSummary(const std::filesystem::path& folder) {
@@ -185,7 +186,7 @@ void CallNotesEnding::discard(const std::filesystem::path& folder) {
         return;
     }
     // The call came back and its notes go on.
-    if (!keeper_.record || !keeper_.record->droppedAt) return;
+    if (!keeper_.record() || !keeper_.record()->droppedAt) return;
     keeper_.letGo();
     if (hooks_.remove) hooks_.remove(folder);
 }

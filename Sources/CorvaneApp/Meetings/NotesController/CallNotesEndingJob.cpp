@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesEnding.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
@@ -74,7 +75,7 @@ void CallNotesEnding::writeNotes(const MeetingRecord& record, const std::filesys
         if (!onDisk(keeper_.store(), record, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
             keeper_.store().saveTranscript(record, folder, writing_.timeZone);
     } catch (const std::exception& error) {
-        log(std::string("summary: transcript not saved: ") + error.what());
+        log(eventLine(CallNotesEvent::transcriptNotSaved, error.what()));
     }
     auto written = [self, job, record, folder, announce, call, started, store = keeper_.store(), rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
@@ -91,7 +92,7 @@ void CallNotesEnding::writeNotes(const MeetingRecord& record, const std::filesys
             if (notes.writer) store.saveNotesWriter(notes.writer, folder);
             store.saveTopic(notes.notes ? notes.notes->title() : std::nullopt, folder, timeZone);
         } catch (const std::exception& error) {
-            log(std::string("summary: save FAILED: ") + error.what());
+            log(eventLine(CallNotesEvent::summarySaveFailed, error.what()));
         }
     };
     if (writing_.notesPage) return writing_.notesPage(record, log, std::move(written));
@@ -131,11 +132,11 @@ void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const Meetin
         if (!onDisk(keeper_.store(), record, folder)) keeper_.store().saveTranscript(record, folder, writing_.timeZone);
         keeper_.store().saveNotes(written.page, folder, rules);
     } catch (const std::exception& error) {
-        log(std::string("summary: save FAILED: ") + error.what());
+        log(eventLine(CallNotesEvent::summarySaveFailed, error.what()));
         if (announce && call) hooks_.send({MeetingNotesFlow::Event::Failed{CallLive::Stopped::notSaved(), *call}});
         return endJob();
     }
-    log(fmt::format("summary: saved in {:.1f}s", std::max(0.0, now().secondsSince(started))));
+    log(eventLine(CallNotesEvent::summarySaved, fmt::format("{:.1f}", std::max(0.0, now().secondsSince(started)))));
     if (written.writer) {
         try {
             keeper_.store().saveNotesWriter(written.writer, folder);
@@ -149,14 +150,14 @@ void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const Meetin
                     Qt::QueuedConnection);
             }
         } catch (const std::exception& error) {
-            log(std::string("summary: writer not saved: ") + error.what());
+            log(eventLine(CallNotesEvent::writerNotSaved, error.what()));
         }
     }
     const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
     try {
         keeper_.store().saveTopic(title, folder, writing_.timeZone);
     } catch (const std::exception& error) {
-        log(std::string("summary: title not saved: ") + error.what());
+        log(eventLine(CallNotesEvent::titleNotSaved, error.what()));
     }
     if (announce) {
         const int64_t todos = written.notes ? int64_t(written.notes->todos.size()) : 0;

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
+
 namespace corvane {
 
 CallNotesFlowDriver::CallNotesFlowDriver(IslandClock* clock, const CallNotesLinks& links,
@@ -26,7 +28,7 @@ CallNotesFlowDriver::Applied CallNotesFlowDriver::apply(const Flow::Event& event
     }
     if (applied.old.isWaitingForCallBack() != flow_.isWaitingForCallBack() &&
         flow_.phase().is<Flow::Phase::Recording>())
-        log(flow_.isWaitingForCallBack() ? "notes: waiting to be sure the call ended" : "notes: the call is back");
+        log(eventLine(flow_.isWaitingForCallBack() ? CallNotesEvent::waitingForCallEnd : CallNotesEvent::callBack));
     return applied;
 }
 
@@ -95,7 +97,8 @@ void CallNotesFlowDriver::answerEvent(const OngoingCall& call, uint64_t asked, s
     if (asked != eventAsked_ || eventCall_ != call) return;
     ++eventAsked_;
     eventTimeout_.reset();
-    log(event ? "event: found, " + std::to_string(event->attendees.size()) + " other(s)" : "event: none");
+    log(event ? eventLine(CallNotesEvent::eventFound, std::to_string(event->attendees.size()))
+              : eventLine(CallNotesEvent::noEvent));
     setCallEvent(std::move(event));
 }
 

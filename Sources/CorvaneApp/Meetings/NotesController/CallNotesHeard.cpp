@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 
 namespace corvane {
 
@@ -25,17 +26,17 @@ void CallNotesController::hearing(const std::vector<MeetingSegment>& held, const
 }
 
 void CallNotesController::jot(const std::string& text) {
-    if (!flow().phase().is<Phase::Recording>() || !keeper_.record) return;
-    if (!keeper_.jot(text, std::max(0.0, now().secondsSince(keeper_.record->startedAt)))) return;
-    setJotCount(int64_t(keeper_.record->jots.size()));
-    log("jot: " + std::to_string(jotCount_));
+    if (!flow().phase().is<Phase::Recording>() || !keeper_.record()) return;
+    if (!keeper_.jot(text, std::max(0.0, now().secondsSince(keeper_.record()->startedAt)))) return;
+    setJotCount(int64_t(keeper_.record()->jots.size()));
+    log(eventLine(CallNotesEvent::jotted, std::to_string(jotCount_)));
     saveSoon();
 }
 
 bool CallNotesController::mark() {
-    if (!CallNotesPanel::offersMark(flow()) || !keeper_.record) return false;
-    keeper_.mark(std::max(0.0, now().secondsSince(keeper_.record->startedAt)));
-    log("mark: " + std::to_string(keeper_.record->marks.size()));
+    if (!CallNotesPanel::offersMark(flow()) || !keeper_.record()) return false;
+    keeper_.mark(std::max(0.0, now().secondsSince(keeper_.record()->startedAt)));
+    log(eventLine(CallNotesEvent::marked, std::to_string(keeper_.record()->marks.size())));
     saveSoon();
     return true;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "MeetingStore/RecordingReadingLock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -68,7 +69,7 @@ void CallNotesLaunchCleanUp::lookAtSwitch() {
     const bool on = switchedOn();
     if (on == seenSwitch_) return;
     seenSwitch_ = on;
-    log(on ? "call notes switched on" : "call notes switched off");
+    log(eventLine(on ? CallNotesEvent::switchedOn : CallNotesEvent::switchedOff));
     if (hooks_.switchChanged) hooks_.switchChanged();
 }
 
@@ -80,13 +81,13 @@ void CallNotesLaunchCleanUp::cleanUpAtLaunch() {
     std::vector<std::filesystem::path> folders;
     for (auto& folder : store_.unfinishedFolders()) {
         if (RecordingReadingLock::isHeld(folder)) {
-            log("launch: a recording still being read, left alone");
+            log(eventLine(CallNotesEvent::launchStillBeingRead));
             continue;
         }
         folders.push_back(std::move(folder));
     }
     if (folders.empty()) return;
-    log("launch: " + std::to_string(folders.size()) + " unfinished call(s) to finish");
+    log(eventLine(CallNotesEvent::launchUnfinished, std::to_string(folders.size())));
     for (const auto& folder : folders) {
         auto record = store_.loadRecord(folder);
         if (!record) continue;
@@ -97,19 +98,19 @@ void CallNotesLaunchCleanUp::cleanUpAtLaunch() {
         if (record->recording && !record->endedAt) {
             // A file the person put beside what the reader wrote is theirs: such a folder stays.
             if (!store_.holdsOnlyOwnFiles(folder)) {
-                log("launch: a recording read only in part, kept for the other files in its folder");
+                log(eventLine(CallNotesEvent::launchPartReadKept));
                 continue;
             }
             try {
                 store_.remove(folder);
-                log("launch: a recording read only in part, removed");
+                log(eventLine(CallNotesEvent::launchPartReadRemoved));
             } catch (const std::exception& error) {
-                log(std::string("launch: part-read recording remove FAILED: ") + error.what());
+                log(eventLine(CallNotesEvent::launchPartReadRemoveFailed, error.what()));
             }
             continue;
         }
         if (!record->endedAt && hooks_.carryOn && hooks_.carryOn(*record, folder)) {
-            log("launch: a call that may still go on, its folder kept for it");
+            log(eventLine(CallNotesEvent::launchMayGoOn));
             continue;
         }
         finishLeft(std::move(*record), folder);
@@ -135,9 +136,9 @@ void CallNotesLaunchCleanUp::finishLeft(MeetingRecord record, const std::filesys
 void CallNotesLaunchCleanUp::remove(const std::filesystem::path& folder) {
     try {
         store_.remove(folder);
-        log("notes: short call removed");
+        log(eventLine(CallNotesEvent::shortCallRemoved));
     } catch (const std::exception& error) {
-        log(std::string("notes: short call remove FAILED: ") + error.what());
+        log(eventLine(CallNotesEvent::shortCallRemoveFailed, error.what()));
     }
     if (hooks_.removed) hooks_.removed();
 }

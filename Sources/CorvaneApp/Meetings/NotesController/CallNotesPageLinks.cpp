@@ -10,6 +10,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
@@ -162,7 +163,7 @@ void CallNotesPageLinks::copyNotes() {
     const auto page = notes_.keeper_.store().notesPage(folderIn(notes_.keeper_.store(), ready->folder));
     if (!page) return;
     if (notes_.writing().copy) notes_.writing().copy(*page);
-    notes_.log("copy: notes");
+    notes_.log(eventLine(CallNotesEvent::notesCopied));
 }
 
 void CallNotesPageLinks::retryNotes() {
@@ -171,14 +172,14 @@ void CallNotesPageLinks::retryNotes() {
     const std::filesystem::path folder = folderIn(notes_.keeper_.store(), ready->folder);
     const auto record = notes_.keeper_.store().loadRecord(folder);
     if (!record) return;
-    notes_.log("summary: trying again");
+    notes_.log(eventLine(CallNotesEvent::summaryTryingAgain));
     notes_.ending_.setReadyWaiting(l10n::tr("Writing the notes again\u2026"));
     notes_.ending_.writeNotes(*record, folder, true);
 }
 
 void CallNotesPageLinks::stopWritingNotes() {
     if (!notes_.flow().phase().is<Phase::Writing>() && !notes_.ending_.hasAnySummary()) return;
-    notes_.log("summary: stop pressed");
+    notes_.log(eventLine(CallNotesEvent::summaryStopPressed));
     if (notes_.writing().stopNotes) notes_.writing().stopNotes();
 }
 
@@ -188,13 +189,13 @@ void CallNotesPageLinks::writeNotesAgain(const std::filesystem::path& folder, st
         if (done) done();
         return;
     }
-    notes_.log("summary: trying again from the Calls page");
+    notes_.log(eventLine(CallNotesEvent::summaryTryingAgainFromCallsPage));
     notes_.ending_.writeNotes(*record, folder, false, std::move(done));
 }
 
 void CallNotesPageLinks::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {
     const bool isLive = notes_.keeper_.keeps(folder);
-    std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record : notes_.keeper_.store().loadRecord(folder);
+    std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record() : notes_.keeper_.store().loadRecord(folder);
     if (!record) return;
     // The call just ended has its title from the notes writer in the file alone: without it the
     // live window, which follows this record, would fall back to the app's name.
@@ -206,30 +207,26 @@ void CallNotesPageLinks::saveNames(const std::vector<MeetingVoiceName>& names, c
         const StoredNotesRules ownRules;
         notes_.keeper_.store().saveNames(*record, folder, notes_.writing().timeZone,
                                          notes_.writing().rules ? *notes_.writing().rules : ownRules);
-        notes_.log("names: " + std::to_string(names.size()) + " of " + std::to_string(record->voices().size()) +
-                   " voice(s) named");
+        notes_.log(eventLine(CallNotesEvent::namesSaved, std::to_string(names.size()),
+                             std::to_string(record->voices().size())));
     } catch (const std::exception& error) {
-        notes_.log(std::string("names: save FAILED: ") + error.what());
+        notes_.log(eventLine(CallNotesEvent::namesSaveFailed, error.what()));
     }
     notes_.refreshViews();
 }
 
 void CallNotesPageLinks::checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder) {
     const bool isLive = notes_.keeper_.keeps(folder);
-    const std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record : std::nullopt;
+    const std::optional<MeetingRecord> record = isLive ? notes_.keeper_.record() : std::nullopt;
     try {
         const StoredNotesRules ownRules;
         const auto updated = notes_.keeper_.store().checkWord(
             answer.best, answer.heard, answer.use, answer.listed, folder, record, notes_.writing().timeZone,
             notes_.writing().rules ? *notes_.writing().rules : ownRules);
         if (isLive && updated) notes_.setRecord(updated);
-        notes_.log(std::string("words: ") +
-                   (answer.listed ? "typed"
-                    : answer.use  ? "used"
-                                  : "left") +
-                   " one word to check");
+        notes_.log(eventLine(CallNotesEvent::wordChecked, answer.listed ? "typed" : answer.use ? "used" : "left"));
     } catch (const std::exception& error) {
-        notes_.log(std::string("words: save FAILED: ") + error.what());
+        notes_.log(eventLine(CallNotesEvent::wordSaveFailed, error.what()));
     }
     if (answer.use && notes_.services_.defaults && MeetingWordCheck::belongsInKnownWords(answer.best)) {
         const auto typed = NotesPageWriting::typedWords(*notes_.services_.defaults);
@@ -266,8 +263,8 @@ LiveTranscriptActions CallNotesPageLinks::liveActions() {
     actions.canName = [self](int64_t voice) {
         if (!self || !self->splittingVoices_) return true;
         const bool listens = self->links.hasVoicesListener && self->links.hasVoicesListener();
-        if (!listens || !self->keeper_.record) return voice != 0;
-        return CallVoices::canName(voice, *self->keeper_.record);
+        if (!listens || !self->keeper_.record()) return voice != 0;
+        return CallVoices::canName(voice, *self->keeper_.record());
     };
     actions.name = [self](const std::vector<MeetingVoiceName>& names) {
         if (self) self->pages_.nameLiveCall(names);
@@ -280,7 +277,7 @@ void CallNotesPageLinks::openLiveWindow(bool takeKeyboard) {
         liveWindow_ = std::shared_ptr<LiveTranscriptWindowController>(
             notes_.writing().window(notes_.keeper_.live(), liveActions()).release());
     if (liveWindow_) liveWindow_->show(takeKeyboard);
-    notes_.log("live transcript: opened");
+    notes_.log(eventLine(CallNotesEvent::liveTranscriptOpened));
     if (notes_.links.onNavigateAway) notes_.links.onNavigateAway();
 }
 
@@ -289,8 +286,8 @@ void CallNotesPageLinks::nameLiveCall(const std::vector<MeetingVoiceName>& names
     if (!folder) return;
     saveNames(names, *folder);
     notes_.keeper_.live().rename(names, *folder);
-    if (notes_.keeper_.keeps(*folder) && notes_.keeper_.record && CallVoices::isNamedAsOne(*notes_.keeper_.record) &&
-        notes_.links.onNamedAsOne)
+    if (notes_.keeper_.keeps(*folder) && notes_.keeper_.record() &&
+        CallVoices::isNamedAsOne(*notes_.keeper_.record()) && notes_.links.onNamedAsOne)
         notes_.links.onNamedAsOne();
 }
 

@@ -1,4 +1,5 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 
 namespace corvane {
 
@@ -10,7 +11,7 @@ using Phase = MeetingNotesFlow::Phase;
 void CallNotesController::followPauseInRecord() {
     const std::optional<bool> paused = keeper_.followPause(flow().pausedSince(), now());
     if (!paused) return;
-    log(*paused ? "notes: pause kept in the record" : "notes: pause closed in the record");
+    log(eventLine(*paused ? CallNotesEvent::pauseKept : CallNotesEvent::pauseClosed));
     saveSoon();
 }
 
@@ -31,7 +32,7 @@ void CallNotesController::afterWake() {
 
 void CallNotesController::skipCountdown() {
     if (!flow().phase().is<Phase::StartingSoon>()) return;
-    log("notes: countdown skipped");
+    log(eventLine(CallNotesEvent::countdownSkipped));
     send({Flow::Event::Decline{}});
 }
 

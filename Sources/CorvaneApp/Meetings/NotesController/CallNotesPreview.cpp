@@ -21,7 +21,7 @@ CallNotesController::CallNotesController(Preview preview, QObject* parent) : Cal
     // transcript in their fixed forms, watching nothing.
     keeper_.showFixed(std::move(preview.record), std::move(preview.hearing));
     ending_.setReadyNotes(std::move(preview.notes));
-    if (const auto& record = keeper_.record) {
+    if (const auto& record = keeper_.record()) {
         ending_.setReadyOutcome(CallNotesPanel::ready(*record, ending_.readyNotes(), record->notesWriter));
         jotCount_ = int64_t(record->jots.size());
     }

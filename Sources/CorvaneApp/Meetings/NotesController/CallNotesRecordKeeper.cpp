@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 
 namespace corvane {
@@ -25,9 +26,7 @@ int64_t words(const std::string& text) {
 
 CallNotesRecordKeeper::CallNotesRecordKeeper(const std::filesystem::path& storeRoot, IslandClock* clock,
                                              std::function<void(const std::string&)> log, SiteNow siteNow)
-    : record(record_),
-      wordsHeard(wordsHeard_),
-      store_(storeAt(storeRoot)),
+    : store_(storeAt(storeRoot)),
       recentCalls_(std::make_unique<RecentCalls>(store_)),
       // The live transcript's calm pauses run on the controller's clock.
       live_(clock ? std::make_unique<CallNotesLive>(*clock) : std::make_unique<CallNotesLive>()),
@@ -221,7 +220,7 @@ void CallNotesRecordKeeper::saveNow() {
     try {
         store_.saveTranscript(*record_, *folder_, "");
     } catch (const std::exception& error) {
-        if (log_) log_(std::string("save FAILED: ") + error.what());
+        if (log_) log_(eventLine(CallNotesEvent::saveFailed, error.what()));
     }
 }
 

@@ -47,22 +47,21 @@ public:
     CallNotesRecordKeeper(const CallNotesRecordKeeper&) = delete;
     CallNotesRecordKeeper& operator=(const CallNotesRecordKeeper&) = delete;
 
-    // Read-only views of the record and of the words counted per side, for readers that hold on
-    // to them in place (the audio sides' hooks). Every change goes through the operations below.
-    const std::optional<MeetingRecord>& record;
-    const std::map<MeetingSpeaker, int64_t>& wordsHeard;
-
     const MeetingStore& store() const { return store_; }
     MeetingStore& store() { return store_; }
     RecentCalls& recentCalls() const { return *recentCalls_; }
     CallNotesLive& live() const { return *live_; }
     const std::optional<std::filesystem::path>& folder() const { return folder_; }
+    // The record kept, read in place; every change goes through the operations below.
+    const std::optional<MeetingRecord>& record() const { return record_; }
     // Whether `folder` is the folder of the call kept now.
     bool keeps(const std::filesystem::path& folder) const { return folder_ && *folder_ == folder; }
     bool recordIsLive() const { return recordIsLive_; }
     const std::vector<Pause>& pauses() const { return pauses_; }
     const std::optional<Date>& lastWords() const { return lastWords_; }
+    // The words heard on each side since hearing started; a side not heard yet has no entry.
     int64_t wordsOf(MeetingSpeaker side) const;
+    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
     // The to-dos of the last notes saved, for the glance.
     int64_t savedTodos() const { return savedTodos_; }
     void setSavedTodos(int64_t todos) { savedTodos_ = todos; }

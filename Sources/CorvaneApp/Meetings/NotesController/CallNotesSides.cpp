@@ -23,13 +23,10 @@ CallSidesHooks CallNotesController::sidesHooks() {
         if (self) self->log(line);
     };
     hooks.now = [this] { return now(); };
-    hooks.recording = [this] { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); };
+    hooks.recording = [this] { return takingNotes(); };
     hooks.wasPaused = [this](Date at) { return wasPaused(at); };
-    hooks.wordsHeard = [this](MeetingSpeaker side) {
-        const auto found = keeper_.wordsHeard.find(side);
-        return found == keeper_.wordsHeard.end() ? int64_t(0) : found->second;
-    };
-    hooks.record = [this]() -> const MeetingRecord* { return keeper_.record ? &*keeper_.record : nullptr; };
+    hooks.wordsHeard = [this](MeetingSpeaker side) { return keeper_.wordsOf(side); };
+    hooks.record = [this]() -> const MeetingRecord* { return keeper_.record() ? &*keeper_.record() : nullptr; };
     hooks.setRecord = [this](MeetingRecord record) { setRecord(std::move(record)); };
     hooks.saveSoon = [this] { saveSoon(); };
     hooks.heard = [self](const CallTrack::Event& event, MeetingSpeaker side) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 
 namespace corvane {
 
@@ -83,7 +84,7 @@ void CallNotesTimers::watchTheApp() {
 void CallNotesTimers::appQuit(const std::string& appId) {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording || recording->call.appId != appId) return;
-    log("call app quit: " + appId);
+    log(eventLine(CallNotesEvent::appQuit, appId));
     hooks_.send({Flow::Event::AppQuit{appId, now()}});
 }
 
@@ -120,7 +121,7 @@ void CallNotesTimers::followCountdown() {
     countdown_.reset();
     const auto* soon = flow_.phase().as<Phase::StartingSoon>();
     if (!soon) return;
-    log("always: notes in " + std::to_string(int64_t(Flow::countdown)) + "s");
+    log(eventLine(CallNotesEvent::countdown, std::to_string(int64_t(Flow::countdown))));
     if (!services_.clock) return;
     QPointer<CallNotesTimers> self(this);
     const double wait = std::max(0.0, soon->startsAt.secondsSince(now()));
@@ -135,7 +136,7 @@ void CallNotesTimers::beforeSleep() {
     wakeLook_.reset();
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
-    log("computer going to sleep: notes stop");
+    log(eventLine(CallNotesEvent::goingToSleep));
     // Notes started by hand are not taken up again on waking.
     stoppedBySleep_ = recording->call.byHand ? std::nullopt : std::optional<std::string>(recording->call.appId);
     hooks_.send({Flow::Event::Sleep{now()}});
@@ -152,10 +153,10 @@ void CallNotesTimers::afterWake() {
         const std::string appId = *std::exchange(self->stoppedBySleep_, std::nullopt);
         const auto call = self->links_.latest();
         if (call && call->appId == appId) {
-            self->log("computer woke: " + appId + " still on a call");
+            self->log(eventLine(CallNotesEvent::wokeStillOnCall, appId));
             self->hooks_.send({Flow::Event::CallStarted{*call, self->now()}});
         } else {
-            self->log("computer woke: the call is over");
+            self->log(eventLine(CallNotesEvent::wokeCallOver));
         }
     });
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
+
 namespace corvane {
 
 AnalyzerFormat CallSideSound::formatOf(const SpeechFormat& format) {
@@ -19,7 +21,7 @@ void CallSideSound::settleWhenQuiet(Date now, const std::function<void(const std
     settledAt = last;
     char seconds[64];
     std::snprintf(seconds, sizeof seconds, "%.0f", now.secondsSince(*last));
-    log(std::string(toString(track->speaker())) + ": no sound came for " + seconds + "s, the words heard settle");
+    log(eventLine(CallSidesEvent::noSoundSettle, toString(track->speaker()), seconds));
     track->settleHeard(std::chrono::milliseconds(static_cast<int64_t>(trackLimit * 1000)));
 }
 

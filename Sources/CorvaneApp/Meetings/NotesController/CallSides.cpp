@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -134,11 +135,11 @@ void CallSides::call(const OngoingCall& call, const CallSpeech& speech, double o
 
 void CallSides::holdAwake() {
     if (awake_) return;
-    if (!services_.holds.create) return log("awake: FAILED (1)");
+    if (!services_.holds.create) return log(eventLine(CallSidesEvent::awakeFailed, "1"));
     const auto [code, id] = services_.holds.create(KeepAwakeHolds::Kind::systemSleep, awakeName);
-    if (code != 0) return log("awake: FAILED (" + std::to_string(code) + ")");
+    if (code != 0) return log(eventLine(CallSidesEvent::awakeFailed, std::to_string(code)));
     awake_ = id;
-    log("awake: held");
+    log(eventLine(CallSidesEvent::awakeHeld));
 }
 
 // ---- Stopping ----
@@ -200,7 +201,7 @@ std::shared_ptr<CallSides::Stopping> CallSides::letGo(bool keeping,
     if (awake_) {
         if (services_.holds.release) services_.holds.release(*awake_);
         awake_.reset();
-        log("awake: released");
+        log(eventLine(CallSidesEvent::awakeReleased));
     }
     CallSidesMicrophone::LetGo mine = microphone_.letGo();
     CallSidesTap::LetGo theirs = tap_.letGo();
@@ -254,7 +255,7 @@ void CallSides::handOver(QPointer<CallSides> self, const std::shared_ptr<Stoppin
             held->reported = true;
             if (held->voices) held->voices->cancel();
             if (self && held->keeping) {
-                self->log(fmt::format("voices: no report within {:g}s, numbered from the spans so far", trackLimit));
+                self->log(eventLine(CallSidesEvent::voicesNoReport, fmt::format("{:g}", trackLimit)));
                 self->voices_.numberFromSoFar(stopped.themWords);
             }
             hand(std::move(stopped));

@@ -115,11 +115,12 @@ void CallSidesMicrophone::start(CallInput& into, const AnalyzerFormat& format) {
     };
     // The capture's lines come from the pool too: they reach the log on the main thread.
     auto mainThreadLog = [self, log = hooks_.log](const std::string& line) {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) return log("mic: " + line);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return log(eventLine(CallSidesEvent::microphoneSays, line));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, log, line] {
-                if (self) log("mic: " + line);
+                if (self) log(eventLine(CallSidesEvent::microphoneSays, line));
             },
             Qt::QueuedConnection);
     };
@@ -152,7 +153,7 @@ void CallSidesMicrophone::start(CallInput& into, const AnalyzerFormat& format) {
             self->startedAt_ = self->hooks_.now();
         } else {
             self->startedAt_.reset();
-            self->log("mic FAILED: " + started.failure->description());
+            self->log(eventLine(CallSidesEvent::microphoneFailed, started.failure->description()));
         }
     };
     starting_ = true;
@@ -170,24 +171,24 @@ void CallSidesMicrophone::stop() {
 
 SpeakerEcho* CallSidesMicrophone::startEchoRemoval() {
     if (hooks_.defaults && !echoRemovalOn(*hooks_.defaults)) {
-        log("echo: off");
+        log(eventLine(CallSidesEvent::echoOff));
         return nullptr;
     }
     auto echo = std::make_unique<SpeakerEcho>(services_.audioClock);
     echo_ = std::move(echo);
     if (services_.devices) {
         if (!speakers_) speakers_ = std::make_unique<SpeakersTap>(*services_.devices, services_.audioClock);
-        startSpeakers(*echo_, "echo: speakers tap FAILED: ");
+        startSpeakers(*echo_, CallSidesEvent::speakersTapFailed);
     }
     echoLoggedAt_ = hooks_.now();
     return echo_.get();
 }
 
 void CallSidesMicrophone::restartSpeakers() {
-    if (speakers_ && echo_) startSpeakers(*echo_, "echo: speakers tap restart FAILED: ");
+    if (speakers_ && echo_) startSpeakers(*echo_, CallSidesEvent::speakersTapRestartFailed);
 }
 
-void CallSidesMicrophone::startSpeakers(SpeakerEcho& echo, const std::string& failed) {
+void CallSidesMicrophone::startSpeakers(SpeakerEcho& echo, CallSidesEvent failed) {
     // The tap of the last remover ends first, so that one may go after it.
     stopSpeakers();
     const uint64_t run = speakersRun_;
@@ -200,7 +201,7 @@ void CallSidesMicrophone::startSpeakers(SpeakerEcho& echo, const std::string& fa
             try {
                 self->speakers_->start(*target, std::move(opened));
             } catch (const SpeakersTap::Failure& failure) {
-                self->log(failed + failure.what());
+                self->log(eventLine(failed, failure.what()));
             }
         });
 }
@@ -217,8 +218,7 @@ void CallSidesMicrophone::look(Date now) {
         if (device && device->empty()) device.reset();
         const bool changed = device != device_;
         if (restart_.shouldRestart(now, startedAt_, side_.input->reading().lastBuffer, changed)) {
-            log(changed ? "mic: the computer's microphone changed, starting again"
-                        : "mic: no sound coming through, starting again");
+            log(eventLine(changed ? CallSidesEvent::microphoneChanged : CallSidesEvent::microphoneSilent));
             start(*side_.input, *format_);
         }
     }

@@ -14,6 +14,7 @@
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallSideSound.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallSidesHooks.hpp"
 #include "CorvaneApp/Services/Microphone/AudioCapture.hpp"
 
@@ -96,7 +97,7 @@ private:
     void logEcho(const SpeakerEcho& echo);
     // Opens the speakers' tap for `echo` away from the main thread; a refusal is logged after
     // `failed`. A later start or stop drops an opening still on its way.
-    void startSpeakers(SpeakerEcho& echo, const std::string& failed);
+    void startSpeakers(SpeakerEcho& echo, CallSidesEvent failed);
     void stopSpeakers();
 
     const CallSidesHooks& hooks_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallSidesMicrophone.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 
@@ -76,7 +77,7 @@ void CallSidesTap::heard(const OngoingCall& call, const CallSpeech& speech, int6
     try {
         stream = tap_->start(call.appId, processes, *format_, std::move(heard));
     } catch (const CallAudioTap::Failure& failure) {
-        log("call tap attempt " + std::to_string(attempt + 1) + ": " + failure.what());
+        log(eventLine(CallSidesEvent::tapAttemptFailed, std::to_string(attempt + 1), failure.what()));
         if (attempt < lastAttempt && hooks_.clock) {
             QPointer<CallSidesTap> self(this);
             retry_ = hooks_.clock->after(retryEvery, [self, call, speech, attempt] {
@@ -114,24 +115,22 @@ void CallSidesTap::watch(const OngoingCall& call, Date now, CallSidesMicrophone&
         case CallTapWatch::Action::none:
             return;
         case CallTapWatch::Action::restartCallTap:
-            log("call tap quiet while the computer plays a voice, starting it again; playing: " + playingNow(appId));
+            log(eventLine(CallSidesEvent::tapQuietRestart, playingNow(appId)));
             return restart(call, now);
         case CallTapWatch::Action::restartBoth:
-            log("call tap and speakers tap hear nothing while the call app plays, starting both again (" +
-                std::to_string(watch_->restarts) + "); playing: " + playingNow(appId));
+            log(eventLine(CallSidesEvent::bothTapsRestart, std::to_string(watch_->restarts), playingNow(appId)));
             microphone.restartSpeakers();
             return restart(call, now);
         case CallTapWatch::Action::useSpeakers: {
             std::optional<AnalyzerStream> stream = speakers ? speakers->otherSide(*format_) : std::nullopt;
             if (!stream) {
-                log("call tap still quiet, and the speakers cannot stand in (format " + format_->description() + ")");
+                log(eventLine(CallSidesEvent::speakersCannotStandIn, format_->description()));
                 return;
             }
             ++run_;
             tap_->stop();
             side_.input->feed(std::move(*stream));
-            log("call tap still quiet, the other side now comes from everything the computer plays; playing: " +
-                playingNow(appId));
+            log(eventLine(CallSidesEvent::speakersStandIn, playingNow(appId)));
             return;
         }
     }
@@ -150,7 +149,7 @@ void CallSidesTap::restart(const OngoingCall& call, Date now) {
             try {
                 self->side_.input->feed(self->tap_->start(appId, processes, *self->format_, std::move(heard)));
             } catch (const CallAudioTap::Failure& failure) {
-                self->log(std::string("call tap restart FAILED: ") + failure.what());
+                self->log(eventLine(CallSidesEvent::tapRestartFailed, failure.what()));
             }
         });
 }

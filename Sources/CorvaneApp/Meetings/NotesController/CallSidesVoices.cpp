@@ -10,6 +10,7 @@
 #include <limits>
 #include <set>
 
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 
 namespace corvane {
@@ -20,6 +21,11 @@ int64_t peopleIn(const CallVoices::Numbering& numbering) {
     std::set<int64_t> people;
     for (const auto& [slot, person] : numbering.people) people.insert(person);
     return int64_t(people.size());
+}
+
+// Why the numbering came out as it did, in brackets after the count; nothing without a reason.
+std::string reasonPart(const CallVoices::Outcome& outcome) {
+    return outcome.reason ? " (" + *outcome.reason + ")" : std::string();
 }
 
 std::optional<double> readNumber(const std::filesystem::path& path) {
@@ -76,7 +82,7 @@ void CallSidesVoices::listen(CallTrack& track, double offset) {
     listener_->start(std::move(stream));
     asking_ = false;
     armLook();
-    log("voices: listening from " + std::to_string(int64_t(std::floor(offset))) + "s");
+    log(eventLine(CallSidesEvent::voicesListening, std::to_string(int64_t(std::floor(offset)))));
 }
 
 void CallSidesVoices::armLook() {
@@ -111,9 +117,8 @@ void CallSidesVoices::numberSoFar() {
                                                                self->track_->words(), self->numbering_);
         if (copy == *record) return;
         if (outcome.people != before)
-            self->log("voices so far: " + std::to_string(outcome.people) + " people by " +
-                      std::to_string(int64_t(std::floor(soFar->through))) + "s" +
-                      (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
+            self->log(eventLine(CallSidesEvent::voicesSoFar, std::to_string(outcome.people),
+                                std::to_string(int64_t(std::floor(soFar->through))), reasonPart(outcome)));
         self->hooks_.setRecord(std::move(copy));
         self->hooks_.saveSoon();
     });
@@ -142,7 +147,7 @@ void CallSidesVoices::stopTellingApart() {
         report->wait();
         held->reset();
     });
-    log("voices: stopped, the other side was named");
+    log(eventLine(CallSidesEvent::voicesStopped));
 }
 
 std::unique_ptr<CallVoiceListener> CallSidesVoices::letGo() {
@@ -171,9 +176,8 @@ void CallSidesVoices::numberFromSoFar(const std::vector<CallLanguageFollow::Time
     MeetingRecord copy = *record;
     const CallVoices::Outcome outcome =
         CallVoices::number(copy, from_, soFar_->through, soFar_->spans, words, numbering_);
-    log("voices: " + std::to_string(outcome.people) + " people by " +
-        std::to_string(int64_t(std::floor(soFar_->through))) + "s" +
-        (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
+    log(eventLine(CallSidesEvent::voicesNumbered, std::to_string(outcome.people),
+                  std::to_string(int64_t(std::floor(soFar_->through))), reasonPart(outcome)));
     if (copy != *record) hooks_.setRecord(std::move(copy));
 }
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "CorvaneApp/Meetings/NotesController/CallSides.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -48,8 +49,8 @@ CallNotesController::Spoken CallSides::look(const OngoingCall& call, Date now) {
     health.muteUnseen = !call.isInPerson() && microphone_.muteUnseen();
     if (health != hooks_.health()) {
         auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
-        log("reaching: yours missing " + flag(health.yoursMissing) + ", theirs missing " + flag(health.theirsMissing) +
-            ", theirs not allowed " + flag(health.theirsNotAllowed));
+        log(eventLine(CallSidesEvent::reaching, flag(health.yoursMissing), flag(health.theirsMissing),
+                      flag(health.theirsNotAllowed)));
         hooks_.setHealth(health);
     }
     hooks_.setMuted(muted);
@@ -99,7 +100,7 @@ void CallSides::checkStart(const OngoingCall& call, const CallInput::Reading& yo
     if (!call.isInPerson() && (theirs.heardAnything || health.theirsNotAllowed)) {
         const OtherSideHistory outcome = theirs.heardAnything ? OtherSideHistory::worked : OtherSideHistory::refused;
         if (history != outcome) {
-            log("other side: " + std::string(toString(outcome)));
+            log(eventLine(CallSidesEvent::otherSide, toString(outcome)));
             if (settings) settings->set(otherSideHistoryKey, std::string(toString(outcome)));
         }
     }

@@ -26,7 +26,10 @@ TEST(CallAppQuitWatch, TheLastProcessEndingIsTheQuitToldOnce) {
     EXPECT_TRUE(quits.empty());
     second.signal(SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return !quits.empty(); }));
-    keepRunningFor(std::chrono::milliseconds(100));
+    // Nothing is left to tell a second quit, and what the loop still held has run.
+    EXPECT_EQ(watch.watching(), 0u);
+    ASSERT_TRUE(handlePostedEvents());
+    ASSERT_TRUE(handleGlibCallbacks());
     EXPECT_EQ(quits, std::vector<std::string>{"us.zoom.xos"});
 }
 
@@ -38,10 +41,18 @@ TEST(CallAppQuitWatch, NothingToWatchAndAStoppedWatchTellNothing) {
     EXPECT_FALSE(watch.watch("us.zoom.xos", {}));
     auto child = ChildProcess::start("sleep", {"60"});
     ASSERT_TRUE(watch.watch("us.zoom.xos", {child.pid()}));
+    // A second watch of the same process, left running, tells when the end has reached the loop.
+    CallAppQuitWatch running;
+    int runningQuits = 0;
+    running.onQuit = [&](const std::string&) { ++runningQuits; };
+    ASSERT_TRUE(running.watch("us.zoom.xos", {child.pid()}));
     watch.stop();
+    EXPECT_EQ(watch.watching(), 0u);
     child.signal(SIGKILL);
     child.wait(std::chrono::seconds(5));
-    keepRunningFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntil([&] { return runningQuits == 1; }));
+    ASSERT_TRUE(handlePostedEvents());
+    ASSERT_TRUE(handleGlibCallbacks());
     EXPECT_EQ(quits, 0);
 }
 
@@ -58,8 +69,8 @@ TEST_F(NotesQuitTest, TheCallApplicationKilledDuringNotesByHandIsLoggedOnce) {
     notes->pressHandButton();
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
     player.signal(SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return logged("call app quit: org.videolan.vlc"); }));
-    EXPECT_EQ(count("call app quit: org.videolan.vlc"), 1u);
+    ASSERT_TRUE(waitUntil([&] { return logged(CallNotesEvent::appQuit, "org.videolan.vlc"); }));
+    EXPECT_EQ(count(CallNotesEvent::appQuit, "org.videolan.vlc"), 1u);
     // Notes by hand end with their application.
     EXPECT_TRUE(notes->flow().phase().is<Phase::Writing>());
 }

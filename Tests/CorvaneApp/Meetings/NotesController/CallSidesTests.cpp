@@ -549,7 +549,7 @@ TEST_F(CallSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
 
 TEST_F(CallSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtTheStop) {
     startRoom();
-    EXPECT_TRUE(logged("notes: in person, from the computer's microphone"));
+    EXPECT_TRUE(logged(CallNotesEvent::inTheRoom));
     EXPECT_EQ(held, std::vector<std::string>{"Corvane — taking notes of a meeting"});
     EXPECT_EQ(count("awake: held"), 1u);
     sides->holdAwake();
@@ -560,7 +560,7 @@ TEST_F(CallSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtTheS
     EXPECT_FALSE(sides->me());
     EXPECT_FALSE(sides->tap().input());
     // Voices are told apart from the microphone at once.
-    EXPECT_TRUE(logged("voices: listening from 0s"));
+    EXPECT_TRUE(logged(CallSidesEvent::voicesListening, "0"));
     EXPECT_TRUE(notes->splittingVoices());
     // In the room the start check has no other side.
     clock.advance(1);
@@ -941,7 +941,8 @@ TEST_F(CallSidesTest, ASideWhoseSoundStopsSettlesItsLastWordsAndHearsOnWhenItCom
         clock.advance(3);
         sides->look(call, clock.now());
         EXPECT_EQ(countStarting(side + ": no sound came for"), 2u);
-        EXPECT_FALSE(logged("TIMED OUT"));
+        EXPECT_FALSE(logged(CallTrackEvent::finishTimedOut));
+        EXPECT_FALSE(logged(CallTrackEvent::settlingTimedOut));
 
         std::optional<CallNotesController::SidesStopped> stopped;
         notes->stopSides(false, [&](CallNotesController::SidesStopped result) { stopped = std::move(result); });

@@ -48,10 +48,10 @@ TEST_F(FlowDriverTest, ObserversHearOnlyARealChangeButTheFollowUpsRunAfterEveryE
 TEST_F(FlowDriverTest, StartedAndResumedAlikeLogTheCallAndEndedLogsItsEnd) {
     auto notes = make();
     notes->callChanged(CallDetector::Change{CallDetector::Change::Resumed{zoom()}});
-    EXPECT_TRUE(logged("call started: us.zoom.xos"));
+    EXPECT_TRUE(logged(CallNotesEvent::callStarted, "us.zoom.xos"));
     EXPECT_TRUE(notes->flow().phase().is<Phase::Offering>());
     notes->callChanged(CallDetector::Change{CallDetector::Change::Ended{zoom(), Date{start + 60}}});
-    EXPECT_TRUE(logged("call ended: us.zoom.xos"));
+    EXPECT_TRUE(logged(CallNotesEvent::callEnded, "us.zoom.xos"));
     EXPECT_TRUE(notes->flow().phase().is<Phase::Idle>());
     EXPECT_EQ(notes->pillMark().kind, Kind::none);
 }
@@ -60,7 +60,7 @@ TEST_F(FlowDriverTest, AlwaysWritesAutomaticStartAndLogsIt) {
     auto notes = make();
     notes->callChanged(started(zoom()));
     notes->send({Flow::Event::AcceptAlways{clock.now()}});
-    EXPECT_TRUE(logged("always: on"));
+    EXPECT_TRUE(logged(CallNotesEvent::alwaysOn));
     EXPECT_EQ(defaults->value("meetings.autoStart"), nlohmann::json(true));
     EXPECT_TRUE(notes->flow().phase().is<Phase::Recording>());
 }
@@ -70,12 +70,12 @@ TEST_F(FlowDriverTest, PausesAreKeptAndClosedWhenNotesGoOn) {
     notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
     clock.advance(5);
     notes->send({Flow::Event::Pause{clock.now()}});
-    EXPECT_TRUE(logged("notes: paused"));
+    EXPECT_TRUE(logged(CallNotesEvent::paused));
     ASSERT_EQ(notes->keeper().pauses().size(), 1u);
     EXPECT_FALSE(notes->keeper().pauses()[0].to);
     clock.advance(7);
     notes->send({Flow::Event::Resume{clock.now()}});
-    EXPECT_TRUE(logged("notes: resumed"));
+    EXPECT_TRUE(logged(CallNotesEvent::resumed));
     ASSERT_EQ(notes->keeper().pauses().size(), 1u);
     EXPECT_EQ(notes->keeper().pauses()[0].from, Date{start + 5});
     EXPECT_EQ(notes->keeper().pauses()[0].to, Date{start + 12});
@@ -199,10 +199,10 @@ TEST_F(EventLookupTest, TheAnswerIsKeptAndLoggedOnlyForTheCallStillLookedUp) {
     // The first call's answer comes after the second call replaced it.
     asked[0].answer(standup());
     EXPECT_FALSE(notes->callEvent());
-    EXPECT_FALSE(logged("event: found, 2 other(s)"));
+    EXPECT_FALSE(logged(CallNotesEvent::eventFound, "2"));
     asked[1].answer(standup());
     EXPECT_EQ(notes->callEvent(), standup());
-    EXPECT_EQ(count("event: found, 2 other(s)"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::eventFound, "2"), 1u);
     EXPECT_EQ(notes->event(later), standup());
 }
 
@@ -211,12 +211,12 @@ TEST_F(EventLookupTest, NoAnswerWithinTwoSecondsIsNoneAndALaterOneIsIgnored) {
     install(*notes);
     notes->callChanged(started(zoom()));
     clock.advance(1.9);
-    EXPECT_FALSE(logged("event: none"));
+    EXPECT_FALSE(logged(CallNotesEvent::noEvent));
     clock.advance(0.1);
-    EXPECT_EQ(count("event: none"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::noEvent), 1u);
     asked[0].answer(standup());
     EXPECT_FALSE(notes->callEvent());
-    EXPECT_FALSE(logged("event: found, 2 other(s)"));
+    EXPECT_FALSE(logged(CallNotesEvent::eventFound, "2"));
 }
 
 TEST_F(EventLookupTest, NoLookupWhileCallNotesAreSwitchedOff) {
@@ -225,7 +225,7 @@ TEST_F(EventLookupTest, NoLookupWhileCallNotesAreSwitchedOff) {
     install(*notes);
     notes->callChanged(started(zoom()));
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(logged("call started: us.zoom.xos"));
+    EXPECT_TRUE(logged(CallNotesEvent::callStarted, "us.zoom.xos"));
     // The flow is told notes are off and offers nothing.
     EXPECT_TRUE(notes->flow().phase().is<Phase::Idle>());
 }

@@ -48,13 +48,6 @@ protected:
         return MeetingStore(root).loadRecord(*notes.folder());
     }
 
-    static std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& with) {
-        std::vector<std::string> found;
-        for (const auto& line : lines)
-            if (line.starts_with(with)) found.push_back(line);
-        return found;
-    }
-
     std::vector<Started> sidesStarted;
 };
 
@@ -71,8 +64,9 @@ TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart
 
     ASSERT_TRUE(notes->folder());
     const std::string name = notes->folder()->filename().string();
-    EXPECT_EQ(starting(lines, "notes: new "), std::vector<std::string>{"notes: new " + name});
-    EXPECT_TRUE(logged("speech: en_US (speech), dictation's languages"));
+    EXPECT_EQ(eventLines(lines, CallNotesEvent::newFolder),
+              std::vector<std::string>{eventLine(CallNotesEvent::newFolder, name)});
+    EXPECT_TRUE(logged(SpeechSetupEvent::dictationLanguages, "en_US (speech)"));
     struct stat info {};
     ASSERT_EQ(::stat(notes->folder()->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -122,7 +116,7 @@ TEST_F(NotesBeginTest, AMeetingInTheRoomStartsTheMicrophoneAsTheOtherSide) {
     settle(*notes);
     ASSERT_EQ(sidesStarted.size(), 1u);
     EXPECT_EQ(sidesStarted[0].kind, "room");
-    EXPECT_TRUE(logged("notes: in person, from the computer's microphone"));
+    EXPECT_TRUE(logged(CallNotesEvent::inTheRoom));
     const auto record = saved(*notes);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->appId, "com.corvane.in-person");
@@ -159,7 +153,7 @@ TEST_F(NotesBeginTest, FailuresStopTheNotesBeforeAnySideStarts) {
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->message, c.message);
         EXPECT_TRUE(sidesStarted.empty());
-        EXPECT_EQ(starting(lines, "notes: folder FAILED: ").size(), c.folderFails ? 1u : 0u);
+        EXPECT_EQ(count(CallNotesEvent::folderFailed), c.folderFails ? 1u : 0u);
         EXPECT_EQ(saved(*notes).has_value(), c.recordSaved);
         // Only a record being taken shows the reason in the live transcript.
         EXPECT_EQ(notes->live().outcome().has_value(), c.recordSaved);
@@ -202,8 +196,8 @@ TEST_F(NotesBeginTest, TheSameCallBackSoonContinuesItsFolderAndRecord) {
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
     settle(*notes);
     EXPECT_EQ(notes->folder(), folder);
-    EXPECT_EQ(count("notes: continuing " + folder.filename().string()), 1u);
-    EXPECT_EQ(starting(lines, "notes: new ").size(), 1u);
+    EXPECT_EQ(count(CallNotesEvent::continuing, folder.filename().string()), 1u);
+    EXPECT_EQ(count(CallNotesEvent::newFolder), 1u);
     EXPECT_EQ(notes->record()->startedAt, first);
     EXPECT_FALSE(notes->record()->endedAt);
     ASSERT_EQ(sidesStarted.size(), 2u);
@@ -237,7 +231,7 @@ TEST_F(NotesHeardTest, ALineSaidInAPauseIsDroppedByItsMidpoint) {
     notes->heard(line(18, 24, "said after the pause"));
     ASSERT_EQ(notes->record()->segments.size(), 1u);
     EXPECT_EQ(notes->record()->segments[0].text, "said after the pause");
-    EXPECT_EQ(notes->keeper().wordsHeard.at(MeetingSpeaker::them), 4);
+    EXPECT_EQ(notes->keeper().wordsHeard().at(MeetingSpeaker::them), 4);
     EXPECT_EQ(notes->keeper().lastWords(), Date{start + 24});
     // The record keeps the pause itself.
     ASSERT_EQ(notes->record()->pauses.size(), 1u);

@@ -23,27 +23,35 @@ TEST_F(NotesByHandTest, TheSourceIsTheFrontPlayerElseTheFirstByNameElseTheRoom) 
         std::string appId;
     };
     const std::vector<Case> cases = {
-        {"nothing plays", {}, std::nullopt, "notes: in person, no event", "com.corvane.in-person"},
-        {"nothing plays, something in front", {}, "firefox", "notes: in person, no event", "com.corvane.in-person"},
+        {"nothing plays",
+         {},
+         std::nullopt,
+         eventLine(CallNotesEvent::byHandInPerson, "no event"),
+         "com.corvane.in-person"},
+        {"nothing plays, something in front",
+         {},
+         "firefox",
+         eventLine(CallNotesEvent::byHandInPerson, "no event"),
+         "com.corvane.in-person"},
         {"the first by name",
          {{"org.videolan.vlc", "VLC"}, {"firefox", "Firefox"}},
          std::nullopt,
-         "notes: by hand of firefox, no event",
+         eventLine(CallNotesEvent::byHandOfApp, "firefox", "no event"),
          "firefox"},
         {"equal names: the smaller id",
          {{"zoom-b", "Zoom"}, {"zoom-a", "Zoom"}},
          std::nullopt,
-         "notes: by hand of zoom-a, no event",
+         eventLine(CallNotesEvent::byHandOfApp, "zoom-a", "no event"),
          "zoom-a"},
         {"the front one wins",
          {{"firefox", "Firefox"}, {"org.videolan.vlc", "VLC"}},
          "org.videolan.vlc",
-         "notes: by hand of org.videolan.vlc, no event",
+         eventLine(CallNotesEvent::byHandOfApp, "org.videolan.vlc", "no event"),
          "org.videolan.vlc"},
         {"the front one does not play",
          {{"firefox", "Firefox"}},
          "org.gnome.Terminal",
-         "notes: by hand of firefox, no event",
+         eventLine(CallNotesEvent::byHandOfApp, "firefox", "no event"),
          "firefox"},
     };
     for (const auto& c : cases) {
@@ -85,7 +93,8 @@ TEST_F(NotesByHandTest, TheCalendarIsAskedFirstForAtMostTwoSeconds) {
     EXPECT_EQ(sites.size(), 1u);
     const MeetingEvent event{"Design review", Date{start}, {"Ana", "Ben", "Cai"}};
     answer(event);
-    EXPECT_EQ(lines, std::vector<std::string>{"notes: by hand of us.zoom.xos, event found, 3 other(s)"});
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         eventLine(CallNotesEvent::byHandOfApp, "us.zoom.xos", "event found, 3 other(s)")});
     EXPECT_EQ(notes->callEvent(), event);
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
     EXPECT_EQ(notes->callTitle(*notes->flow().phase().call()), "Design review");
@@ -106,7 +115,7 @@ TEST_F(NotesByHandTest, NoAnswerWithinTwoSecondsStartsWithoutAnEvent) {
     clock.advance(1.9);
     EXPECT_TRUE(notes->flow().phase().is<Phase::Idle>());
     clock.advance(0.1);
-    EXPECT_EQ(lines, std::vector<std::string>{"notes: in person, no event"});
+    EXPECT_EQ(lines, std::vector<std::string>{eventLine(CallNotesEvent::byHandInPerson, "no event")});
     EXPECT_TRUE(notes->flow().phase().is<Phase::Recording>());
     answer(MeetingEvent{"Late", Date{start}, {}});
     EXPECT_FALSE(notes->callEvent());

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Meetings/CallSpeech/SpeechSetupEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallSidesEvents.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallTrackEvents.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/LogEvents.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -68,8 +73,15 @@ protected:
         return CallDetector::Change{CallDetector::Change::Started{call}};
     }
 
-    size_t count(const std::string& line) const { return size_t(std::count(lines.begin(), lines.end(), line)); }
-    bool logged(const std::string& line) const { return count(line) > 0; }
+    // The event's lines in the log; given details, its first places hold exactly these.
+    template <LogEvent Event, typename... Details>
+    size_t count(Event event, const Details&... details) const {
+        return countEventLines(lines, event, details...);
+    }
+    template <LogEvent Event, typename... Details>
+    bool logged(Event event, const Details&... details) const {
+        return count(event, details...) > 0;
+    }
 
     TemporaryHome home;
     std::filesystem::path root;

@@ -99,8 +99,8 @@ TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
         std::string logged;
     };
     const std::vector<Row> rows = {
-        {true, 359, "notes: 2 line(s), 5 min"},
-        {false, 42.7, "notes: short call (42s), not kept"},
+        {true, 359, eventLine(CallNotesEvent::kept, "2", "5")},
+        {false, 42.7, eventLine(CallNotesEvent::shortCallNotKept, "42")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.logged);
@@ -115,7 +115,7 @@ TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
         bool finished = false;
         notes->ending().finishCall(row.keeping, [&] { finished = true; });
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        EXPECT_TRUE(logged(row.logged));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row.logged), lines.end());
         const auto stored = MeetingStore(root).loadRecord(folder);
         ASSERT_TRUE(stored);
         EXPECT_TRUE(stored->endedAt);
@@ -128,7 +128,7 @@ TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
             clock.advance(2);
             settle(*notes);
             EXPECT_FALSE(fs::exists(folder));
-            EXPECT_TRUE(logged("notes: short call removed"));
+            EXPECT_TRUE(logged(CallNotesEvent::shortCallRemoved));
             EXPECT_FALSE(notes->folder());
         }
     }
@@ -288,7 +288,7 @@ TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
     ASSERT_TRUE(notes->readyNotes());
     EXPECT_EQ(notes->readyNotes()->todos.size(), 3u);
     ASSERT_TRUE(notes->live().outcome());
-    EXPECT_TRUE(logged("summary: saved in 0.0s"));
+    EXPECT_TRUE(logged(CallNotesEvent::summarySaved, "0.0"));
     EXPECT_EQ(plannedLooks, 0);
 }
 
@@ -359,7 +359,7 @@ TEST_F(NotesEndTest, StoppedNotesKeepTheTranscriptAndCanBeWrittenAgainFromTheCal
     ASSERT_NE(banner.stopPill(), nullptr);
     banner.stopPill()->click();
     EXPECT_EQ(stops, 1);
-    EXPECT_TRUE(logged("summary: stop pressed"));
+    EXPECT_TRUE(logged(CallNotesEvent::summaryStopPressed));
     // The writer answers a stopped run as notes not written.
     const std::string why = "Notes were stopped before they were written.";
     pages[0](WrittenNotes{"# Weekly sync\n\nNo summary this time: the notes were stopped before they were written.\n",
@@ -382,7 +382,7 @@ TEST_F(NotesEndTest, StoppedNotesKeepTheTranscriptAndCanBeWrittenAgainFromTheCal
     ASSERT_TRUE(waitUntil([&] { return pages.size() == 2; }));
     EXPECT_EQ(library.redoing(), call.name());
     EXPECT_TRUE(library.isWriting(call));
-    EXPECT_TRUE(logged("summary: trying again from the Calls page"));
+    EXPECT_TRUE(logged(CallNotesEvent::summaryTryingAgainFromCallsPage));
     pages[1](writtenWith(2));
     EXPECT_FALSE(library.redoing());
     EXPECT_FALSE(library.isWriting(call));
@@ -443,8 +443,7 @@ TEST_F(NotesEndTest, AFailedSaveSendsOneFailureAndNoReadyState) {
     ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
     fs::remove_all(folder);
     pages[0](writtenWith(1));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.starts_with("summary: save FAILED: "); }));
+    EXPECT_TRUE(logged(CallNotesEvent::summarySaveFailed));
     const auto* failed = notes->flow().phase().as<Phase::Failed>();
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->message, CallLive::Stopped::notSaved());
@@ -583,12 +582,12 @@ TEST_F(NotesEndTest, JotsAndMarksOnlyWhileRecording) {
         notes->jot(row.text);
         EXPECT_EQ(notes->jotCount(), row.count);
     }
-    EXPECT_EQ(count("jot: 1"), 1u);
-    EXPECT_EQ(count("jot: 2"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::jotted, "1"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::jotted, "2"), 1u);
     clock.advance(40);
     EXPECT_TRUE(notes->mark());
     EXPECT_EQ(notes->record()->marks.size(), 1u);
-    EXPECT_TRUE(logged("mark: 1"));
+    EXPECT_TRUE(logged(CallNotesEvent::marked, "1"));
     notes->send({MeetingNotesFlow::Event::Pause{clock.now()}});
     EXPECT_FALSE(notes->mark());
     EXPECT_EQ(notes->record()->marks.size(), 1u);
@@ -605,22 +604,22 @@ TEST_F(NotesEndTest, NamesAndWordAnswersAreSavedAndLogged) {
     const fs::path folder = *notes->folder();
     notes->pages().saveNames({MeetingVoiceName{0, "Ana", false}}, folder);
     ASSERT_EQ(notes->record()->names.size(), 1u);
-    EXPECT_TRUE(
-        std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("names: 1 of "); }));
+    EXPECT_TRUE(logged(CallNotesEvent::namesSaved, "1"));
     struct Row {
         CallNotesLibrary::WordAnswer answer;
-        std::string logged;
+        // How the word was taken: typed, used or left.
+        std::string taken;
         std::vector<std::string> known;
     };
     const std::vector<Row> rows = {
-        {{"Zanzibar", {"zan zibar"}, false, std::nullopt}, "words: left one word to check", {}},
-        {{"Zanzibar", {"zan zibar"}, true, std::nullopt}, "words: used one word to check", {"Zanzibar"}},
-        {{"Kai", {"kai"}, false, std::string("Kailua")}, "words: typed one word to check", {"Zanzibar"}},
+        {{"Zanzibar", {"zan zibar"}, false, std::nullopt}, "left", {}},
+        {{"Zanzibar", {"zan zibar"}, true, std::nullopt}, "used", {"Zanzibar"}},
+        {{"Kai", {"kai"}, false, std::string("Kailua")}, "typed", {"Zanzibar"}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.logged);
+        SCOPED_TRACE(row.taken);
         notes->pages().checkWord(row.answer, folder);
-        EXPECT_TRUE(logged(row.logged));
+        EXPECT_TRUE(logged(CallNotesEvent::wordChecked, row.taken));
         EXPECT_EQ(NotesPageWriting::typedWords(*defaults), row.known);
     }
     EXPECT_EQ(notes->record()->segments[0].text.find("Zanzibar") != std::string::npos, true);
@@ -632,7 +631,7 @@ TEST_F(NotesEndTest, TheLiveWindowsActionsAndWhoCanBeNamed) {
     EXPECT_TRUE(actions.askCanName(0));
     notes->pages().openLiveWindow();
     notes->pages().openLiveWindow();
-    EXPECT_EQ(count("live transcript: opened"), 2u);
+    EXPECT_EQ(count(CallNotesEvent::liveTranscriptOpened), 2u);
     recording(*notes);
     actions.callPause();
     EXPECT_TRUE(actions.askPaused());
@@ -649,7 +648,7 @@ TEST_F(NotesEndTest, TheLiveWindowsActionsAndWhoCanBeNamed) {
     const int stopsBefore = stops;
     actions.callStopWriting();
     EXPECT_EQ(stops, stopsBefore + 1);
-    EXPECT_TRUE(logged("summary: stop pressed"));
+    EXPECT_TRUE(logged(CallNotesEvent::summaryStopPressed));
 }
 
 TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {

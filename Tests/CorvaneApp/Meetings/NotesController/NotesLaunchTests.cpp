@@ -88,13 +88,13 @@ TEST_F(NotesLaunchTest, UnfinishedCallsAreRemovedOrFinishedOnTheWordOfTheirRecor
     auto notes = make(counting());
     notes->start();
 
-    EXPECT_EQ(count("launch: 5 unfinished call(s) to finish"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::launchUnfinished, "5"), 1u);
     EXPECT_FALSE(fs::exists(droppedFolder));
     EXPECT_FALSE(fs::exists(partReadFolder));
-    EXPECT_TRUE(logged("launch: a recording read only in part, removed"));
-    EXPECT_EQ(count("notes: short call removed"), 1u);
+    EXPECT_TRUE(logged(CallNotesEvent::launchPartReadRemoved));
+    EXPECT_EQ(count(CallNotesEvent::shortCallRemoved), 1u);
     // The links are passed over; what they point at stays whole and unwritten.
-    EXPECT_FALSE(logged("notes: short call remove FAILED: "));
+    EXPECT_FALSE(logged(CallNotesEvent::shortCallRemoveFailed));
     EXPECT_TRUE(fs::exists(lureFolder / "meeting.json"));
     EXPECT_TRUE(fs::exists(lureFolder / "Transcript.md"));
     EXPECT_EQ(readFile(unfinishedLureFolder / "meeting.json"), lureRecord);
@@ -141,8 +141,8 @@ TEST_F(NotesLaunchTest, APartReadRecordingIsRemovedOnlyWhenEverythingInItIsOurs)
 
     auto notes = make(counting());
     notes->start();
-    EXPECT_EQ(count("launch: a recording read only in part, kept for the other files in its folder"), 2u);
-    EXPECT_EQ(count("launch: a recording read only in part, removed"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::launchPartReadKept), 2u);
+    EXPECT_EQ(count(CallNotesEvent::launchPartReadRemoved), 1u);
     EXPECT_EQ(readFile(withNotesFolder / "my notes.txt"), "keep me\n");
     EXPECT_TRUE(fs::exists(withNotesFolder / "meeting.json"));
     EXPECT_TRUE(fs::is_directory(withFolderFolder / "Slides"));
@@ -160,14 +160,14 @@ TEST_F(NotesLaunchTest, ACallStillGoingOnAtLaunchContinuesItsFolder) {
     const OngoingCall left = zoom(start - 8);
     notes->links.callToResume = [&]() -> std::optional<OngoingCall> { return left; };
     notes->start();
-    EXPECT_EQ(count("launch: a call that may still go on, its folder kept for it"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::launchMayGoOn), 1u);
     EXPECT_TRUE(summarised.empty()) << "not finished at launch";
 
     clock.advance(2);
     notes->callChanged(CallDetector::Change{CallDetector::Change::Resumed{left}});
     ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
-    EXPECT_EQ(count("notes: continuing " + folder.filename().string()), 1u);
+    EXPECT_EQ(count(CallNotesEvent::continuing, folder.filename().string()), 1u);
     std::vector<fs::path> folders;
     for (const auto& entry : fs::directory_iterator(root)) folders.push_back(entry.path());
     EXPECT_EQ(folders, std::vector<fs::path>{folder}) << "no second folder";
@@ -195,7 +195,7 @@ TEST_F(NotesLaunchTest, ACallLeftGoingThatDoesNotComeBackIsFinishedAfterTheWindo
     EXPECT_EQ(summarised.back().folder, folder);
     EXPECT_FALSE(summarised.back().announce);
     EXPECT_EQ(summarised.back().record.endedAt, Date{start - 6 + 4});
-    EXPECT_EQ(count("notes: the call left going did not come back"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::leftGoingGone), 1u);
 }
 
 // A replay from the command line reads its recording while Corvane starts: its folder is left to
@@ -218,9 +218,9 @@ TEST_F(NotesLaunchTest, ARecordingStillBeingReadIsLeftToItsReader) {
 
     auto notes = make(counting());
     notes->start();
-    EXPECT_EQ(count("launch: a recording still being read, left alone"), 1u);
-    EXPECT_EQ(count("launch: 1 unfinished call(s) to finish"), 1u);
-    EXPECT_EQ(count("launch: a recording read only in part, removed"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::launchStillBeingRead), 1u);
+    EXPECT_EQ(count(CallNotesEvent::launchUnfinished, "1"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::launchPartReadRemoved), 1u);
     EXPECT_FALSE(fs::exists(diedFolder));
     // Untouched: no end given, no transcript rewritten, no notes asked for.
     const auto still = MeetingStore(root).loadRecord(beingReadFolder);
@@ -249,13 +249,14 @@ TEST_F(NotesLaunchTest, TheSwitchWrittenFromOutsideIsLoggedAndOtherKeysAreNot) {
     // Another program writes the same settings file.
     DefaultsStore outside(defaults->file());
     outside.set("meetings.enabled", false);
-    ASSERT_TRUE(waitUntil([&] { return logged("call notes switched off"); }));
+    ASSERT_TRUE(waitUntil([&] { return logged(CallNotesEvent::switchedOff); }));
     EXPECT_FALSE(notes->seenSwitch());
     outside.set("feel.sounds", true);
     outside.set("meetings.enabled", true);
-    ASSERT_TRUE(waitUntil([&] { return logged("call notes switched on"); }));
+    ASSERT_TRUE(waitUntil([&] { return logged(CallNotesEvent::switchedOn); }));
     // Each change said once, and the other key nothing.
-    EXPECT_EQ(lines, (std::vector<std::string>{"call notes switched off", "call notes switched on"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{eventLine(CallNotesEvent::switchedOff),
+                                               eventLine(CallNotesEvent::switchedOn)}));
 }
 
 class NotesRedoTest : public NotesLaunchTest {

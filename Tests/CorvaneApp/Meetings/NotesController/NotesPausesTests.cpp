@@ -28,13 +28,13 @@ TEST_F(NotesPausesTest, APauseIsKeptInTheRecordOnceAndClosedOnResume) {
     clock.advance(10);
     notes->send({Flow::Event::Pause{clock.now()}});
     notes->send({Flow::Event::Pause{clock.now()}});
-    EXPECT_EQ(count("notes: pause kept in the record"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::pauseKept), 1u);
     clock.advance(5);
     notes->send({Flow::Event::Resume{clock.now()}});
-    EXPECT_EQ(count("notes: pause closed in the record"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::pauseClosed), 1u);
     // Resuming again finds no open pause: nothing changes, nothing is said.
     notes->send({Flow::Event::Resume{clock.now()}});
-    EXPECT_EQ(count("notes: pause closed in the record"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::pauseClosed), 1u);
     ASSERT_EQ(notes->record()->pauses.size(), 1u);
     EXPECT_EQ(notes->record()->pauses[0].start, 10);
     EXPECT_EQ(notes->record()->pauses[0].end, 15);
@@ -53,7 +53,7 @@ TEST_F(NotesPausesTest, OnlyTheCallApplicationQuittingReachesTheFlow) {
     EXPECT_TRUE(lines.end() == std::find_if(lines.begin(), lines.end(),
                                             [](const std::string& l) { return l.starts_with("call app quit"); }));
     notes->appQuit("us.zoom.xos");
-    EXPECT_EQ(count("call app quit: us.zoom.xos"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::appQuit, "us.zoom.xos"), 1u);
     ASSERT_TRUE(notes->flow().quitAt());
     EXPECT_EQ(*notes->flow().quitAt(), clock.now());
 }
@@ -61,15 +61,15 @@ TEST_F(NotesPausesTest, OnlyTheCallApplicationQuittingReachesTheFlow) {
 TEST_F(NotesPausesTest, SleepStopsTheNotesAndWakingTakesTheCallUpAgainWhenItIsStillOn) {
     auto notes = recordingZoom();
     notes->beforeSleep();
-    EXPECT_TRUE(logged("computer going to sleep: notes stop"));
+    EXPECT_TRUE(logged(CallNotesEvent::goingToSleep));
     EXPECT_FALSE(notes->flow().phase().is<Phase::Recording>());
     EXPECT_EQ(notes->stoppedBySleep(), "us.zoom.xos");
     clock.advance(3600);
     notes->afterWake();
     clock.advance(4.9);
-    EXPECT_FALSE(logged("computer woke: us.zoom.xos still on a call"));
+    EXPECT_FALSE(logged(CallNotesEvent::wokeStillOnCall, "us.zoom.xos"));
     clock.advance(0.1);
-    EXPECT_TRUE(logged("computer woke: us.zoom.xos still on a call"));
+    EXPECT_TRUE(logged(CallNotesEvent::wokeStillOnCall, "us.zoom.xos"));
     EXPECT_FALSE(notes->stoppedBySleep());
     // The flow hears of the call again and offers it.
     EXPECT_NE(notes->flow().phase().call(), nullptr);
@@ -83,12 +83,12 @@ TEST_F(NotesPausesTest, WakingWithoutTheCallSaysItIsOverAndASecondSleepCancelsTh
     // Asleep again before the look: it never comes.
     notes->beforeSleep();
     clock.advance(10);
-    EXPECT_FALSE(logged("computer woke: the call is over"));
-    EXPECT_FALSE(logged("computer woke: us.zoom.xos still on a call"));
+    EXPECT_FALSE(logged(CallNotesEvent::wokeCallOver));
+    EXPECT_FALSE(logged(CallNotesEvent::wokeStillOnCall, "us.zoom.xos"));
     monitorCall.reset();
     notes->afterWake();
     clock.advance(5);
-    EXPECT_EQ(count("computer woke: the call is over"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::wokeCallOver), 1u);
 }
 
 TEST_F(NotesPausesTest, NotesByHandStoppedBySleepAreNotTakenUpAgain) {
@@ -101,7 +101,7 @@ TEST_F(NotesPausesTest, NotesByHandStoppedBySleepAreNotTakenUpAgain) {
     EXPECT_FALSE(notes->stoppedBySleep());
     notes->afterWake();
     clock.advance(10);
-    EXPECT_FALSE(logged("computer woke: the call is over"));
+    EXPECT_FALSE(logged(CallNotesEvent::wokeCallOver));
 }
 
 TEST_F(NotesPausesTest, ADifferentCallStartingMeanwhileForgetsTheSleep) {
@@ -111,7 +111,7 @@ TEST_F(NotesPausesTest, ADifferentCallStartingMeanwhileForgetsTheSleep) {
     notes->callChanged(started(OngoingCall{"teams-for-linux", "Teams", clock.now(), std::nullopt, false}));
     EXPECT_FALSE(notes->stoppedBySleep());
     clock.advance(10);
-    EXPECT_FALSE(logged("computer woke: the call is over"));
+    EXPECT_FALSE(logged(CallNotesEvent::wokeCallOver));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(NotesTimersTest, TheCountdownStartsNotesAtItsTimeAndIsLogged) {
     const auto* soon = notes->flow().phase().as<Phase::StartingSoon>();
     ASSERT_TRUE(soon);
     EXPECT_EQ(soon->startsAt, Date{start + 3});
-    EXPECT_TRUE(logged("always: notes in 3s"));
+    EXPECT_TRUE(logged(CallNotesEvent::countdown, "3"));
     EXPECT_EQ(notes->pillMark(), Flow::PillMark::startingSoon(Date{start + 3}));
     clock.advance(2.9);
     EXPECT_TRUE(notes->flow().phase().is<Phase::StartingSoon>());
@@ -101,14 +101,14 @@ TEST_F(NotesTimersTest, SkippingTheCountdownGoesBackToTheOfferAndNoStartFollows)
     notes->callChanged(started(zoom()));
     clock.advance(1);
     notes->skipCountdown();
-    EXPECT_TRUE(logged("notes: countdown skipped"));
+    EXPECT_TRUE(logged(CallNotesEvent::countdownSkipped));
     EXPECT_TRUE(notes->flow().phase().is<Phase::Offering>());
     EXPECT_EQ(notes->pillMark().kind, Kind::offer);
     clock.advance(10);
     EXPECT_TRUE(notes->flow().phase().is<Phase::Offering>());
     // A late tap outside the countdown does nothing.
     notes->skipCountdown();
-    EXPECT_EQ(count("notes: countdown skipped"), 1u);
+    EXPECT_EQ(count(CallNotesEvent::countdownSkipped), 1u);
 }
 
 TEST_F(NotesTimersTest, StartNowDuringTheCountdownStartsOnceOnly) {

@@ -79,13 +79,13 @@ TEST_F(RecordKeeperTest, ALineHeardGoesIntoTheRecordInPlaceUnlessSaidInAPause) {
             keeper.pause(Date{kStart + 10});
             keeper.closePause(Date{kStart + 20});
         }
-        const MeetingRecord* held = &*keeper.record;
+        const MeetingRecord* held = &*keeper.record();
         keeper.heard(CallTrack::Event{row.line}, row.line.speaker);
-        ASSERT_TRUE(keeper.record);
-        EXPECT_EQ(&*keeper.record, held) << "changed in place";
-        EXPECT_EQ(keeper.record->segments.size(), row.lines);
+        ASSERT_TRUE(keeper.record());
+        EXPECT_EQ(&*keeper.record(), held) << "changed in place";
+        EXPECT_EQ(keeper.record()->segments.size(), row.lines);
         EXPECT_EQ(keeper.wordsOf(row.line.speaker), row.words);
-        EXPECT_EQ(keeper.wordsHeard.count(row.line.speaker) > 0, row.words > 0 || row.lastWords.has_value());
+        EXPECT_EQ(keeper.wordsHeard().count(row.line.speaker) > 0, row.words > 0 || row.lastWords.has_value());
         EXPECT_EQ(keeper.lastWords(), row.lastWords ? std::optional<Date>(Date{*row.lastWords}) : std::nullopt);
         // Only what was taken is saved; a pause's line leaves nothing to save.
         EXPECT_EQ(keeper.savePending(), !row.paused || row.lines > 0);
@@ -95,7 +95,7 @@ TEST_F(RecordKeeperTest, ALineHeardGoesIntoTheRecordInPlaceUnlessSaidInAPause) {
 TEST_F(RecordKeeperTest, WordsAreCountedWithoutARecordAndAreForgottenWhenHearingStartsAgain) {
     auto& keeper = keeping();
     keeper.letGo();
-    EXPECT_FALSE(keeper.record);
+    EXPECT_FALSE(keeper.record());
     EXPECT_FALSE(keeper.folder());
     keeper.heard(said(MeetingSpeaker::them, 1, "three more words"));
     EXPECT_EQ(keeper.wordsOf(MeetingSpeaker::them), 3);
@@ -103,21 +103,21 @@ TEST_F(RecordKeeperTest, WordsAreCountedWithoutARecordAndAreForgottenWhenHearing
     EXPECT_FALSE(keeper.lastWords()) << "no record, no moment";
     keeper.startHearing();
     EXPECT_EQ(keeper.wordsOf(MeetingSpeaker::them), 0);
-    EXPECT_TRUE(keeper.wordsHeard.empty());
+    EXPECT_TRUE(keeper.wordsHeard().empty());
 }
 
 TEST_F(RecordKeeperTest, AMeetingServiceFoundLaterReachesTheRecordWithTheNextLine) {
     auto& keeper = keeping();
     keeper.heard(said(MeetingSpeaker::them, 1, "before"));
-    EXPECT_FALSE(keeper.record->site);
+    EXPECT_FALSE(keeper.record()->site);
     siteNow = MeetingLink::Provider::googleMeet;
     keeper.heard(said(MeetingSpeaker::them, 4, "after"));
-    EXPECT_EQ(keeper.record->site, MeetingLink::Provider::googleMeet);
+    EXPECT_EQ(keeper.record()->site, MeetingLink::Provider::googleMeet);
     // A blank line still brings the site along.
     auto& again = keeping();
     again.heard(said(MeetingSpeaker::them, 4, " "));
-    EXPECT_EQ(again.record->site, MeetingLink::Provider::googleMeet);
-    EXPECT_TRUE(again.record->segments.empty());
+    EXPECT_EQ(again.record()->site, MeetingLink::Provider::googleMeet);
+    EXPECT_TRUE(again.record()->segments.empty());
 }
 
 TEST_F(RecordKeeperTest, TheLiveModelIsHandedOneSnapshotThatTheNextLineLeavesAlone) {
@@ -132,7 +132,7 @@ TEST_F(RecordKeeperTest, TheLiveModelIsHandedOneSnapshotThatTheNextLineLeavesAlo
     clock.advance(CallNotesLive::calm);
     const std::shared_ptr<const MeetingRecord> first = live.record();
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, *keeper.record);
+    EXPECT_EQ(*first, *keeper.record());
 
     keeper.heard(said(MeetingSpeaker::them, 4, "second"));
     clock.advance(CallNotesLive::calm);
@@ -140,7 +140,7 @@ TEST_F(RecordKeeperTest, TheLiveModelIsHandedOneSnapshotThatTheNextLineLeavesAlo
     EXPECT_NE(live.record(), first) << "a change hands on a new snapshot";
     EXPECT_EQ(first->segments.size(), 1u) << "the snapshot a view holds stays as it was";
     EXPECT_EQ(live.record()->segments.size(), 2u);
-    EXPECT_EQ(*live.record(), *keeper.record);
+    EXPECT_EQ(*live.record(), *keeper.record());
 }
 
 TEST_F(RecordKeeperTest, OnlyARealChangeReachesTheLiveModel) {
@@ -201,9 +201,9 @@ TEST_F(RecordKeeperTest, ALanguageSwitchKeepsOnlyTheLinesSaidOutsideThePauses) {
                                  std::string("en_US")};
     keeper.heard(CallTrack::Event{switched}, MeetingSpeaker::them);
     std::vector<std::string> texts;
-    for (const auto& line : keeper.record->segments) texts.push_back(line.text);
+    for (const auto& line : keeper.record()->segments) texts.push_back(line.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"hola", "luego"}));
-    EXPECT_EQ(keeper.record->shadow.size(), 2u) << "the lines heard before are kept as the shadow";
+    EXPECT_EQ(keeper.record()->shadow.size(), 2u) << "the lines heard before are kept as the shadow";
     EXPECT_TRUE(keeper.savePending());
 }
 
@@ -250,7 +250,7 @@ TEST_F(RecordKeeperTest, TheRecordFollowsTheFlowsPauseOnlyWhileLiveAndOnce) {
         SCOPED_TRACE(row.name);
         auto& keeper = keeping(row.live);
         if (row.ended) {
-            MeetingRecord ended = *keeper.record;
+            MeetingRecord ended = *keeper.record();
             ended.endedAt = Date{kStart + 5};
             keeper.setRecord(ended);
         }
@@ -281,19 +281,19 @@ TEST_F(RecordKeeperTest, LinesHeldBackReachTheLiveModelWithoutThoseSaidInAPause)
 
 TEST_F(RecordKeeperTest, AReopenedRecordForgetsItsEndAndLettingGoSavesNothing) {
     auto& keeper = keeping();
-    MeetingRecord ended = *keeper.record;
+    MeetingRecord ended = *keeper.record();
     ended.endedAt = Date{kStart + 100};
     ended.droppedAt = Date{kStart + 100};
     keeper.setRecord(ended);
     keeper.reopen();
-    EXPECT_FALSE(keeper.record->endedAt);
-    EXPECT_FALSE(keeper.record->droppedAt);
+    EXPECT_FALSE(keeper.record()->endedAt);
+    EXPECT_FALSE(keeper.record()->droppedAt);
     keeper.saveSoon();
     EXPECT_TRUE(keeper.savePending());
     keeper.letGo();
     EXPECT_FALSE(keeper.savePending());
     EXPECT_FALSE(keeper.recordIsLive());
-    EXPECT_FALSE(keeper.record);
+    EXPECT_FALSE(keeper.record());
 }
 
 }  // namespace
