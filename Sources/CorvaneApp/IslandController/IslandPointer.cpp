@@ -514,7 +514,9 @@ void IslandPointer::dragContent(const QMimeData& data) {
     // machine): the drop box catches up with the pointer before the drag is placed, or the shelf
     // would take a drag that came for the box and keep it from opening until the drag ends.
     if (fileInHand_.isHeld && !pocket_.phase) followPointer();
-    if (pocket_.phase != DropBox::Phase::open) return;
+    // Over as well as open: on a quick hand the box can go from open to over before the drag's
+    // data reaches the catcher, and it would then offer the last drag's choices for this one.
+    if (!pocket_.isCatching()) return;
     const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
     if (offer == c_.uiState().drop().pocketOffer()) return;
     c_.uiState().drop().setPocketOffer(offer);
