@@ -25,6 +25,26 @@ std::filesystem::path home() {
     return "/";
 }
 
+std::string shownFolder(std::string text, const std::filesystem::path& folder, std::string_view shownAs) {
+    std::string name = folder.string();
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    // The root is the start of every path: writing it as something else would say nothing.
+    if (name.size() <= 1) return text;
+    for (size_t at = text.find(name); at != std::string::npos;) {
+        const size_t end = at + name.size();
+        // What follows a whole name: its own "/", or the sentence going on after it.
+        if (end < text.size() && std::string_view("/ :;,)\"'").find(text[end]) == std::string_view::npos) {
+            at = text.find(name, at + 1);
+            continue;
+        }
+        text.replace(at, name.size(), shownAs);
+        at = text.find(name, at + shownAs.size());
+    }
+    return text;
+}
+
+std::string homeAsTilde(std::string text) { return shownFolder(std::move(text), home(), "~"); }
+
 namespace {
 // The XDG rules: a relative value is ignored.
 std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane::locations {
 
@@ -11,6 +12,13 @@ std::optional<std::string> environment(const char* name);
 
 // $HOME, else the password database's home folder.
 std::filesystem::path home();
+
+// `text` with each mention of `folder` (the whole name, not the start of a longer one: followed by
+// the end, "/", a blank, or the punctuation a sentence goes on with) written as
+// `shownAs`: a line pasted into a report names folders without the person's account and layout.
+std::string shownFolder(std::string text, const std::filesystem::path& folder, std::string_view shownAs);
+// `text` with the home folder written as "~".
+std::string homeAsTilde(std::string text);
 
 // The per-user Application Support base: $XDG_DATA_HOME when it is absolute, else ~/.local/share.
 std::filesystem::path applicationSupportBase();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingNotesTitle.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
@@ -58,6 +59,15 @@ MeetingRecord withStoredWriterAndTopic(MeetingRecord record, const std::optional
     return record;
 }
 
+// A write's failure names its file from the calls folder on ("Meetings/2026-12-31 18.22 — Weekly/
+// meeting.json"): the line goes into logs and reports, which need not carry the person's account
+// and folders, and the calls folder's own name is all that tells one file from another.
+// The preview store keeps its own wording: its root is no folder of the person's.
+FileError shownFromRoot(const fs::path& root, const FileError& error) {
+    const fs::path name = root.has_filename() ? root.filename() : root.parent_path().filename();
+    return FileError(locations::shownFolder(error.what(), root, name.string()), error.errorNumber);
+}
+
 }  // namespace
 
 MeetingStore::MeetingStore() : root(WorkspaceLayout::current().meetings()) {}
@@ -71,12 +81,16 @@ MeetingStore MeetingStore::previewing() {
 }
 
 void MeetingStore::write(std::string_view bytes, const fs::path& file) const {
-    if (preview) throw FileError("the preview store writes nothing: " + file.string(), EROFS);
-    // The atomic writer would make a missing folder; a call folder that is gone stays gone.
-    std::error_code error;
-    if (!fs::is_directory(file.parent_path(), error))
-        throw FileError("no call folder for " + file.string(), error ? error.value() : ENOENT);
-    writeFileAtomically(file, bytes, kPrivateFileMode, kPrivateFolderMode);
+    try {
+        if (preview) throw FileError("the preview store writes nothing: " + file.string(), EROFS);
+        // The atomic writer would make a missing folder; a call folder that is gone stays gone.
+        std::error_code error;
+        if (!fs::is_directory(file.parent_path(), error))
+            throw FileError("no call folder for " + file.string(), error ? error.value() : ENOENT);
+        writeFileAtomically(file, bytes, kPrivateFileMode, kPrivateFolderMode);
+    } catch (const FileError& error) {
+        throw preview ? error : shownFromRoot(root, error);
+    }
 }
 
 void MeetingStore::saveRecord(const MeetingRecord& record, const fs::path& folder) const {
@@ -85,10 +99,15 @@ void MeetingStore::saveRecord(const MeetingRecord& record, const fs::path& folde
 
 fs::path MeetingStore::makeFolder(const MeetingRecord& record, std::string_view timeZone) const {
     if (preview) throw FileError("the preview store makes no folders", EROFS);
-    createFolders(root, kPrivateFolderMode);
-    auto name = uniqueFolderName(MeetingFiles::folderName(record, timeZone), entryNames(root));
-    auto folder = root / name;
-    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) throw FileError("cannot make " + folder.string(), errno);
+    fs::path folder;
+    try {
+        createFolders(root, kPrivateFolderMode);
+        auto name = uniqueFolderName(MeetingFiles::folderName(record, timeZone), entryNames(root));
+        folder = root / name;
+        if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) throw FileError("cannot make " + folder.string(), errno);
+    } catch (const FileError& error) {
+        throw preview ? error : shownFromRoot(root, error);
+    }
     ::chmod(folder.c_str(), kPrivateFolderMode);  // whatever the umask
     return folder;
 }
@@ -161,26 +180,30 @@ std::vector<fs::path> MeetingStore::unreadableFolders() const {
 }
 
 void MeetingStore::remove(const fs::path& given) const {
-    // "…/Meetings/09.30 — Weekly review/" names the folder itself.
-    const fs::path folder = given.has_filename() ? given : given.parent_path();
-    const std::string name = folder.filename().string();
-    if (preview) throw FileError("the preview store removes nothing: " + folder.string(), EROFS);
-    // The entry itself, never what it points at: a link is refused, whatever it leads to.
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        int error = errno;
-        throw FileError("no call folder at " + folder.string(), error);
+    try {
+        // "…/Meetings/09.30 — Weekly review/" names the folder itself.
+        const fs::path folder = given.has_filename() ? given : given.parent_path();
+        const std::string name = folder.filename().string();
+        if (preview) throw FileError("the preview store removes nothing: " + folder.string(), EROFS);
+        // The entry itself, never what it points at: a link is refused, whatever it leads to.
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0) {
+            int error = errno;
+            throw FileError("no call folder at " + folder.string(), error);
+        }
+        if (!S_ISDIR(info.st_mode) || name.empty() || name.starts_with("."))
+            throw FileError("not a call folder: " + folder.string(), EACCES);
+        std::error_code error;
+        const auto parent = fs::canonical(folder.parent_path(), error);
+        const auto resolvedRoot = error ? fs::path() : fs::canonical(root, error);
+        if (error) throw FileError("no calls folder for " + folder.string(), error.value());
+        if (parent != resolvedRoot) throw FileError("not a call folder: " + folder.string(), EACCES);
+        // remove_all takes links inside the folder away without following them.
+        fs::remove_all(parent / name, error);
+        if (error) throw FileError("cannot remove " + folder.string(), error.value());
+    } catch (const FileError& error) {
+        throw preview ? error : shownFromRoot(root, error);
     }
-    if (!S_ISDIR(info.st_mode) || name.empty() || name.starts_with("."))
-        throw FileError("not a call folder: " + folder.string(), EACCES);
-    std::error_code error;
-    const auto parent = fs::canonical(folder.parent_path(), error);
-    const auto resolvedRoot = error ? fs::path() : fs::canonical(root, error);
-    if (error) throw FileError("no calls folder for " + folder.string(), error.value());
-    if (parent != resolvedRoot) throw FileError("not a call folder: " + folder.string(), EACCES);
-    // remove_all takes links inside the folder away without following them.
-    fs::remove_all(parent / name, error);
-    if (error) throw FileError("cannot remove " + folder.string(), error.value());
 }
 
 std::vector<fs::path> MeetingStore::unfinishedFolders() const {

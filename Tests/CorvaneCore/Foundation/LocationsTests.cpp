@@ -40,3 +40,23 @@ TEST_F(LocationsTest, ConfigCacheWorkspaceAndPolicyHome) {
     home.setEnv("CORVANE_POLICY_HOME", "/p");
     EXPECT_EQ(locations::policyHomeOverride(), std::filesystem::path("/p"));
 }
+
+// A folder is written short only where its whole name stands: at the end, before a "/", a blank
+// or a sentence's punctuation.
+TEST_F(LocationsTest, AFolderIsWrittenShortWhereItsWholeNameStands) {
+    struct Case {
+        std::string text, folder, shownAs, shown;
+    } cases[] = {
+        {"cannot write /h/a/Meetings/x/.m.tmp: full", "/h/a/Meetings", "Meetings",
+         "cannot write Meetings/x/.m.tmp: full"},
+        {"in /h/a and /h/a/b", "/h/a", "~", "in ~ and ~/b"},
+        {"in /h/ab/c", "/h/a", "~", "in /h/ab/c"},
+        {"no model in /h/a: (/h/a)", "/h/a", "~", "no model in ~: (~)"},
+        {"in /h/a/b", "/h/a/", "~", "in ~/b"},
+        {"in /h/a/b", "/", "~", "in /h/a/b"},
+        {"no folder here", "/h/a", "~", "no folder here"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(locations::shownFolder(c.text, c.folder, c.shownAs), c.shown) << c.text;
+    EXPECT_EQ(locations::homeAsTilde("no model in " + home.root().string() + "/.local/share"),
+              "no model in ~/.local/share");
+}

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/JsonWriter.hpp"
@@ -218,6 +219,38 @@ TEST_F(MeetingStoreTest, RemoveNeverFollowsALinkToAnotherCall) {
     // A trailing separator names the folder itself.
     store.remove(fs::path(other.string() + "/"));
     EXPECT_FALSE(fs::exists(other));
+}
+
+// A failure names its file from the calls folder on, never the person's home, and keeps its error.
+TEST_F(MeetingStoreTest, FailuresNameTheirFileFromTheCallsFolderOn) {
+    auto folder = store.makeFolder(call(), kZone);
+    const std::string name = folder.filename().string();
+    fs::create_directory(folder / std::string(MeetingStore::recordName));
+    test::writeFile(store.root / "plain.txt", "x");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        std::string message;
+        int errorNumber;
+    } cases[] = {
+        {"a write", [&] { store.saveTranscript(call(), folder, kZone); },
+         "cannot move into place Meetings/" + name + "/meeting.json: ", EISDIR},
+        {"a gone folder", [&] { store.saveTranscript(call(), store.root / "gone", kZone); },
+         "no call folder for Meetings/gone/meeting.json", ENOENT},
+        {"a remove", [&] { store.remove(store.root / "plain.txt"); }, "not a call folder: Meetings/plain.txt", EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.fail();
+            ADD_FAILURE() << "did not fail";
+        } catch (const FileError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(c.message, 0), 0U) << message;
+            EXPECT_EQ(message.find(home.root().string()), std::string::npos) << message;
+            EXPECT_EQ(error.errorNumber, c.errorNumber);
+        }
+    }
 }
 
 TEST_F(MeetingStoreTest, EveryRemoveFailureIsAFileError) {

@@ -29,18 +29,13 @@ using Steady = std::chrono::steady_clock;
 
 double since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
-// A failure's detail as the log and the command line print it: the home folder is "~", so that a
-// line pasted into a report does not carry the person's account name and folders.
-std::string failure(const std::exception& error) {
-    std::string text = error.what();
-    const std::string home = locations::home().string();
-    if (home.size() <= 1) return text;
-    for (size_t at = text.find(home); at != std::string::npos; at = text.find(home, at + 1)) {
-        const size_t end = at + home.size();
-        if (end < text.size() && text[end] != '/') continue;
-        text.replace(at, home.size(), "~");
-    }
-    return text;
+// A failure's detail as the log and the command line print it: a call's file is named from the
+// calls folder on ("Meetings/…/Notes.md") and anything else in the home from "~", so that a line
+// pasted into a report does not carry the person's account name and folders.
+std::string failure(const std::exception& error, const std::filesystem::path& meetings) {
+    const std::filesystem::path name =
+        meetings.has_filename() ? meetings.filename() : meetings.parent_path().filename();
+    return locations::homeAsTilde(locations::shownFolder(error.what(), meetings, name.string()));
 }
 
 std::string couldNotSave() { return l10n::tr("Corvane couldn't save the notes in your Meetings folder."); }
@@ -147,7 +142,7 @@ RecordingReader::Outcome RecordingReader::removed() {
         store_.remove(*run_->folder);
         log_(eventLine(RecordingEvent::stoppedFolderRemoved));
     } catch (const std::exception& error) {
-        log_(eventLine(RecordingEvent::stoppedRemoveFailed, failure(error)));
+        log_(eventLine(RecordingEvent::stoppedRemoveFailed, failure(error, store_.root)));
     }
     return Stopped{};
 }
@@ -197,7 +192,9 @@ void RecordingReader::read(const std::filesystem::path& file, std::optional<Date
         return;
     }
     run.seconds = run.sound->seconds();
-    if (!(run.seconds >= 1)) {
+    // However short, a file that opens as sound is read: a short or empty one is a call in which
+    // nothing was heard, saved and told as a long silent one is.
+    if (!std::isfinite(run.seconds) || run.seconds < 0) {
         log_(eventLine(RecordingEvent::noSound));
         end(Failed{RecordingImport::unreadable(run.name)});
         return;
@@ -249,7 +246,7 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
         lock(*run.folder);
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(eventLine(RecordingEvent::folderFailed, failure(error)));
+        log_(eventLine(RecordingEvent::folderFailed, failure(error, store_.root)));
         end(Failed{couldNotSave()});
         return;
     }
@@ -522,7 +519,7 @@ void RecordingReader::respelled() {
         keepFolder();
         store_.saveTranscript(run.record, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(eventLine(RecordingEvent::transcriptSaveFailed, failure(error)));
+        log_(eventLine(RecordingEvent::transcriptSaveFailed, failure(error, store_.root)));
         removed();
         end(Failed{couldNotSave()});
         return;
@@ -552,7 +549,7 @@ void RecordingReader::written(Written notes) {
         services_.saveNotes(notes.page, *run.folder);
         if (notes.writer) store_.saveNotesWriter(notes.writer, *run.folder);
     } catch (const std::exception& error) {
-        log_(eventLine(RecordingEvent::notesSaveFailed, failure(error)));
+        log_(eventLine(RecordingEvent::notesSaveFailed, failure(error, store_.root)));
         end(Failed{couldNotSave()});
         return;
     }
@@ -560,7 +557,7 @@ void RecordingReader::written(Written notes) {
     try {
         store_.saveTopic(notes.notes ? notes.notes->title() : std::nullopt, *run.folder, services_.timeZone);
     } catch (const std::exception& error) {
-        log_(eventLine(RecordingEvent::titleNotSaved, failure(error)));
+        log_(eventLine(RecordingEvent::titleNotSaved, failure(error, store_.root)));
     }
     log_(eventLine(RecordingEvent::notesSaved, fmt::format("{:.0f}", since(run.notesStart))));
     std::filesystem::path folder = *run.folder;

@@ -19,6 +19,7 @@
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/BackgroundWork.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
@@ -155,6 +156,20 @@ int RecordingReplay::status(const RecordingReader::Outcome& outcome) {
     return saved && !saved->readInPart ? 0 : 1;
 }
 
+std::vector<std::string> RecordingReplay::ending(const RecordingReader::Outcome& outcome) {
+    std::vector<std::string> lines;
+    if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome)) {
+        lines.push_back("saved: " + std::to_string(saved->record.segments.size()) + " lines, " +
+                        std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
+        if (saved->record.segments.empty()) lines.emplace_back(MeetingFiles::nothingHeardLine);
+        // Saved, but not the whole recording: the status says so as well as the line.
+        if (saved->readInPart) lines.push_back(*saved->readInPart);
+    } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
+        lines.push_back(failed->sentence);
+    }
+    return lines;
+}
+
 int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes) {
     QCoreApplication application(argc, argv);
     int status = 1;
@@ -176,14 +191,7 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
         };
         QTimer::singleShot(0, &application, [&] {
             reader.read(request.file, request.startedAt, [&](RecordingReader::Outcome outcome) {
-                if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome)) {
-                    say("saved: " + std::to_string(saved->record.segments.size()) + " lines, " +
-                        std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
-                    // Saved, but not the whole recording: the status says so as well as the line.
-                    if (saved->readInPart) say(*saved->readInPart);
-                } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
-                    say(failed->sentence);
-                }
+                for (const auto& line : ending(outcome)) say(line);
                 status = RecordingReplay::status(outcome);
                 QCoreApplication::exit(status);
             });

@@ -45,6 +45,9 @@ struct RecordingReplay {
     // The exit status of a reading: 0 only for a call saved with all of its recording heard; a
     // call saved in part, a failure or a stop is 1.
     static int status(const RecordingReader::Outcome& outcome);
+    // The lines printed at the end of a reading: what was saved, or why not; a call in which nothing
+    // was heard says so, as its notes page does.
+    static std::vector<std::string> ending(const RecordingReader::Outcome& outcome);
 
     // The speech setup without the notes controller: the call language of the settings
     // (dictation.locale, en_US when absent) when the engine has its model.

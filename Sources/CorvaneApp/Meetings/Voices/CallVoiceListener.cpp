@@ -10,6 +10,7 @@
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "CorvaneDiarizer/VoiceModels.hpp"
+#include "Foundation/Locations.hpp"
 
 namespace corvane {
 
@@ -92,10 +93,14 @@ CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log,
         auto config = DiarizerConfig::preset(CallVoiceModel::kPreset);
         if (!config) throw std::runtime_error("no preset " + std::string(CallVoiceModel::kPreset));
         VoiceModels models = makeVoiceModels(encoderFolder);
-        if (log && models.encoder) log(eventLine(VoiceEvent::speakerEncoder, encoderFolder->string()));
+        // The model's folder is named from "~": the line is logged on every call and pasted into
+        // reports, which need not carry the person's account name.
+        if (log && models.encoder)
+            log(eventLine(VoiceEvent::speakerEncoder, locations::homeAsTilde(encoderFolder->string())));
         if (log && !models.encoder)
-            log(eventLine(VoiceEvent::voiceEmbedder,
-                          models.encoderRefusal.empty() ? std::string() : " (" + models.encoderRefusal + ")"));
+            log(eventLine(VoiceEvent::voiceEmbedder, models.encoderRefusal.empty()
+                                                         ? std::string()
+                                                         : " (" + locations::homeAsTilde(models.encoderRefusal) + ")"));
         return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));
     };
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -11,8 +12,10 @@
 #include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingEvents.hpp"
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
 #include "CorvaneApp/Meetings/Voices/VoiceEvents.hpp"
 #include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingFixedLines.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/LogEvents.hpp"
@@ -46,6 +49,8 @@ public:
         double mostBehind = 0;  // the most it was ever behind, as the reader asked
         int64_t looks = 0;      // how often the reader asked how far behind it is
         int64_t takes = 0;      // how often the track took what waited in its input
+        // Hears as an engine does: one line for the whole sound where any of it is loud, none for silence.
+        bool loudOnly = false;
     };
 
     ScriptedTrack(std::shared_ptr<Seen> seen, Reader::OnEvent onEvent) : seen_(std::move(seen)), onEvent_(onEvent) {}
@@ -123,6 +128,10 @@ private:
         double before = seen_->seconds;
         seen_->seconds += input.seconds();
         copy_.push(input);
+        if (seen_->loudOnly) {
+            loud_ = loud_ || input.level() > 0.01F;
+            return;
+        }
         if (std::floor(seen_->seconds) > std::floor(before)) {
             double n = std::floor(seen_->seconds);
             std::string text = "second " + std::to_string(static_cast<int>(n));
@@ -134,7 +143,9 @@ private:
         if (!done_) return;
         // The last part of a second, which the resampler may leave a little short, is a line too.
         double said = std::floor(seen_->seconds);
-        if (seen_->seconds - said > 0.5) {
+        if (seen_->loudOnly) {
+            if (loud_) onEvent_(MeetingSegment(MeetingSpeaker::them, 0, seen_->seconds, "a tone"));
+        } else if (seen_->seconds - said > 0.5) {
             words_.push_back({"second", said, said + 0.5});
             onEvent_(MeetingSegment(MeetingSpeaker::them, said, seen_->seconds,
                                     "second " + std::to_string(static_cast<int>(said) + 1)));
@@ -155,6 +166,7 @@ private:
     std::unique_ptr<QTimer> pump_;
     std::deque<AnalyzerInput> queue_;
     double allowance_ = 0;
+    bool loud_ = false;
     std::chrono::steady_clock::time_point lastTick_;
     std::function<void()> done_;
     std::vector<CallLanguageFollow::Timed> words_;
@@ -348,7 +360,6 @@ TEST_F(RecordingReaderTest, TheDatingWordFollowsWhichDatesExist) {
 }
 
 TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
-    auto shortFile = tone("short.wav", 0.8);
     test::writeFile(home.root() / "notes.mp3", "not a sound\n");
     struct Case {
         std::filesystem::path file;
@@ -357,7 +368,6 @@ TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
         RecordingEvent event;
         std::string detail;  // the first, where the event's line has one
     } cases[] = {
-        {shortFile, true, RecordingImport::unreadable("short.wav"), RecordingEvent::noSound, ""},
         {home.root() / "notes.mp3", true, RecordingImport::unreadable("notes.mp3"), RecordingEvent::notSound, "mp3"},
         {home.root() / "gone.m4a", true, RecordingImport::missing("gone.m4a"), RecordingEvent::fileMissing, ""},
         {tone("fine.wav", 2), false, "The speech model isn't installed for your language yet.", RecordingEvent::opened,
@@ -375,6 +385,54 @@ TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
         EXPECT_TRUE(logged(c.event, c.detail));
         EXPECT_EQ(folderCount(), 0U);
         EXPECT_FALSE(seen->begun);
+    }
+}
+
+// However short, a file that opens as sound is read and saved as a call; one in which nothing was
+// heard says so, as a long silent one does.
+TEST_F(RecordingReaderTest, AShortOrEmptyRecordingIsReadAndASilentOneSaysNothingWasHeard) {
+    struct Case {
+        const char* name;
+        double seconds;
+        bool loud;
+    } cases[] = {
+        {"empty.wav", 0, false}, {"tenth.wav", 0.1, false},      {"short.wav", 0.3, false},
+        {"tone.wav", 0.3, true}, {"longer-tone.wav", 0.8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path file = home.root() / c.name;
+        if (c.loud) {
+            file = tone(c.name, c.seconds);
+        } else {
+            auto made = test::ChildProcess::run("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", file.string(),
+                                                        "trim", "0", std::to_string(c.seconds)});
+            ASSERT_EQ(made.exitStatus, 0) << made.err;
+        }
+        log.clear();
+        seen = std::make_shared<ScriptedTrack::Seen>();
+        seen->loudOnly = true;
+        auto r = reader();
+        auto outcome = read(*r, file);
+        auto* saved = std::get_if<Reader::Saved>(&outcome);
+        ASSERT_NE(saved, nullptr) << (std::holds_alternative<Reader::Failed>(outcome)
+                                          ? std::get<Reader::Failed>(outcome).sentence
+                                          : std::string("stopped"));
+        EXPECT_TRUE(seen->finished);
+        EXPECT_NEAR(seen->seconds, c.seconds, 0.05);
+        EXPECT_EQ(saved->record.segments.size(), c.loud ? 1U : 0U);
+        EXPECT_FALSE(saved->readInPart);
+        EXPECT_FALSE(logged(RecordingEvent::noSound) || logged(RecordingEvent::notSound, "wav"));
+        EXPECT_TRUE(logged(RecordingEvent::lines, c.loud ? "1" : "0"));
+        auto stored = MeetingStore(root).loadRecord(saved->folder);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->segments.size(), c.loud ? 1U : 0U);
+        EXPECT_TRUE(stored->endedAt);
+        const auto ending = RecordingReplay::ending(outcome);
+        const bool saysNothingHeard =
+            std::find(ending.begin(), ending.end(), MeetingFiles::nothingHeardLine) != ending.end();
+        EXPECT_EQ(saysNothingHeard, !c.loud);
+        EXPECT_EQ(RecordingReplay::status(outcome), 0);
     }
 }
 
@@ -475,9 +533,13 @@ TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
         EXPECT_EQ(failed->sentence, "Corvane couldn't save the notes in your Meetings folder.");
         EXPECT_TRUE(logged(RecordingEvent::transcriptSaveFailed));
         EXPECT_EQ(folderCount(), 0U);
-        // The line names the folder from the home folder on, never by the home folder's own path.
-        for (const auto& line : test::eventLines(log, RecordingEvent::transcriptSaveFailed)) {
-            EXPECT_NE(line.find("~/Meetings/"), std::string::npos) << line;
+        // The line names the file from the calls folder on, never by the home folder's own path.
+        const auto lines = test::eventLines(log, RecordingEvent::transcriptSaveFailed);
+        EXPECT_FALSE(lines.empty());
+        for (const auto& line : lines) {
+            EXPECT_NE(line.find(" Meetings/" + folders.back().filename().string() + "/meeting.json"), std::string::npos)
+                << line;
+            EXPECT_EQ(line.find("~/Meetings"), std::string::npos) << line;
             EXPECT_EQ(line.find(home.root().string()), std::string::npos) << line;
         }
     }

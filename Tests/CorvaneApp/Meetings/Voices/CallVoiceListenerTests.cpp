@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
+#include "CorvaneApp/Meetings/Voices/VoiceEvents.hpp"
+#include "Support/LogEvents.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -195,6 +198,21 @@ TEST(CallVoiceListenerTest, EveryFailureEndsTheTellingApartWithItsReason) {
         EXPECT_EQ(report.spans.size(), c.spans) << "spans found before the failure are kept";
         EXPECT_DOUBLE_EQ(report.audioSeconds, c.seconds);
     }
+}
+
+// The line saying which model tells the voices apart names its folder from "~", not the person's home.
+TEST(CallVoiceListenerTest, TheModelsLineNamesItsFolderFromTheHome) {
+    test::TemporaryHome home;
+    const auto folder = home.root() / ".local/share/Corvane/Models/voice-encoder";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> lines;
+    auto loader =
+        CallVoiceListener::standardLoader([&lines](const std::string& line) { lines.push_back(line); }, folder);
+    ASSERT_NE(loader(), nullptr);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(test::hasEventLine(lines, VoiceEvent::voiceEmbedder)) << lines[0];
+    EXPECT_NE(lines[0].find(" in ~/.local/share/Corvane/Models/voice-encoder"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find(home.root().string()), std::string::npos) << lines[0];
 }
 
 TEST(CallVoiceListenerTest, AListenerNeverStartedReportsNothingAtOnce) {
