@@ -9,8 +9,8 @@
 #include <string>
 
 #include "CorvaneDiarizer/DiarizerError.hpp"
-#include "Foundation/AtomicFile.hpp"
 #include "Platform/AudioFeatures/LogMelFrontEnd.hpp"
+#include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 
@@ -27,10 +27,6 @@ namespace {
 constexpr int64_t kGates = 4 * VoiceEncoder::hidden;
 // The sums run sixteen gates at a time.
 static_assert(kGates % 16 == 0 && VoiceEncoder::dims % 16 == 0);
-
-[[noreturn]] void refuseEncoder(const std::string& why) {
-    throw DiarizerError(DiarizerError::Case::modelLoadFailed, why);
-}
 
 // Eight floats in one vector register (two on processors without AVX).
 using Lane = float __attribute__((vector_size(32)));
@@ -108,22 +104,55 @@ inline float exponential(float x) {
 }  // namespace
 
 std::shared_ptr<const VoiceEncoder> VoiceEncoder::load(const std::filesystem::path& file) {
-    const std::optional<std::string> read = readWholeFile(file);
-    if (!read) refuseEncoder("cannot read " + file.string());
-    const std::span<const std::byte> bytes = std::as_bytes(std::span(*read));
+    const auto refuse = [&](const std::string& why) { throw VoiceEncoderRefusal(file, why); };
+    // Mapped, not read: a huge file in its place costs nothing until its size is refused below.
+    std::unique_ptr<MappedModelFile> mapped;
     std::map<std::string, SafetensorsTensor> tensors;
     try {
-        tensors = readSafetensorsHeader(bytes);
+        mapped = std::make_unique<MappedModelFile>(file);
+        tensors = readSafetensorsHeader(mapped->bytes());
     } catch (const WhisperFileError& error) {
-        refuseEncoder(file.filename().string() + ": " + error.what());
+        // The reasons come named for the file they were found in (the header's reader names the
+        // Whisper model's): this message names the file already.
+        std::string why = error.what();
+        for (const std::string& named : {file.filename().string() + ": ", std::string("model.safetensors: ")})
+            if (why.starts_with(named)) why.erase(0, named.size());
+        refuse(why);
     }
-    const auto take = [&](const std::string& name, std::vector<int64_t> shape) {
+    const std::span<const std::byte> bytes = mapped->bytes();
+    // Every tensor the network takes, checked by name, type and shape before any is read.
+    std::vector<std::pair<std::string, std::vector<int64_t>>> wanted;
+    for (int64_t l = 0; l < layers; ++l) {
+        const std::string suffix = "_l" + std::to_string(l);
+        wanted.push_back({"lstm.weight_ih" + suffix, {kGates, l == 0 ? melBands : hidden}});
+        wanted.push_back({"lstm.weight_hh" + suffix, {kGates, hidden}});
+        wanted.push_back({"lstm.bias_ih" + suffix, {kGates}});
+        wanted.push_back({"lstm.bias_hh" + suffix, {kGates}});
+    }
+    wanted.push_back({"linear.weight", {dims, hidden}});
+    wanted.push_back({"linear.bias", {dims}});
+    uint64_t weightBytes = 0;
+    for (const auto& [name, shape] : wanted) {
         const auto found = tensors.find(name);
-        if (found == tensors.end()) refuseEncoder(file.filename().string() + " has no " + name);
+        if (found == tensors.end()) refuse("it has no " + name);
         if (found->second.type != TensorType::float32 || found->second.shape != shape)
-            refuseEncoder(file.filename().string() + ": " + name + " is not the voice encoder's");
-        std::vector<float> values((found->second.end - found->second.begin) / sizeof(float));
-        std::memcpy(values.data(), bytes.data() + found->second.begin, values.size() * sizeof(float));
+            refuse(name + " is not the voice encoder's");
+        weightBytes += found->second.end - found->second.begin;
+    }
+    // The file is its header and these weights, nothing more: any other byte count is not the
+    // encoder's file, whatever its header says.
+    uint64_t headerBytes = 0;
+    for (int i = 7; i >= 0; --i) headerBytes = (headerBytes << 8) | static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+    if (bytes.size() != 8 + headerBytes + weightBytes)
+        refuse("it holds " + std::to_string(bytes.size()) + " bytes where its header and weights take " +
+               std::to_string(8 + headerBytes + weightBytes));
+    const auto take = [&](const std::string& name, std::vector<int64_t>) {
+        const SafetensorsTensor& tensor = tensors.at(name);
+        std::vector<float> values((tensor.end - tensor.begin) / sizeof(float));
+        std::memcpy(values.data(), bytes.data() + tensor.begin, values.size() * sizeof(float));
+        // A weight that is not a number would make every description NaN, and every voice one.
+        if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
+            refuse("the voice encoder file is damaged: " + name + " holds a value that is not a number");
         return values;
     };
     // Row-major (rows × columns) to (columns × rows).

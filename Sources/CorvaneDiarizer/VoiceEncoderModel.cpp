@@ -94,10 +94,11 @@ VoiceEncoderModel::VoiceEncoderModel(std::shared_ptr<const VoiceEncoder> encoder
 
 std::shared_ptr<DiarizationModel> VoiceEncoderModel::load(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / fileName;
+    // Only a name that is not there at all is "no encoder": anything else in its place (a FIFO,
+    // a folder) is the encoder's reader's to refuse with its reason.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        throw DiarizerError(DiarizerError::Case::modelLoadFailed,
-                            "no " + std::string(fileName) + " in " + folder.string());
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        throw VoiceEncoderRefusal(file, "there is no such file");
     return std::make_shared<VoiceEncoderModel>(VoiceEncoder::load(file));
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -96,39 +99,86 @@ TEST(VoiceEncoder, AFolderWithoutTheEncodersWeightsIsRefusedWithItsReason) {
         tensors[name] = tensor;
         return tensors;
     };
+    // A copy of the encoder's file with `change` made to its bytes.
+    const auto changed = [](std::function<void(std::string&)> change) {
+        return [change](const fs::path& folder) {
+            const fs::path path = folder / VoiceEncoderModel::fileName;
+            writeSafetensors(path, encoderTensors());
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            change(bytes);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        };
+    };
     const std::string file = VoiceEncoderModel::fileName;
+    // The size of a whole encoder's file: its header and its weights.
+    const std::string whole = [&] {
+        Folder probe;
+        writeSafetensors(probe.path / file, encoderTensors());
+        return std::to_string(fs::file_size(probe.path / file));
+    }();
+    const std::string oneMore = std::to_string(std::stoull(whole) + 1);
     for (const Case& c : std::vector<Case>{
-             {"no file", [](const fs::path&) {}, "no " + file + " in "},
+             {"no file", [](const fs::path&) {}, "there is no such file"},
              {"not safetensors", [&](const fs::path& folder) { std::ofstream(folder / file) << "not a model at all"; },
-              file + ": "},
+              "the header's length runs past the file's end"},
              {"a tensor missing",
               [&](const fs::path& folder) { writeSafetensors(folder / file, without("lstm.bias_hh_l2")); },
-              file + " has no lstm.bias_hh_l2"},
+              "it has no lstm.bias_hh_l2"},
              {"a tensor of another shape",
               [&](const fs::path& folder) {
                   writeSafetensors(folder / file, reshaped("lstm.weight_ih_l0", {"F32", {1024, 80}}));
               },
-              file + ": lstm.weight_ih_l0 is not the voice encoder's"},
+              "lstm.weight_ih_l0 is not the voice encoder's"},
              {"half floats",
               [&](const fs::path& folder) {
                   writeSafetensors(folder / file, reshaped("linear.bias", {"F16", {256}}));
               },
-              file + ": linear.bias is not the voice encoder's"},
+              "linear.bias is not the voice encoder's"},
+             {"a FIFO", [&](const fs::path& folder) { ASSERT_EQ(::mkfifo((folder / file).c_str(), 0600), 0); },
+              "is not a regular file"},
+             {"a folder", [&](const fs::path& folder) { fs::create_directory(folder / file); },
+              "is a folder, not a file"},
+             {"an empty file", [&](const fs::path& folder) { std::ofstream{folder / file}; }, "is empty"},
+             // 3 GB that take no disk: refused by its size alone, or the load would read them all.
+             {"a huge sparse file",
+              [&](const fs::path& folder) {
+                  writeSafetensors(folder / file, encoderTensors());
+                  fs::resize_file(folder / file, uint64_t{3} << 30);
+              },
+              "it holds 3221225472 bytes where its header and weights take " + whole},
+             {"a truncated file", changed([](std::string& bytes) { bytes.resize(bytes.size() - 4); }),
+              "tensor \"lstm.weight_ih_l2\" lies outside the file"},
+             {"a byte too many", changed([](std::string& bytes) { bytes += '\0'; }),
+              "it holds " + oneMore + " bytes where its header and weights take " + whole},
+             {"a weight that is not a number", changed([](std::string& bytes) {
+                  const float nan = std::nanf("");
+                  std::memcpy(bytes.data() + bytes.size() - 4, &nan, 4);
+              }),
+              "the voice encoder file is damaged: lstm.weight_ih_l2 holds a value that is not a number"},
+             {"an infinite weight", changed([](std::string& bytes) {
+                  const float infinite = INFINITY;
+                  std::memcpy(bytes.data() + bytes.size() - 4, &infinite, 4);
+              }),
+              "the voice encoder file is damaged: lstm.weight_ih_l2 holds a value that is not a number"},
          }) {
         Folder folder;
         c.make(folder.path);
+        const std::string refusal =
+            "The voice encoder file " + (folder.path / file).string() + " could not be read: " + c.refusal;
         try {
             VoiceEncoderModel::load(folder.path);
             ADD_FAILURE() << c.name << " was loaded";
         } catch (const DiarizerError& error) {
             EXPECT_EQ(error.kind(), DiarizerError::Case::modelLoadFailed) << c.name;
-            EXPECT_EQ(error.message().rfind(c.refusal, 0), 0u) << c.name << ": " << error.message();
+            EXPECT_EQ(error.message().rfind(refusal, 0), 0u) << c.name << ": " << error.message();
         }
         // The listener falls back to the embedder and says why.
         const VoiceModels models = makeVoiceModels(folder.path);
         EXPECT_FALSE(models.encoder) << c.name;
         EXPECT_NE(dynamic_cast<VoiceEmbedder*>(models.model.get()), nullptr) << c.name;
-        EXPECT_EQ(models.encoderRefusal.rfind(c.refusal, 0), 0u) << c.name << ": " << models.encoderRefusal;
+        EXPECT_EQ(models.encoderRefusal.rfind(refusal, 0), 0u) << c.name << ": " << models.encoderRefusal;
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include <span>
 
-#include "Foundation/AtomicFile.hpp"
 #include "Foundation/UniqueFd.hpp"
+#include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 #include "Platform/Speech/Whisper/Files/WhisperConfig.hpp"
@@ -45,11 +45,12 @@ std::optional<std::string> weightsProblem(const std::filesystem::path& path) {
 std::optional<SpeechModelFailure> checkModelFolder(const std::filesystem::path& folder) {
     if (auto failure = SpeechModelInstall::checkChosenFolder(folder)) return failure;
     try {
-        auto config = readWholeFile(folder / "config.json");
-        auto generation = readWholeFile(folder / "generation_config.json");
-        if (!config || !generation) return refused("the configuration does not read");
-        const WhisperConfig network = parseWhisperConfig(*config);
-        parseWhisperGenerationConfig(*generation, network);
+        // Capped and refused unless regular before any read: a huge or endless file in their place
+        // would otherwise be read whole into the program itself.
+        const std::string config = readModelTextFile(folder / "config.json");
+        const std::string generation = readModelTextFile(folder / "generation_config.json");
+        const WhisperConfig network = parseWhisperConfig(config);
+        parseWhisperGenerationConfig(generation, network);
         WhisperTokenizer::load(folder);
     } catch (const WhisperFileError& error) {
         return refused(error.what());

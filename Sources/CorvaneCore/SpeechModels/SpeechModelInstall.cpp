@@ -54,13 +54,24 @@ bool hasNeeded(const std::set<std::string>& names) {
     return names.count("tokenizer.json") || (names.count("vocab.json") && names.count("merges.txt"));
 }
 
+// Checked through the descriptor it is read by, opened without waiting: a FIFO or a huge file put
+// in its place between a check and the read is never read.
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& path) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > static_cast<uint64_t>(kLargestJsonRead)) return std::nullopt;
-    auto text = readWholeFile(path);
-    if (!text) return std::nullopt;
-    return parseJson(*text);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat facts {};
+    if (!fd || ::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > kLargestJsonRead)
+        return std::nullopt;
+    std::string text(static_cast<size_t>(facts.st_size), '\0');
+    size_t at = 0;
+    while (at < text.size()) {
+        const ssize_t got = ::read(fd.get(), text.data() + at, text.size() - at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        at += static_cast<size_t>(got);
+    }
+    text.resize(at);
+    return parseJson(text);
 }
 
 bool isReadable(const std::filesystem::path& path) {

@@ -4,14 +4,16 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 
 namespace corvane {
 
 namespace {
 
-// A header larger than this is no model's: it would only be read to be refused.
-constexpr uint64_t kMaxHeaderBytes = 100u << 20;
+// A header larger than this is no model's (Whisper large's names its tensors in about 150 kB): it
+// would only be parsed, at many times its size, to be refused.
+constexpr uint64_t kMaxHeaderBytes = kMaxModelTextBytes;
 
 [[noreturn]] void refuse(const std::string& why) { throw WhisperFileError("model.safetensors: " + why); }
 
@@ -30,7 +32,9 @@ std::map<std::string, SafetensorsTensor> readSafetensorsHeader(std::span<const s
     if (file.size() < 8) refuse("the file is shorter than its header's length");
     uint64_t length = 0;
     for (int i = 7; i >= 0; --i) length = (length << 8) | static_cast<uint8_t>(file[static_cast<std::size_t>(i)]);
-    if (length > kMaxHeaderBytes || length > file.size() - 8) refuse("the header's length runs past the file's end");
+    if (length > file.size() - 8) refuse("the header's length runs past the file's end");
+    if (length > kMaxHeaderBytes)
+        refuse("the header's length (" + std::to_string(length) + " bytes) is more than any model's header takes");
     const uint64_t dataStart = 8 + length;
     const uint64_t dataSize = file.size() - dataStart;
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Sha256.hpp"
@@ -330,6 +331,37 @@ TEST_F(SpeechModelFolderTest, AChosenFolderMustHoldAWhisperModel) {
         EXPECT_EQ(failure->problem, SpeechModelProblem::notAModelFolder);
     }
     EXPECT_TRUE(install::checkChosenFolder(home.root() / "nowhere"));
+}
+
+// A configuration that is not a file to read (a FIFO, a folder, 3 GB that take no disk) is
+// refused from what its descriptor says, before a read: none hangs the check or fills the memory.
+TEST_F(SpeechModelFolderTest, AChosenFolderWhoseConfigurationIsNoFileIsRefusedUnread) {
+    const auto folder = home.root() / "chosen";
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+        {"a huge sparse file",
+         [](const std::filesystem::path& file) {
+             test::writeFile(file, "{}");
+             std::filesystem::resize_file(file, uint64_t{3} << 30);
+         }},
+    };
+    for (const auto& c : cases)
+        for (const char* name : {"config.json", "generation_config.json"}) {
+            SCOPED_TRACE(std::string(c.name) + " as " + name);
+            std::filesystem::remove_all(folder);
+            auto files = modelFiles();
+            files.erase("tokenizer.json");
+            files.erase(name);
+            for (const auto& [file, content] : files) test::writeFile(folder / file, content);
+            c.make(folder / name);
+            auto failure = install::checkChosenFolder(folder);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->problem, SpeechModelProblem::notAModelFolder);
+        }
 }
 
 }  // namespace

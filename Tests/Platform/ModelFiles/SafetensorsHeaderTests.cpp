@@ -44,6 +44,8 @@ TEST(SafetensorsHeaderTest, RefusesHeadersThatDoNotAddUp) {
     const std::vector<Case> cases{
         {"length past the end", R"({})", 0, 1000, "past the file's end"},
         {"a huge length", R"({})", 0, uint64_t{1} << 62, "past the file's end"},
+        // Inside the file, but more than any model's header: refused before it is parsed.
+        {"a header past the cap", R"({})", (16u << 20) + 8, (16u << 20) + 8, "more than any model's header"},
         {"not JSON", R"({"a":)", 0, {}, "not JSON"},
         {"not an object", R"([1,2])", 0, {}, "not a JSON object"},
         {"no dtype", R"({"a":{"shape":[1],"data_offsets":[0,4]}})", 4, {}, "no dtype"},

@@ -4,6 +4,7 @@
 #include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -28,6 +29,8 @@ std::optional<std::string> CallVoiceModel::encoderRefusal(const std::filesystem:
     try {
         VoiceEncoderModel::load(folder);
         return std::nullopt;
+    } catch (const VoiceEncoderRefusal& refusal) {
+        return l10n::tr("The voice encoder file %@ could not be read: %@", {refusal.file().string(), refusal.reason()});
     } catch (const DiarizerError& error) {
         return error.message();
     }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 
 namespace corvane {
@@ -73,13 +74,7 @@ nlohmann::json parseJson(std::string_view text, const std::string& file) {
     }
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw WhisperFileError(path.filename().string() + ": cannot be read");
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string readWhole(const std::filesystem::path& path) { return readModelTextFile(path); }
 
 enum class CharClass { letter, number, space, other };
 
@@ -221,18 +216,19 @@ WhisperTokenizer WhisperTokenizer::fromTokenizerJson(std::string_view json) {
 }
 
 WhisperTokenizer WhisperTokenizer::load(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(folder / "vocab.json", error)) {
-        const auto added = std::filesystem::is_regular_file(folder / "added_tokens.json", error)
-                               ? readWhole(folder / "added_tokens.json")
-                               : std::string();
-        const auto merges = std::filesystem::is_regular_file(folder / "merges.txt", error)
-                                ? readWhole(folder / "merges.txt")
-                                : std::string();
+    // A name that is there but not a regular file (a FIFO, a folder) is refused by the reader, not
+    // passed over: a tokenizer without its merges would read every word wrong.
+    const auto there = [&](const char* name) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(folder / name, error)) ||
+               std::filesystem::exists(folder / name, error);
+    };
+    if (there("vocab.json")) {
+        const auto added = there("added_tokens.json") ? readWhole(folder / "added_tokens.json") : std::string();
+        const auto merges = there("merges.txt") ? readWhole(folder / "merges.txt") : std::string();
         return fromVocabulary(readWhole(folder / "vocab.json"), added, merges);
     }
-    if (std::filesystem::is_regular_file(folder / "tokenizer.json", error))
-        return fromTokenizerJson(readWhole(folder / "tokenizer.json"));
+    if (there("tokenizer.json")) return fromTokenizerJson(readWhole(folder / "tokenizer.json"));
     throw WhisperFileError("the model has neither vocab.json nor tokenizer.json");
 }
 

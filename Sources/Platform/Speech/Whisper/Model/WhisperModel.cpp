@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 #include "Platform/Speech/Whisper/Files/WhisperConfig.hpp"
@@ -44,50 +45,12 @@ void useThreadsPerCall() {
     set = true;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw WhisperError(path.filename().string() + " cannot be read");
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            ::close(fd);
-            throw WhisperError(path.filename().string() + " cannot be read");
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
+// The model's small files, capped and refused unless regular (load makes their WhisperFileError
+// the model's own error).
+std::string readWhole(const std::filesystem::path& path) { return readModelTextFile(path); }
 
 // The weights file, mapped read-only: float32 tensors point straight into it.
-class MappedFile {
-public:
-    explicit MappedFile(const std::filesystem::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw WhisperError(path.filename().string() + " cannot be read");
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
-            ::close(fd);
-            throw WhisperError(path.filename().string() + " is empty");
-        }
-        size_ = static_cast<std::size_t>(info.st_size);
-        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-        ::close(fd);
-        if (data == MAP_FAILED) throw WhisperError(path.filename().string() + " cannot be mapped");
-        data_ = static_cast<std::byte*>(data);
-    }
-    ~MappedFile() { ::munmap(data_, size_); }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    std::span<const std::byte> bytes() const { return {data_, size_}; }
-
-private:
-    std::byte* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+using MappedFile = MappedModelFile;
 
 struct Norm {
     at::Tensor weight, bias;

@@ -468,7 +468,9 @@ TEST_F(VoicePageTest, AVoiceModelFolderIsTakenOnlyWithTheEncoderInItAndStopUsing
 
     press("Use a voice model folder");
     EXPECT_FALSE(store_->value(key));
-    EXPECT_TRUE(has(notes(), "Corvane can't use that folder: no voice-encoder.safetensors in " + empty.string()));
+    EXPECT_TRUE(has(notes(), "Corvane can't use that folder: The voice encoder file " +
+                                 (empty / "voice-encoder.safetensors").string() +
+                                 " could not be read: there is no such file"));
 
     offered = encoder.folder;
     press("Use a voice model folder");

@@ -1,6 +1,13 @@
 // The tokenizer on whisper-tiny's own vocabulary: known ids read as their bytes, text is encoded
 // into the same ids, and both of the hub's forms of the vocabulary agree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "Platform/ModelFiles/WhisperFileError.hpp"
 #include "Platform/Speech/Whisper/Files/WhisperTokenizer.hpp"
@@ -85,6 +92,46 @@ TEST(WhisperTokenizerTest, RefusesBrokenVocabularies) {
     EXPECT_THROW(WhisperTokenizer::fromTokenizerJson(R"({"model":{}})"), WhisperFileError);
     test::TemporaryFolder empty;
     EXPECT_THROW(WhisperTokenizer::load(empty.path()), WhisperFileError);
+}
+
+// A folder whose tokenizer files are there but not files to read: each is refused by name before
+// a byte is read, none passed over (a FIFO for merges.txt would leave every word unmerged).
+TEST(WhisperTokenizerTest, RefusesFilesThatAreNotTheirsToReadBeforeReadingThem) {
+    const auto fifo = [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+    const auto sparse = [](const std::filesystem::path& file) {
+        std::ofstream{file};
+        // 3 GB that take no disk: a read of them would fill the memory.
+        std::filesystem::resize_file(file, uint64_t{3} << 30);
+    };
+    const auto folder = [](const std::filesystem::path& file) { std::filesystem::create_directory(file); };
+    const auto vocabulary = [](const std::filesystem::path& file) { std::ofstream(file) << R"({"a":1,"b":2})"; };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::function<void(const std::filesystem::path&)>> files;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"merges.txt a FIFO", {{"vocab.json", vocabulary}, {"merges.txt", fifo}}, "merges.txt: is not a regular file"},
+        {"added_tokens.json a folder",
+         {{"vocab.json", vocabulary}, {"added_tokens.json", folder}},
+         "added_tokens.json: is a folder, not a file"},
+        {"vocab.json a FIFO", {{"vocab.json", fifo}}, "vocab.json: is not a regular file"},
+        {"vocab.json huge", {{"vocab.json", sparse}}, "vocab.json: holds 3221225472 bytes"},
+        {"merges.txt huge", {{"vocab.json", vocabulary}, {"merges.txt", sparse}}, "merges.txt: holds 3221225472 bytes"},
+        {"tokenizer.json huge", {{"tokenizer.json", sparse}}, "tokenizer.json: holds 3221225472 bytes"},
+        {"tokenizer.json a FIFO", {{"tokenizer.json", fifo}}, "tokenizer.json: is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TemporaryFolder model;
+        for (const auto& [name, make] : c.files) make(model.path() / name);
+        try {
+            WhisperTokenizer::load(model.path());
+            ADD_FAILURE() << "accepted";
+        } catch (const WhisperFileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.reason, 0), 0u) << error.what();
+        }
+    }
 }
 
 }  // namespace
