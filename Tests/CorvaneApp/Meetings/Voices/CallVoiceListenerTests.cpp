@@ -211,7 +211,7 @@ TEST(CallVoiceListenerTest, TheModelsLineNamesItsFolderFromTheHome) {
     ASSERT_NE(loader(), nullptr);
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_TRUE(test::hasEventLine(lines, VoiceEvent::voiceEmbedder)) << lines[0];
-    EXPECT_NE(lines[0].find(" in ~/.local/share/Corvane/Models/voice-encoder"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" ~/.local/share/Corvane/Models/voice-encoder/"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find(home.root().string()), std::string::npos) << lines[0];
 }
 
