@@ -26,7 +26,9 @@ bool matches(std::string_view search, const MeetingRecord& record, const std::op
     texts.reserve(2 + record.segments.size() + record.jots.size());
     texts.push_back(head(MeetingFiles::title(record, false), longestSearchedLine));
     texts.push_back(head(page.value_or(std::string()), longestSearchedPage));
-    for (const auto& segment : record.segments) texts.push_back(head(segment.text, longestSearchedLine));
+    // An echo is the other side's words, found on their own line.
+    for (const auto& segment : record.segments)
+        if (!segment.echo) texts.push_back(head(segment.text, longestSearchedLine));
     for (const auto& jot : record.jots) texts.push_back(head(jot.text, longestSearchedLine));
     return CallsCard::matches(search, texts);
 }

@@ -86,6 +86,7 @@ bool isEchoOf(const MeetingSegment& line, const HeardIndex& others) {
 std::vector<std::string> words(std::string_view text) { return text::foldedWords(text); }
 
 bool isEcho(const MeetingSegment& line, const std::vector<MeetingSegment>& others) {
+    if (line.echo) return true;
     std::vector<Heard> heard;
     heard.reserve(others.size());
     for (const auto& other : others) heard.push_back({&other, words(other.text)});
@@ -96,13 +97,49 @@ std::vector<MeetingSegment> removingEchoes(const std::vector<MeetingSegment>& se
     std::vector<Heard> heard;
     for (const auto& segment : segments)
         if (segment.speaker == MeetingSpeaker::them) heard.push_back({&segment, words(segment.text)});
-    if (heard.empty()) return segments;
     const HeardIndex them(std::move(heard));
     std::vector<MeetingSegment> result;
     result.reserve(segments.size());
-    for (const auto& segment : segments)
-        if (segment.speaker == MeetingSpeaker::them || !isEchoOf(segment, them)) result.push_back(segment);
+    for (const auto& segment : segments) {
+        if (segment.speaker == MeetingSpeaker::them) {
+            result.push_back(segment);
+        } else if (!segment.echo && !isEchoOf(segment, them)) {
+            result.push_back(segment);
+        }
+    }
     return result;
+}
+
+bool markEchoes(std::vector<MeetingSegment>& segments, double from, double through) {
+    const auto reaches = [](const MeetingSegment& line, double a, double b) {
+        return line.end >= a && line.start <= b;
+    };
+    const auto open = [&](const MeetingSegment& line) {
+        return line.speaker == MeetingSpeaker::me && !line.echo && reaches(line, from, through);
+    };
+    // The other side's lines are gathered only within the rules' widest tolerance of the lines
+    // judged.
+    double earliest = std::numeric_limits<double>::infinity();
+    double latest = -std::numeric_limits<double>::infinity();
+    bool any = false;
+    for (const auto& segment : segments)
+        if (open(segment)) {
+            any = true;
+            earliest = std::min(earliest, segment.start);
+            latest = std::max(latest, segment.end);
+        }
+    if (!any) return false;
+    const double reach = std::max(window, sameMoment);
+    std::vector<Heard> heard;
+    for (const auto& segment : segments)
+        if (segment.speaker == MeetingSpeaker::them && reaches(segment, earliest - reach, latest + reach))
+            heard.push_back({&segment, words(segment.text)});
+    if (heard.empty()) return false;
+    const HeardIndex them(std::move(heard));
+    bool marked = false;
+    for (auto& segment : segments)
+        if (open(segment) && isEchoOf(segment, them)) segment.echo = marked = true;
+    return marked;
 }
 
 }  // namespace corvane::MeetingEcho

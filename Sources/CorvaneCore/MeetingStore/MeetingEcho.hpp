@@ -27,10 +27,17 @@ struct Pair {
 // everything that is not a letter or a digit.
 std::vector<std::string> words(std::string_view text);
 
+// A line marked as an echo is one, whatever the other lines.
 bool isEcho(const MeetingSegment& line, const std::vector<MeetingSegment>& others);
 
-// The lines in order without the person's lines that echo the other side's.
+// The lines in order without the person's lines that echo the other side's: those marked, and, for
+// records written before lines were marked, those the rules find.
 std::vector<MeetingSegment> removingEchoes(const std::vector<MeetingSegment>& segments);
+
+// The person's lines not marked yet that reach into [from, through] marked when they echo the other
+// side's; a mark once set stays. Whether any line was marked. Only the lines near that stretch are
+// looked at, so marking as each line arrives stays cheap in a long call.
+bool markEchoes(std::vector<MeetingSegment>& segments, double from, double through);
 
 }  // namespace corvane::MeetingEcho
 

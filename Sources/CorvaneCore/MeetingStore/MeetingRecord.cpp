@@ -73,6 +73,7 @@ MeetingSegment readSegment(const nlohmann::json& value) {
     segment.end = json::requireNumber(value, "end");
     segment.text = json::requireString(value, "text");
     segment.person = json::optionalInt(value, "person");
+    segment.echo = json::optionalBool(value, "echo").value_or(false);
     return segment;
 }
 
@@ -82,6 +83,7 @@ nlohmann::json segmentJson(const MeetingSegment& segment) {
                              {"end", segment.end},
                              {"text", segment.text}};
     if (segment.person) object["person"] = *segment.person;
+    if (segment.echo) object["echo"] = true;
     return object;
 }
 

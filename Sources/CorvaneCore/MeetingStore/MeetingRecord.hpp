@@ -29,6 +29,9 @@ struct MeetingSegment {
     double end = 0;
     std::string text;
     std::optional<int64_t> person;  // the voice number speaker separation gave the line
+    // A line of the person found, when it entered the record, to be the other side's words heard
+    // again through the microphone: kept for the record of what was heard, read by no one.
+    bool echo = false;
 
     MeetingSegment() = default;
     // A line made here never ends before it starts (a stored line is read as it is).

@@ -124,6 +124,67 @@ TEST(MeetingEcho, LinesOfTheOtherSideOutOfOrderAreStillFoundNearTheirMoment) {
     }
 }
 
+TEST(MeetingEcho, ThePersonsLinesThatEchoTheOtherSideAreMarkedInPlace) {
+    // The other side's line, and the person's line heard by the microphone through a 150 ms room.
+    struct Case {
+        const char* what;
+        MeetingSegment them;
+        MeetingSegment me;
+        bool marked;
+    };
+    const std::vector<Case> cases{
+        {"echo, the same words", said(S::them, 10, 12.5, "we ship the release on friday"),
+         said(S::me, 10.15, 12.65, "we ship the release on friday"), true},
+        {"echo, only part of the line heard",
+         said(S::them, 10, 14, "we ship the release on friday after the last review"),
+         said(S::me, 10.15, 12.15, "the release on friday after"), true},
+        {"echo of a short line", said(S::them, 10, 10.5, "Okay."), said(S::me, 10.15, 10.65, "okay"), true},
+        {"a real reply with some of the same words", said(S::them, 10, 12, "are you coming on friday"),
+         said(S::me, 12.3, 14, "yes I am coming on friday for sure"), false},
+        {"the same words too late to be an echo", said(S::them, 10, 12.5, "we ship the release on friday"),
+         said(S::me, 16, 18.5, "we ship the release on friday"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Either side's line may reach the record first; the lines around the one arriving are judged.
+        for (const bool themFirst : {true, false}) {
+            SCOPED_TRACE(themFirst ? "the other side first" : "the person first");
+            std::vector<MeetingSegment> lines =
+                themFirst ? std::vector<MeetingSegment>{c.them, c.me} : std::vector<MeetingSegment>{c.me, c.them};
+            const auto& arriving = lines[1];
+            const double from = arriving.start - MeetingEcho::window, through = arriving.end + MeetingEcho::window;
+            EXPECT_EQ(MeetingEcho::markEchoes(lines, from, through), c.marked);
+            const auto& me = lines[themFirst ? 1 : 0];
+            const auto& them = lines[themFirst ? 0 : 1];
+            EXPECT_EQ(me.echo, c.marked);
+            EXPECT_FALSE(them.echo);
+            EXPECT_EQ(me.text, c.me.text);
+            const auto kept = MeetingEcho::removingEchoes(lines);
+            EXPECT_EQ(kept, c.marked ? std::vector<MeetingSegment>{them} : lines);
+            // Marking again finds nothing new.
+            EXPECT_FALSE(MeetingEcho::markEchoes(lines, from, through));
+        }
+    }
+}
+
+TEST(MeetingEcho, OnlyTheLinesReachingTheStretchAreJudgedAndAMarkStays) {
+    std::vector<MeetingSegment> lines{
+        said(S::them, 10, 11, "good morning everyone"), said(S::me, 10.15, 11.15, "good morning everyone"),
+        said(S::them, 40, 41, "thanks for coming"), said(S::me, 40.15, 41.15, "thanks for coming")};
+    EXPECT_TRUE(MeetingEcho::markEchoes(lines, 38, 43));
+    EXPECT_FALSE(lines[1].echo);  // outside the stretch: left for the reading rules
+    EXPECT_TRUE(lines[3].echo);
+    // A marked line stays marked although the words it echoed are gone, and is an echo to every reader.
+    lines.erase(lines.begin() + 2);
+    EXPECT_TRUE(MeetingEcho::markEchoes(lines, 0, 100));
+    EXPECT_FALSE(MeetingEcho::markEchoes(lines, 0, 100));
+    EXPECT_TRUE(lines[1].echo);
+    EXPECT_TRUE(lines[2].echo);
+    EXPECT_TRUE(MeetingEcho::isEcho(lines[2], {}));
+    EXPECT_EQ(MeetingEcho::removingEchoes(lines), (std::vector<MeetingSegment>{lines[0]}));
+    EXPECT_EQ(MeetingEcho::removingEchoes({lines[2]}), std::vector<MeetingSegment>{});
+}
+
 TEST(MeetingEcho, AVeryLongCallIsFilteredLineByLine) {
     // Tens of thousands of lines, every tenth line of the person an echo of the line before it.
     std::vector<MeetingSegment> transcript;

@@ -125,6 +125,28 @@ TEST(MeetingRecordJson, NormalisesWhatItReads) {
     EXPECT_EQ(record->topic, "Plans for Q3");
 }
 
+TEST(MeetingRecordJson, AnEchoMarkIsWrittenOnlyOnAMarkedLineAndAnOldLineReadsUnmarked) {
+    auto echo = line(S::me, 1.15, 2, "see you");
+    echo.echo = true;
+    const auto record = makeRecord("us.zoom.xos", {line(S::them, 1, 2, "see you"), echo, line(S::me, 3, 4, "bye")});
+    const auto written = parseJson(record.encoded());
+    ASSERT_TRUE(written);
+    const auto& lines = (*written)["segments"];
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(lines[0].contains("echo"));
+    EXPECT_EQ(lines[1]["echo"], true);
+    EXPECT_FALSE(lines[2].contains("echo"));
+    const auto back = decode(record.encoded());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, record);
+
+    const auto old = decode(kMinimal + R"(,"segments":[{"speaker":"me","start":1,"end":2,"text":"a"}]})");
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->segments.size(), 1u);
+    EXPECT_FALSE(old->segments[0].echo);
+    EXPECT_FALSE(decode(kMinimal + R"(,"segments":[{"speaker":"me","start":1,"end":2,"text":"a","echo":"yes"}]})"));
+}
+
 TEST(MeetingRecordJson, RoomKeepsTheYouMarkOnlyInARoom) {
     const std::string names = R"(,"names":[{"voice":3,"name":"Ana","isYou":true}]})";
     auto call = decode(kMinimal + names);

@@ -1,11 +1,13 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "MeetingStore/MeetingEcho.hpp"
 
 namespace corvane {
 
@@ -125,6 +127,9 @@ void CallNotesRecordKeeper::heard(const CallTrack::Event& event, MeetingSpeaker 
                 const auto shadow = record_->shadow;
                 const auto listenings = record_->listenings;
                 record_->switchLanguage(side, e.seam, e.language, notPaused(e.lines), e.keptAs);
+                // The lines heard again are judged for echoes like any line heard.
+                MeetingEcho::markEchoes(record_->segments, e.seam - MeetingEcho::window,
+                                        std::numeric_limits<double>::infinity());
                 if (record_->segments != segments || record_->shadow != shadow || record_->listenings != listenings)
                     changed();
                 saveSoon();
@@ -140,6 +145,12 @@ void CallNotesRecordKeeper::heard(const MeetingSegment& line) {
         const size_t before = record_->segments.size();
         record_->add(line);
         bool grew = record_->segments.size() != before;
+        // The microphone may hear the other side through the speakers, and either side's line may
+        // arrive first: the lines of the person around this one are judged again, and an echo is
+        // marked in the record so that everyone reading it leaves out the same lines.
+        if (grew)
+            MeetingEcho::markEchoes(record_->segments, line.start - MeetingEcho::window,
+                                    line.end + MeetingEcho::window);
         const Date end = record_->startedAt.addingSeconds(line.end);
         lastWords_ = lastWords_ ? std::max(*lastWords_, end) : end;
         // A meeting service found only after notes began reaches the record with the next line.

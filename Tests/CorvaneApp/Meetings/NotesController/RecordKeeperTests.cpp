@@ -207,6 +207,44 @@ TEST_F(RecordKeeperTest, ALanguageSwitchKeepsOnlyTheLinesSaidOutsideThePauses) {
     EXPECT_TRUE(keeper.savePending());
 }
 
+TEST_F(RecordKeeperTest, ThePersonsLinesThatEchoTheOtherSideAreSavedMarked) {
+    // Through a 150 ms room the microphone hears the other side's words again; a real reply stays
+    // the person's own, whichever side's line reaches the record first.
+    const auto them = [](double start, std::string text) {
+        return MeetingSegment(MeetingSpeaker::them, start, start + 2.5, std::move(text));
+    };
+    const auto me = [](double start, std::string text) {
+        return MeetingSegment(MeetingSpeaker::me, start, start + 2.5, std::move(text));
+    };
+    const std::vector<MeetingSegment> heard{
+        them(1, "we ship the release on friday"),
+        me(1.15, "we ship the release on friday"),
+        me(4, "yes I can help with the release"),
+        me(10.15, "the numbers look good to me"),
+        them(10, "the numbers look good to me"),
+        them(20, "any questions"),
+        me(30, "any questions"),
+    };
+    auto& keeper = keeping();
+    for (const auto& line : heard) keeper.heard(CallTrack::Event{line}, line.speaker);
+    keeper.saveNow();
+    const auto saved = keeper.store().loadRecord(*keeper.folder());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->segments, keeper.record()->segments);
+    std::vector<std::pair<std::string, bool>> marks;
+    for (const auto& line : saved->segments)
+        if (line.speaker == MeetingSpeaker::me) marks.emplace_back(line.text, line.echo);
+    EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"we ship the release on friday", true},
+                                                                {"yes I can help with the release", false},
+                                                                {"the numbers look good to me", true},
+                                                                {"any questions", false}}));
+    for (const auto& line : saved->segments) {
+        if (line.speaker == MeetingSpeaker::them) {
+            EXPECT_FALSE(line.echo) << line.text;
+        }
+    }
+}
+
 TEST_F(RecordKeeperTest, PausesHoldTheirStartNotTheirEnd) {
     auto& keeper = keeping();
     keeper.pause(Date{kStart + 10});
