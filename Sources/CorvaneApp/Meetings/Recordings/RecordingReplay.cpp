@@ -179,6 +179,7 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
                 if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome)) {
                     say("saved: " + std::to_string(saved->record.segments.size()) + " lines, " +
                         std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
+                    say("heard with: " + engine->heardWith());
                     // Saved, but not the whole recording: the status says so as well as the line.
                     if (saved->readInPart) say(*saved->readInPart);
                 } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
