@@ -165,6 +165,13 @@ bool SpeechEngineOnDemand::available() const {
 
 bool SpeechEngineOnDemand::loaded() const { return core_->open(); }
 
+std::string SpeechEngineOnDemand::heardWith() const {
+    std::lock_guard lock(core_->mutex);
+    // The folder's name alone: the rest of its path is the person's own.
+    if (core_->engine && core_->engineModel) return "Whisper (" + core_->engineModel->folder.filename().string() + ")";
+    return "PocketSphinx";
+}
+
 std::vector<std::string> SpeechEngineOnDemand::speechLocales() const {
     if (!available()) return {};
     if (auto model = core_->whisper())

@@ -53,6 +53,9 @@ public:
 
     // Whether speech can be heard: the module is there and, once tried, opened.
     bool available() const;
+    // Which engine heard the latest analysis, with its model's folder name: "Whisper
+    // (openai--whisper-tiny)", or "PocketSphinx" (also before anything was heard, or without speech).
+    std::string heardWith() const;
 
     struct Core;
 

@@ -331,8 +331,11 @@ TEST(SpeechEngineOnDemandWhisperTests, TheChosenModelHearsItsLanguages) {
     Heard heard;
     auto first = engine.analyze(spanish, {}, heard.handlers());
     EXPECT_TRUE(made.empty());
+    EXPECT_EQ(engine.heardWith(), "PocketSphinx");
     first->feed(silence(1600));
     ASSERT_EQ(made.size(), 1u);
+    // Named by the model's folder alone.
+    EXPECT_EQ(engine.heardWith(), "Whisper (base)");
     EXPECT_EQ(made[0].kind, "/models/base");
     EXPECT_EQ(made[0].languages, (std::vector<std::string>{"en", "es"}));
     EXPECT_EQ(made[0].analyses, 1);
@@ -345,6 +348,7 @@ TEST(SpeechEngineOnDemandWhisperTests, TheChosenModelHearsItsLanguages) {
     engine.analyze(englishModules(), {}, heard.handlers())->feed(silence(1600));
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1].kind, "PocketSphinx");
+    EXPECT_EQ(engine.heardWith(), "PocketSphinx");
     // The first analysis still runs on the engine it was made by.
     first->feed(silence(1600));
     EXPECT_EQ(made[0].feeds, 3);

@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
 #include "CorvaneApp/SpeechModels/SpeechModelDownload.hpp"
+#include "CorvaneApp/SpeechModels/SpeechModelFolder.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Sha256.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -18,6 +19,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
+#include "Support/WhisperFolders/SmallWhisperFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -421,6 +423,22 @@ TEST_F(SpeechModelDownloadTest, TheChoicesFollowTheDiskAndStoreWhatThePersonPick
 
 // The real hub (through this machine's cache): the smallest offered model, fetched as the program
 // fetches it, leaves a folder that counts as installed.
+// The Voice page checks a chosen folder as the choice does: a header whose tensors are not the ones
+// the configuration needs is refused though every file is there and reads.
+TEST(SpeechModelFolderTests, AFolderIsCheckedAgainstItsConfigurationsTensors) {
+    test::TemporaryFolder temporary;
+    const auto folder = temporary.path() / "model";
+    test::writeSmallWhisperFolder(folder);
+    EXPECT_EQ(checkModelFolder(folder), std::nullopt);
+    nlohmann::json config = test::smallWhisperConfig();
+    config["decoder_layers"] = 2;
+    test::writeText(folder / "config.json", config.dump());
+    const auto failure = checkModelFolder(folder);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->problem, SpeechModelProblem::notAModelFolder);
+    EXPECT_EQ(failure->detail, "model.safetensors has no \"model.decoder.layers.1.encoder_attn.k_proj.weight\"");
+}
+
 TEST_F(SpeechModelDownloadTest, TheTinyModelComesWholeFromTheHub) {
     home.setEnv("HF_ENDPOINT", std::nullopt);
     auto address = SpeechModelDownload::hub(std::nullopt);

@@ -191,7 +191,13 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
         };
         QTimer::singleShot(0, &application, [&] {
             reader.read(request.file, request.startedAt, [&](RecordingReader::Outcome outcome) {
-                for (const auto& line : ending(outcome)) say(line);
+                const auto lines = ending(outcome);
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    say(lines[i]);
+                    // Right under the "saved:" line: which engine heard the words it counts.
+                    if (i == 0 && std::holds_alternative<RecordingReader::Saved>(outcome))
+                        say("heard with: " + engine->heardWith());
+                }
                 status = RecordingReplay::status(outcome);
                 QCoreApplication::exit(status);
             });

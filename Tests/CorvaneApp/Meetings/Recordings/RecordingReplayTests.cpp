@@ -106,6 +106,8 @@ TEST(RecordingReplayTest, TheApplicationReadsARecordingWithoutAnyWindow) {
     EXPECT_NE(run.out.find("  recording: 3 s, dated from the caller, at 8x\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  folder: 2025-03-14 09.30"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  saved: 1 lines, 0 to-do(s)\n"), std::string::npos) << run.out;
+    // Without a Whisper model installed, PocketSphinx heard it.
+    EXPECT_NE(run.out.find("  heard with: PocketSphinx\n"), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(home.root() / ".local/share/Corvane/bridge.sock"));
     auto meetings = home.root() / "Corvane" / "Meetings";
     ASSERT_TRUE(std::filesystem::exists(meetings));

@@ -8,6 +8,7 @@
 
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/Speech/Whisper/Files/WhisperFolderCheck.hpp"
 
 namespace corvane::WhisperModelChoice {
 
@@ -122,6 +123,8 @@ bool chosenWhole(const fs::path& folder) {
             (readable(folder / "added_tokens.json") || readable(folder / "merges.txt")));
 }
 
+std::optional<std::string> problemWith(const fs::path& folder) { return whisperFolderProblem(folder); }
+
 std::optional<std::vector<std::string>> languagesOf(const fs::path& folder) {
     const auto config = readJson(folder / "generation_config.json");
     if (!config || !config->is_object()) return std::nullopt;
@@ -147,13 +150,13 @@ std::optional<WhisperModelFolder> resolve(const std::optional<std::string>& mode
                                           const std::optional<std::string>& folder, const fs::path& stateFolder) {
     if (folder && !folder->empty()) {
         const fs::path chosen(*folder);
-        if (chosen.is_absolute() && chosenWhole(chosen))
+        if (chosen.is_absolute() && chosenWhole(chosen) && !problemWith(chosen))
             if (auto found = described(chosen, chosen.string())) return found;
     }
     for (const auto& name : {model.value_or(""), std::string(kDefaultModel)}) {
         if (name.empty()) continue;
         const auto installed = installedFolder(stateFolder, name);
-        if (!installed.empty() && installedWhole(installed))
+        if (!installed.empty() && installedWhole(installed) && !problemWith(installed))
             if (auto found = described(installed, name)) return found;
     }
     return std::nullopt;

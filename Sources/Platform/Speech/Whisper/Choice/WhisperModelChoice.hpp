@@ -23,8 +23,8 @@ struct WhisperModelFolder {
 // `<state folder>/speech-models/<owner>--<name>/` holding the hub's files under their own names,
 // whole once every file its manifest (`.files.json`, written last) names is there with its size.
 // The person's choice: `voice.speechModelFolder`, a folder they chose, wins when it holds a whole
-// model; else `voice.speechModel`, an installed model by its hub name; else the default model when
-// it is installed. Nothing when none of these is there: PocketSphinx hears instead.
+// model that would load (problemWith); else `voice.speechModel`, an installed model by its hub name; else the default
+// model when it is installed. Nothing when none of these is there: PocketSphinx hears instead.
 namespace WhisperModelChoice {
 
 // The model used when the person chose none, and the one setup offers first. Measured on one core
@@ -53,6 +53,11 @@ bool installedWhole(const std::filesystem::path& folder);
 // `generation_config.json`, `model.safetensors` and the tokenizer (`tokenizer.json`, or
 // `vocab.json` with `added_tokens.json` or `merges.txt`).
 bool chosenWhole(const std::filesystem::path& folder);
+// Why a folder's model would not load, read as the model reads its files but without its weights:
+// the configuration, the tokenizer and every tensor the configuration needs, named and shaped so
+// in the weights' header. None when it would load. A folder that only holds the files is not
+// chosen on that alone: a model that cannot load would hear nothing at all.
+std::optional<std::string> problemWith(const std::filesystem::path& folder);
 // The languages of the model in a folder, from `generation_config.json`'s `lang_to_id`; "en"
 // alone for a model without it (English-only). Nothing when the file cannot be read as JSON.
 std::optional<std::vector<std::string>> languagesOf(const std::filesystem::path& folder);

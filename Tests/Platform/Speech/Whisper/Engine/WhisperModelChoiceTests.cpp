@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "Platform/Speech/Whisper/Choice/WhisperModelChoice.hpp"
+#include "Platform/Speech/Whisper/Files/WhisperFolderCheck.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/WhisperFolders/SmallWhisperFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -20,20 +22,15 @@ void write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// A model's files, small stand-ins for the real ones, with the installer's manifest unless told not.
-void model(const fs::path& folder, const char* generation = kMultilingual, bool manifest = true) {
-    const std::vector<std::pair<std::string, std::string>> files = {{"config.json", "{}"},
-                                                                    {"generation_config.json", generation},
-                                                                    {"model.safetensors", "weights"},
-                                                                    {"vocab.json", "{}"},
-                                                                    {"merges.txt", "#"}};
+// A small model's files that load, with the installer's manifest unless told not.
+void model(const fs::path& folder, bool multilingual = true, bool manifest = true) {
     nlohmann::json listed = nlohmann::json::object();
-    for (const auto& [name, text] : files) {
-        write(folder / name, text);
-        listed[name] = text.size();
-    }
+    for (const auto& name : test::writeSmallWhisperFolder(folder, test::smallWhisperGeneration(multilingual)))
+        listed[name] = fs::file_size(folder / name);
     if (manifest) write(folder / choice::kManifest, nlohmann::json{{"files", listed}}.dump());
 }
+
+std::string sizeOf(const fs::path& file) { return std::to_string(fs::file_size(file)); }
 
 TEST(WhisperModelChoiceTests, FolderNamesComeFromSafeRepositoryNames) {
     for (const auto& [repository, name] : std::vector<std::pair<std::string, std::string>>{
@@ -90,16 +87,17 @@ TEST(WhisperModelChoiceTests, AnInstalledModelCountsOnlyWhenWhole) {
          false},
         {"a manifest as a list",
          [](const fs::path& f) {
-             write(f / choice::kManifest,
-                   R"([{"name": "config.json", "size": 2}, {"path": "model.safetensors", "size": 7}])");
+             write(f / choice::kManifest, R"([{"name": "config.json", "size": )" + sizeOf(f / "config.json") +
+                                              R"(}, {"path": "model.safetensors", "size": )" +
+                                              sizeOf(f / "model.safetensors") + "}]");
          },
          true},
         {"a size that is no number", [](const fs::path& f) { write(f / choice::kManifest, R"({"config.json": "2"})"); },
          false},
         {"listed whole but without the model's weights",
          [](const fs::path& f) {
+             write(f / choice::kManifest, R"({"config.json": )" + sizeOf(f / "config.json") + "}");
              fs::remove(f / "model.safetensors");
-             write(f / choice::kManifest, R"({"config.json": 2})");
          },
          false},
     };
@@ -118,8 +116,8 @@ TEST(WhisperModelChoiceTests, TheChosenFolderThenTheChosenModelThenTheDefault) {
     const auto installed = [&](const std::string& name) { return choice::installedFolder(state, name); };
     const auto own = temporary.path() / "my model";
     const auto broken = temporary.path() / "broken";
-    model(own, kEnglishOnly, false);
-    model(broken, kMultilingual, false);
+    model(own, false, false);
+    model(broken, true, false);
     fs::remove(broken / "merges.txt");
     struct Case {
         const char* name;
@@ -168,6 +166,36 @@ TEST(WhisperModelChoiceTests, TheChosenFolderThenTheChosenModelThenTheDefault) {
         EXPECT_EQ(found->languages,
                   (*c.expected == own ? std::vector<std::string>{"en"} : std::vector<std::string>{"en", "es", "haw"}));
     }
+}
+
+// A model's weights whose header names a tensor in another shape of the same size: every file is
+// there with its listed size, yet the model would not load.
+void swapShape(const fs::path& folder) {
+    auto shapes = whisperTensorShapes(test::smallWhisperNetwork());
+    shapes["model.encoder.layers.0.fc1.weight"] = {4, 8};
+    write(folder / "model.safetensors", test::safetensorsOf(shapes));
+}
+
+TEST(WhisperModelChoiceTests, AModelThatWouldNotLoadIsNotChosen) {
+    test::TemporaryFolder temporary;
+    const auto state = temporary.path() / "state";
+    const auto own = temporary.path() / "my model";
+    const std::string defaultModel = choice::kDefaultModel;
+    model(own, true, false);
+    swapShape(own);
+    model(choice::installedFolder(state, defaultModel));
+    swapShape(choice::installedFolder(state, defaultModel));
+    ASSERT_TRUE(choice::chosenWhole(own));
+    ASSERT_TRUE(choice::installedWhole(choice::installedFolder(state, defaultModel)));
+    EXPECT_EQ(choice::problemWith(own),
+              "model.safetensors: \"model.encoder.layers.0.fc1.weight\" is [4, 8], not [8, 4]");
+    EXPECT_EQ(choice::resolve(std::nullopt, own.string(), state), std::nullopt);
+
+    model(choice::installedFolder(state, "openai/whisper-small"));
+    EXPECT_EQ(choice::problemWith(choice::installedFolder(state, "openai/whisper-small")), std::nullopt);
+    const auto found = choice::resolve("openai/whisper-small", own.string(), state);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->name, "openai/whisper-small");
 }
 
 }  // namespace
