@@ -262,6 +262,24 @@ private:
     }
 
     void final(const UtteranceCutter::Utterance& utterance) {
+        try {
+            heardFinal(utterance);
+        } catch (const TranscriberLost&) {
+            // The model went in the middle of the utterance: it is lost, and the next one is heard
+            // by the model brought back. A guess told of it ends without words.
+            for (auto& lane : state_->currentLanes()) {
+                if (!lane->guessed) continue;
+                SpeechResult empty;
+                empty.module = lane->module.name;
+                empty.isFinal = true;
+                tell(*lane, empty);
+            }
+            drafts_.clear();
+            lastGuess_ = cutter_.fed();
+        }
+    }
+
+    void heardFinal(const UtteranceCutter::Utterance& utterance) {
         const double start = state_->timeline(utterance.start);
         const double duration = double(utterance.samples.size()) / kRate;
         std::map<std::string, Transcription> heard;  // by language: lanes of one language decode once
@@ -292,6 +310,15 @@ private:
     }
 
     void guessIfDue() {
+        try {
+            guess();
+        } catch (const TranscriberLost&) {
+            // A guess the model went in the middle of is worth nothing; the final asks again.
+            drafts_.clear();
+        }
+    }
+
+    void guess() {
         held_ = false;
         if (!cutter_.open()) return;
         if (cutter_.growingStart() != guessing_) {

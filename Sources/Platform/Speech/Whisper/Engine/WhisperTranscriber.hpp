@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,13 @@ struct TranscriptionRequest {
     // of the decoder): true gives the decode up there, so that a decode no longer wanted (a guess
     // that a final waits behind) leaves the computer to one that is.
     std::function<bool()> giveUp;
+};
+
+// A request that failed because the model went in the middle of it (its worker died): this one is
+// lost, but the transcriber brings the model back for the next. A transcriber that cannot bring it
+// back throws a plain std::runtime_error instead.
+struct TranscriberLost : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // Thread-safe: both sides of a call share one.

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "Foundation/UniqueFd.hpp"
 #include "Platform/Speech/Whisper/Worker/WhisperWire.hpp"
@@ -41,6 +42,7 @@ struct WhisperWorkerTranscriber::Link {
     std::condition_variable arrived;
     std::map<std::uint64_t, std::deque<Frame>> inbox;  // by request, while it waits
     bool ended = false;
+    bool answered = false;  // the worker answered a request: it did not die of starting
 
     bool send(Kind kind, std::uint64_t id, std::string_view payload) {
         std::lock_guard lock(writing);
@@ -53,6 +55,7 @@ struct WhisperWorkerTranscriber::Link {
         try {
             while (auto frame = reader.next()) {
                 std::lock_guard lock(mutex);
+                answered = true;
                 const auto waiting = inbox.find(frame->id);
                 if (waiting != inbox.end()) waiting->second.push_back(std::move(*frame));
                 arrived.notify_all();
@@ -64,6 +67,11 @@ struct WhisperWorkerTranscriber::Link {
         arrived.notify_all();
     }
 
+    bool gone() {
+        std::lock_guard lock(mutex);
+        return ended;
+    }
+
     // Sends one request and waits for its answer. A request with a giveUp has it asked on the
     // caller's thread while it waits, as the model asked it there when it ran in the program; the
     // first yes sends the worker the request's cancel, and the answer (given up or not) still ends
@@ -73,7 +81,7 @@ struct WhisperWorkerTranscriber::Link {
         const auto id = nextId++;
         {
             std::lock_guard lock(mutex);
-            if (ended) throw std::runtime_error(kGone);
+            if (ended) throw TranscriberLost(kGone);
             inbox[id];
         }
         const auto leave = [&] {
@@ -82,7 +90,7 @@ struct WhisperWorkerTranscriber::Link {
         };
         if (!send(kind, id, payload)) {
             leave();
-            throw std::runtime_error(kGone);
+            throw TranscriberLost(kGone);
         }
         bool asking = static_cast<bool>(giveUp);
         std::unique_lock lock(mutex);
@@ -111,7 +119,7 @@ struct WhisperWorkerTranscriber::Link {
         }
         if (mine.empty()) {
             inbox.erase(id);
-            throw std::runtime_error(kGone);
+            throw TranscriberLost(kGone);
         }
         Frame frame = std::move(mine.front());
         inbox.erase(id);
@@ -137,14 +145,17 @@ void awaitReady(int fd) {
 
 }  // namespace
 
-WhisperWorkerTranscriber::WhisperWorkerTranscriber(const std::filesystem::path& worker,
-                                                   const std::filesystem::path& folder)
-    : link_(std::make_shared<Link>()) {
+namespace {
+
+// Starts `worker` over the model in `folder` and waits until it has read the model.
+std::shared_ptr<WhisperWorkerTranscriber::Link> startWorker(const std::filesystem::path& worker,
+                                                            const std::filesystem::path& folder) {
+    auto link = std::make_shared<WhisperWorkerTranscriber::Link>();
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw std::runtime_error(std::string("The speech model's worker could not be started: ") +
                                  std::strerror(errno));
-    link_->fd.reset(ends[0]);
+    link->fd.reset(ends[0]);
     UniqueFd theirs(ends[1]);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
@@ -155,48 +166,114 @@ WhisperWorkerTranscriber::WhisperWorkerTranscriber(const std::filesystem::path& 
     const std::string program = worker.string();
     const std::string model = folder.string();
     char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(model.c_str()), nullptr};
-    const int spawned = ::posix_spawn(&link_->pid, program.c_str(), &actions, nullptr, arguments, environ);
+    const int spawned = ::posix_spawn(&link->pid, program.c_str(), &actions, nullptr, arguments, environ);
     ::posix_spawn_file_actions_destroy(&actions);
     theirs.reset();
     if (spawned != 0) {
-        link_->pid = -1;
+        link->pid = -1;
         throw std::runtime_error("The speech model's worker could not be started (" + program +
                                  "): " + std::strerror(spawned));
     }
     try {
-        awaitReady(link_->fd.get());
+        awaitReady(link->fd.get());
     } catch (...) {
-        ::kill(link_->pid, SIGKILL);
-        while (::waitpid(link_->pid, nullptr, 0) < 0 && errno == EINTR) {
+        ::kill(link->pid, SIGKILL);
+        while (::waitpid(link->pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         throw;
     }
-    reader_ = std::thread([link = link_] { link->read(); });
+    return link;
+}
+
+}  // namespace
+
+// The worker now serving, and the starting of the next when it dies.
+struct WhisperWorkerTranscriber::Workers {
+    std::filesystem::path worker;
+    std::filesystem::path folder;
+    std::mutex mutex;  // what follows
+    std::shared_ptr<Link> link;
+    std::thread reader;
+    int quickEnds = 0;   // workers in a row that died before answering, or did not start
+    std::string gaveUp;  // why no more are started, once none is
+
+    void launch() {
+        auto made = startWorker(worker, folder);
+        link = made;
+        reader = std::thread([made] { made->read(); });
+    }
+
+    // Kills the worker (it may be dead already) and reaps it.
+    void retire() {
+        if (!link || link->pid < 0) return;
+        ::kill(link->pid, SIGKILL);
+        if (reader.joinable()) reader.join();
+        while (::waitpid(link->pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        link->pid = -1;
+    }
+
+    // The link to ask over: the worker serving, or a new one when it died. A worker that dies
+    // again at once would only fail every request slowly: after a few in a row none is started.
+    std::shared_ptr<Link> current() {
+        std::lock_guard lock(mutex);
+        if (!gaveUp.empty()) throw std::runtime_error(gaveUp);
+        if (!link->gone()) return link;
+        {
+            std::lock_guard answers(link->mutex);
+            quickEnds = link->answered ? 0 : quickEnds + 1;
+        }
+        retire();
+        std::string reason = kGone;
+        for (;;) {
+            if (quickEnds >= kQuickEndsAllowed) {
+                gaveUp = "The speech model's worker kept stopping: " + reason;
+                throw std::runtime_error(gaveUp);
+            }
+            try {
+                launch();
+                return link;
+            } catch (const std::exception& error) {
+                reason = error.what();
+                ++quickEnds;
+            }
+        }
+    }
+};
+
+WhisperWorkerTranscriber::WhisperWorkerTranscriber(const std::filesystem::path& worker,
+                                                   const std::filesystem::path& folder)
+    : workers_(std::make_unique<Workers>()) {
+    workers_->worker = worker;
+    workers_->folder = folder;
+    workers_->launch();
 }
 
 WhisperWorkerTranscriber::~WhisperWorkerTranscriber() {
     // Nothing of the worker's needs keeping: with no user of the model left, no request is open.
-    ::kill(link_->pid, SIGKILL);
-    if (reader_.joinable()) reader_.join();
-    while (::waitpid(link_->pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    std::lock_guard lock(workers_->mutex);
+    workers_->retire();
 }
 
-pid_t WhisperWorkerTranscriber::process() const { return link_->pid; }
+pid_t WhisperWorkerTranscriber::process() const {
+    std::lock_guard lock(workers_->mutex);
+    return workers_->link->pid;
+}
 
 Transcription WhisperWorkerTranscriber::transcribe(std::span<const float> samples,
                                                    const TranscriptionRequest& request) const {
-    auto answer = link_->ask(Kind::transcribe, WhisperWire::encodeRequest(samples, request), request.giveUp);
+    auto answer =
+        workers_->current()->ask(Kind::transcribe, WhisperWire::encodeRequest(samples, request), request.giveUp);
     if (answer.kind == Kind::failed) throw std::runtime_error(answer.payload);
-    if (answer.kind != Kind::transcribed) throw std::runtime_error(kGone);
+    if (answer.kind != Kind::transcribed) throw TranscriberLost(kGone);
     return WhisperWire::decodeTranscription(answer.payload);
 }
 
 std::vector<std::pair<std::string, double>> WhisperWorkerTranscriber::detectLanguage(
     std::span<const float> samples) const {
-    auto answer = link_->ask(Kind::detect, WhisperWire::encodeSamples(samples), {});
+    auto answer = workers_->current()->ask(Kind::detect, WhisperWire::encodeSamples(samples), {});
     if (answer.kind == Kind::failed) throw std::runtime_error(answer.payload);
-    if (answer.kind != Kind::detected) throw std::runtime_error(kGone);
+    if (answer.kind != Kind::detected) throw TranscriberLost(kGone);
     return WhisperWire::decodeLanguages(answer.payload);
 }
 

@@ -433,6 +433,31 @@ TEST(WhisperEngineTests, AModelThatCannotLoadOrFailsMidwayFailsItsModules) {
     }
 }
 
+// A model that loses one utterance (its worker died in the middle, and a new one took over) loses
+// only that one: the utterances after it are heard, and no module is failed.
+TEST(WhisperEngineTests, AnUtteranceTheModelLostIsSkippedAndTheNextIsHeard) {
+    Rig rig;
+    std::atomic<int> finals{0};
+    rig.model->answer = [&](std::span<const float> samples, const TranscriptionRequest& request) -> Transcription {
+        if (request.audioContext == 0 && ++finals == 2) throw TranscriberLost("The speech model stopped working.");
+        return ScriptedTranscriber::counted(samples.size());
+    };
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+    feedChunks(*analyzer, joined({syllables(1), hush(1), syllables(2), hush(1), syllables(3), hush(1)}));
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+    std::vector<std::string> texts;
+    for (const auto& result : heard.finals())
+        if (!result.runs.empty()) texts.push_back(result.text());
+    // The first utterance, and the third, longer than the lost second.
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_GT(texts[1].size(), texts[0].size());
+    std::lock_guard lock(heard.mutex);
+    EXPECT_TRUE(heard.failures.empty());
+    EXPECT_EQ(finals.load(), 3);
+}
+
 // An engine that only says what it offers and records what it was asked to hear.
 class OtherEngine final : public SpeechEngine {
 public:

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -167,24 +171,43 @@ TEST(WhisperWorkerTranscriberTests, RequestsOfTwoThreadsRunAtOnce) {
     EXPECT_EQ(waiting.get(), "wait");
 }
 
-// A worker that goes in the middle of a request fails it and every later one, and a worker's end
-// leaves no process behind.
-TEST(WhisperWorkerTranscriberTests, AWorkerThatGoesFailsItsRequestsAndIsReaped) {
+// A worker that goes in the middle of a request fails it, the next request is heard by a new
+// worker, and a worker's end leaves no process behind.
+TEST(WhisperWorkerTranscriberTests, AWorkerThatGoesFailsItsRequestAndANewOneHearsTheNext) {
     pid_t pid = -1;
+    pid_t first = -1;
     {
         const WhisperWorkerTranscriber model(kStandIn, "model");
-        pid = model.process();
+        pid = first = model.process();
         TranscriptionRequest request;
         request.language = "die";
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 model.transcribe(std::vector<float>(16, 0.0f), request);
                 ADD_FAILURE() << "a request of a worker that went came back";
-            } catch (const std::runtime_error& error) {
+            } catch (const TranscriberLost& error) {
                 EXPECT_STREQ(error.what(), "The speech model stopped working.");
             }
         }
-        EXPECT_THROW(model.detectLanguage(std::vector<float>(16, 0.0f)), std::runtime_error);
+        EXPECT_EQ(model.detectLanguage(std::vector<float>(16, 0.0f)).front().first, "en");
+        request.language = "en";
+        EXPECT_EQ(model.transcribe(std::vector<float>(16, 0.0f), request).language, "en");
+        pid = model.process();
+        EXPECT_NE(pid, first);
+        EXPECT_EQ(::kill(first, 0), -1);  // the dead one was reaped
+        EXPECT_EQ(errno, ESRCH);
+        // A worker killed from outside is replaced as well.
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        EXPECT_THROW(
+            {
+                request.language = "wait";  // never answered alone: only the death ends it
+                model.transcribe({}, request);
+            },
+            TranscriberLost);
+        request.language = "en";
+        EXPECT_EQ(model.transcribe(std::vector<float>(16, 0.0f), request).language, "en");
+        EXPECT_NE(model.process(), pid);
+        pid = model.process();
     }
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
@@ -196,6 +219,74 @@ TEST(WhisperWorkerTranscriberTests, AWorkerThatGoesFailsItsRequestsAndIsReaped) 
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
 }
+
+// A worker that serves its first start and then dies at once, as each new one does, is started
+// again only so often: after that every request fails for good, not as lost, and says why.
+struct QuickEnd {
+    const char* name;
+    const char* script;  // run as the worker with a fresh folder: $1 marks that it started once
+    int lostRequests;    // requests lost before the transcriber stops starting workers
+};
+void PrintTo(const QuickEnd& quickEnd, std::ostream* out) { *out << quickEnd.name; }
+
+class WorkersThatDieAtOnce : public ::testing::TestWithParam<QuickEnd> {};
+
+TEST_P(WorkersThatDieAtOnce, AreStartedAFewTimesAndThenNoMore) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("corvane-quick-end-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto script = folder / "worker";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\n" << GetParam().script << "\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ::setenv("STAND_IN_WORKER", kStandIn.c_str(), 1);
+    {
+        const WhisperWorkerTranscriber model(script, folder / "started");
+        TranscriptionRequest request;
+        request.language = "die";
+        int lost = 0;
+        std::string failure;
+        for (int attempt = 0; attempt < 10 && failure.empty(); ++attempt) {
+            try {
+                model.transcribe(std::vector<float>(16, 0.0f), request);
+                ADD_FAILURE() << "a request of a worker that went came back";
+            } catch (const TranscriberLost&) {
+                ++lost;
+            } catch (const std::runtime_error& error) {
+                failure = error.what();
+            }
+        }
+        EXPECT_EQ(lost, GetParam().lostRequests);
+        EXPECT_EQ(failure.rfind("The speech model's worker kept stopping: ", 0), 0u) << failure;
+        request.language = "en";
+        try {
+            model.transcribe(std::vector<float>(16, 0.0f), request);
+            ADD_FAILURE() << "a transcriber that stopped starting workers heard a request";
+        } catch (const TranscriberLost&) {
+            ADD_FAILURE() << "the failure for good came as lost";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), failure);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhisperWorkerTranscriberTests, WorkersThatDieAtOnce,
+    ::testing::Values(
+        // Each worker dies on the request it gets: three die without answering.
+        QuickEnd{"dieOnRequest", "exec \"$STAND_IN_WORKER\" model", WhisperWorkerTranscriber::kQuickEndsAllowed},
+        // The first serves (and dies on its request); no later one starts.
+        QuickEnd{"cannotStart", "[ -e \"$1\" ] && exit 1\n: > \"$1\"\nexec \"$STAND_IN_WORKER\" model", 1},
+        // The later ones start and fail to read the model.
+        QuickEnd{"cannotLoad",
+                 "if [ -e \"$1\" ]; then exec \"$STAND_IN_WORKER\" fail-load; fi\n: > \"$1\"\n"
+                 "exec \"$STAND_IN_WORKER\" model",
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane
