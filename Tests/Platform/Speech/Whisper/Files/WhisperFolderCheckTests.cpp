@@ -85,7 +85,7 @@ TEST(WhisperFolderCheckTests, EachDamageIsRefusedWithItsReason) {
              test::writeText(f / "config.json", config.dump());
          },
          "config.json: \"d_model\" is missing"},
-        {"config.json gone", [](const fs::path& f) { fs::remove(f / "config.json"); }, "config.json does not read"},
+        {"config.json gone", [](const fs::path& f) { fs::remove(f / "config.json"); }, "config.json: cannot be opened"},
         {"generation_config.json with a token past the vocabulary",
          [](const fs::path& f) {
              auto generation = test::smallWhisperGeneration();
