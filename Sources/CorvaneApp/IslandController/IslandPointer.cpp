@@ -477,7 +477,7 @@ void IslandPointer::followPointer() {
             sources =
                 DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()), DropWorkModule::readable());
         }
-        c_.uiState().drop().setPocketOffer(DropOffer::make(sources, pocketAbilities()));
+        offer(DropOffer::make(sources, pocketAbilities()));
     }
     pocketChanged();
 }
@@ -517,7 +517,12 @@ void IslandPointer::dragContent(const QMimeData& data) {
     // Over as well as open: on a quick hand the box can go from open to over before the drag's
     // data reaches the catcher, and it would then offer the last drag's choices for this one.
     if (!pocket_.isCatching()) return;
-    const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
+    offer(DropOffer::make(DropFileTypes::sources(data), pocketAbilities()));
+}
+
+// The box's choices for the drag in hand, noted in the trace whenever they change, whether they
+// came from the desktop's reading as the box opened or from the drag's own data.
+void IslandPointer::offer(const DropOffer& offer) {
     if (offer == c_.uiState().drop().pocketOffer()) return;
     c_.uiState().drop().setPocketOffer(offer);
     HoverTrace::note(c_.trace(), [&offer] {

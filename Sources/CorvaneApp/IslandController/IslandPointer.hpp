@@ -66,6 +66,7 @@ public:
 
     // The catcher's callbacks.
     void dragContent(const QMimeData& data);
+    void offer(const DropOffer& offer);
     void dragArrived(const ShelfDropKind& kind);
     bool dragMoved(QPoint point);
     void dragSettled();
