@@ -196,14 +196,20 @@ TEST(WhisperWorkerTranscriberTests, AWorkerThatGoesFailsItsRequestAndANewOneHear
         EXPECT_NE(pid, first);
         EXPECT_EQ(::kill(first, 0), -1);  // the dead one was reaped
         EXPECT_EQ(errno, ESRCH);
-        // A worker killed from outside is replaced as well.
+        // A worker killed from outside in the middle of a request is replaced as well. The request
+        // must be in that worker when it is killed: one sent after its death was noticed would go to
+        // the new worker.
+        auto spin = std::async(std::launch::async, [&] {
+            TranscriptionRequest spinning;
+            spinning.language = "spin";  // never answered while giveUp says no: only the death ends it
+            spinning.giveUp = [] { return false; };
+            return model.transcribe(std::vector<float>(160, 0.0f), spinning);
+        });
+        TranscriptionRequest waiting;
+        waiting.language = "spinning";
+        EXPECT_EQ(model.transcribe({}, waiting).language, "spinning");
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
-        EXPECT_THROW(
-            {
-                request.language = "wait";  // never answered alone: only the death ends it
-                model.transcribe({}, request);
-            },
-            TranscriberLost);
+        EXPECT_THROW(spin.get(), TranscriberLost);
         request.language = "en";
         EXPECT_EQ(model.transcribe(std::vector<float>(16, 0.0f), request).language, "en");
         EXPECT_NE(model.process(), pid);
