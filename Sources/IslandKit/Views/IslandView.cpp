@@ -254,6 +254,9 @@ void IslandView::watchWindow() {
 }
 
 std::optional<QPointF> IslandView::landIncomingContent(const QPointF& inWindow) {
+    // Only an island that is opening has content coming in: a press on the closed island opens it,
+    // whatever picture of the content a quick open and close left behind.
+    if (presenter_.state() != PanelState::expanded) return std::nullopt;
     if (!expanded_ || transition_->content() != expanded_.data() || !transition_->inserting()) return std::nullopt;
     const QPointF at = mapFrom(window(), inWindow);
     const QRectF place = expandedPlace();
