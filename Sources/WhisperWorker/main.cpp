@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    // The model's activations are blocks of a quarter to a few megabytes, of sizes that change with
-    // each utterance's length. Left to the C library, such blocks come from the heap once the first
-    // is freed, and the heap only grows: 445 MB after 20 requests, 680 MB after 120. Mapped and
-    // unmapped each time, they stay at about 360 MB for some tenth more processor time.
-    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The model's activations come from the heap, which the worker trims itself past a budget of
+    // free memory (serveWhisperRequests): the C library's own trimming and mapping of large blocks
+    // would give their pages back after every request, only to fault them in again.
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // oneDNN and torch's layer over it keep every compiled primitive by its shapes, up to 1,024 of
     // each; as utterances of new lengths come, a call's worker grew 2.3 MB a minute for good. With
     // eight kept it stays flat at the same processor time (unless the person set them otherwise).

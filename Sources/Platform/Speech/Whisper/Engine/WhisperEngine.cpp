@@ -218,6 +218,8 @@ private:
         request.language = language;
         request.timestamps = isFinal || state_->tuning.drafts;
         request.vocabulary = state_->context.vocabulary;
+        // The final's words may be told in the language heard: ranked from the same encoding.
+        request.languages = isFinal && state_->multilingual;
         const int frames = int((samples.size() + 319) / 320);
         request.audioContext = isFinal ? std::min(kFullContext, state_->tuning.finalContext)
                                        : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
@@ -293,7 +295,7 @@ private:
             auto result =
                 WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning);
             if (!result.runs.empty() && state_->multilingual) {
-                if (!spoken) spoken = spokenLanguage(utterance.samples, language);
+                if (!spoken) spoken = spokenLanguage(found->second, utterance.samples, language);
                 result.language = spoken;
             }
             if (!result.runs.empty() || lane->guessed) tell(*lane, result);
@@ -303,8 +305,9 @@ private:
 
     // The language the model hears in the utterance: the likeliest, when it is sure enough of it,
     // else the module's own.
-    std::string spokenLanguage(std::span<const float> samples, const std::string& own) {
-        const auto likely = model_->detectLanguage(samples);
+    std::string spokenLanguage(const Transcription& heard, std::span<const float> samples, const std::string& own) {
+        // A transcriber that ranks no languages with its words is asked apart.
+        const auto likely = heard.languages.empty() ? model_->detectLanguage(samples) : heard.languages;
         if (!likely.empty() && likely.front().second >= state_->tuning.sureOfLanguage) return likely.front().first;
         return own;
     }

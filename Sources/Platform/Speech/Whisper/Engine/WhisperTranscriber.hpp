@@ -42,6 +42,9 @@ struct Transcription {
     // The request's `giveUp` stopped the decode before its end: no segments, and as its tokens
     // those it had written, a draft for a later decode.
     bool givenUp = false;
+    // The languages the model hears in this audio, most likely first, read from the encoding the
+    // words were decoded from; only when the request asked for them.
+    std::vector<std::pair<std::string, double>> languages = {};
 
     std::string text() const;  // the segments' texts joined by single spaces
 };
@@ -60,6 +63,9 @@ struct TranscriptionRequest {
     // step of its own, and the first it would not have written ends the draft. The words stay
     // those it would write alone.
     std::vector<int> draft;
+    // Also rank the languages the model hears (`Transcription::languages`): one decoder step on
+    // the audio already encoded, where a separate `detectLanguage` would encode it again.
+    bool languages = false;
     // Asked now and then while the model computes (between the encoder's layers, before each step
     // of the decoder): true gives the decode up there, so that a decode no longer wanted (a guess
     // that a final waits behind) leaves the computer to one that is.

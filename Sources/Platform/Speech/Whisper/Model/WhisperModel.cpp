@@ -395,15 +395,16 @@ Transcription WhisperModel::transcribe(std::span<const float> samples, const Tra
         return transcript;
     }
 
-    if (!g.multilingual) {
+    if (!request.language.empty() && g.multilingual && !g.languageToId.contains(request.language))
+        throw WhisperError("the model does not know the language \"" + request.language + "\"");
+    if (request.languages || (g.multilingual && request.language.empty())) transcript.languages = m.languagesOf(audio);
+    if (!g.multilingual)
         transcript.language = "en";
-    } else if (!request.language.empty()) {
-        if (!g.languageToId.contains(request.language))
-            throw WhisperError("the model does not know the language \"" + request.language + "\"");
+    else if (!request.language.empty())
         transcript.language = request.language;
-    } else {
-        transcript.language = m.languagesOf(audio).front().first;
-    }
+    else
+        transcript.language = transcript.languages.front().first;
+    if (!request.languages) transcript.languages.clear();
 
     WhisperDecoderOptions decoding;
     decoding.language = transcript.language;

@@ -104,6 +104,7 @@ std::string encodeRequest(std::span<const float> samples, const TranscriptionReq
     for (const auto& word : request.vocabulary) w.text(word);
     w.values(std::span<const int>(request.draft));
     w.put<std::uint8_t>(request.giveUp ? 1 : 0);
+    w.put<std::uint8_t>(request.languages ? 1 : 0);
     w.values(samples);
     return w.take();
 }
@@ -119,6 +120,7 @@ Request decodeRequest(std::string_view payload) {
     for (std::uint32_t i = 0; i < words; ++i) out.request.vocabulary.push_back(r.text());
     out.request.draft = r.values<int>();
     out.asksGiveUp = r.flag();
+    out.request.languages = r.flag();
     out.samples = r.values<float>();
     r.end();
     return out;
@@ -155,6 +157,11 @@ std::string encodeTranscription(const Transcription& t) {
     w.values(std::span<const int>(t.tokens));
     w.put<std::int32_t>(t.draftTaken);
     w.put<std::uint8_t>(t.givenUp ? 1 : 0);
+    w.put(static_cast<std::uint32_t>(t.languages.size()));
+    for (const auto& [language, probability] : t.languages) {
+        w.text(language);
+        w.put(probability);
+    }
     return w.take();
 }
 
@@ -183,6 +190,12 @@ Transcription decodeTranscription(std::string_view payload) {
     t.tokens = r.values<int>();
     t.draftTaken = r.get<std::int32_t>();
     t.givenUp = r.flag();
+    const auto languages = r.count(sizeof(std::uint32_t) + sizeof(double));
+    t.languages.reserve(languages);
+    for (std::uint32_t i = 0; i < languages; ++i) {
+        auto language = r.text();
+        t.languages.emplace_back(std::move(language), r.get<double>());
+    }
     r.end();
     return t;
 }

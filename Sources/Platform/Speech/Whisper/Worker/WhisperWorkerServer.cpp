@@ -1,5 +1,7 @@
 #include "Platform/Speech/Whisper/Worker/WhisperWorkerServer.hpp"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -83,6 +85,16 @@ struct Serving {
     }
 };
 
+// The model's activations are blocks of a quarter to a few megabytes, of sizes that change with
+// each utterance. The worker keeps them in the C library's heap, where the next request finds its
+// pages already there; mapped and unmapped for each block instead, page faults and munmap took a
+// sixth of the worker's time. The heap keeps what fragments leave over, though: past a budget of
+// free memory it hands that back, which costs only the next request's faults on it.
+void releaseSpareHeap() {
+    constexpr std::size_t kSpareBudget = 96u << 20;
+    if (::mallinfo2().fordblks > kSpareBudget) ::malloc_trim(0);
+}
+
 void transcribe(const std::shared_ptr<Serving>& serving, const WhisperTranscriber& model, std::uint64_t id,
                 std::string payload, const std::shared_ptr<std::atomic<bool>>& cancelled) {
     try {
@@ -92,6 +104,7 @@ void transcribe(const std::shared_ptr<Serving>& serving, const WhisperTranscribe
         const auto heard = model.transcribe(asked.samples, asked.request);
         serving->close(id);
         serving->send(Kind::transcribed, id, WhisperWire::encodeTranscription(heard));
+        releaseSpareHeap();
     } catch (const std::exception& error) {
         serving->close(id);
         serving->send(Kind::failed, id, error.what());
@@ -103,6 +116,7 @@ void detect(const std::shared_ptr<Serving>& serving, const WhisperTranscriber& m
     try {
         const auto samples = WhisperWire::decodeSamples(payload);
         serving->send(Kind::detected, id, WhisperWire::encodeLanguages(model.detectLanguage(samples)));
+        releaseSpareHeap();
     } catch (const std::exception& error) {
         serving->send(Kind::failed, id, error.what());
     }

@@ -34,7 +34,16 @@ public:
         return heard;
     }
     std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float> samples) const override {
+        {
+            std::lock_guard lock(mutex_);
+            ++detections_;
+        }
         return model_->detectLanguage(samples);
+    }
+    // Detections asked apart from a transcription, each of which encodes the audio again.
+    int detections() const {
+        std::lock_guard lock(mutex_);
+        return detections_;
     }
     int givenUp() const {
         std::lock_guard lock(mutex_);
@@ -56,6 +65,7 @@ private:
     mutable std::condition_variable changed_;
     mutable int guesses_ = 0;
     mutable int givenUp_ = 0;
+    mutable int detections_ = 0;
 };
 
 }  // namespace corvane::test

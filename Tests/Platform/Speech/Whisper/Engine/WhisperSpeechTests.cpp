@@ -182,5 +182,43 @@ TEST_F(WhisperSpeech, AFinalAskedDuringAGuessGivesTheGuessUpAndHearsAsAFinalAlon
         << heardDuringGuess;
 }
 
+// An engine that tells languages apart ranks them with each final's words, from the encoding those
+// words came from: no final encodes its audio a second time to ask the language alone.
+TEST_F(WhisperSpeech, AFinalsLanguageComesWithItsWordsFromOneEncoding) {
+    const auto clip = test::libriVoxClips()[1];
+    const auto samples = std::make_shared<const std::vector<int16_t>>(test::readWavFile(clip.file)->integers());
+    auto watched = std::make_shared<const test::WatchedTranscriber>(
+        std::make_shared<const WhisperModelTranscriber>(model_.folder));
+    WhisperEngine engine([watched] { return watched; }, {"en", "de"});
+    Told told;
+    auto analyzer = engine.analyze({{"main", "en_US", SpeechModule::Kind::speech, false, false}}, {},
+                                   {[&](const SpeechResult& r) {
+                                        std::lock_guard lock(told.mutex);
+                                        told.results.emplace_back(r, told.inputOpen);
+                                    },
+                                    {},
+                                    [&] {
+                                        std::lock_guard lock(told.mutex);
+                                        told.finished = true;
+                                    }});
+    analyzer->feed(samples);
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::lock_guard lock(told.mutex);
+            return told.finished;
+        },
+        std::chrono::seconds(60)));
+    std::lock_guard lock(told.mutex);
+    int finals = 0;
+    for (const auto& [result, open] : told.results) {
+        if (!result.isFinal || result.runs.empty()) continue;
+        ++finals;
+        EXPECT_EQ(result.language, std::optional<std::string>("en")) << result.text();
+    }
+    EXPECT_GE(finals, 1);
+    EXPECT_EQ(watched->detections(), 0);
+}
+
 }  // namespace
 }  // namespace corvane

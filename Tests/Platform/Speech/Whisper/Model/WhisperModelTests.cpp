@@ -135,6 +135,14 @@ TEST_F(WhisperModelTest, DetectsEnglish) {
         EXPECT_GE(detected[0].second, detected[1].second);
         // Without a language given, the transcript is decoded in the one detected.
         EXPECT_EQ(model_->transcribe(clip.samples).language, "en");
+        // Ranked with the words, from the encoding they were decoded from: the same ranking as
+        // detection apart, at the same context, and none when not asked.
+        const auto ranked = model_->transcribe(clip.samples, inEnglish([](auto& o) { o.languages = true; }));
+        ASSERT_EQ(ranked.languages.size(), detected.size()) << clip.name;
+        EXPECT_EQ(ranked.languages.front().first, "en") << clip.name;
+        for (std::size_t i = 0; i < detected.size(); ++i)
+            EXPECT_NEAR(ranked.languages[i].second, detected[i].second, 1e-4) << clip.name << " " << detected[i].first;
+        EXPECT_TRUE(model_->transcribe(clip.samples, inEnglish()).languages.empty());
     }
 }
 

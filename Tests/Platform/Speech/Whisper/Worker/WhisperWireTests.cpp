@@ -22,6 +22,7 @@ Transcription twoSegments() {
     t.tokens = {50258, 50259, 11, -1};
     t.draftTaken = 3;
     t.givenUp = true;
+    t.languages = {{"en", 0.75}, {"de", 0.125}};
     return t;
 }
 
@@ -33,6 +34,7 @@ TEST(WhisperWireTests, RequestsAndAnswersCrossWhole) {
     request.vocabulary = {"Corvane", "", "naïve"};
     request.draft = {1, 2, 3};
     request.giveUp = [] { return false; };
+    request.languages = true;
     const std::vector<float> samples = {0.5f, -1.0f, 0.25f};
     const auto read = WhisperWire::decodeRequest(WhisperWire::encodeRequest(samples, request));
     EXPECT_EQ(read.samples, samples);
@@ -43,6 +45,7 @@ TEST(WhisperWireTests, RequestsAndAnswersCrossWhole) {
     EXPECT_EQ(read.request.draft, request.draft);
     EXPECT_TRUE(read.asksGiveUp);
     EXPECT_FALSE(read.request.giveUp);
+    EXPECT_TRUE(read.request.languages);
     request.giveUp = nullptr;
     EXPECT_FALSE(WhisperWire::decodeRequest(WhisperWire::encodeRequest({}, request)).asksGiveUp);
 
@@ -95,8 +98,10 @@ TEST(WhisperWireTests, AMalformedMessageIsRefused) {
     std::string huge(4, '\xff');
     EXPECT_THROW(WhisperWire::decodeSamples(huge), WhisperWire::Error);
     EXPECT_THROW(WhisperWire::decodeLanguages(huge), WhisperWire::Error);
-    auto badFlag = WhisperWire::encodeTranscription(twoSegments());
-    badFlag.back() = 2;
+    auto unranked = twoSegments();
+    unranked.languages.clear();
+    auto badFlag = WhisperWire::encodeTranscription(unranked);
+    badFlag[badFlag.size() - 1 - sizeof(std::uint32_t)] = 2;  // givenUp, before the languages' count
     EXPECT_THROW(WhisperWire::decodeTranscription(badFlag), WhisperWire::Error);
 }
 
