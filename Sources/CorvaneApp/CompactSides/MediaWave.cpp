@@ -130,6 +130,8 @@ QSize MediaWaveView::sizeHint() const { return {int(std::ceil(rowWidth)), int(fr
 // screen animated and with full motion, and otherwise stand at 42 %.
 void MediaWaveView::restart() {
     frames_.stop();
+    frames_.setInterval(frameMilliseconds);
+    quietFrames_ = 0;
     lifted_ = false;
     for (Bar& bar : bars_) bar.jumpTo(restingScale);
     update();
@@ -152,7 +154,7 @@ void MediaWaveView::restart() {
 }
 
 void MediaWaveView::tick() {
-    if (onFrame_) onFrame_(frameMilliseconds / 1000.0);
+    if (onFrame_) onFrame_(frames_.interval() / 1000.0);
     const std::vector<double> levels = levels_ ? levels_() : std::vector<double>{};
     const bool live = isLive(levels, reduceMotion_);
     if (!live) {
@@ -184,7 +186,21 @@ void MediaWaveView::advance() {
     const double at = now();
     bool moved = false;
     for (Bar& bar : bars_) moved = bar.step(at) || moved;
-    if (moved) update();
+    // A level that moves by less than half a device pixel changes no pixel worth a frame: music
+    // keeps every level moving, and each frame painted costs the program and the display server.
+    bool visible = false;
+    const double toDevice = drawingScale_ * devicePixelRatioF();
+    for (int i = 0; moved && !visible && i < barCount; ++i) {
+        const double height = heights[std::size_t(i)] * std::max(0.0, bars_[std::size_t(i)].value) * toDevice;
+        visible = std::abs(height - paintedHeights_[std::size_t(i)]) >= 0.5;
+    }
+    if (visible) {
+        update();
+        quietFrames_ = 0;
+        if (frames_.interval() != frameMilliseconds) frames_.setInterval(frameMilliseconds);
+    } else if (++quietFrames_ >= quietFramesBeforeSlowing && frames_.interval() != quietFrameMilliseconds) {
+        frames_.setInterval(quietFrameMilliseconds);
+    }
 }
 
 void MediaWaveView::paintEvent(QPaintEvent*) {
@@ -195,6 +211,10 @@ void MediaWaveView::paintEvent(QPaintEvent*) {
     painter.translate(-frame.center());
     paintBars(painter, frame, scales(), colour_);
     ++framesPainted_;
+    const double toDevice = drawingScale_ * devicePixelRatioF();
+    for (int i = 0; i < barCount; ++i)
+        paintedHeights_[std::size_t(i)] =
+            heights[std::size_t(i)] * std::max(0.0, bars_[std::size_t(i)].value) * toDevice;
 }
 
 void MediaWaveView::showEvent(QShowEvent* event) {

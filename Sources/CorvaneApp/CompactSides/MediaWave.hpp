@@ -36,6 +36,10 @@ public:
     static constexpr double staggerSeconds = 0.11;
     // The wave's frame: the live levels are read, and the bars moved and drawn, this often.
     static constexpr int frameMilliseconds = 33;
+    // The frames' pace while a few in a row changed nothing visible (a steady tone, a quiet
+    // passage): the wave looks again this often, and at full pace from the first step it shows.
+    static constexpr int quietFrameMilliseconds = 100;
+    static constexpr int quietFramesBeforeSlowing = 3;
     // Width of the row: five bars and the four gaps between them.
     static constexpr double rowWidth = barCount * barWidth + (barCount - 1) * barSpacing;
 
@@ -106,6 +110,10 @@ private:
     QElapsedTimer clock_;
     std::array<Bar, barCount> bars_;
     int framesPainted_ = 0;
+    // The bars' heights as last painted, in device pixels: a frame that moves none of them by a
+    // visible step paints nothing.
+    std::array<double, barCount> paintedHeights_{};
+    int quietFrames_ = 0;
 };
 
 }  // namespace corvane

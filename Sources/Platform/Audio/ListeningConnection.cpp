@@ -94,15 +94,18 @@ void ListeningConnection::wait() {
 // The loop's wait for the server, with the lock let go meanwhile. What is ready is taken at once
 // (the loop reads one packet of a socket a time); a wait that would sleep begins `pace` after the
 // last one ended, or at once when another thread took the lock or waits for an answer since.
+// A server that posts less often than the pace (the wave's level, a piece every 50 ms) would find
+// the thread woken twice a piece, once for the pace and once for the piece: while the pieces come
+// later than the pace, the thread waits for them alone.
 int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout, void* userdata) {
     auto* self = static_cast<ListeningConnection*>(userdata);
     int result = ::poll(fds, count, 0);
     if (result != 0 || timeout == 0) return result;
     self->mutex_.unlock();
     const auto now = std::chrono::steady_clock::now();
-    auto due = self->lastPoll_ + pace;
-    if (timeout > 0) due = std::min(due, now + std::chrono::milliseconds(timeout));
-    {
+    if (!self->serverSlow_) {
+        auto due = self->lastPoll_ + pace;
+        if (timeout > 0) due = std::min(due, now + std::chrono::milliseconds(timeout));
         std::unique_lock guard(self->paceMutex_);
         self->hurried_.wait_until(guard, due,
                                   [self] { return self->waiting_ > 0 || self->takings_ != self->takingsSeen_; });
@@ -113,8 +116,14 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - now);
         timeout = std::max(0, timeout - static_cast<int>(waited.count()));
     }
+    const auto asked = std::chrono::steady_clock::now();
     result = ::poll(fds, count, timeout);
-    self->lastPoll_ = std::chrono::steady_clock::now();
+    const auto polled = std::chrono::steady_clock::now();
+    // Only what the server sent counts (a timer of the loop's own ends a wait on no news): it was
+    // slow when the thread had to wait for it, and longer than the pace.
+    if (result > 0)
+        self->serverSlow_ = polled - asked > std::chrono::milliseconds(1) && polled - self->lastPoll_ >= pace;
+    self->lastPoll_ = polled;
     self->mutex_.lock();
     return result;
 }

@@ -98,6 +98,7 @@ private:
     int waiting_ = 0;
     uint64_t takingsSeen_ = 0;
     std::chrono::steady_clock::time_point lastPoll_{};
+    bool serverSlow_ = false;  // the server's last news came later than the pace (listening thread)
     bool started_ = false;
     bool ready_ = false;
     bool timedOut_ = false;

@@ -708,6 +708,31 @@ TEST_F(CompactSidesViewTest, EachWaveFrameIsToldBeforeItReadsTheLevels) {
     EXPECT_EQ(nextFrames.size(), told);
 }
 
+// Levels that hold still paint nothing new: the wave looks at them less often then, and at full
+// pace again from the first level that moves a bar by a step one can see.
+TEST_F(CompactSidesViewTest, AWaveOfSteadyLevelsSlowsItsFramesAndAMovingOneSpeedsThem) {
+    QWidget host;
+    host.resize(200, 60);
+    double level = 0.5;
+    std::vector<double> nextFrames;
+    auto* wave = new MediaWaveView(Theme::textSecondary(), true, [&level] { return std::vector<double>(5, level); },
+                                   &host);
+    wave->setOnFrame([&](double nextFrameIn) { nextFrames.push_back(nextFrameIn); });
+    wave->setGeometry(QRect(QPoint(90, 20), wave->sizeHint()));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const double quiet = MediaWaveView::quietFrameMilliseconds / 1000.0;
+    const double full = MediaWaveView::frameMilliseconds / 1000.0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !nextFrames.empty() && nextFrames.back() == quiet; }, 10000));
+    const int paintedWhileQuiet = wave->framesPainted();
+    const std::size_t quietSince = nextFrames.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextFrames.size() >= quietSince + 2; }, 3000));
+    EXPECT_EQ(wave->framesPainted(), paintedWhileQuiet);
+    level = 1.0;  // every bar's full height: a step of pixels
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextFrames.back() == full; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wave->framesPainted() > paintedWhileQuiet; }, 3000));
+}
+
 TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {
     struct Entry {
         const char* name;
