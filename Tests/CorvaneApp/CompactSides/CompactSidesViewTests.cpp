@@ -715,8 +715,8 @@ TEST_F(CompactSidesViewTest, AWaveOfSteadyLevelsSlowsItsFramesAndAMovingOneSpeed
     host.resize(200, 60);
     double level = 0.5;
     std::vector<double> nextFrames;
-    auto* wave = new MediaWaveView(Theme::textSecondary(), true, [&level] { return std::vector<double>(5, level); },
-                                   &host);
+    auto* wave = new MediaWaveView(
+        Theme::textSecondary(), true, [&level] { return std::vector<double>(5, level); }, &host);
     wave->setOnFrame([&](double nextFrameIn) { nextFrames.push_back(nextFrameIn); });
     wave->setGeometry(QRect(QPoint(90, 20), wave->sizeHint()));
     host.show();
