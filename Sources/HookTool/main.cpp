@@ -5,12 +5,16 @@
 // disturbs the agent.
 
 #include <fcntl.h>
+#include <libintl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +51,50 @@ constexpr int kAncestorHops = 8;
 // "--statusline --chain-b64 <command>". Anything else is ignored: nothing may reach the agent.
 CommandLine readCommandLine(int argc, char** argv) {
     return CommandLine(argc, argv, {{"--statusline"}, {"--source", "--event", "--chain-b64"}});
+}
+
+// The help in the person's language, from the catalogue beside the program. The hook links none of
+// the localization library (it pulls in ICU), so the few calls of gettext it needs for the help are
+// made here; the locale is set up only for the help, never on an agent's call.
+std::string tr(const char* english) {
+    static const bool ready = [] {
+        const char* applied = std::setlocale(LC_ALL, "");
+        if (!applied || std::string_view(applied) == "C" || std::string_view(applied) == "POSIX")
+            std::setlocale(LC_ALL, "C.UTF-8");
+        std::string folder;
+        if (const char* overridden = std::getenv("CORVANE_LOCALE_DIR")) folder = overridden;
+        std::error_code error;
+        if (folder.empty()) {
+            const auto own = std::filesystem::read_symlink("/proc/self/exe", error);
+            if (!error) folder = (own.parent_path() / "../share/locale").string();
+        }
+        if (!folder.empty()) ::bindtextdomain("corvane", folder.c_str());
+        ::bind_textdomain_codeset("corvane", "UTF-8");
+        return true;
+    }();
+    (void)ready;
+    return ::dgettext("corvane", english);
+}
+
+// The first unknown switch of a command line that is no agent's call, if there is one.
+std::optional<std::string> refusedOption(int argc, char** argv) {
+    try {
+        const auto commandLine = readCommandLine(argc, argv);
+        if (commandLine.unknownOptions().empty() || commandLine.has("--statusline") || commandLine.value("--source") ||
+            commandLine.value("--event"))
+            return std::nullopt;
+        return commandLine.unknownOptions().front();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string helpText() {
+    return tr("corvane-hook — what the coding agents' hooks run to reach Corvane") + "\n\n" +
+           tr("The agents run it on every hook event with the event's JSON on standard input:") +
+           "\n  corvane-hook --source claude-code|codex --event <name>\n" + tr("and Claude Code's status line as:") +
+           "\n  corvane-hook --statusline [--chain-b64 <command>]\n" +
+           tr("corvane-setup installs these lines into the agents' settings.") + "\n";
 }
 
 // Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were closed), so that no
@@ -210,17 +258,20 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (only == "--help" || only == "-h") {
-            std::fputs(
-                "corvane-hook — what the coding agents' hooks run to reach Corvane\n"
-                "\n"
-                "The agents run it on every hook event with the event's JSON on standard input:\n"
-                "  corvane-hook --source claude-code|codex --event <name>\n"
-                "and Claude Code's status line as:\n"
-                "  corvane-hook --statusline [--chain-b64 <command>]\n"
-                "corvane-setup installs these lines into the agents' settings.\n",
-                stdout);
+            std::fputs(corvane::helpText().c_str(), stdout);
             return 0;
         }
+    }
+    // An agent's call always names its source and event, or the status line; without them the
+    // tool was run by a person, whose mistyped switch is told rather than passed over in silence.
+    // Switches beside an agent's own are let through: a newer agent may add some.
+    if (const auto refused = corvane::refusedOption(argc, argv)) {
+        const std::string line = corvane::tr("corvane-hook: unknown option '%@'");
+        const auto at = line.find("%@");
+        std::fputs((at == std::string::npos ? line : line.substr(0, at) + *refused + line.substr(at + 2)).c_str(),
+                   stderr);
+        std::fputs(("\n" + corvane::tr("Run corvane-hook --help to see how it is run.") + "\n").c_str(), stderr);
+        return 2;
     }
     try {
         const bool inputOpen = corvane::settleStandardStreams();

@@ -17,6 +17,7 @@
 #include "Integrations/ClaudeStatusLineInstaller.hpp"
 #include "Integrations/CodexHookInstaller.hpp"
 #include "Policy/PolicyStore.hpp"
+#include "Text/Localization.hpp"
 #include "Wire/HookBinaryStager.hpp"
 
 namespace corvane {
@@ -25,7 +26,7 @@ namespace {
 constexpr std::string_view kDefaultSource = "claude-code";
 
 // "corvane-setup <command> [--agent <source>] [--hook-path <path>]". The command is the first
-// argument; anything else is ignored, as it always was.
+// argument; an option the tool does not know is refused.
 CommandLine readCommandLine(int argc, char** argv) {
     return CommandLine(argc, argv, {{"--help", "-h", "--version"}, {"--agent", "--hook-path"}});
 }
@@ -78,17 +79,19 @@ int initPolicy() {
 }
 
 void printUsage(const std::string& source, const std::string& agents, FILE* where = stdout) {
+    // Only the usage follows the person's language: the other lines are read by scripts as well.
+    l10n::setUp();
     std::string text;
-    text += "corvane-setup — wire a coding agent's hooks to the island\n";
+    text += l10n::tr("corvane-setup — wire a coding agent's hooks to the island") + "\n";
     text += "\n";
-    text += "USAGE:\n";
-    text += "  corvane-setup install     [--agent " + source + "] [--hook-path PATH]\n";
+    text += l10n::tr("USAGE:") + "\n";
+    text += "  corvane-setup install     [--agent " + source + "] [--hook-path " + l10n::tr("PATH") + "]\n";
     text += "  corvane-setup status      [--agent " + source + "]\n";
     text += "  corvane-setup uninstall   [--agent " + source + "]\n";
-    text += "  corvane-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+    text += "  corvane-setup init-policy   " + l10n::tr("write a starter ~/.corvane/policy.yaml") + "\n";
     text += "  corvane-setup --version\n";
     text += "\n";
-    text += "Agents for --agent: " + agents + " (claude-code when not given)\n";
+    text += l10n::tr("Agents for --agent: %@ (claude-code when not given)", {agents}) + "\n";
     std::fputs(text.c_str(), where);
     std::fflush(where);
 }
@@ -150,6 +153,22 @@ int uninstall(const AgentIntegration& integration, const HookInstaller& installe
 
 int run(const CommandLine& commandLine) {
     auto command = commandLine.command();
+    const std::string source = commandLine.value("--agent").value_or(std::string(kDefaultSource));
+    const AgentRegistry registry = AgentRegistry::builtIn();
+    std::string known;
+    for (const auto& each : registry.all()) {
+        if (!known.empty()) known += ", ";
+        known += each->source();
+    }
+    // An option the tool does not know is a mistake to be told as one (which option, then the usage,
+    // on standard error, status 2), wherever it stands: run on, a mistyped switch would be taken for
+    // one that did what it says.
+    if (!commandLine.unknownOptions().empty()) {
+        l10n::setUp();
+        printLine(stderr, l10n::tr("corvane-setup: unknown option '%@'", {commandLine.unknownOptions().front()}));
+        printUsage(source, known, stderr);
+        return 2;
+    }
     if (command == "init-policy") return initPolicy();
     if (!command && commandLine.has("--version")) {
         printResult(std::string("corvane-setup ") + kVersion);
@@ -157,27 +176,13 @@ int run(const CommandLine& commandLine) {
     }
 
     // The agent is checked before the command, so an unknown agent fails even without one.
-    const std::string source = commandLine.value("--agent").value_or(std::string(kDefaultSource));
-    const AgentRegistry registry = AgentRegistry::builtIn();
     const AgentIntegration* integration = registry.integration(source);
-    std::string known;
-    for (const auto& each : registry.all()) {
-        if (!known.empty()) known += ", ";
-        known += each->source();
-    }
     if (!integration) return fail("Unknown agent '" + source + "'. Known: " + known);
     auto installer = integration->installer();
 
     if (command == "install") return install(commandLine, *integration, *installer);
     if (command == "status") return status(*integration, *installer);
     if (command == "uninstall") return uninstall(*integration, *installer);
-    // An option the tool does not know, where the command belongs, is a mistake to be told as one
-    // (the usage on standard error, status 2), unlike asking for the usage or one of the tool's
-    // own flags given first.
-    if (!commandLine.unknownOptions().empty()) {
-        printUsage(source, known, stderr);
-        return 2;
-    }
     printUsage(source, known);
     return 0;
 }

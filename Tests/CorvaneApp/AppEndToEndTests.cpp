@@ -532,8 +532,9 @@ TEST_F(AppEndToEndTest, HelpVersionAndAnUnknownOptionEndWithoutADisplay) {
     } cases[] = {
         {{"--help"}, 0, "Usage: Corvane [OPTION]", ""},
         {{"--demo", "--help"}, 0, "Usage: Corvane [OPTION]", ""},
-        // A copy run from the build folder prints the label its Settings show.
-        {{"--version"}, 0, "Corvane dev (built from source)\n", ""},
+        // A copy run from the build folder prints the label its Settings show, with the version the
+        // tools print.
+        {{"--version"}, 0, "Corvane " + std::string(kVersion) + " (built from source)\n", ""},
         {{"--bogus"}, 2, "", "Corvane: unknown option '--bogus'\nUsage: Corvane [OPTION]"},
     };
     for (const auto& c : cases) {

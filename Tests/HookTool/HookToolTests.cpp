@@ -98,6 +98,41 @@ TEST_F(HookToolTest, HelpAndVersionAnswerAPersonWithoutReachingTheApplication) {
     EXPECT_TRUE(listener.connections().empty());
 }
 
+// A person's mistyped switch is told, with status 2; a switch beside an agent's own call is let
+// through, so a newer agent's extra switch never breaks its hooks.
+TEST_F(HookToolTest, AnUnknownSwitchIsRefusedUnlessAnAgentCalls) {
+    TestBridgeListener listener(socket(),
+                                [](const HookPayload&) { return directiveLine(HookDirective::denied("Bash(rm *)")); });
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--bogus"}, {"--verbose", "--help"}}) {
+        SCOPED_TRACE(arguments.front());
+        auto refused = runHook(arguments, "");
+        EXPECT_EQ(refused.exitStatus, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "corvane-hook: unknown option '" + arguments.front() +
+                                   "'\nRun corvane-hook --help to see how it is run.\n");
+    }
+    EXPECT_TRUE(listener.connections().empty());
+    auto agent = runHook({"--source", "claude-code", "--event", "PreToolUse", "--newer-switch"}, kPreToolUse);
+    EXPECT_EQ(agent.exitStatus, 0);
+    EXPECT_EQ(agent.err, "");
+    EXPECT_NE(agent.out.find("\"permissionDecision\":\"deny\""), std::string::npos) << agent.out;
+    EXPECT_TRUE(listener.waitForConnections(1)) << "the agent's call still reaches the application";
+}
+
+TEST_F(HookToolTest, HelpFollowsThePersonsLanguage) {
+    home.setEnv("LANGUAGE", "es");
+    auto help = runHook({"--help"}, "");
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out,
+              "corvane-hook — lo que ejecutan los hooks de los agentes de programación para llegar a Corvane\n\n"
+              "Los agentes lo ejecutan en cada evento de hook, con el JSON del evento en la entrada estándar:\n"
+              "  corvane-hook --source claude-code|codex --event <name>\n"
+              "y la línea de estado de Claude Code como:\n"
+              "  corvane-hook --statusline [--chain-b64 <command>]\n"
+              "corvane-setup instala estas líneas en los ajustes de los agentes.\n");
+    EXPECT_EQ(help.err, "");
+}
+
 TEST_F(HookToolTest, NonBlockingEventClosesAtOnceWithoutWaiting) {
     TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
     auto run = runHook({"--source", "claude-code", "--event", "PostToolUse"}, "{}");

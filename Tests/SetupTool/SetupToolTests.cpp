@@ -367,15 +367,50 @@ TEST_F(SetupToolTest, UsageText) {
     EXPECT_FALSE(std::filesystem::exists(settings()));
 }
 
-// An option the tool does not know is a mistake, told on standard error with status 2.
+// The usage follows the person's language; the results stay as scripts read them.
+TEST_F(SetupToolTest, UsageTextInSpanish) {
+    home.setEnv("LANGUAGE", "es");
+    auto result = run({"--help"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out,
+              "corvane-setup — conecta los hooks de un agente de programación con la isla\n"
+              "\n"
+              "USO:\n"
+              "  corvane-setup install     [--agent claude-code] [--hook-path RUTA]\n"
+              "  corvane-setup status      [--agent claude-code]\n"
+              "  corvane-setup uninstall   [--agent claude-code]\n"
+              "  corvane-setup init-policy   escribe un ~/.corvane/policy.yaml inicial\n"
+              "  corvane-setup --version\n"
+              "\n"
+              "Agentes para --agent: claude-code, codex (claude-code si no se indica)\n");
+    EXPECT_EQ(run({"status"}).out, "Claude Code: not installed\n");
+}
+
+// An option the tool does not know is a mistake, told on standard error with status 2, wherever it
+// stands; nothing is done.
 TEST_F(SetupToolTest, AnUnknownOptionIsAMistakeAndTheVersionIsPrinted) {
-    for (const char* bogus : {"--bogus", "-x"}) {
-        SCOPED_TRACE(bogus);
-        auto result = run({bogus});
+    const struct {
+        std::vector<std::string> arguments;
+        std::string option;
+        std::string source;
+    } cases[] = {
+        {{"--bogus"}, "--bogus", "claude-code"},
+        {{"-x"}, "-x", "claude-code"},
+        {{"install", "--no-apple-intelligence"}, "--no-apple-intelligence", "claude-code"},
+        {{"status", "--agent", "codex", "--verbose"}, "--verbose", "codex"},
+        {{"--bogus", "--version"}, "--bogus", "claude-code"},
+        {{"init-policy", "--force"}, "--force", "claude-code"},
+    };
+    const auto policyHome = home.root() / "policies";
+    home.setEnv("CORVANE_POLICY_HOME", policyHome.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        auto result = run(c.arguments);
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, usageText("claude-code"));
+        EXPECT_EQ(result.err, "corvane-setup: unknown option '" + c.option + "'\n" + usageText(c.source));
     }
+    EXPECT_FALSE(std::filesystem::exists(policyHome / "policy.yaml"));
     auto version = run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, std::string("corvane-setup ") + kVersion + "\n");

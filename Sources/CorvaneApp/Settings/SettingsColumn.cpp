@@ -279,10 +279,24 @@ void SettingsColumn::scrollAndFlash() {
     if (!landing_) return;
     SettingsAnchor anchor = *landing_;
     landing_.reset();
-    if (page_) page_->scrollToAnchor(anchor, true);
+    if (page_ && page_->scrollToAnchor(anchor, true)) focusRow(page_->anchorRow(anchor));
     flashing_ = anchor;
     model_.setHighlighted(anchor);
     flashTimer_->start();
+}
+
+// The keyboard goes to the row that was found, to its first control where it has one, so that the
+// next key acts on that setting rather than on the first control of the page (its "Learn more").
+void SettingsColumn::focusRow(QWidget* row) {
+    if (!row || !window()->isActiveWindow()) return;
+    QWidget* target = row->focusPolicy() & Qt::TabFocus ? row : nullptr;
+    if (!target)
+        for (QWidget* child : row->findChildren<QWidget*>())
+            if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(row)) {
+                target = child;
+                break;
+            }
+    (target ? target : row)->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsColumn::endFlash() {

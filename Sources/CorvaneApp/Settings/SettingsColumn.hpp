@@ -90,6 +90,7 @@ private:
     void land();
     void cancelLanding();
     void scrollAndFlash();
+    void focusRow(QWidget* row);
     void endFlash();
 
     SettingsModel& model_;

@@ -571,7 +571,9 @@ std::string SettingsModel::versionLabel() {
 }
 
 std::string SettingsModel::versionLabel(bool installed, std::string_view version, std::optional<std::string> build) {
-    if (!installed || version.empty()) return l10n::tr("dev (built from source)");
+    // A copy run from a build folder still names the project's version, the one the tools print.
+    if (version.empty()) return l10n::tr("dev (built from source)");
+    if (!installed) return l10n::tr("%@ (built from source)", {std::string(version)});
     std::string label = "v" + std::string(version);
     if (build && !build->empty()) label += " (" + *build + ")";
     return label;

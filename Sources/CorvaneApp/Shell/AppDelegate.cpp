@@ -426,12 +426,13 @@ void AppDelegate::makeSettingsWindow() {
     hooks.displayPolicy = &screens_->displayPolicy();
     hooks.usage = &diagnostics_->usage();
     DefaultsStore& defaults = defaults_;
-    DiagnosticsServices* diagnostics = diagnostics_.get();
-    hooks.searchAvailability = [diagnostics, &defaults] {
+    hooks.searchAvailability = [&defaults] {
         SettingsAvailability available;
         available.callNotesOn = Defaults::boolValue(defaults, "meetings.enabled", true);
-        available.crashReportsAvailable = diagnostics->crashes().isAvailable();
-        available.usageCountsAvailable = diagnostics->usage().isAvailable();
+        // General shows both switches whether or not this build has somewhere to send to (the
+        // answer is kept for when it has), so the search finds them wherever the page shows them.
+        available.crashReportsAvailable = true;
+        available.usageCountsAvailable = true;
         return available;
     };
     if (AgentsWidgets* agentsWidgets = agents_->widgets())

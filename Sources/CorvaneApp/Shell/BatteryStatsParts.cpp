@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Battery/LowBatteryWarning.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Applications/ProcessApplication.hpp"
@@ -11,6 +12,8 @@ namespace corvane {
 BatteryStatsParts::BatteryStatsParts(Hooks hooks) {
     battery_ = std::make_unique<BatteryWidgetModel>(*hooks.power, *hooks.defaults, *hooks.clock);
     battery_->start();
+    lowBattery_ = std::make_unique<LowBatteryWarning>(*hooks.power, std::move(hooks.notify));
+    lowBattery_->start();
     const InstalledApplications* installed = hooks.installed;
     systemStats_ = std::make_unique<SystemStatsWidgetModel>(*hooks.defaults, *hooks.clock, [installed] {
         SystemReader::Sources sources;
@@ -30,6 +33,7 @@ BatteryStatsParts::BatteryStatsParts(Hooks hooks) {
 BatteryStatsParts::~BatteryStatsParts() {
     systemWidget_.reset();
     systemStats_.reset();
+    lowBattery_.reset();
     battery_.reset();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#include "Platform/Notifications/NotificationCenter.hpp"
 
 namespace corvane {
 
@@ -9,6 +12,7 @@ class DefaultsStore;
 class InstalledApplications;
 class IslandClock;
 class IslandWidget;
+class LowBatteryWarning;
 class PowerSources;
 class SystemStatsWidgetModel;
 
@@ -23,6 +27,8 @@ public:
         // Shared with the rail's keep awake; outlives this object.
         PowerSources* power = nullptr;
         const InstalledApplications* installed = nullptr;
+        // Posts the low-battery notification; none sends nothing.
+        std::function<void(const NotificationCenter::Request&)> notify;
     };
 
     explicit BatteryStatsParts(Hooks hooks);
@@ -34,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<BatteryWidgetModel> battery_;
+    std::unique_ptr<LowBatteryWarning> lowBattery_;
     std::unique_ptr<SystemStatsWidgetModel> systemStats_;
     std::shared_ptr<const IslandWidget> systemWidget_;
 };

@@ -3,6 +3,7 @@
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/Meetings/CallsTab/CallsWidget.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
@@ -87,8 +88,12 @@ WidgetParts::WidgetParts(Hooks hooks) {
         callsTab = callsModel_.get();
     }
     models.calls = std::make_shared<CallsWidget>(*callsTab, defaults, CallsTabServices{shared.reduceMotion(), {}});
+    Notifications* notifications = &shared.notifications();
     batteryStats_ = std::make_unique<BatteryStatsParts>(
-        BatteryStatsParts::Hooks{&defaults, &shared.clock(), &shared.power(), &shared.installed()});
+        BatteryStatsParts::Hooks{&defaults, &shared.clock(), &shared.power(), &shared.installed(),
+                                 [notifications](const NotificationCenter::Request& request) {
+                                     if (NotificationCenter* center = notifications->center()) center->post(request);
+                                 }});
     models.batteryEnabled = [battery = &batteryStats_->battery()] { return battery->isEnabled(); };
     models.system = batteryStats_->systemWidget();
     models.clipboard = clipboard_->widget();

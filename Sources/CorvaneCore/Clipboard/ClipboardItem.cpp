@@ -18,6 +18,13 @@ std::string ClipboardItem::imageFingerprint(std::string_view pngBytes) { return 
 
 std::string ClipboardItem::fileFingerprint(std::string_view path) { return "f:" + clipboard::sha256Hex(path); }
 
+std::string ClipboardItem::filesFingerprint(const std::vector<std::string>& paths) {
+    if (paths.size() == 1) return fileFingerprint(paths.front());
+    std::string lines;
+    for (const auto& path : paths) lines += path + "\n";
+    return "f:" + clipboard::sha256Hex(lines);
+}
+
 std::optional<std::string> ClipboardItem::text() const {
     if (const auto* t = std::get_if<Text>(&payload)) return t->text;
     return std::nullopt;
@@ -31,6 +38,14 @@ std::optional<std::string> ClipboardItem::imageFile() const {
 std::optional<std::string> ClipboardItem::filePath() const {
     if (const auto* f = std::get_if<File>(&payload)) return f->path;
     return std::nullopt;
+}
+
+std::vector<std::string> ClipboardItem::filePaths() const {
+    const auto* f = std::get_if<File>(&payload);
+    if (!f) return {};
+    std::vector<std::string> paths{f->path};
+    paths.insert(paths.end(), f->morePaths.begin(), f->morePaths.end());
+    return paths;
 }
 
 namespace {
@@ -49,7 +64,11 @@ std::string ClipboardItem::preview() const {
     }
     if (const auto* i = std::get_if<Image>(&payload))
         return l10n::tr("Image — %lld×%lld", {static_cast<long long>(i->width), static_cast<long long>(i->height)});
-    return lastComponent(std::get<File>(payload).path);
+    const auto& file = std::get<File>(payload);
+    const std::string first = lastComponent(file.path);
+    if (file.morePaths.empty()) return first;
+    const auto more = static_cast<long long>(file.morePaths.size());
+    return l10n::trPlural("%@ and %lld more", "%@ and %lld more", more, {first, more});
 }
 
 std::string ClipboardItem::sizeLabel() const {
@@ -57,7 +76,10 @@ std::string ClipboardItem::sizeLabel() const {
         return l10n::trPlural("1 char", "%lld chars", static_cast<long long>(text::length(t->text)));
     if (const auto* i = std::get_if<Image>(&payload))
         return std::to_string(i->width) + "\u00D7" + std::to_string(i->height);
-    const std::string name = lastComponent(std::get<File>(payload).path);
+    const auto& file = std::get<File>(payload);
+    if (!file.morePaths.empty())
+        return l10n::trPlural("%lld file", "%lld files", static_cast<long long>(file.morePaths.size() + 1));
+    const std::string name = lastComponent(file.path);
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return l10n::tr("file");
     return text::lowercased(name.substr(dot + 1));
@@ -70,7 +92,7 @@ std::string ClipboardItem::searchableText() const {
     else if (isImage())
         out = "image";
     else
-        out = "file " + std::get<File>(payload).path;
+        for (const auto& path : filePaths()) out += (out.empty() ? "file " : " ") + path;
     if (sourceAppName) out += " " + *sourceAppName;
     return out;
 }

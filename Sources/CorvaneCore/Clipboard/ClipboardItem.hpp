@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "Clipboard/ClipboardTextKind.hpp"
 #include "Foundation/Date.hpp"
@@ -11,7 +12,8 @@
 namespace corvane {
 
 // One entry of the clipboard history: a text, a picture kept as a PNG file in the history's picture
-// folder, or a reference to one file or folder by its path, with when and from where it was copied.
+// folder, or a reference to the files and folders of one copy by their paths, with when and from
+// where it was copied.
 struct ClipboardItem {
     struct Text {
         std::string text;
@@ -23,8 +25,11 @@ struct ClipboardItem {
         long long height = 0;
         bool operator==(const Image&) const = default;
     };
+    // The first file, then any others copied with it, in the order they were offered: a file
+    // manager's copy of several files is one copy.
     struct File {
         std::string path;
+        std::vector<std::string> morePaths;
         bool operator==(const File&) const = default;
     };
     using Payload = std::variant<Text, Image, File>;
@@ -52,12 +57,16 @@ struct ClipboardItem {
     static std::string imageFingerprint(std::string_view pngBytes);
     // "f:" and the SHA-256 of the path.
     static std::string fileFingerprint(std::string_view path);
+    // fileFingerprint() of a lone path; of several, "f:" and the SHA-256 of the paths, a line each.
+    static std::string filesFingerprint(const std::vector<std::string>& paths);
 
     bool isImage() const { return std::holds_alternative<Image>(payload); }
     bool isFile() const { return std::holds_alternative<File>(payload); }
     std::optional<std::string> text() const;
     std::optional<std::string> imageFile() const;
     std::optional<std::string> filePath() const;
+    // Every path of a file item, the first first; empty for a text or a picture.
+    std::vector<std::string> filePaths() const;
 
     // The one-line text the list shows.
     std::string preview() const;

@@ -91,7 +91,16 @@ ClipboardItem::Payload decodePayload(const nlohmann::json& payload) {
                                     json::requireInt(*image, "height")};
     }
     json::requireObjectValue(*file);
-    return ClipboardItem::File{json::requireString(*file, "path")};
+    ClipboardItem::File files{json::requireString(*file, "path"), {}};
+    // The other files of a copy of several; a history written before has none.
+    if (const auto* more = json::member(*file, "morePaths")) {
+        if (!more->is_array()) throw CorruptFile("morePaths is not a list");
+        for (const auto& path : *more) {
+            if (!path.is_string()) throw CorruptFile("a path of morePaths is not a text");
+            files.morePaths.push_back(path.get<std::string>());
+        }
+    }
+    return files;
 }
 
 ClipboardItem decodeItem(const nlohmann::json& object) {
@@ -115,7 +124,10 @@ nlohmann::json encodePayload(const ClipboardItem::Payload& payload) {
     if (const auto* t = std::get_if<ClipboardItem::Text>(&payload)) return {{"text", {{"_0", t->text}}}};
     if (const auto* i = std::get_if<ClipboardItem::Image>(&payload))
         return {{"image", {{"file", i->file}, {"height", i->height}, {"width", i->width}}}};
-    return {{"file", {{"path", std::get<ClipboardItem::File>(payload).path}}}};
+    const auto& file = std::get<ClipboardItem::File>(payload);
+    nlohmann::json stored = {{"path", file.path}};
+    if (!file.morePaths.empty()) stored["morePaths"] = file.morePaths;
+    return {{"file", stored}};
 }
 
 nlohmann::json encodeItem(const ClipboardItem& item) {

@@ -22,8 +22,8 @@ Health::Row hookRow(const DiagnosticsReport::Hook& hook) {
 }
 
 Health::Row permissionRow(const DiagnosticsReport::Permission& permission) {
-    // The support report's plain-English labels, as they are.
-    Health::Row row{permission.name, std::string(label(permission.state)), Health::Severity::fact, std::nullopt};
+    // The support report keeps its names and labels in English; the card shows them in the person's language.
+    Health::Row row{l10n::tr(permission.name), l10n::tr(label(permission.state)), Health::Severity::fact, std::nullopt};
     switch (permission.state) {
         case State::allowed:
             break;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "Text/MarkedText.hpp"
+
 namespace corvane {
 
 namespace {
@@ -14,12 +16,12 @@ struct Names {
 };
 
 constexpr std::array<Names, 6> kNames{{
-    {PermissionState::allowed, "allowed", "allowed"},
-    {PermissionState::notAllowed, "notAllowed", "not allowed"},
-    {PermissionState::notAsked, "notAsked", "not asked"},
-    {PermissionState::restricted, "restricted", "restricted"},
-    {PermissionState::asksOnFirstUse, "asksOnFirstUse", "asks on first use"},
-    {PermissionState::notWorking, "notWorking", "on, but not working"},
+    {PermissionState::allowed, "allowed", l10n::marked("allowed")},
+    {PermissionState::notAllowed, "notAllowed", l10n::marked("not allowed")},
+    {PermissionState::notAsked, "notAsked", l10n::marked("not asked")},
+    {PermissionState::restricted, "restricted", l10n::marked("restricted")},
+    {PermissionState::asksOnFirstUse, "asksOnFirstUse", l10n::marked("asks on first use")},
+    {PermissionState::notWorking, "notWorking", l10n::marked("on, but not working")},
 }};
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvane {
@@ -16,6 +17,8 @@ public:
         std::string title;
         std::string body;
         std::string identifier;
+        // The notification's urgency hint (0 low, 1 normal, 2 critical); none leaves it to the service.
+        std::optional<unsigned char> urgency = std::nullopt;
     };
 
     NotificationCenter() = default;

@@ -56,6 +56,7 @@ void NotificationCenterDBus::send(const Request& request) {
     auto call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
+    if (request.urgency) hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(*request.urgency)));
     call << QStringLiteral("Corvane") << replaces << QString() << QString::fromStdString(request.title)
          << QString::fromStdString(request.body)
          // The default action is the click on the notification itself; it shows no button.

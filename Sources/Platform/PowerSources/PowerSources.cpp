@@ -59,6 +59,7 @@ public:
         description["Power Source State"] = std::string(onBattery ? "Battery Power" : "AC Power");
         description["Time to Full Charge"] = minutes(device->value(QStringLiteral("TimeToFull")).toLongLong());
         description["Time to Empty"] = minutes(device->value(QStringLiteral("TimeToEmpty")).toLongLong());
+        description["Warning Level"] = int64_t(device->value(QStringLiteral("WarningLevel")).toUInt());
         return description;
     }
 

@@ -15,7 +15,8 @@ namespace corvane {
 // The machine's power sources as the battery widget reads them: the description of the first
 // source with the keys "Current Capacity", "Max Capacity", "Is Charging", "Is Charged", "Power Source
 // State" ("AC Power" on mains, else "Battery Power"), and "Time to Full Charge" or "Time to Empty"
-// in minutes (-1 while still estimating). `changed` tells when a source may have changed; a backend
+// in minutes (-1 while still estimating), and from UPower "Warning Level" (its WarningLevel: 1 none,
+// 3 low, 4 critical, 5 about to act; absent elsewhere). `changed` tells when a source may have changed; a backend
 // that cannot tell stays silent and is read on its reader's own pace. Main thread only.
 class PowerSources : public QObject {
     Q_OBJECT

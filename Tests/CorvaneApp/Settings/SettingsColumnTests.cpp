@@ -43,6 +43,18 @@ LookPage* generalWithRows(SettingsModel& model, QWidget* parent) {
     return page;
 }
 
+// The same rows under a header with a "Learn more" link, the page's first control.
+LookPage* generalWithALinkFirst(SettingsModel& model, QWidget* parent) {
+    auto* page = new LookPage({QStringLiteral("General"), QStringLiteral("Rows"), {FeaturePage::thisComputer}}, false,
+                              false, {}, parent);
+    for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("Filler %1").arg(i), std::nullopt));
+    page->addRow(new SettingsAnchorHighlight(
+        SettingsAnchor::displays, new LookToggleRow(QStringLiteral("Show on the main display"), std::nullopt, true),
+        &model));
+    for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("More filler %1").arg(i), std::nullopt));
+    return page;
+}
+
 // A page that registers its own plain rows, as the island, Clipboard and Permissions pages do.
 LookPage* pageWithPlainRows(SettingsAnchor anchor, QWidget* parent) {
     auto* page = new LookPage({QStringLiteral("Plain"), QStringLiteral("Rows"), {}}, false, false, {}, parent);
@@ -202,6 +214,29 @@ TEST_F(SettingsColumnTest, HitsAreButtonsTheKeyboardReachesAndChooses) {
 
     column->setQuery(QStringLiteral("qqq"));
     EXPECT_FALSE(column->focusFirstResult()) << "no hit, nothing to reach";
+}
+
+// Return on a hit leaves the keyboard on the row found, not on the first control of its page.
+TEST_F(SettingsColumnTest, ReturnOnAHitFocusesTheRowFound) {
+    pages.registerView(SettingsPageView::general, generalWithALinkFirst);
+    model.setPane(SettingsPane::permissions);
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    column->setQuery(QStringLiteral("pantalla"));
+    ASSERT_TRUE(column->focusFirstResult());
+    ASSERT_EQ(column->results()->hits().front(), SettingsAnchor::displays);
+    LookRow* hit = column->results()->rows().front();
+    ASSERT_TRUE(waitUntil([&] { return hit->hasFocus(); }));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(hit, &enter);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::displays; }));
+    SettingsAnchorHighlight* row = highlightOf(SettingsAnchor::displays);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && (focused == row || row->isAncestorOf(focused));
+    })) << "focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
 
 TEST_F(SettingsColumnTest, ANewerRequestCancelsALandingBeforeItsScroll) {

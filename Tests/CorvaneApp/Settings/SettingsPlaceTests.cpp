@@ -5,6 +5,7 @@
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/Services/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "Foundation/Version.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -237,9 +238,10 @@ TEST(SettingsVersionLabel, InstalledShowsTheVersionAndBuildElseTheDevelopmentLab
     EXPECT_EQ(SettingsModel::versionLabel(true, "2.0", std::nullopt), "v2.0");
     EXPECT_EQ(SettingsModel::versionLabel(true, "2.0", std::string("7")), "v2.0 (7)");
     EXPECT_EQ(SettingsModel::versionLabel(true, "2.0", std::string()), "v2.0");
-    EXPECT_EQ(SettingsModel::versionLabel(false, "2.0", std::string("7")), "dev (built from source)");
-    // A test program runs from the build folder, not installed.
-    EXPECT_EQ(SettingsModel::versionLabel(), "dev (built from source)");
+    EXPECT_EQ(SettingsModel::versionLabel(false, "2.0", std::string("7")), "2.0 (built from source)");
+    EXPECT_EQ(SettingsModel::versionLabel(false, "", std::string("7")), "dev (built from source)");
+    // A test program runs from the build folder, not installed: the project's version all the same.
+    EXPECT_EQ(SettingsModel::versionLabel(), std::string(kVersion) + " (built from source)");
 }
 
 }  // namespace

@@ -132,6 +132,26 @@ TEST_F(ClipboardStoreTest, ACopyEditedElsewhereLoadsTheSameItems) {
     EXPECT_EQ(store.load(), history);
 }
 
+// A copy of several files is stored as one item whose first path stands where a lone file's does,
+// the others beside it in their order; it reads back the same.
+TEST_F(ClipboardStoreTest, ACopyOfSeveralFilesIsOneItemAndReadsBack) {
+    const ClipboardStore store(ClipboardStore::defaultFilePath());
+    const std::vector<std::string> paths{"/home/p/a.txt", "/home/p/b c.txt", "/home/p/ü.png"};
+    ClipboardItem files = test::fileItem(RandomIdentifier::uuid(), paths.front(), 1700000003);
+    files.payload = ClipboardItem::File{paths[0], {paths[1], paths[2]}};
+    files.fingerprint = ClipboardItem::filesFingerprint(paths);
+    ClipboardHistory history;
+    history.items = {files, test::fileItem(RandomIdentifier::uuid(), "/home/p/alone.pdf", 1700000002)};
+    store.save(history);
+    EXPECT_EQ(jq({"-c", ".items[].payload"}, store.filePath()),
+              "{\"file\":{\"morePaths\":[\"/home/p/b c.txt\",\"/home/p/ü.png\"],\"path\":\"/home/p/a.txt\"}}\n"
+              "{\"file\":{\"path\":\"/home/p/alone.pdf\"}}\n");
+    EXPECT_EQ(store.load(), history);
+    EXPECT_EQ(store.load().items[0].filePaths(), paths);
+    EXPECT_NE(files.fingerprint, ClipboardItem::fileFingerprint(paths.front()));
+    EXPECT_EQ(ClipboardItem::filesFingerprint({paths.front()}), ClipboardItem::fileFingerprint(paths.front()));
+}
+
 TEST_F(ClipboardStoreTest, AFileFromAnEarlierVersionReadsAndWritesBackUnchanged) {
     // As earlier versions wrote it: every kind of item, pinned ones first and then the newest, the
     // source under its old key, slashes escaped.

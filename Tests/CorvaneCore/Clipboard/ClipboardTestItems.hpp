@@ -30,7 +30,7 @@ inline ClipboardItem imageItem(const std::string& id, const std::string& file, d
 inline ClipboardItem fileItem(const std::string& id, const std::string& path, double copiedAt, bool pinned = false) {
     ClipboardItem item;
     item.id = id;
-    item.payload = ClipboardItem::File{path};
+    item.payload = ClipboardItem::File{path, {}};
     item.fingerprint = ClipboardItem::fileFingerprint(path);
     item.copiedAt = Date{copiedAt};
     item.pinned = pinned;

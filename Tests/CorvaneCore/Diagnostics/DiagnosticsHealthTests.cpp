@@ -50,6 +50,29 @@ TEST_F(DiagnosticsHealthTest, RowsByHookPermissionUpdaterAndSecureInput) {
     EXPECT_EQ(health.faults().size(), 4u);
 }
 
+// The support report keeps its permission names and states in English; the card reads them in the
+// person's language, the status line included.
+TEST_F(DiagnosticsHealthTest, PermissionRowsReadInThePersonsLanguage) {
+    l10n::setUp("es");
+    Report report;
+    report.permissions = {{"Microphone", PermissionState::notAsked},
+                          {"Audio capture", PermissionState::asksOnFirstUse},
+                          {"Keyboard events (XInput 2)", PermissionState::allowed}};
+    const auto health = Health::from(report);
+    ASSERT_GE(health.rows.size(), 3u);
+    EXPECT_EQ(health.rows[0].title, "Micrófono");
+    EXPECT_EQ(health.rows[0].detail, "sin preguntar");
+    EXPECT_EQ(health.rows[1].title, "Captura de audio");
+    EXPECT_EQ(health.rows[1].detail, "pregunta la primera vez");
+    EXPECT_EQ(health.rows[2].title, "Eventos de teclado (XInput 2)");
+    EXPECT_EQ(health.rows[2].detail, "permitido");
+    const Health two{{health.rows[0], health.rows[1]}};
+    EXPECT_EQ(
+        two.healthySummary(),
+        "Micrófono: sin preguntar; Captura de audio: pregunta la primera vez. Ninguno de los dos es un problema.");
+    l10n::setUp("en");
+}
+
 TEST_F(DiagnosticsHealthTest, UpdaterDetails) {
     const struct {
         Report::UpdaterState state;

@@ -97,8 +97,8 @@ const std::vector<ClipboardItem>& items() {
         const auto& texts = textOnly();
         const ClipboardItem image = canned(ClipboardItem::Image{"state-gallery-screenshot.png", 1440, 900},
                                            "i:state-gallery-screenshot", 300, "Screenshot");
-        const ClipboardItem file =
-            canned(ClipboardItem::File{"/home/you/Documents/Q3 budget.ods"}, "f:state-gallery-budget", 660, "Files");
+        const ClipboardItem file = canned(ClipboardItem::File{"/home/you/Documents/Q3 budget.ods", {}},
+                                          "f:state-gallery-budget", 660, "Files");
         return std::vector<ClipboardItem>{texts[0], texts[1], image, texts[2], file, texts[3]};
     }();
     return all;

@@ -123,6 +123,28 @@ KeyRow::KeyRow(const SetupKeyRow& row, QWidget* parent) : QWidget(parent) {
     line->addStretch(1);
 }
 
+namespace {
+
+// The language menus stand on the island's dark ground in both forms, whatever the desktop's palette
+// says. The box is a solid colour: the style paints a button's colour without its transparency, so
+// a see-through white came out as a white box under a dimmed white "Off". Dimmed, the box sinks and
+// its text takes the secondary colour, which keeps it readable.
+void darkenMenu(QComboBox* menu, const StepPalette& colours) {
+    QPalette dark = menu->palette();
+    const QColor raised(0x3a, 0x3a, 0x3e), sunk(0x26, 0x26, 0x29), field(0x28, 0x28, 0x28);
+    dark.setColor(QPalette::Button, raised);
+    dark.setColor(QPalette::Base, field);
+    dark.setColor(QPalette::Window, field);
+    for (const auto role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        dark.setColor(role, colours.primary);
+    dark.setColor(QPalette::Disabled, QPalette::Button, sunk);
+    for (const auto role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        dark.setColor(QPalette::Disabled, role, colours.secondary);
+    menu->setPalette(dark);
+}
+
+}  // namespace
+
 void fillLanguageMenu(QComboBox* menu, const SetupLanguages& languages, SetupForm form, const std::string& chosen) {
     QSignalBlocker quiet(menu);
     menu->clear();
@@ -152,6 +174,7 @@ SecondLanguageRow::SecondLanguageRow(SetupDictation& dictation, QWidget* parent)
     menu_ = new QComboBox(this);
     menu_->setFont(stepFont(11));
     menu_->setAccessibleName(q(l10n::tr("Also understand")));
+    darkenMenu(menu_, colours);
     SetupLanguages languages = dictation.languages();
     fillLanguageMenu(menu_, languages, SetupForm::window, dictation.secondLanguage());
     menu_->setEnabled(dictation.isEnabled());
@@ -223,15 +246,7 @@ void FeaturesStep::buildPanel() {
         languageMenu_ = new QComboBox(this);
         languageMenu_->setFont(stepFont(10));
         languageMenu_->setMaximumWidth(132);
-        // The island is dark whatever the desktop's palette says.
-        QPalette dark = languageMenu_->palette();
-        dark.setColor(QPalette::Button, QColor(255, 255, 255, 26));
-        dark.setColor(QPalette::Base, QColor(40, 40, 40));
-        dark.setColor(QPalette::Window, QColor(40, 40, 40));
-        dark.setColor(QPalette::ButtonText, colours.primary);
-        dark.setColor(QPalette::Text, colours.primary);
-        dark.setColor(QPalette::WindowText, colours.primary);
-        languageMenu_->setPalette(dark);
+        darkenMenu(languageMenu_, colours);
         languageMenu_->setAccessibleName(q(l10n::tr("Second language")));
         fillLanguageMenu(languageMenu_, languages, SetupForm::panel, dictation->secondLanguage());
         languageMenu_->setEnabled(on);

@@ -5,6 +5,7 @@
 #include "CorvaneApp/Services/PermissionSweep.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/MarkedText.hpp"
 
 namespace corvane {
 
@@ -65,13 +66,13 @@ std::vector<std::string> PermissionFacts::missing() const {
 
 std::vector<DiagnosticsReport::Permission> PermissionFacts::reportPermissions() const {
     return {
-        {"Calendar", calendar},
-        {"Microphone", microphone},
-        {"Synthetic input (XTest)", accessibility},
-        {"Keyboard events (XInput 2)", inputMonitoring},
-        {"The screen and the speakers' sound (X11, PulseAudio)",
+        {l10n::marked("Calendar"), calendar},
+        {l10n::marked("Microphone"), microphone},
+        {l10n::marked("Synthetic input (XTest)"), accessibility},
+        {l10n::marked("Keyboard events (XInput 2)"), inputMonitoring},
+        {l10n::marked("The screen and the speakers' sound (X11, PulseAudio)"),
          screenRecording ? PermissionState::allowed : PermissionState::notAllowed},
-        {"Audio capture", PermissionState::asksOnFirstUse},
+        {l10n::marked("Audio capture"), PermissionState::asksOnFirstUse},
     };
 }
 

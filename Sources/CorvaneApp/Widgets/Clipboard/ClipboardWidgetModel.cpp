@@ -355,14 +355,11 @@ void ClipboardWidgetModel::captureFiles(std::vector<std::filesystem::path> files
     if (files.size() > maximumFiles) files.resize(maximumFiles);
     if (files.empty()) return setLastSkip(ClipboardSkipReason{ClipboardSkipReason::Empty{}});
     setLastSkip(std::nullopt);
-    // From the last to the first, each a microsecond older than the one before it, so that the
-    // first file heads the list whatever the clock's resolution.
-    for (size_t i = files.size(); i-- > 0;) {
-        const std::string path = files[i].string();
-        ClipboardItem item = newItem(ClipboardItem::File{path}, ClipboardItem::fileFingerprint(path), source);
-        item.copiedAt = item.copiedAt.addingSeconds(-1e-6 * double(i));
-        insert(std::move(item));
-    }
+    // The files of one copy make one row, as the person made one copy; choosing it copies them all.
+    std::vector<std::string> paths;
+    for (const auto& file : files) paths.push_back(file.string());
+    ClipboardItem::File payload{paths.front(), std::vector<std::string>(paths.begin() + 1, paths.end())};
+    insert(newItem(std::move(payload), ClipboardItem::filesFingerprint(paths), source));
 }
 
 void ClipboardWidgetModel::insert(ClipboardItem item) {
@@ -496,8 +493,8 @@ bool ClipboardWidgetModel::copy(const ClipboardItem& item) {
         contents.png = std::move(*bytes);
     } else if (const auto text = item.text()) {
         contents.text = *text;
-    } else if (const auto path = item.filePath()) {
-        contents.files.emplace_back(*path);
+    } else {
+        for (const auto& path : item.filePaths()) contents.files.emplace_back(path);
     }
     services_.clipboard->write(contents);
     lastChangeCount_ = services_.clipboard->changeCount();
@@ -658,7 +655,12 @@ bool ClipboardWidgetModel::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (auto item = selected()) activate(*item);
+            // With nothing chosen yet (the person typed a search and pressed Return) the top row
+            // is the one meant, as in the desktop's clipboard managers.
+            if (auto item = selected())
+                activate(*item);
+            else if (const auto& shown = items(); !shown.empty())
+                activate(ClipboardItem(shown.front()));
             return true;
         case Qt::Key_Escape:
             if (!query_.empty())

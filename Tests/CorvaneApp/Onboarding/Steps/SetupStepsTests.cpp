@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
@@ -347,6 +348,47 @@ TEST_F(SetupStepsTest, FeaturesRowsFollowDictationAndTheClipboardShortcut) {
     EXPECT_FALSE(without->dictationSwitch());
     EXPECT_FALSE(without->findChild<StepPlate*>(QStringLiteral("Hold to talk")));
     EXPECT_TRUE(without->findChild<StepPlate*>(QStringLiteral("Clipboard")));
+}
+
+// With dictation off the language menus are dimmed, not washed out: their "Off" keeps the contrast
+// of secondary text against what they stand on, in both forms.
+TEST_F(SetupStepsTest, TheDimmedLanguageMenuStaysReadable) {
+    FakeDictation dictation;
+    services.dictation = &dictation;
+    for (const SetupForm form : {SetupForm::panel, SetupForm::window}) {
+        SCOPED_TRACE(form == SetupForm::panel ? "panel" : "window");
+        auto step = shown(new FeaturesStep(form, services, 1), 460);
+        QComboBox* menu = form == SetupForm::panel ? step->languageMenu() : step->findChild<QComboBox*>();
+        ASSERT_TRUE(menu);
+        ASSERT_FALSE(menu->isEnabled());
+        QPixmap pixmap(menu->size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(Qt::black);
+        menu->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage picture = pixmap.toImage();
+        picture.save(
+            QString::fromStdString((test::screensFolder() / (form == SetupForm::panel ? "setup-menu-off-panel.png"
+                                                                                      : "setup-menu-off-window.png"))
+                                       .string()));
+        // Inside the frame: the box's own colour just within its left edge, the text the pixel farthest from it.
+        const QColor box = picture.pixelColor(8, picture.height() / 2);
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double ground = luminance(box);
+        double best = 1;
+        for (int y = 8; y < picture.height() - 8; ++y)
+            for (int x = 8; x < picture.width() * 2 / 3; ++x) {
+                const double l = luminance(picture.pixelColor(x, y));
+                best = std::max(best, (std::max(l, ground) + 0.05) / (std::min(l, ground) + 0.05));
+            }
+        EXPECT_GE(best, 4.5)
+            << "box " << box.name().toStdString() << ", palette's button "
+            << menu->palette().color(QPalette::Disabled, QPalette::Button).name(QColor::HexArgb).toStdString()
+            << ", text " << menu->palette().color(QPalette::Disabled, QPalette::ButtonText).name().toStdString()
+            << ", style " << menu->style()->objectName().toStdString();
+    }
 }
 
 TEST_F(SetupStepsTest, TheFeaturesStepOffersTheDefaultSpeechModelWithItsSize) {

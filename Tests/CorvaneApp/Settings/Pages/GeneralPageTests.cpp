@@ -22,6 +22,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "Foundation/Version.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/PinnedFonts.hpp"
@@ -130,7 +131,7 @@ TEST_F(GeneralPageTest, RowsInOrderWithTheVersionAndTheDimmedTrackpadRow) {
     EXPECT_EQ(shown->languageRow()->row()->title().toStdString(), "Language");
     auto* version = qobject_cast<LookValue*>(shown->versionRow()->trailing());
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text().toStdString(), "dev (built from source)");
+    EXPECT_EQ(version->text().toStdString(), std::string(kVersion) + " (built from source)");
     // No haptics here: the row stays, dimmed, with its note, and keeps its stored value.
     EXPECT_FALSE(shown->trackpadRow()->isEnabled());
     EXPECT_EQ(shown->trackpadRow()->subtitle()->toStdString(), "Not available on this computer");

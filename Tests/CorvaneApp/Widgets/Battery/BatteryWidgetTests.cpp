@@ -7,9 +7,11 @@
 #include <QDBusVariant>
 
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Battery/LowBatteryWarning.hpp"
 #include "Island/CompactIsland.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Fakes/FakeNotificationServer.hpp"
 #include "Support/Fakes/FakePowerSources.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
@@ -245,6 +247,93 @@ TEST_F(BatteryUPowerTest, FollowsTheDisplayDevice) {
 
     ASSERT_TRUE(display({{QStringLiteral("IsPresent"), false}}));
     ASSERT_TRUE(test::waitUntil([&] { return !model->state(); }));
+}
+
+// UPower's warning levels reach the desktop's notification service as GNOME's and KDE's power
+// daemons send them: low at level 3, critical (urgent) at 4, each once per discharge; plugging in
+// starts a new one.
+TEST_F(BatteryUPowerTest, LowAndCriticalLevelsAreNotifiedOncePerDischarge) {
+    test::FakeNotificationServer receiver(QString::fromStdString(bus.address()));
+    ASSERT_TRUE(receiver.isRegistered());
+    auto center = NotificationCenter::forBusAddress(bus.address());
+    ASSERT_TRUE(center->isAvailable());
+    upower = PowerSources::upower(*connection);
+    LowBatteryWarning warning(*upower, [&](const NotificationCenter::Request& request) { center->post(request); });
+    warning.start();
+    const auto level = [&](uint warningLevel, double percentage, qlonglong secondsLeft) {
+        return display({{QStringLiteral("Type"), QVariant::fromValue(uint(2))},
+                        {QStringLiteral("State"), QVariant::fromValue(uint(2))},
+                        {QStringLiteral("IsPresent"), true},
+                        {QStringLiteral("Percentage"), percentage},
+                        {QStringLiteral("TimeToEmpty"), QVariant::fromValue(secondsLeft)},
+                        {QStringLiteral("WarningLevel"), QVariant::fromValue(warningLevel)}});
+    };
+    ASSERT_TRUE(onBatteryPower(true));
+    ASSERT_TRUE(level(1, 40, 7200));
+    ASSERT_TRUE(level(3, 10, 1500));
+    ASSERT_TRUE(test::waitUntil([&] { return receiver.posts.size() == 1; }));
+    EXPECT_EQ(receiver.posts[0].summary, QStringLiteral("Battery low"));
+    EXPECT_EQ(receiver.posts[0].body, QStringLiteral("10% left, about 25 minutes of use. Plug in soon."));
+    EXPECT_EQ(receiver.posts[0].hints.value(QStringLiteral("urgency")).toUInt(), 1u);
+    ASSERT_TRUE(level(3, 9, 1440));
+    ASSERT_TRUE(level(4, 4, 300));
+    ASSERT_TRUE(test::waitUntil([&] { return receiver.posts.size() == 2; }));
+    EXPECT_EQ(receiver.posts[1].summary, QStringLiteral("Battery critically low"));
+    EXPECT_EQ(receiver.posts[1].body,
+              QStringLiteral("4% left, about 5 minutes of use. Plug in now, or save your work."));
+    EXPECT_EQ(receiver.posts[1].hints.value(QStringLiteral("urgency")).toUInt(), 2u);
+    EXPECT_EQ(receiver.posts[1].replaces, receiver.posts[0].id) << "the critical warning takes the low one's place";
+    ASSERT_TRUE(level(4, 3, 240));
+    ASSERT_TRUE(level(5, 2, 120));
+
+    // Plugged in, then on battery again: a new discharge, told again at its own low level.
+    ASSERT_TRUE(onBatteryPower(false));
+    ASSERT_TRUE(display({{QStringLiteral("State"), QVariant::fromValue(uint(1))},
+                         {QStringLiteral("WarningLevel"), QVariant::fromValue(uint(1))}}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto now = upower->firstSource();
+        return now && std::get<bool>(now->at("Is Charging"));
+    }));
+    warning.check();
+    ASSERT_TRUE(onBatteryPower(true));
+    ASSERT_TRUE(level(3, 12, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return receiver.posts.size() == 3; }));
+    EXPECT_EQ(receiver.posts[2].summary, QStringLiteral("Battery low"));
+    EXPECT_EQ(receiver.posts[2].body, QStringLiteral("12% left. Plug in soon."));
+    EXPECT_EQ(receiver.posts.size(), 3u) << "level 3 again, 4 and 5 of the first discharge were told once";
+}
+
+// The rule alone: what each reading calls for, in turn.
+TEST(LowBatteryWarningRules, EachLevelOncePerDischarge) {
+    l10n::setUp("en");
+    const auto reading = [](const char* source, long long level, long long percent) {
+        return PowerSources::Description{{"Power Source State", std::string(source)},
+                                         {"Is Charging", false},
+                                         {"Current Capacity", int64_t(percent)},
+                                         {"Time to Empty", int64_t(-1)},
+                                         {"Warning Level", int64_t(level)}};
+    };
+    const struct {
+        const char* source;
+        long long level;
+        std::optional<std::string> title;
+    } steps[] = {
+        {"Battery Power", 1, std::nullopt}, {"Battery Power", 3, "Battery low"},
+        {"Battery Power", 3, std::nullopt}, {"Battery Power", 5, "Battery critically low"},
+        {"Battery Power", 4, std::nullopt}, {"Battery Power", 3, std::nullopt},
+        {"AC Power", 4, std::nullopt},      {"Battery Power", 4, "Battery critically low"},
+        {"Battery Power", 3, std::nullopt},
+    };
+    std::set<long long> told;
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(step++);
+        const auto request = LowBatteryWarning::next(reading(s.source, s.level, 7), told);
+        EXPECT_EQ(request ? std::optional<std::string>(request->title) : std::nullopt, s.title);
+        if (request) {
+            EXPECT_EQ(request->identifier, LowBatteryWarning::identifier);
+        }
+    }
 }
 
 }  // namespace

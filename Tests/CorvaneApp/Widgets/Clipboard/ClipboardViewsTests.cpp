@@ -52,7 +52,7 @@ ClipboardItem pictureItem(std::string id, std::string file, double age) {
 ClipboardItem fileItem(std::string id, std::string path, double age) {
     ClipboardItem item;
     item.id = std::move(id);
-    item.payload = ClipboardItem::File{path};
+    item.payload = ClipboardItem::File{path, {}};
     item.fingerprint = "f:" + item.id;
     item.copiedAt = Date{1'800'000'000 - age};
     item.sourceAppName = "Files";

@@ -221,14 +221,28 @@ TEST_F(ClipboardModelTest, APictureIsKeptOnceAsPngWithItsPixelSize) {
     EXPECT_EQ(model->history().items.size(), 2u);
 }
 
-TEST_F(ClipboardModelTest, FilesKeepTheFirstTenWithTheFirstAtTheHead) {
+// The files of one copy are one row of the first ten, the first first; choosing it copies them all.
+TEST_F(ClipboardModelTest, FilesOfOneCopyMakeOneRowOfTheFirstTen) {
     auto model = make();
     FakeDesktopClipboard::Offer offer{{"text/uri-list", "x-special/gnome-copied-files", kText}, "text too", {}, {}};
     for (int i = 0; i < 15; ++i) offer.files.push_back("/tmp/file-" + std::to_string(i));
     copied(offer);
-    ASSERT_EQ(model->history().items.size(), 10u);
-    EXPECT_EQ(model->history().items.front().filePath(), "/tmp/file-0");
-    EXPECT_EQ(model->history().items.back().filePath(), "/tmp/file-9");
+    ASSERT_EQ(model->history().items.size(), 1u);
+    const ClipboardItem row = model->history().items.front();
+    const auto paths = row.filePaths();
+    ASSERT_EQ(paths.size(), 10u);
+    EXPECT_EQ(row.filePath(), "/tmp/file-0");
+    EXPECT_EQ(paths.front(), "/tmp/file-0");
+    EXPECT_EQ(paths.back(), "/tmp/file-9");
+    EXPECT_EQ(row.preview(), "file-0 and 9 more");
+    EXPECT_EQ(row.sizeLabel(), "10 files");
+    copied(offer);
+    EXPECT_EQ(model->history().items.size(), 1u) << "the same copy again is the same row";
+    model->activate(row);
+    ASSERT_FALSE(clipboard.writes.empty());
+    ASSERT_EQ(clipboard.writes.back().files.size(), 10u);
+    EXPECT_EQ(clipboard.writes.back().files.front(), "/tmp/file-0");
+    EXPECT_EQ(clipboard.writes.back().files.back(), "/tmp/file-9");
 }
 
 TEST_F(ClipboardModelTest, ACopiedLinkIsKeptAsTextNotAsAFile) {
@@ -361,6 +375,25 @@ TEST_F(ClipboardModelTest, APictureWhoseFileIsGoneLeavesTheClipboardAndCanBeRemo
     EXPECT_TRUE(model->history().items.empty());
 }
 
+// Typing a search and pressing Return takes the search's top row, with no arrow key first.
+TEST_F(ClipboardModelTest, ReturnAfterASearchTakesItsTopRow) {
+    auto model = make();
+    for (const char* text : {"alpha one", "beta", "alpha two", "gamma"}) copied(textOffer(text));
+    model->beginKeyboardSession();
+    model->setQuery("alpha");
+    ASSERT_EQ(model->items().size(), 2u);
+    ASSERT_FALSE(model->selected());
+    EXPECT_TRUE(model->handleKey(Qt::Key_Return, Qt::NoModifier));
+    ASSERT_EQ(clipboard.writes.size(), 1u);
+    EXPECT_EQ(clipboard.writes.back().text, "alpha two");
+    model->setQuery("nothing like it");
+    ASSERT_TRUE(model->items().empty());
+    EXPECT_TRUE(model->handleKey(Qt::Key_Return, Qt::NoModifier))
+        << "Return on an empty list is used, and does nothing";
+    EXPECT_EQ(clipboard.writes.size(), 1u);
+    model->endKeyboardSession();
+}
+
 TEST_F(ClipboardModelTest, KeysFollowTheTable) {
     auto model = make();
     for (const char* text : {"c", "b", "a"}) copied(textOffer(text));
@@ -377,7 +410,9 @@ TEST_F(ClipboardModelTest, KeysFollowTheTable) {
     };
 
     EXPECT_TRUE(model->handleKey(Qt::Key_Return, Qt::NoModifier)) << "Return without a selection is used";
-    EXPECT_EQ(clipboard.writes.size(), 0u);
+    ASSERT_EQ(clipboard.writes.size(), 1u) << "Return without a selection takes the top row";
+    EXPECT_EQ(clipboard.writes.back().text, "c");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"c", "a", "b"}));
     EXPECT_TRUE(model->handleKey(Qt::Key_Up, Qt::NoModifier));
     EXPECT_EQ(selectedText(), "b") << "Up with no selection takes the last";
     EXPECT_TRUE(model->handleKey(Qt::Key_Down, Qt::NoModifier));

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QTextDocument>
+#include <QUrl>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Clipboard/RichTextWriter.hpp"
 #include "MeetingStore/MarkdownCopy.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -178,6 +182,53 @@ TEST_F(CorvaneCopyTest, WithAHistoryTheCopyGoesThroughItUntilItIsGone) {
     EXPECT_EQ(clipboard->changeCount(), before + 1);
     EXPECT_EQ(xclip({}), "plain line");
     EXPECT_EQ(xclip({"-t", "TARGETS"}).find("text/html"), std::string::npos);
+}
+
+// A file manager's copy of three files (a URL list of three, as Thunar offers it) is one copy, so
+// the history keeps one row for it, read off the real clipboard; choosing the row offers all three
+// again.
+TEST_F(CorvaneCopyTest, AFileManagersCopyOfThreeFilesIsOneRow) {
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    HandClock clock{Date{1'800'000'000}};
+    ClipboardWidgetModel::Services services;
+    services.clipboard = clipboard.get();
+    services.clock = &clock;
+    services.storeFile = home.root() / "state" / "clipboard.json";
+    ClipboardWidgetModel model(defaults, ClipboardHistory{}, std::move(services));
+    model.start();
+    std::vector<std::string> paths;
+    std::string uris;
+    for (const char* name : {"one.txt", "two words.txt", "three.png"}) {
+        const auto path = home.root() / name;
+        writeFile(path, name);
+        paths.push_back(path.string());
+        uris += QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString() +
+                "\r\n";
+    }
+    const long long before = clipboard->changeCount();
+    ChildProcess owner =
+        ChildProcess::start("xclip", {"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i"},
+                            {.environment = {{"DISPLAY", gDisplay->name()}}, .input = uris});
+    ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > before; }, 10s)) << owner.errors();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock.advance(ClipboardWidgetModel::pollSeconds);
+            return !model.history().items.empty();
+        },
+        10s));
+    ASSERT_EQ(model.history().items.size(), 1u);
+    const ClipboardItem row = model.history().items.front();
+    EXPECT_EQ(row.filePaths(), paths);
+    EXPECT_EQ(row.preview(), "one.txt and 2 more");
+    owner.stop();
+
+    model.activate(row);
+    const std::string offered = xclip({"-t", "text/uri-list"});
+    for (const auto& path : paths) {
+        const std::string uri =
+            QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+        EXPECT_NE(offered.find(uri), std::string::npos) << uri << " in " << offered;
+    }
 }
 
 }  // namespace

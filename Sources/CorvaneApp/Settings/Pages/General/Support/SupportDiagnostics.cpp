@@ -14,7 +14,8 @@
 namespace corvane::SupportDiagnostics {
 
 std::string versionLine(bool installed, std::string_view version, const std::optional<std::string>& build) {
-    if (!installed || version.empty()) return "dev (built from source)";
+    if (version.empty()) return "dev (built from source)";
+    if (!installed) return std::string(version) + " (built from source)";
     std::string line = "v" + std::string(version);
     if (build && !build->empty()) line += " (" + *build + ")";
     return line;

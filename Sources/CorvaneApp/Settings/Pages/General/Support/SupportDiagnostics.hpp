@@ -35,7 +35,7 @@ struct Inputs {
 };
 
 // The version as the report gives it: "v1.2.1 (121)" for an installed copy with a build number,
-// "dev (built from source)" for a copy run from a build folder. Always in English, whatever the
+// "1.2.1 (built from source)" for a copy run from a build folder. Always in English, whatever the
 // interface language, since support reads it.
 std::string versionLine(bool installed, std::string_view version, const std::optional<std::string>& build);
 

@@ -8,6 +8,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/OwnCopyKeeper.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
+#include "Foundation/Version.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"
@@ -93,14 +94,14 @@ TEST(SupportDiagnosticsTests, TheVersionLineIsEnglishUnderTheSpanishCatalogue) {
     test::TemporaryHome home;
     l10n::setUp("es");
     // The settings page's own version text does come from the catalogue.
-    ASSERT_EQ(SettingsModel::versionLabel(false, "1.2.1", std::nullopt), "dev (compilado desde el código)");
+    ASSERT_EQ(SettingsModel::versionLabel(false, "1.2.1", std::nullopt), "1.2.1 (compilado desde el código)");
     const struct {
         bool installed;
         std::string_view version;
         std::optional<std::string> build;
         std::string expected;
     } cases[] = {
-        {false, "1.2.1", std::string("121"), "dev (built from source)"},
+        {false, "1.2.1", std::string("121"), "1.2.1 (built from source)"},
         {true, "", std::nullopt, "dev (built from source)"},
         {true, "1.2.1", std::nullopt, "v1.2.1"},
         {true, "1.2.1", std::string(), "v1.2.1"},
@@ -115,7 +116,8 @@ TEST(SupportDiagnosticsTests, TheVersionLineIsEnglishUnderTheSpanishCatalogue) {
     const std::string text =
         DiagnosticsFormatter::text(SupportDiagnostics::report(settings, nullptr, {}, inputs().facts));
     l10n::setUp("en");
-    EXPECT_NE(text.find("\n  Version      dev (built from source)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  Version      " + std::string(kVersion) + " (built from source)\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("compilado"), std::string::npos) << text;
 }
 
