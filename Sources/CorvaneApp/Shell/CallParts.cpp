@@ -6,12 +6,13 @@
 #include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
+#include "Platform/CallApps/CallAppBus.hpp"
 #include "Platform/MediaPlayers/DesktopEntries.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 
 namespace corvane {
 
-CallParts::CallParts(Hooks hooks) : windows_(WindowSystem::makeDefault()) {
+CallParts::CallParts(Hooks hooks) : windows_(WindowSystem::makeDefault()), callApps_(std::make_unique<CallAppBus>()) {
     CallMonitor::Services services;
     services.devices = hooks.devices;
     const InstalledApplications* installed = hooks.installed;
@@ -29,6 +30,8 @@ CallParts::CallParts(Hooks hooks) : windows_(WindowSystem::makeDefault()) {
     services.launch = [](const std::string& appId) { return DesktopEntries::launch(appId); };
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
+    CallAppBus* callApps = callApps_.get();
+    services.inCall = [callApps](const std::string& appId) { return callApps->inCall(appId); };
     monitor_ = std::make_unique<CallMonitor>(std::move(services));
 }
 

@@ -5,6 +5,7 @@
 namespace corvane {
 
 class AudioDevices;
+class CallAppBus;
 class CallMonitor;
 class DefaultsStore;
 class IslandClock;
@@ -13,7 +14,8 @@ class WindowSystem;
 
 // The call monitor as the application runs it: over the sound widget's connection to the sound
 // server, the running applications named through the installed ones, the desktop's windows and
-// the stored defaults. The shell starts it once the notes controller listens.
+// the stored defaults, with the call programs that say so asked on the session bus whether they
+// are in a call. The shell starts it once the notes controller listens.
 class CallParts {
 public:
     struct Hooks {
@@ -32,6 +34,7 @@ public:
 
 private:
     std::unique_ptr<WindowSystem> windows_;
+    std::unique_ptr<CallAppBus> callApps_;
     std::unique_ptr<CallMonitor> monitor_;
 };
 

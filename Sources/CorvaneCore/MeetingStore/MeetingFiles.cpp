@@ -35,6 +35,13 @@ bool isCut(UChar32 c) {
            type == U_PARAGRAPH_SEPARATOR;
 }
 
+// The marks and embeddings that turn text's direction: in a folder name or a page heading they
+// make a file manager or an editor draw the name in another order than it is stored
+// (a name with U+202E before "txt.exe" is drawn ending in "exe.txt"), so names and headings drop them.
+bool turnsDirection(UChar32 c) {
+    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // White space at both ends, line breaks left alone.
 std::string trimmedSpaces(std::string_view text) {
     auto chars = text::characters(text);
@@ -116,6 +123,8 @@ std::string safe(std::string_view text) {
         U8_NEXT(bytes, i, length, c);
         if (c >= 0 && isCut(c))
             flush();
+        else if (c >= 0 && turnsDirection(c))
+            continue;
         else
             piece.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
     }
@@ -225,8 +234,20 @@ std::string shownLine(std::string_view text) { return shownAgentText(text, kShow
 std::string fileLine(std::string_view text) {
     std::string line;
     line.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0xE2) {
+            // Direction marks are three bytes that start with E2 in UTF-8.
+            auto next = static_cast<int32_t>(i);
+            UChar32 c = 0;
+            U8_NEXT(bytes, next, length, c);
+            if (c >= 0 && turnsDirection(c)) {
+                i = static_cast<size_t>(next) - 1;
+                continue;
+            }
+        }
         if (byte == '\t') {
             line += ' ';
         } else if (byte < 0x20 || byte == 0x7F) {

@@ -51,7 +51,8 @@ std::string clock(double seconds);
 // A date in an ICU pattern, POSIX locale, Gregorian calendar, in the time zone with that id.
 std::string stamp(Date date, std::string_view pattern, std::string_view timeZone);
 
-// A text cleaned for a folder name: split at "/", ":", "\" and control characters, trimmed, leading
+// A text cleaned for a folder name: split at "/", ":", "\" and control characters, without the
+// marks that turn the text's direction (U+200E, U+200F, U+202A–U+202E, U+2066–U+2069), trimmed, leading
 // dots removed, at most 60 characters and at most 200 bytes, so stamp and name stay under the
 // 255-byte name limit of Linux file systems.
 std::string safe(std::string_view text);
@@ -69,8 +70,8 @@ inline constexpr size_t kShownLineLimit = 300;
 // a topic) as a view shows it: its controls and bidirectional overrides visible as escapes, as
 // agent text shows them, and cut to kShownLineLimit characters.
 std::string shownLine(std::string_view text);
-// The same line as a file heading holds it: tab as a space, other C0 and C1 controls and DEL
-// left out.
+// The same line as a file heading holds it: tab as a space, other C0 and C1 controls, DEL and the
+// marks that turn the text's direction left out.
 std::string fileLine(std::string_view text);
 // A count from a double of any size: past the range of a 64-bit integer a cast is undefined, so
 // a value beyond ±9e15 (infinity included) gives that bound, and NaN gives 0. No call comes near.

@@ -148,11 +148,29 @@ void MeetingStore::saveTopic(const std::optional<std::string>& title, const fs::
     saveTranscript(*record, folder, timeZone);
 }
 
+namespace {
+
+// The entry itself, not what it points at.
+bool isRealFolder(const fs::path& entry) {
+    struct stat info {};
+    return ::lstat(entry.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isLink(const fs::path& entry) {
+    struct stat info {};
+    return ::lstat(entry.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
 std::vector<MeetingStore::Call> MeetingStore::readCalls() const {
     std::vector<Call> calls;
     if (preview) return calls;
+    // A link's record belongs to wherever it points: no call of this program writes there, so an
+    // unfinished one would stay "going on" for ever. The list names it as unreadable instead.
     for (const auto& folder : visibleEntries(root))
-        if (auto record = loadRecord(folder)) calls.emplace_back(folder, std::move(*record));
+        if (isRealFolder(folder))
+            if (auto record = loadRecord(folder)) calls.emplace_back(folder, std::move(*record));
     return calls;
 }
 
@@ -168,11 +186,13 @@ std::vector<fs::path> MeetingStore::unreadableFolders() const {
     std::vector<fs::path> folders;
     if (preview) return folders;
     for (const auto& folder : visibleEntries(root)) {
-        struct stat info {};
-        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        const bool link = isLink(folder);
+        if (!link && !isRealFolder(folder)) continue;
         std::error_code error;
+        // Through a link only to say that a call seems to be there; its record is never read.
+        if (link && !fs::is_directory(folder, error)) continue;
         if (!fs::exists(fs::symlink_status(folder / recordName, error))) continue;
-        if (!loadRecord(folder)) folders.push_back(folder);
+        if (link || !loadRecord(folder)) folders.push_back(folder);
     }
     std::sort(folders.begin(), folders.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });

@@ -63,10 +63,12 @@ struct MeetingStore {
     void saveNotesWriter(const std::optional<MeetingNotesWriter>& writer, const std::filesystem::path& folder) const;
     void saveTopic(const std::optional<std::string>& title, const std::filesystem::path& folder,
                    std::string_view timeZone) const;
+    // The calls of the real folders in the root, newest first; a link is never read.
     std::vector<Call> calls() const;
     // Call folders whose meeting.json is there but cannot be read (cut short, too deeply nested,
-    // not a record), by name: a call the list would otherwise leave out without a word. Only
-    // real folders of the root, never a hidden one or a link.
+    // not a record), by name: a call the list would otherwise leave out without a word. A link in
+    // the root to a folder with a record is one too, as calls() never reads through a link; a
+    // hidden entry never is.
     std::vector<std::filesystem::path> unreadableFolders() const;
     // Deletes one call folder directly under the root with everything in it. Anything else (the
     // root, a folder deeper down or elsewhere, a hidden folder, a symbolic link wherever it points)

@@ -28,7 +28,9 @@ std::optional<std::string> ModelAvailability::message(std::string_view feature) 
     std::string plain(feature);
     if (std::holds_alternative<Ready>(value)) return std::nullopt;
     if (std::holds_alternative<NeedsOnDeviceModel>(value)) {
-        return tr("Turn on the on-device model in Settings to enable %@.", {plain});
+        // Here the model is a server the person runs; what is missing is its address, which
+        // Settings asks for by that name.
+        return tr("Type your local model's address in Settings, under Voice › Local model, to enable %@.", {plain});
     }
     if (std::holds_alternative<DeviceNotEligible>(value)) {
         return tr("This computer can't run the on-device model, so %@ is unavailable.", {plain});

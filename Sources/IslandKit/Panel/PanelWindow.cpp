@@ -1,6 +1,7 @@
 #include "IslandKit/Panel/PanelWindow.hpp"
 
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,6 +66,17 @@ void PanelWindow::setFill(const QColor& fill) {
 }
 
 // An update request is where Qt repaints the window's dirty widgets and flushes them to the display.
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    // The window system's close (WM_DELETE_WINDOW) arrives as a spontaneous event; the program's
+    // own closes, a quit's included, do not, and go ahead.
+    if (event->spontaneous()) {
+        ++refusedCloses_;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 bool PanelWindow::event(QEvent* event) {
     if (!timesPaints_ || event->type() != QEvent::UpdateRequest) return QWidget::event(event);
     const auto started = std::chrono::steady_clock::now();

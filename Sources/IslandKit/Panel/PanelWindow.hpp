@@ -41,7 +41,9 @@ QRect windowFrame(const QRect& screenFrame, int width);
 }  // namespace PanelOverlay
 
 // The panel window: frameless, above everything, out of task bars, translucent, and taking no
-// focus until `setRefusesKeyStatus(false)`.
+// focus until `setRefusesKeyStatus(false)`. A close asked for by the window system (a window
+// manager's or a panel's close) is refused: the island has no other way back on screen, and only
+// the program itself takes its window down.
 class PanelWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -80,10 +82,13 @@ public:
         lastPaint_.reset();
         return std::exchange(paintTimes_, PaintTimes{});
     }
+    // How many closes of the window system the window refused.
+    int refusedCloses() const { return refusedCloses_; }
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool paintsIntoClearedStore();
@@ -94,6 +99,7 @@ private:
     double radius_ = 0;
     QColor fill_ = Qt::black;
     bool timesPaints_ = false;
+    int refusedCloses_ = 0;
     PaintTimes paintTimes_;
     std::optional<std::chrono::steady_clock::time_point> lastPaint_;
 };

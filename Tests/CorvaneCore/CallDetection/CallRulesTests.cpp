@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CallDetection/CallAppState.hpp"
 #include "CallDetection/CallPrograms.hpp"
 #include "CallDetection/NeverACall.hpp"
 #include "CallWatch/CallGlyph.hpp"
@@ -8,6 +9,32 @@
 
 namespace corvane {
 namespace {
+
+// Mumble is asked for its server's address: an address is a call, "Not connected" is none, and a
+// bus that gives no word leaves the microphone to decide.
+TEST(CallAppStateTests, WhoIsAskedAndWhatTheAnswersSay) {
+    const CallAppState::Question mumble{"net.sourceforge.mumble.mumble", "/", "net.sourceforge.mumble.Mumble",
+                                        "getCurrentUrl"};
+    EXPECT_EQ(CallAppState::question("mumble"), mumble);
+    EXPECT_EQ(CallAppState::question("info.mumble.Mumble"), mumble);
+    for (const char* other : {"Mumble", "zoom", "slack", "firefox", ""}) EXPECT_FALSE(CallAppState::question(other));
+    struct Case {
+        CallAppState::Answer answer;
+        std::optional<bool> inCall;
+    };
+    const std::vector<Case> cases = {
+        {{std::string("mumble://ana@127.0.0.1:64738/?version=1.2.0"), ""}, true},
+        {{std::string(""), ""}, false},
+        {{std::nullopt, "net.sourceforge.mumble.Error.connection"}, false},
+        {{std::nullopt, "org.freedesktop.DBus.Error.ServiceUnknown"}, std::nullopt},
+        {{std::nullopt, "org.freedesktop.DBus.Error.NoReply"}, std::nullopt},
+        {{std::nullopt, ""}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.text.value_or("error " + c.answer.error));
+        EXPECT_EQ(CallAppState::inCall(c.answer), c.inCall);
+    }
+}
 
 TEST(NeverACallTests, Table) {
     struct Case {

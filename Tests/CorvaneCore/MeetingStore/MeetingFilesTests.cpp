@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MeetingStore/MeetingFiles.hpp"
+#include "MeetingStore/MeetingNotesPage.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Text.hpp"
 
@@ -176,13 +177,13 @@ TEST(MeetingFiles, HostileTitlesShowTheirControlsAndFilesDropThem) {
         {"event title", record(event(hostile), std::nullopt, std::nullopt),
          "Title \u27e8U+202E\u27e9txt.exe\u27e8U+202C\u27e9 \u27e8U+2066\u27e9evil\u27e8U+2069\u27e9 "
          "\u200f\u27e8U+0007\u27e9\u27e8U+001B\u27e9[31m",
-         "Title \u202etxt.exe\u202c \u2066evil\u2069 \u200f[31m"},
+         "Title txt.exe evil [31m"},
         {"recording's file name",
          record(std::nullopt, std::nullopt,
                 MeetingRecording{"/rec/a\u202eb\x01\x02"
                                  "c.m4a",
                                  9}),
-         "a\u27e8U+202E\u27e9b\u27e8U+0001\u27e9\u27e8U+0002\u27e9c", "a\u202ebc"},
+         "a\u27e8U+202E\u27e9b\u27e8U+0001\u27e9\u27e8U+0002\u27e9c", "abc"},
         {"topic", record(std::nullopt, "Budget\tnext\x7f\u0085", std::nullopt),
          "Budget\tnext\u27e8U+007F\u27e9\u27e8U+0085\u27e9", "Budget next"},
     };
@@ -198,6 +199,45 @@ TEST(MeetingFiles, HostileTitlesShowTheirControlsAndFilesDropThem) {
     // A title of a megabyte is cut for the views.
     const auto huge = MeetingFiles::title(record(event(std::string(1 << 20, 'x')), std::nullopt, std::nullopt), false);
     EXPECT_EQ(text::length(huge), MeetingFiles::kShownLineLimit);
+}
+
+// A direction mark in a recording's name or an invitation's title would make a file manager draw
+// the folder's name, and an editor the pages' headings, in another order than they are stored.
+TEST(MeetingFiles, DirectionMarksLeaveFolderNamesAndHeadings) {
+    struct Case {
+        const char* mark;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"LRM", "\u200e"}, {"RLM", "\u200f"}, {"LRE", "\u202a"}, {"RLE", "\u202b"},
+        {"PDF", "\u202c"}, {"LRO", "\u202d"}, {"RLO", "\u202e"}, {"LRI", "\u2066"},
+        {"RLI", "\u2067"}, {"FSI", "\u2068"}, {"PDI", "\u2069"},
+    };
+    const auto reader = [](std::string_view, const std::vector<std::string>&) {
+        return std::vector<std::pair<std::string, double>>{{"en", 0.99}};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        const std::string named = "Budget " + c.text + "txt.exe" + c.text;
+        EXPECT_EQ(MeetingFiles::safe(named), "Budget txt.exe");
+        EXPECT_EQ(MeetingFiles::fileLine(named), "Budget txt.exe");
+        const MeetingRecording recording{"/rec/" + named + ".m4a", 60};
+        const auto fromFile = record(std::nullopt, std::nullopt, recording);
+        EXPECT_EQ(MeetingFiles::folderName(fromFile, "Europe/Madrid"), "2026-03-04 09.30 \u2014 Budget txt.exe");
+        const auto invited = record(event(named), std::nullopt, std::nullopt);
+        EXPECT_EQ(MeetingFiles::folderName(invited, "Europe/Madrid"), "2026-03-04 09.30 \u2014 Budget txt.exe");
+        for (const auto& r : {fromFile, invited}) {
+            const std::string transcript = MeetingFiles::transcript(r, "UTC");
+            EXPECT_EQ(transcript.substr(0, transcript.find('\n')), "# Budget txt.exe");
+            const std::string notes = MeetingFiles::notesPage(r, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                              std::nullopt, reader, "UTC");
+            EXPECT_EQ(notes.substr(0, notes.find('\n')), "# Notes: Budget txt.exe");
+            EXPECT_EQ(notes.find(c.text), std::string::npos);
+            EXPECT_EQ(transcript.find(c.text), std::string::npos);
+        }
+        // The views still show the marks, as escapes.
+        EXPECT_NE(MeetingFiles::title(invited, false), "Budget txt.exe");
+    }
 }
 
 // Every turn repeats its voice's name: a name of a megabyte stored before names were cut, or typed

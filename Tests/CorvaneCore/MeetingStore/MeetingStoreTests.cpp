@@ -495,12 +495,15 @@ TEST_F(MeetingStoreTest, ALinkInTheRootIsNeverAnUnfinishedCall) {
     elsewhere.saveTranscript(open, target, kZone);
     fs::create_directories(store.root);
     fs::create_directory_symlink(target, store.root / "Linked");
-    EXPECT_EQ(store.calls().size(), 1U);
+    EXPECT_TRUE(store.calls().empty()) << "a linked record is never read, so never a call going on";
     EXPECT_TRUE(store.unfinishedFolders().empty());
+    EXPECT_EQ(store.unreadableFolders(), (std::vector<fs::path>{store.root / "Linked"}));
 }
 
 // A record cut in half or nested beyond reason is a call the list names as unreadable, never one
-// that silently goes missing; a folder with no record, a hidden one or a link is none.
+// that silently goes missing, and so is a link to a folder with a record, whatever that record
+// holds; a folder with no record, a hidden one, or a link to a file or to a folder without a
+// record is none.
 TEST_F(MeetingStoreTest, RecordsThatCannotBeReadAreNamedByTheirFolder) {
     auto good = store.makeFolder(call(), kZone);
     store.saveTranscript(call(), good, kZone);
@@ -515,7 +518,13 @@ TEST_F(MeetingStoreTest, RecordsThatCannotBeReadAreNamedByTheirFolder) {
     fs::create_directories(home.root() / "Elsewhere");
     test::writeFile(home.root() / "Elsewhere" / "meeting.json", "{");
     fs::create_directory_symlink(home.root() / "Elsewhere", store.root / "Linked");
-    EXPECT_EQ(store.unreadableFolders(), (std::vector<fs::path>{store.root / "Cut", store.root / "Deep"}));
+    fs::create_directory_symlink(good, store.root / "Linked good");
+    fs::create_directories(home.root() / "Empty");
+    fs::create_directory_symlink(home.root() / "Empty", store.root / "Linked empty");
+    fs::create_symlink(good / "meeting.json", store.root / "Linked file");
+    fs::create_symlink(home.root() / "gone", store.root / "Linked nowhere");
+    EXPECT_EQ(store.unreadableFolders(), (std::vector<fs::path>{store.root / "Cut", store.root / "Deep",
+                                                                store.root / "Linked", store.root / "Linked good"}));
     EXPECT_EQ(store.calls().size(), 1u);
     EXPECT_TRUE(MeetingStore::previewing().unreadableFolders().empty());
 }

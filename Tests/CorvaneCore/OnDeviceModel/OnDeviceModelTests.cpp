@@ -23,7 +23,7 @@ TEST_F(OnDeviceModel, MessageTable) {
     const Case cases[] = {
         {ModelAvailability::ready(), "cleanup", std::nullopt},
         {ModelAvailability::needsOnDeviceModel(), "call notes",
-         "Turn on the on-device model in Settings to enable call notes."},
+         "Type your local model's address in Settings, under Voice › Local model, to enable call notes."},
         {ModelAvailability::deviceNotEligible(), "cleanup",
          "This computer can't run the on-device model, so cleanup is unavailable."},
         {ModelAvailability::modelNotReady(), "cleanup",

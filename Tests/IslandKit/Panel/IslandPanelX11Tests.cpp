@@ -196,6 +196,40 @@ TEST_P(IslandPanelX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboard
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }));
 }
 
+// A window manager's close (wmctrl -c, a panel's close) would leave the island gone until the
+// program starts again: the window refuses it and stays on screen. The program's own close goes on.
+TEST_P(IslandPanelX11Test, TheIslandRefusesACloseFromTheWindowSystem) {
+    presenter->compact(primary());
+    timers->advance(1);
+    ASSERT_NE(presenter->window(), nullptr);
+    PanelWindow* window = presenter->window();
+    ASSERT_TRUE(waitUntil([&] { return window->windowHandle()->isExposed(); }));
+    const unsigned long id = window->winId();
+    const bool managed = std::string(GetParam()) == "managed";
+    // Managed, the window manager is asked, as a pager or a task bar asks it; over its head, the
+    // window itself is.
+    if (managed) {
+        ASSERT_TRUE(display->windowManagerCaughtUp());
+        display->run("wmctrl", {"-i", "-c", hex(id)});
+    } else {
+        ASSERT_TRUE(display->askToClose(id));
+    }
+    ASSERT_TRUE(waitUntil([&] { return window->refusedCloses() == 1; })) << "the close never arrived";
+    if (managed) {
+        // And the message a window manager sends, sent by hand.
+        ASSERT_TRUE(display->askToClose(id));
+        ASSERT_TRUE(waitUntil([&] { return window->refusedCloses() == 2; }));
+    }
+    EXPECT_EQ(presenter->window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(presenter->state(), PanelState::compact);
+    const std::string info = display->run("xwininfo", {"-id", std::to_string(id)});
+    EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_P(IslandPanelX11Test, HideRemovesTheWindowAndAQuickExpandBuildsANewOne) {
     presenter->expand(primary());
     timers->advance(1);

@@ -533,6 +533,21 @@ bool PrivateDisplay::requestSize(unsigned long window, int width, int height) {
     return windowManagerCaughtUp();
 }
 
+bool PrivateDisplay::askToClose(unsigned long window) {
+    auto* display = static_cast<Display*>(connection_);
+    if (!display) return false;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &request);
+    XFlush(display);
+    return sent != 0;
+}
+
 bool PrivateDisplay::windowManagerCaughtUp() {
     auto* display = static_cast<Display*>(connection_);
     if (!display) return false;

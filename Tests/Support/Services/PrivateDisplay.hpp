@@ -96,6 +96,9 @@ public:
     // window of this connection's own, and it handles its events in order. Only with a window
     // manager; false when it did not answer within the test's patience.
     [[nodiscard]] bool windowManagerCaughtUp();
+    // Asks a window to close as a window manager does (WM_DELETE_WINDOW), straight to the window,
+    // so that it reaches one no window manager handles too. False without a connection.
+    bool askToClose(unsigned long window);
     // Sends Ctrl+<key> to a window (XTest through xdotool).
     bool sendCtrlKey(unsigned long window, const std::string& key);
 

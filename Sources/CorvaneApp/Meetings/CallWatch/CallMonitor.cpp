@@ -224,8 +224,18 @@ std::vector<MicUser> CallMonitor::micUsers() {
         else if (reportedUnowned_.insert(appId).second)
             callLog().notice("mic held by unowned " + appId);
     });
-    for (const auto& app : apps)
-        if (app.input) users.push_back(MicUser{app.appId, app.name, app.output});
+    for (const auto& app : apps) {
+        if (!app.input) continue;
+        // A program that says it is in no call holds the microphone for nothing of the person's
+        // (Mumble while "Not connected"): no call starts, and a call it held ends.
+        if (services_.inCall && services_.inCall(app.appId) == false) {
+            if (reportedOutOfCall_.insert(app.appId).second)
+                callLog().notice("mic held by " + app.appId + ", which says it is in no call");
+            continue;
+        }
+        reportedOutOfCall_.erase(app.appId);
+        users.push_back(MicUser{app.appId, app.name, app.output});
+    }
     return users;
 }
 

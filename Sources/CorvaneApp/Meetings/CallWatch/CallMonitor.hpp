@@ -55,6 +55,10 @@ public:
         DefaultsStore* defaults = nullptr;
         // Only its now() is read; the samples come from the monitor's own timer.
         IslandClock* clock = nullptr;
+        // A call program's own word on whether it is in a call (CallAppState), for those that say
+        // one: false leaves it out although it holds the microphone. None, or no word, leaves the
+        // microphone to decide.
+        std::function<std::optional<bool>(const std::string& appId)> inCall;
     };
 
     explicit CallMonitor(Services services, QObject* parent = nullptr);
@@ -129,6 +133,7 @@ private:
     int samplesSinceSiteCheck_ = 0;
     std::set<std::string> reportedUnowned_;
     std::set<std::string> reportedNeverACall_;
+    std::set<std::string> reportedOutOfCall_;
 };
 
 }  // namespace corvane

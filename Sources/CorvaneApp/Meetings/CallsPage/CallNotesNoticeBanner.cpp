@@ -48,6 +48,15 @@ CallNotesNoticeBanner::CallNotesNoticeBanner(CallNotesLibrary* library, CallNote
         tryAgain_ = new CallNotesOfferButton(
             l10n::tr("Try again"), CallNotesOfferButton::Tone::outline, [this] { pressed(); }, this);
         spinner_ = new CallNotesSpinner(14, Theme::textSecondary(), this);
+        // A model that stalls would keep the spinner for minutes: the writing here can be called
+        // off, the transcript kept.
+        if (look_->writesHere)
+            stop_ = new CallNotesOfferButton(
+                l10n::tr("Stop"), CallNotesOfferButton::Tone::outline,
+                [this] {
+                    if (library_) library_->stopWriting(library_->current(call_));
+                },
+                this);
         if (library_) connect(library_, &CallNotesLibrary::redoingChanged, this, &CallNotesNoticeBanner::refresh);
     }
     refresh();
@@ -76,7 +85,9 @@ void CallNotesNoticeBanner::refresh() {
                               now == CallNotesBannerRules::Action::disabledButton);
         tryAgain_->setEnabled(now == CallNotesBannerRules::Action::button);
         spinner_->setVisible(now == CallNotesBannerRules::Action::spinner);
+        if (stop_) stop_->setVisible(now == CallNotesBannerRules::Action::spinner);
         if (!tryAgain_->isHidden()) spoken += QStringLiteral(", ") + tryAgain_->text();
+        if (stop_ && !stop_->isHidden()) spoken += QStringLiteral(", ") + stop_->text();
     }
     setAccessibleName(spoken);
     updateGeometry();
@@ -86,7 +97,12 @@ void CallNotesNoticeBanner::refresh() {
 
 QSize CallNotesNoticeBanner::actionSize() const {
     if (tryAgain_ && !tryAgain_->isHidden()) return tryAgain_->sizeHint();
-    if (spinner_ && !spinner_->isHidden()) return spinner_->sizeHint();
+    if (spinner_ && !spinner_->isHidden()) {
+        if (!stop_ || stop_->isHidden()) return spinner_->sizeHint();
+        const QSize spin = spinner_->sizeHint();
+        const QSize button = stop_->sizeHint();
+        return {spin.width() + static_cast<int>(bannerGap) + button.width(), std::max(spin.height(), button.height())};
+    }
     return {};
 }
 
@@ -111,7 +127,18 @@ void CallNotesNoticeBanner::resizeEvent(QResizeEvent*) {
     const QRect actionRect(static_cast<int>(width() - bannerPadX - action.width()), (height() - action.height()) / 2,
                            action.width(), action.height());
     if (tryAgain_) tryAgain_->setGeometry(actionRect);
-    if (spinner_) spinner_->setGeometry(actionRect);
+    if (spinner_ && stop_ && !stop_->isHidden()) {
+        // The spinner, then Stop at the trailing edge.
+        const QSize spin = spinner_->sizeHint();
+        const QSize button = stop_->sizeHint();
+        spinner_->setGeometry(actionRect.x(), actionRect.y() + (actionRect.height() - spin.height()) / 2, spin.width(),
+                              spin.height());
+        stop_->setGeometry(actionRect.right() + 1 - button.width(),
+                           actionRect.y() + (actionRect.height() - button.height()) / 2, button.width(),
+                           button.height());
+    } else if (spinner_) {
+        spinner_->setGeometry(actionRect);
+    }
 }
 
 void CallNotesNoticeBanner::paintEvent(QPaintEvent*) {

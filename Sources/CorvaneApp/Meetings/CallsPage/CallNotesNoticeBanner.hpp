@@ -16,7 +16,8 @@ class CallNotesText;
 
 // A notice about a call's notes as a faint strip at the top of the Notes tab: its symbol, the line
 // in the person's language and, while the online service did not answer, "Try again" (a spinner
-// while this call is written again). It is read as one element, its text with the button's title.
+// while this call is written again, with Stop beside it while this computer's model writes them).
+// It is read as one element, its text with the button's title.
 class CallNotesNoticeBanner final : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ public:
     CallNotesText* text() const { return text_; }
     CallNotesOfferButton* tryAgain() const { return tryAgain_; }
     CallNotesSpinner* spinner() const { return spinner_; }
+    CallNotesOfferButton* stop() const { return stop_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -49,6 +51,7 @@ private:
     CallNotesText* text_ = nullptr;
     CallNotesOfferButton* tryAgain_ = nullptr;
     CallNotesSpinner* spinner_ = nullptr;
+    CallNotesOfferButton* stop_ = nullptr;
 };
 
 }  // namespace corvane

@@ -80,14 +80,16 @@ LiveTranscriptHeader::LiveTranscriptHeader(const MeetingRecord& record, CallLive
 }
 
 void LiveTranscriptHeader::setHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes,
-                                     LiveTranscriptActions actions, Date now) {
+                                     LiveTranscriptActions actions, Date now, bool notesStopped) {
     actions_ = std::move(actions);
     close_->setEscapes(escapes);
     live_ = stage.isLive();
     static_cast<HeaderStageDot*>(dot_)->setLive(live_);
     fullTitle_ = qs(MeetingFiles::title(record, false));
     showTitle();
-    LiveLabels::set(time_, live_ ? CallLive::soFar(record, now) : l10n::tr("Ended"));
+    // A stop by hand ends the notes, not the call: the header must not say the call is over.
+    const std::string over = notesStopped ? l10n::tr("Notes stopped") : l10n::tr("Ended");
+    LiveLabels::set(time_, live_ ? CallLive::soFar(record, now) : over);
 }
 
 void LiveTranscriptHeader::showTitle() {

@@ -19,8 +19,8 @@ class LiveTranscriptClose;
 class LiveTranscriptIconButton;
 
 // The bar at the top of the panel: close, the stage dot, the call's title, how long it runs (or
-// "Ended"), and the button that opens the call in the Calls page. Pressing on the bar and dragging
-// moves the panel.
+// "Ended", or "Notes stopped" when the person stopped them while the call went on), and the button that opens the call
+// in the Calls page. Pressing on the bar and dragging moves the panel.
 class LiveTranscriptHeader final : public QWidget {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ public:
     LiveTranscriptHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes,
                          LiveTranscriptActions actions, QWidget* parent = nullptr);
     void setHeader(const MeetingRecord& record, CallLive::Stage stage, bool escapes, LiveTranscriptActions actions,
-                   Date now);
+                   Date now, bool notesStopped = false);
 
     QString titleText() const;
     QString timeText() const;

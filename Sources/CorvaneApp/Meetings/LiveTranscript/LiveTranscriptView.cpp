@@ -184,7 +184,7 @@ void LiveTranscriptView::refresh() {
             shownVoice_ = naming_;
     }
 
-    header_->setHeader(*record, stage, !shownVoice_, actions_, clock_.now());
+    header_->setHeader(*record, stage, !shownVoice_, actions_, clock_.now(), live_.notesStopped());
     escape_->setEnabled(!shownVoice_);
 
     LiveTranscriptLines::Input lines;
@@ -245,7 +245,7 @@ void LiveTranscriptView::tickWhileLive() {
         self->tick_.reset();
         if (!self->stage_ || !self->stage_->isLive() || !self->live_.record()) return;
         self->header_->setHeader(*self->live_.record(), *self->stage_, !self->shownVoice_, self->actions_,
-                                 self->clock_.now());
+                                 self->clock_.now(), self->live_.notesStopped());
         self->tickWhileLive();
     });
 }

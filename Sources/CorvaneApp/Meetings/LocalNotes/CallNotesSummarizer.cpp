@@ -53,8 +53,32 @@ std::string stretches(const std::vector<MeetingNotes::Stretch>& list) {
     return made;
 }
 
+// Passes every request on and remembers whether the model, having answered, then stopped
+// answering: every stage of a run (parts, checks, wrap-up) asks through it.
+class StallWatch final : public NotesModel {
+public:
+    explicit StallWatch(NotesModel& model) : model_(model) {}
+    NotesModelReply respond(const NotesModelRequest& request) override {
+        auto reply = model_.respond(request);
+        const auto* error = std::get_if<ModelError>(&reply);
+        if (!error)
+            heard_ = true;
+        else if (error->notAnswering && heard_)
+            stalled_ = true;
+        return reply;
+    }
+    bool stalled() const { return stalled_; }
+
+private:
+    NotesModel& model_;
+    bool heard_ = false;
+    bool stalled_ = false;
+};
+
 }  // namespace summarizer
 }  // namespace
+
+std::string CallNotesSummarizer::stalledReason() { return "the local model stopped answering."; }
 
 const GenerationOptions& CallNotesSummarizer::partOptions() {
     static const GenerationOptions options{std::nullopt, 1, std::nullopt, 1000};
@@ -148,16 +172,20 @@ std::string CallNotesSummarizer::describe(const ModelError& error) {
 }
 
 CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& record, bool withSecondLook,
-                                                        const Log& log, const Context& context) {
-    const double started = context.now();
+                                                        const Log& log, const Context& given) {
+    const double started = given.now();
     const NumberedTranscript transcript(record);
     const auto words = transcript.wordCount();
     if (words < MeetingNotes::minimumWords) {
         log(eventLine(LocalNotesEvent::tooFewWords, std::to_string(words)));
         return {Outcome::Notes{MeetingNotes()}};
     }
-    const auto availability = context.drillHidesModel ? ModelAvailability::needsOnDeviceModel() : context.availability;
-    if (!availability.isReady() || !context.model) return {Outcome::NoModel{availability}};
+    const auto availability = given.drillHidesModel ? ModelAvailability::needsOnDeviceModel() : given.availability;
+    if (!availability.isReady() || !given.model) return {Outcome::NoModel{availability}};
+    summarizer::StallWatch watch(*given.model);
+    Context context = given;
+    context.model = &watch;
+    const Outcome stalled{Outcome::Unavailable{stalledReason(), false, false, false, true}};
 
     const auto check = CallLanguage::check(record, context.reader);
     log(check.logLine());
@@ -198,6 +226,7 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
                       std::to_string(unwritten.size()), summarizer::stretches(unwritten)));
     if (context.stopped()) return stopped;
     const std::string reason = reading.lastError ? describe(*reading.lastError) : "the model gave no answer.";
+    if (reading.answered < 1 && watch.stalled()) return stalled;
     if (reading.answered < 1)
         return {Outcome::Unavailable{reason, !reading.heard && !(reading.lastError && reading.lastError->tooLarge),
                                      false, reading.lastError && reading.lastError->tooLarge}};
@@ -213,6 +242,8 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
     log(eventLine(LocalNotesEvent::notesCounted, std::to_string(notes.todos.size()),
                   std::to_string(notes.decisions.size()), std::to_string(notes.questions.size()),
                   std::to_string(notes.keyPoints.size()), fmt::format("{:.1f}", context.now() - started)));
+    // Notes left empty by a model that stopped answering say nothing about the call.
+    if (notes.isEmpty() && watch.stalled()) return stalled;
     if (notes.isEmpty())
         return {Outcome::Unavailable{unwritten.empty() ? "nothing in the call stood out to the model." : reason}};
     return {Outcome::Notes{std::move(notes)}};

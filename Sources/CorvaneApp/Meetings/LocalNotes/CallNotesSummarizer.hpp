@@ -36,6 +36,9 @@ struct CallNotesSummarizer {
             bool stopped = false;
             // The model's last answer was too large to read.
             bool tooLarge = false;
+            // The model answered, then stopped answering before the notes were written: a stall of
+            // the server, not a verdict of the model on the call.
+            bool stalled = false;
         };
         struct NoModel {
             ModelAvailability availability;
@@ -78,6 +81,8 @@ struct CallNotesSummarizer {
     static const GenerationOptions& spokenSummaryOptions();
 
     static Outcome notes(const MeetingRecord& record, bool withSecondLook, const Log& log, const Context& context);
+    // The reason an outcome gives when the model stopped answering partway.
+    static std::string stalledReason();
     static MeetingLedger::Tally read(const TranscriptChunk& piece, const std::string& name,
                                      const std::vector<MeetingJot>& jots, int64_t part, int64_t parts,
                                      const std::optional<std::string>& language, int64_t splits, bool retried,

@@ -142,7 +142,7 @@ NotesReady::NotesReady(NotesBannerSource& source, const std::string& title, QWid
     : QWidget(parent), source_(source) {
     const NotesReadyRows rows =
         NotesReadyRows::make({source.readyOutcome(), source.readyNotes(), title, source.readyWaiting(),
-                              source.endedBySleep(), source.recordStartedAt()},
+                              source.endedBySleep(), source.recordStartedAt(), source.readyRewriting()},
                              {});
     auto* stack = column(this, 6);
     auto* header = row(7);
@@ -158,6 +158,12 @@ NotesReady::NotesReady(NotesBannerSource& source, const std::string& title, QWid
         tryAgain_ = new NotesPill(
             qs(l10n::tr("Try again")), true, false, [this] { source_.retryNotes(); }, this);
         header->addWidget(tryAgain_);
+    }
+    if (rows.header.offersStop) {
+        stop_ = new NotesPill(
+            qs(l10n::tr("Stop")), false, false, [this] { source_.stopWriting(); }, this);
+        stop_->setToolTip(qs(l10n::tr("Stops writing the notes; the transcript is kept")));
+        header->addWidget(stop_);
     }
     header->addWidget(new NotesPill(
         qs(l10n::tr("Open notes")), rows.header.openNotesProminent, false, [this] { source_.showNotes(); }, this));
@@ -238,7 +244,7 @@ void CallNotesBanner::hideEvent(QHideEvent* event) {
 }
 
 CallNotesBanner::ReadyReadings CallNotesBanner::readyReadings() const {
-    return {source_.readyOutcome(), source_.readyNotes(), source_.readyWaiting()};
+    return {source_.readyOutcome(), source_.readyNotes(), source_.readyWaiting(), source_.readyRewriting()};
 }
 
 void CallNotesBanner::rebuild() {

@@ -22,6 +22,7 @@ public:
     NotesReady(NotesBannerSource& source, const std::string& title, QWidget* parent = nullptr);
     NotesPill* copyPill() const { return copy_; }
     NotesPill* tryAgainPill() const { return tryAgain_; }
+    NotesPill* stopPill() const { return stop_; }
     bool showsCopied() const { return copied_; }
 
 private:
@@ -29,6 +30,7 @@ private:
     NotesBannerSource& source_;
     NotesPill* copy_ = nullptr;
     NotesPill* tryAgain_ = nullptr;
+    NotesPill* stop_ = nullptr;
     QTimer copiedEnds_;
     bool copied_ = false;
 };
@@ -68,6 +70,7 @@ private:
         CallNotesPanel::Ready outcome = CallNotesPanel::Ready::notes;
         std::optional<MeetingNotes> notes;
         std::optional<std::string> waiting;
+        bool rewriting = false;
         bool operator==(const ReadyReadings&) const = default;
     };
     ReadyReadings readyReadings() const;

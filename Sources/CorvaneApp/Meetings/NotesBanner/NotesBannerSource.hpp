@@ -31,6 +31,8 @@ struct NotesBannerSource {
     virtual CallNotesPanel::Ready readyOutcome() const = 0;
     virtual std::optional<MeetingNotes> readyNotes() const = 0;
     virtual std::optional<std::string> readyWaiting() const = 0;
+    // The card's notes are being written again now: the card offers Stop instead of Try again.
+    virtual bool readyRewriting() const { return false; }
     // The start of the call's record while the controller still holds it.
     virtual std::optional<Date> recordStartedAt() const = 0;
     // The island's clock.

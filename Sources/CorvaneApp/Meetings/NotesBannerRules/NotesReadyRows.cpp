@@ -24,7 +24,9 @@ NotesReadyRows NotesReadyRows::make(const Reading& reading, const CallsCard::Cal
             break;
         case CallNotesPanel::Ready::notWritten:
             rows.header = {"exclamationmark.triangle", Tone::tertiary, false, {}, false, false};
-            rows.header.offersTryAgain = true;
+            // A model that stalls would hold the rewrite for minutes: it can be stopped meanwhile.
+            rows.header.offersTryAgain = !reading.rewriting;
+            rows.header.offersStop = reading.rewriting;
             heading = CallNotesPanel::notWritten();
             break;
     }

@@ -23,8 +23,9 @@ struct NotesReadyRows {
         std::string text;          // the heading, " · ", the call's title
         bool openNotesProminent = true;
         bool offersCopy = false;
-        // Notes that could not be written can be asked for again.
+        // Notes that could not be written can be asked for again, and while they are, stopped.
         bool offersTryAgain = false;
+        bool offersStop = false;
         bool operator==(const Header&) const = default;
     };
 
@@ -38,6 +39,8 @@ struct NotesReadyRows {
         // The start of the call's record while the controller still holds it: stretches are then
         // told in clock times of the day instead of offsets from the call's start.
         std::optional<Date> recordStartedAt;
+        // Written again now, after a Try again.
+        bool rewriting = false;
     };
 
     Header header;

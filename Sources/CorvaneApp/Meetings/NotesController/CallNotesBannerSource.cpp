@@ -52,6 +52,8 @@ std::optional<std::string> CallNotesBannerSource::readyWaiting() const {
     return model_ ? model_->readyWaiting() : std::nullopt;
 }
 
+bool CallNotesBannerSource::readyRewriting() const { return model_ && model_->readyRewriting(); }
+
 std::optional<Date> CallNotesBannerSource::recordStartedAt() const {
     if (!model_ || !model_->record()) return std::nullopt;
     return model_->record()->startedAt;

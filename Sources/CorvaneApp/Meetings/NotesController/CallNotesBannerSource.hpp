@@ -54,6 +54,7 @@ public:
     CallNotesPanel::Ready readyOutcome() const override;
     std::optional<MeetingNotes> readyNotes() const override;
     std::optional<std::string> readyWaiting() const override;
+    bool readyRewriting() const override;
     std::optional<Date> recordStartedAt() const override;
     Date now() const override;
     std::optional<Date> firstStarted() const override;

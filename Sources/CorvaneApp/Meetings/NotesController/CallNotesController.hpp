@@ -104,6 +104,7 @@ public:
     const std::optional<MeetingNotes>& readyNotes() const { return ending_.readyNotes(); }
     CallNotesPanel::Ready readyOutcome() const { return ending_.readyOutcome(); }
     const std::optional<std::string>& readyWaiting() const { return ending_.readyWaiting(); }
+    bool readyRewriting() const { return ending_.readyRewriting(); }
     const MeetingNotesFlow::PillMark& pillMark() const { return face_.mark(); }
     bool isMuted() const { return isMuted_; }
     const std::optional<CallNotesGlance>& glance() const { return face_.glance(); }

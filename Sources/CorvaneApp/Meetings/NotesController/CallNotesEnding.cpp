@@ -44,9 +44,10 @@ void CallNotesEnding::setReadyOutcome(CallNotesPanel::Ready outcome) {
     emit readyOutcomeChanged();
 }
 
-void CallNotesEnding::setReadyWaiting(std::optional<std::string> waiting) {
-    if (waiting == readyWaiting_) return;
+void CallNotesEnding::setReadyWaiting(std::optional<std::string> waiting, bool rewriting) {
+    if (waiting == readyWaiting_ && rewriting == readyRewriting_) return;
     readyWaiting_ = std::move(waiting);
+    readyRewriting_ = rewriting;
     emit readyWaitingChanged();
 }
 

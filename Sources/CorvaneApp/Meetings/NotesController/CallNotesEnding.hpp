@@ -121,9 +121,12 @@ public:
     const std::optional<MeetingNotes>& readyNotes() const { return readyNotes_; }
     CallNotesPanel::Ready readyOutcome() const { return readyOutcome_; }
     const std::optional<std::string>& readyWaiting() const { return readyWaiting_; }
+    // The notes of the last call are being written again now, from the card's "Try again".
+    bool readyRewriting() const { return readyRewriting_; }
     void setReadyNotes(std::optional<MeetingNotes> notes);
     void setReadyOutcome(CallNotesPanel::Ready outcome);
-    void setReadyWaiting(std::optional<std::string> waiting);
+    // The line under the card; any line but the one of a rewrite ends the rewrite.
+    void setReadyWaiting(std::optional<std::string> waiting, bool rewriting = false);
 
 signals:
     void readyNotesChanged();
@@ -152,6 +155,7 @@ private:
     std::optional<MeetingNotes> readyNotes_;
     CallNotesPanel::Ready readyOutcome_ = CallNotesPanel::Ready::notes;
     std::optional<std::string> readyWaiting_;
+    bool readyRewriting_ = false;
 };
 
 }  // namespace corvane

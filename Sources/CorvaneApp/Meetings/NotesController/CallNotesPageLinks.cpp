@@ -173,7 +173,7 @@ void CallNotesPageLinks::retryNotes() {
     const auto record = notes_.keeper_.store().loadRecord(folder);
     if (!record) return;
     notes_.log(eventLine(CallNotesEvent::summaryTryingAgain));
-    notes_.ending_.setReadyWaiting(l10n::tr("Writing the notes again\u2026"));
+    notes_.ending_.setReadyWaiting(l10n::tr("Writing the notes again\u2026"), true);
     notes_.ending_.writeNotes(*record, folder, true);
 }
 

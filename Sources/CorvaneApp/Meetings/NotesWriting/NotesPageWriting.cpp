@@ -56,10 +56,16 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
                 pageOf(record, notes->notes, std::nullopt, source->line, written.writer, std::nullopt, services);
             if (!notes->notes.isEmpty()) written.notes = notes->notes;
         } else if (const auto* unavailable = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&outcome.value)) {
-            log("summary: none \u2014 " + unavailable->reason);
+            const bool addressed = address && !address->empty();
+            // A stall is told as one, with the address of the server that went quiet.
+            const bool stalled = unavailable->stalled && !unavailable->stopped && addressed;
+            log("summary: none \u2014 " + (stalled ? NotesPageWriting::stalledReason(*address) : unavailable->reason));
             // A set model that was asked and gave no notes is said so, with its address.
             std::string reason = unavailable->reason;
-            if (unavailable->stopped) {
+            if (stalled) {
+                reason = NotesPageWriting::stalledReason(*address);
+                written.notWritten = l10n::tr("Notes could not be written: %@", {reason});
+            } else if (unavailable->stopped) {
                 // Stopped by the person: the transcript stays, and Try again writes them later.
                 written.notWritten = NotesPageWriting::stoppedSentence();
                 reason = NotesPageWriting::stoppedReason();
@@ -111,6 +117,10 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
 std::string NotesPageWriting::notWrittenReason(const std::string& address, bool answered) {
     if (answered) return l10n::tr("the local model at %@ gave no usable notes.", {address});
     return l10n::tr("the local model at %@ did not answer.", {address});
+}
+
+std::string NotesPageWriting::stalledReason(const std::string& address) {
+    return l10n::tr("the local model at %@ stopped answering.", {address});
 }
 
 std::string NotesPageWriting::stoppedReason() { return l10n::tr("the notes were stopped before they were written."); }

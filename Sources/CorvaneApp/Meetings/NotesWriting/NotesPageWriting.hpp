@@ -87,6 +87,9 @@ struct NotesPageWriting {
     // puts "Notes could not be written: " before it.
     static std::string notWrittenReason(const std::string& address, bool answered);
     static std::string notWrittenSentence(const std::string& address, bool answered);
+    // "the local model at … stopped answering.": it answered, then went quiet before the notes were
+    // written, which says nothing of the call itself.
+    static std::string stalledReason(const std::string& address);
     // The page's reason and the island's sentence when the person stopped the writing.
     static std::string stoppedReason();
     static std::string stoppedSentence();

@@ -32,8 +32,9 @@ protected:
         windows.windows = {{7, kCallApp, "callapp", "CallApp", "a call", ""}};
     }
 
-    std::unique_ptr<CallMonitor> makeMonitor() {
+    std::unique_ptr<CallMonitor> makeMonitor(std::function<std::optional<bool>(const std::string&)> inCall = {}) {
         CallMonitor::Services services;
+        services.inCall = std::move(inCall);
         services.devices = &devices;
         services.running = [this] { return std::make_unique<test::FakeRunningApplications>(processes); };
         services.isSelf = [](const RunningApp& app) { return app.id == "corvane"; };
@@ -136,6 +137,43 @@ TEST_F(CallMonitorTest, StartsSavesAndEndsACall) {
     EXPECT_FALSE(defaults->contains(CallMonitor::savedCallKey));
     EXPECT_EQ(
         linesWith("ended callapp after " + std::to_string(long(lost.secondsSince(kStart.addingSeconds(1)))) + "s"), 1u);
+}
+
+// A call program that says whether it is in a call is believed over its microphone: Mumble open
+// but "Not connected" is no call, connecting starts one, and a disconnect ends it after the grace.
+TEST_F(CallMonitorTest, AProgramThatSaysItIsInNoCallHoldsTheMicrophoneForNothing) {
+    std::optional<bool> word = false;
+    std::vector<std::string> asked;
+    auto monitor = makeMonitor([&](const std::string& appId) {
+        asked.push_back(appId);
+        return word;
+    });
+    monitor->start();
+    callAppTalks();
+    samples(*monitor, 10);
+    EXPECT_FALSE(monitor->call());
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::string& id) { return id == "callapp"; }));
+    EXPECT_EQ(linesWith("mic held by callapp, which says it is in no call"), 1u) << "said once";
+
+    word = true;
+    samples(*monitor, 3);
+    ASSERT_TRUE(monitor->call());
+    EXPECT_EQ(monitor->call()->appId, "callapp");
+
+    // Server > Disconnect: the microphone stays open, the call ends once the grace is over.
+    word = false;
+    samples(*monitor, 3);
+    EXPECT_TRUE(monitor->call());
+    samples(*monitor, 1);
+    EXPECT_FALSE(monitor->call());
+    EXPECT_EQ(changes, 2);
+
+    // No word from the program (no service on the bus): the microphone decides as before.
+    word = std::nullopt;
+    samples(*monitor, 3);
+    EXPECT_TRUE(monitor->call());
 }
 
 TEST_F(CallMonitorTest, ChangesAreToldInOrder) {

@@ -159,6 +159,24 @@ TEST_F(CallNotesLibraryTest, ALoadListsTheKeptCallsNewestFirstWithTheirPages) {
     EXPECT_EQ(calls.count(), 2);
 }
 
+// A folder linked into Meetings from elsewhere holds a record no call of this program writes: its
+// unfinished call would read "now" at every launch. The list names it as one it can't read.
+TEST_F(CallNotesLibraryTest, AFolderLinkedIntoMeetingsIsListedAsUnreadableNotAsACallGoingOn) {
+    const auto kept = save(libraryCall(3));
+    const MeetingStore elsewhere(home.root() / "Elsewhere");
+    const auto open = libraryCall(0.2, false);
+    const auto target = elsewhere.makeFolder(open, "UTC");
+    elsewhere.saveTranscript(open, target, "UTC");
+    fs::create_directory_symlink(target, root / "Linked call");
+
+    auto lib = library();
+    lib->reload();
+    settle(*lib);
+    ASSERT_EQ(lib->calls().size(), 1u);
+    EXPECT_EQ(lib->calls()[0].name(), kept.filename().string());
+    EXPECT_EQ(lib->unreadable(), std::vector<std::string>{"Linked call"});
+}
+
 TEST_F(CallNotesLibraryTest, AnOvertakenLoadStopsAndPublishesNothing) {
     save(libraryCall(2), std::string("# Notes\n"));
     save(libraryCall(5));

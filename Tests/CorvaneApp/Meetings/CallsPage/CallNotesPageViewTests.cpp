@@ -343,6 +343,49 @@ TEST(CallNotesNoticeBannerView, NotesNotWrittenOfferTryAgainWithTheLocalModel) {
     EXPECT_FALSE(banner->tryAgain()->isHidden());
 }
 
+// While "Try again" has this computer's model write the notes again, Stop stands beside the spinner
+// and calls the writing off: a model that stalls would otherwise hold the spinner for minutes.
+TEST(CallNotesNoticeBannerView, TryAgainWithTheLocalModelCanBeStopped) {
+    StoredCall stored("# Notes\n\nNo summary this time: the local model at http://127.0.0.1:8080 did not answer.\n" +
+                      std::string(MeetingFiles::transcriptTabLine) + "\n");
+    Loaded loaded(stored);
+    std::function<void()> done;
+    bool writing = false;
+    std::vector<fs::path> stopped;
+    loaded.library.setWriteAgain([&](const fs::path&, std::function<void()> finished) {
+        writing = true;
+        done = std::move(finished);
+    });
+    loaded.library.setNotesWriting(CallNotesLibrary::NotesWriting{
+        [&](const fs::path&) { return writing; }, [&](const fs::path& folder) { stopped.push_back(folder); }});
+    auto* page = new CallNotesPage(loaded.library, loaded.call());
+    test::PictureHost host(page, 560);
+    auto* banner = page->findChild<CallNotesNoticeBanner*>();
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(banner->stop());
+    EXPECT_TRUE(banner->stop()->isHidden()) << "nothing runs yet";
+    QTest::mouseClick(banner->tryAgain(), Qt::LeftButton);
+    ASSERT_EQ(banner->action(), CallNotesBannerRules::Action::spinner);
+    EXPECT_FALSE(banner->spinner()->isHidden());
+    ASSERT_FALSE(banner->stop()->isHidden());
+    test::picture(page, "notes-page-try-again-stop");
+    EXPECT_EQ(banner->stop()->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(banner->accessibleName(), banner->text()->text() + QStringLiteral(", Stop"));
+    // Side by side inside the banner, the spinner first.
+    const QRect spin = banner->spinner()->geometry();
+    const QRect stop = banner->stop()->geometry();
+    EXPECT_LE(spin.right(), stop.left());
+    EXPECT_TRUE(banner->rect().contains(stop));
+    EXPECT_FALSE(spin.intersects(banner->text()->geometry()));
+    QTest::mouseClick(banner->stop(), Qt::LeftButton);
+    EXPECT_EQ(stopped, std::vector<fs::path>{stored.call});
+    writing = false;
+    ASSERT_TRUE(done);
+    done();
+    EXPECT_TRUE(banner->stop()->isHidden());
+    EXPECT_FALSE(banner->tryAgain()->isHidden());
+}
+
 // While a call's notes are being written its Notes tab offers Stop under the waiting words; once
 // they are not, or for a call still going on, it does not.
 TEST(CallNotesPageView, NotesBeingWrittenCanBeStopped) {

@@ -413,6 +413,24 @@ TEST_F(LiveTranscriptPartsTest, TheViewTicksTheLengthOnceASecondOnlyWhileLive) {
     EXPECT_EQ(view.header()->timeText(), QStringLiteral("Ended"));
 }
 
+// Stopping the notes by hand ends the record but not the call: the header says what stopped.
+TEST_F(LiveTranscriptPartsTest, AfterAStopByHandTheHeaderSaysNotesStoppedNotEnded) {
+    test::HandClock clock{Date{kPartsStart + 80}};
+    CallNotesLive live(clock);
+    LiveTranscriptView view(live, {}, std::nullopt, std::nullopt, false, clock);
+    live.follow(partsCall({}), "/tmp/Meetings/stopped");
+    live.notesStoppedByHand();
+    live.follow(partsCall({}, 95), "/tmp/Meetings/stopped");
+    EXPECT_EQ(view.header()->timeText(), QStringLiteral("Notes stopped"));
+    EXPECT_FALSE(view.header()->dotIsLive());
+    clock.advance(5);
+    EXPECT_EQ(view.header()->timeText(), QStringLiteral("Notes stopped"));
+
+    LiveTranscriptHeader header(partsCall({}), {CallLive::Stage::Listening{}}, true, {});
+    header.setHeader(partsCall({}, 600), {CallLive::Stage::Writing{}}, true, {}, Date{kPartsStart + 700}, true);
+    EXPECT_EQ(header.timeText(), QStringLiteral("Notes stopped"));
+}
+
 // Escape closes the panel, unless the naming strip is open: then it closes only the strip.
 TEST_F(LiveTranscriptPartsTest, EscapeGoesToTheStripWhileItIsOpenElseToTheClose) {
     test::HandClock clock;

@@ -390,6 +390,51 @@ TEST(CallNotesSummarizer, AModelThatIsNotAnsweringIsNotAskedAgain) {
     }
 }
 
+MeetingRecord callWithATodo();
+
+// A server that answers once and then stops answering left the notes empty: that is a stall, told
+// as one, never "nothing stood out" nor a model that gave no usable notes.
+TEST(CallNotesSummarizer, AModelThatStopsAnsweringAfterItsFirstAnswerIsAStall) {
+    const ModelError gone{Case::otherGeneration, "the local model's answer stopped coming for 120 s", true};
+    const auto quiet = [&](const NotesModelRequest&) -> NotesModelReply { return gone; };
+    const std::string nothing = R"({"decisions":[],"todos":[],"questions":[],"topics":[]})";
+    struct Row {
+        const char* name;
+        int answered;  // requests answered before the server goes quiet
+        bool stalled;
+    };
+    const std::vector<Row> rows = {
+        {"quiet after its first answer", 1, true},
+        {"quiet from the start", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriterRun run;
+        int asked = 0;
+        const auto answerOnce = [&](const NotesModelRequest&) -> NotesModelReply {
+            return ++asked <= row.answered ? NotesModelReply{nothing} : NotesModelReply{gone};
+        };
+        run.model.part = answerOnce;
+        run.model.plain = quiet;
+        run.model.check = quiet;
+        run.model.wrap = quiet;
+        run.model.todos = quiet;
+        run.model.summary = quiet;
+        const auto outcome = run.notes(callWithATodo());
+        ASSERT_TRUE(std::holds_alternative<CallNotesSummarizer::Outcome::Unavailable>(outcome.value));
+        const auto& unavailable = std::get<CallNotesSummarizer::Outcome::Unavailable>(outcome.value);
+        EXPECT_EQ(unavailable.stalled, row.stalled);
+        EXPECT_FALSE(unavailable.stopped);
+        if (row.stalled) {
+            EXPECT_EQ(unavailable.reason, CallNotesSummarizer::stalledReason());
+            EXPECT_FALSE(unavailable.unanswered);
+        } else {
+            EXPECT_TRUE(unavailable.unanswered);
+        }
+        EXPECT_EQ(unavailable.reason.find("stood out"), std::string::npos);
+    }
+}
+
 // A call whose third line is a spoken to-do, short enough for one part.
 MeetingRecord callWithATodo() {
     MeetingRecord record;

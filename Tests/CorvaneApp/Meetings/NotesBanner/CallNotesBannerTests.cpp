@@ -34,6 +34,7 @@ public:
     std::vector<Event> sent;
     int skips = 0, shows = 0, copies = 0, retries = 0, stops = 0;
     std::optional<std::string> waiting;
+    bool rewriting = false;
     std::optional<Date> first;
     bool paused = false;
     std::optional<CallStartCheck> check;
@@ -55,6 +56,7 @@ public:
     CallNotesPanel::Ready readyOutcome() const override { return outcome; }
     std::optional<MeetingNotes> readyNotes() const override { return notes; }
     std::optional<std::string> readyWaiting() const override { return waiting; }
+    bool readyRewriting() const override { return rewriting; }
     std::optional<Date> recordStartedAt() const override { return std::nullopt; }
     Date now() const override { return clock; }
     std::optional<Date> firstStarted() const override { return first; }
@@ -305,6 +307,35 @@ TEST_F(Banner, NotesNotWrittenSayWhyAndCanBeAskedForAgain) {
     EXPECT_EQ(card->tryAgainPill(), nullptr);
     EXPECT_TRUE(shows(card, QString::fromUtf8("Notes ready · Jitsi call")));
     EXPECT_TRUE(shows(card, QStringLiteral("Send the trial numbers")));
+}
+
+// While the notes are written again the card offers Stop where Try again stood, and Stop calls the
+// writing off.
+TEST_F(Banner, NotesWrittenAgainCanBeStopped) {
+    notes.outcome = CallNotesPanel::Ready::notWritten;
+    notes.waiting = "Writing the notes again\u2026";
+    notes.rewriting = true;
+    notes.set({Phase::Ready{"/tmp/call", kCall}});
+    test::PictureHost::layOut(banner, 560);
+    auto* card = banner->content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(shows(card, QString::fromStdString(*notes.waiting)));
+    EXPECT_EQ(card->tryAgainPill(), nullptr);
+    ASSERT_NE(card->stopPill(), nullptr);
+    EXPECT_EQ(card->stopPill()->toolTip(), QStringLiteral("Stops writing the notes; the transcript is kept"));
+    test::picture(banner, "notes-banner-written-again-stop");
+    card->stopPill()->setFocus();
+    QTest::keyClick(card->stopPill(), Qt::Key_Space);
+    EXPECT_EQ(notes.stops, 1);
+    EXPECT_EQ(notes.retries, 0);
+
+    notes.rewriting = false;
+    notes.waiting = "Notes were stopped before they were written.";
+    notes.tell();
+    card = banner->content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->stopPill(), nullptr);
+    EXPECT_NE(card->tryAgainPill(), nullptr);
 }
 
 // No page of the desktop's settings or of Corvane's own grants what is refused here, so a refused

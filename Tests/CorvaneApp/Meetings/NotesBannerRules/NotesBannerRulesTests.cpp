@@ -223,6 +223,14 @@ TEST(NotesReadyRowsTest, TheHeaderTellsTheOutcome) {
             EXPECT_TRUE(rows.todos.empty());
         }
     }
+    // While they are written again, the card offers Stop in place of Try again.
+    const auto rewriting =
+        NotesReadyRows::make({CallNotesPanel::Ready::notWritten, std::nullopt, "Standup",
+                              std::string("Writing the notes again\u2026"), false, std::nullopt, true},
+                             {});
+    EXPECT_FALSE(rewriting.header.offersTryAgain);
+    EXPECT_TRUE(rewriting.header.offersStop);
+    EXPECT_EQ(rewriting.waitingLine, std::string("Writing the notes again\u2026"));
 }
 
 TEST(NotesReadyRowsTest, ThePreviewLeadsWithTwoSentencesThreeToDosAndTheStretches) {

@@ -338,6 +338,47 @@ TEST_F(NotesEndTest, NotesNotWrittenAreSaidSoAndTryAgainWritesThem) {
     EXPECT_TRUE(todo);
 }
 
+// While the card's "Try again" writes the notes again, the card offers Stop in its place: a model
+// that stalls would hold the rewrite for minutes. Once the rewrite ends, Try again is back.
+TEST_F(NotesEndTest, TryAgainFromTheIslandCanBeStopped) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    const std::string why = "Notes could not be written: the local model at http://127.0.0.1:9 did not answer.";
+    pages[0](WrittenNotes{"# Weekly sync\n\nNo summary this time.\n", std::nullopt, std::nullopt, why});
+    ASSERT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notWritten);
+    EXPECT_FALSE(notes->readyRewriting());
+
+    CallNotesBannerSource source(*notes, {});
+    CallNotesBanner banner(source);
+    auto* card = banner.content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->stopPill(), nullptr);
+    ASSERT_NE(card->tryAgainPill(), nullptr);
+    card->tryAgainPill()->click();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 2; }));
+    EXPECT_TRUE(notes->readyRewriting());
+    card = banner.content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->tryAgainPill(), nullptr);
+    ASSERT_NE(card->stopPill(), nullptr);
+    EXPECT_EQ(card->stopPill()->text(), QStringLiteral("Stop"));
+    card->stopPill()->click();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(logged(CallNotesEvent::summaryStopPressed));
+    const std::string stopped = "Notes were stopped before they were written.";
+    pages[1](WrittenNotes{"# Weekly sync\n\nNo summary this time: the notes were stopped before they were written.\n",
+                          std::nullopt, std::nullopt, stopped});
+    EXPECT_FALSE(notes->readyRewriting());
+    EXPECT_EQ(notes->readyWaiting(), stopped);
+    card = banner.content()->findChild<NotesReady*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->tryAgainPill(), nullptr);
+    EXPECT_EQ(card->stopPill(), nullptr);
+}
+
 // The writing card's Stop calls the notes off: the transcript stays, the call is not announced as
 // ready but as notes not written, and the Calls page writes them again on its Try again, saying
 // when it is done.

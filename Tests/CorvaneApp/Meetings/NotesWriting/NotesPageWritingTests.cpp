@@ -170,6 +170,7 @@ TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
     const std::string address = "http://127.0.0.1:8080";
     const std::string silent = "the local model at " + address + " did not answer.";
     const std::string useless = "the local model at " + address + " gave no usable notes.";
+    const std::string stalled = "the local model at " + address + " stopped answering.";
     struct Row {
         std::optional<Online> online;
         Outcome outcome;
@@ -183,6 +184,9 @@ TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
         {std::nullopt, Outcome{Outcome::Unavailable{"nothing in the call stood out to the model."}}, address, useless},
         {std::nullopt, Outcome{Outcome::Unavailable{"the model couldn't write them.", false, false, true}}, address,
          "the local model at " + address + " sent an answer too large to read."},
+        // It answered, then went quiet: a stall of the server, not the model's word on the call.
+        {std::nullopt, Outcome{Outcome::Unavailable{"the local model stopped answering.", false, false, false, true}},
+         address, stalled},
         {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::unknown("Connection refused")}}, std::nullopt,
          std::nullopt},
         {std::nullopt, Outcome{Outcome::NoModel{ModelAvailability::needsOnDeviceModel()}}, address, std::nullopt},
@@ -207,6 +211,10 @@ TEST(NotesPageRoute, ASetModelThatGaveNoNotesIsNamed) {
         EXPECT_NE(result.written.page.find("No summary this time: " + *rows[i].notWritten), std::string::npos)
             << result.written.page;
         EXPECT_FALSE(result.written.notes);
+        if (*rows[i].notWritten == stalled) {
+            EXPECT_EQ(result.lines.front(), "summary: none \u2014 " + stalled);
+            for (const auto& line : result.lines) EXPECT_EQ(line.find("stood out"), std::string::npos) << line;
+        }
     }
 }
 
