@@ -157,6 +157,9 @@ public:
         // How much sound each read brings, in seconds: every read wakes the listening thread and
         // the receiver's reader, so a receiver that needs no quick sound asks for longer pieces.
         virtual double piece() const { return 0.05; }
+        // The rate the receiver wants its samples at, 0 for the input's own: the server then
+        // resamples once for it, rather than the receiver on every read.
+        virtual double wantedRate() const { return 0; }
         // `floats` samples, `channels` interleaved.
         virtual void receive(const float* samples, std::size_t floats, unsigned channels) = 0;
         // The same, for a recorded input: `heardAt` is CLOCK_MONOTONIC in seconds at the instant

@@ -266,7 +266,9 @@ AudioDevices::Hearing startRecording(MonitorRecord& record, AudioDevices::Sample
                                      const ListeningConnection::Output& input, std::optional<uint32_t> streamIndex) {
     AudioDevices::Hearing hearing;
     pa_context* context = record.connection().context();
-    const uint32_t rate = input.rate > 0 ? input.rate : 48000;
+    const uint32_t rate = receiver.wantedRate() > 0 ? static_cast<uint32_t>(receiver.wantedRate())
+                          : input.rate > 0          ? input.rate
+                                                    : 48000;
     const bool created = streamIndex ? record.create(name, rate, *streamIndex) : record.create(name, rate);
     if (!created) {
         hearing.failedStep = "pa_stream_connect_record";

@@ -10,6 +10,11 @@
 
 namespace corvane {
 
+namespace {
+// The rate the speech engines hear at; a drain whose format asks another converts as before.
+constexpr double kHeardRate = 16000;
+}  // namespace
+
 struct CallAudioTap::Lane final : AudioDevices::SampleReceiver {
     Lane(uint32_t index, size_t capacity) : index(index), buffer(capacity) {}
     ~Lane() override { handle.reset(); }  // no read follows, before the buffer goes
@@ -19,6 +24,9 @@ struct CallAudioTap::Lane final : AudioDevices::SampleReceiver {
     // The drain takes the sound ten times a second: shorter reads would only wake the server's
     // thread more often.
     double piece() const override { return 0.1; }
+    // What the speech engines read: the server resamples the call's sound once, where a converter
+    // of ours took more than a tenth of a core through a call.
+    double wantedRate() const override { return kHeardRate; }
     uint32_t index;
     CaptureBuffer buffer;
     std::unique_ptr<AudioDevices::Monitor> handle;

@@ -104,7 +104,8 @@ TEST_F(CallAudioPulseTest, TheCallTapHearsTheCallAppsStreamAndLetsGoAtStop) {
     auto stream = tap.start(playing.appId.value_or("paplay"), {{playing.index, playing.appId}}, kMono16k);
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.back().find("call tap up by"), std::string::npos) << logged.back();
-    EXPECT_NE(logged.back().find("at 44100 Hz"), std::string::npos) << logged.back();
+    // The output plays at 44.1 kHz; the server hands the tap the engines' rate.
+    EXPECT_NE(logged.back().find("at 16000 Hz"), std::string::npos) << logged.back();
     float loudest = 0;
     ASSERT_TRUE(test::waitUntil(
         [&] {
