@@ -24,6 +24,13 @@ struct SpeechEngineOnDemand::Core {
     // Shared with the analyzers it made, which may outlive the stand-in's other owners.
     std::shared_ptr<SpeechEngine> engine;
     std::optional<WhisperModelFolder> engineModel;  // what `engine` hears with
+    // Told when an analysis of a Whisper model is handed to PocketSphinx, on any thread: held apart,
+    // as an engine's threads may tell it after the rest of this is gone.
+    struct Told {
+        std::mutex mutex;
+        std::function<void(const std::string&)> onFallBack;
+    };
+    std::shared_ptr<Told> told = std::make_shared<Told>();
     // Engines heard with before another model was chosen: analyzers of theirs may still run, and an
     // engine waits for its analyzers' threads as it goes. Without analyzers they hold no model.
     std::vector<std::shared_ptr<SpeechEngine>> retired;
@@ -60,6 +67,16 @@ struct SpeechEngineOnDemand::Core {
             if (chosen) {
                 engine = std::shared_ptr<SpeechEngine>(
                     entries->makeWhisper(chosen->folder, chosen->languages, models.root()));
+                engine->setOnFallBack([held = told, name = chosen->name](const std::string& reason) {
+                    Log::category("speech").error("the Whisper model " + name +
+                                                  " could not hear; PocketSphinx hears instead — " + reason);
+                    std::function<void(const std::string&)> onFallBack;
+                    {
+                        std::lock_guard lock(held->mutex);
+                        onFallBack = held->onFallBack;
+                    }
+                    if (onFallBack) onFallBack(reason);
+                });
                 Log::category("speech").info("hearing speech with the Whisper model " + chosen->name);
             } else {
                 engine = std::shared_ptr<SpeechEngine>(entries->make(models.root()));
@@ -166,10 +183,44 @@ bool SpeechEngineOnDemand::available() const {
 bool SpeechEngineOnDemand::loaded() const { return core_->open(); }
 
 std::string SpeechEngineOnDemand::heardWith() const {
-    std::lock_guard lock(core_->mutex);
+    const auto heard = heardBy();
+    auto name = [](const std::string& engine, const std::optional<std::string>& model) {
+        return model ? engine + " (" + *model + ")" : engine;
+    };
+    if (!heard || (!heard->model && !heard->chosen)) return "PocketSphinx";
+    if (!heard->chosen) return name(heard->engine, heard->model);
+    return name(heard->engine, heard->model) + ", as " + name(heard->chosen->engine, heard->chosen->model) +
+           " could not be read: " + heard->chosen->reason;
+}
+
+std::optional<SpeechHeardBy> SpeechEngineOnDemand::heardBy() const {
+    std::shared_ptr<SpeechEngine> engine;
+    std::optional<WhisperModelFolder> model;
+    {
+        std::lock_guard lock(core_->mutex);
+        engine = core_->engine;
+        model = core_->engineModel;
+    }
+    if (!engine || !model) return SpeechHeardBy{"PocketSphinx", std::nullopt, std::nullopt};
     // The folder's name alone: the rest of its path is the person's own.
-    if (core_->engine && core_->engineModel) return "Whisper (" + core_->engineModel->folder.filename().string() + ")";
-    return "PocketSphinx";
+    auto folder = model->folder.filename().string();
+    if (auto reason = engine->fallBackReason())
+        return SpeechHeardBy{"PocketSphinx", std::nullopt, SpeechHeardBy::Chosen{"Whisper", folder, *reason}};
+    return SpeechHeardBy{"Whisper", folder, std::nullopt};
+}
+
+std::optional<std::string> SpeechEngineOnDemand::fallBackReason() const {
+    std::shared_ptr<SpeechEngine> engine;
+    {
+        std::lock_guard lock(core_->mutex);
+        engine = core_->engine;
+    }
+    return engine ? engine->fallBackReason() : std::nullopt;
+}
+
+void SpeechEngineOnDemand::setOnFallBack(std::function<void(const std::string& reason)> onFallBack) {
+    std::lock_guard lock(core_->told->mutex);
+    core_->told->onFallBack = std::move(onFallBack);
 }
 
 std::vector<std::string> SpeechEngineOnDemand::speechLocales() const {

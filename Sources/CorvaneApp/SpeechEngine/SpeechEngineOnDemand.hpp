@@ -50,11 +50,15 @@ public:
     std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                             SpeechAnalyzer::Handlers handlers) override;
     bool loaded() const override;
+    std::optional<std::string> fallBackReason() const override;
+    void setOnFallBack(std::function<void(const std::string& reason)> onFallBack) override;
+    std::optional<SpeechHeardBy> heardBy() const override;
 
     // Whether speech can be heard: the module is there and, once tried, opened.
     bool available() const;
     // Which engine heard the latest analysis, with its model's folder name: "Whisper
-    // (openai--whisper-tiny)", or "PocketSphinx" (also before anything was heard, or without speech).
+    // (openai--whisper-tiny)", or "PocketSphinx" (also before anything was heard, or without speech);
+    // when the chosen model could not hear it, "PocketSphinx, as Whisper (…) could not be read: why".
     std::string heardWith() const;
 
     struct Core;
