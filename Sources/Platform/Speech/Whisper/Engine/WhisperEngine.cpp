@@ -425,6 +425,14 @@ private:
     std::size_t keptStart_ = 0;
 };
 
+// A model's reason as one line for the person: a worker's may carry its library's backtrace after
+// the first line.
+std::string firstLine(const std::string& problem) {
+    std::string line = problem.substr(0, problem.find_first_of("\r\n"));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line.empty() ? problem : line;
+}
+
 // The analysis goes on with the engine's fallback, which hears the input not heard yet (`unheard`,
 // from the stream's sample `from`) and all that comes after, under the same modules' names and
 // through the same hubs. False when there is no fallback or it has a model for none of the modules.
@@ -474,12 +482,13 @@ bool handOver(const std::shared_ptr<AnalyzerState>& state, const std::string& pr
     };
     std::shared_ptr<SpeechAnalyzer> standIn = engine.fallback->analyze(heard, state->context, std::move(handlers));
     std::function<void(const std::string&)> told;
+    const auto reason = firstLine(problem);
     {
         std::lock_guard lock(engine.mutex);
-        engine.fellBack = problem;
+        engine.fellBack = reason;
         told = engine.onFallBack;
     }
-    if (told) told(problem);
+    if (told) told(reason);
 
     std::size_t at = from;
     bool first = true;

@@ -55,14 +55,21 @@ struct Case {
     bool loads;
     int goodFinals;  // finals the model hears before it fails
     const char* reason;
+    const char* told;  // the reason as the engine tells it: its first line
 };
 
 TEST(WhisperFallBackTests, AModelThatCannotHearHandsTheAnalysisToTheFallback) {
     const auto samples = test::fliteSpeech(kPassage, 1.5);
     for (const auto& c : std::vector<Case>{
-             {"cannot load", false, 0, "The speech model could not be read: a tensor is missing."},
-             {"fails at once", true, 0, "The speech model's worker kept stopping: it ended."},
-             {"fails in the middle", true, 1, "The speech model's worker kept stopping: it ended."},
+             {"cannot load", false, 0, "The speech model could not be read: a tensor is missing.",
+              "The speech model could not be read: a tensor is missing."},
+             {"fails at once", true, 0, "The speech model's worker kept stopping: it ended.",
+              "The speech model's worker kept stopping: it ended."},
+             {"fails in the middle", true, 1, "The speech model's worker kept stopping: it ended.",
+              "The speech model's worker kept stopping: it ended."},
+             {"fails with a backtrace", true, 0,
+              "start (0) + length (3) exceeds dimension size (2). \nframe #0: narrow",
+              "start (0) + length (3) exceeds dimension size (2)."},
          }) {
         SCOPED_TRACE(c.name);
         auto model = std::make_shared<ScriptedTranscriber>();
@@ -117,9 +124,9 @@ TEST(WhisperFallBackTests, AModelThatCannotHearHandsTheAnalysisToTheFallback) {
         for (size_t i = size_t(c.goodFinals); i < kPassage.size(); ++i)
             for (auto& word : spokenWords(kPassage[i])) said.push_back(word);
         EXPECT_GE(commonInOrder(said, spokenWords(fallback)), said.size() * 6 / 10) << fallback;
-        EXPECT_EQ(engine.fallBackReason(), std::optional<std::string>(c.reason));
+        EXPECT_EQ(engine.fallBackReason(), std::optional<std::string>(c.told));
         std::lock_guard toldLock(toldMutex);
-        EXPECT_EQ(told, std::vector<std::string>{c.reason});
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
     }
 }
 
