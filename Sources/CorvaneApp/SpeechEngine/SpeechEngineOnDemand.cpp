@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Foundation/Log.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 
 namespace corvane {
@@ -31,6 +32,7 @@ struct SpeechEngineOnDemand::Core {
         std::function<void(const std::string&)> onFallBack;
     };
     std::shared_ptr<Told> told = std::make_shared<Told>();
+    Refusal refusal;  // set before any analysis
     // Engines heard with before another model was chosen: analyzers of theirs may still run, and an
     // engine waits for its analyzers' threads as it goes. Without analyzers they hold no model.
     std::vector<std::shared_ptr<SpeechEngine>> retired;
@@ -172,6 +174,24 @@ SpeechEngineOnDemand::Choice SpeechEngineOnDemand::chosenIn(const DefaultsStore&
     return [store = &defaults] { return WhisperModelChoice::resolve(*store); };
 }
 
+SpeechEngineOnDemand::Refusal SpeechEngineOnDemand::refusedIn(const DefaultsStore& defaults) {
+    return [store = &defaults]() -> std::optional<SpeechHeardBy::Chosen> {
+        const auto folder = store->string(WhisperModelChoice::kFolderKey);
+        if (!folder || folder->empty()) return std::nullopt;
+        const std::filesystem::path chosen(*folder);
+        if (!chosen.is_absolute()) return std::nullopt;
+        auto problem = WhisperModelChoice::chosenWhole(chosen)
+                           ? WhisperModelChoice::problemWith(chosen)
+                           : std::optional<std::string>("its files are not all there");
+        if (!problem) return std::nullopt;
+        // One line: the folder's name is said beside it, the rest of its path is the person's own.
+        problem = problem->substr(0, problem->find_first_of("\r\n"));
+        return SpeechHeardBy::Chosen{"Whisper", chosen.filename().string(), *problem};
+    };
+}
+
+void SpeechEngineOnDemand::setRefusal(Refusal refusal) { core_->refusal = std::move(refusal); }
+
 SpeechEngineOnDemand::~SpeechEngineOnDemand() = default;
 
 bool SpeechEngineOnDemand::available() const {
@@ -201,12 +221,19 @@ std::optional<SpeechHeardBy> SpeechEngineOnDemand::heardBy() const {
         engine = core_->engine;
         model = core_->engineModel;
     }
-    if (!engine || !model) return SpeechHeardBy{"PocketSphinx", std::nullopt, std::nullopt};
-    // The folder's name alone: the rest of its path is the person's own.
-    auto folder = model->folder.filename().string();
-    if (auto reason = engine->fallBackReason())
-        return SpeechHeardBy{"PocketSphinx", std::nullopt, SpeechHeardBy::Chosen{"Whisper", folder, *reason}};
-    return SpeechHeardBy{"Whisper", folder, std::nullopt};
+    SpeechHeardBy heard{"PocketSphinx", std::nullopt, std::nullopt};
+    if (engine && model) {
+        // The folder's name alone: the rest of its path is the person's own.
+        auto folder = model->folder.filename().string();
+        if (auto reason = engine->fallBackReason())
+            return SpeechHeardBy{"PocketSphinx", std::nullopt, SpeechHeardBy::Chosen{"Whisper", folder, *reason}};
+        heard = SpeechHeardBy{"Whisper", folder, std::nullopt};
+    }
+    // A folder the choice refused was stood in for by what heard.
+    if (core_->refusal)
+        if (auto refused = core_->refusal(); refused && refused->model != heard.model)
+            heard.chosen = std::move(refused);
+    return heard;
 }
 
 std::optional<std::string> SpeechEngineOnDemand::fallBackReason() const {

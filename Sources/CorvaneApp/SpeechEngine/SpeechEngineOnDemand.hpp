@@ -27,6 +27,12 @@ public:
     using Choice = std::function<std::optional<WhisperModelFolder>()>;
     // The choice the settings make (WhisperModelChoice), read when asked.
     static Choice chosenIn(const DefaultsStore& defaults);
+    // A model the person chose that the choice refused, and why: none when nothing was refused.
+    using Refusal = std::function<std::optional<SpeechHeardBy::Chosen>()>;
+    // The folder the settings name, when its model would not load (WhisperModelChoice::problemWith).
+    static Refusal refusedIn(const DefaultsStore& defaults);
+    // What heardBy() names as the model chosen when none heard: asked when it is read.
+    void setRefusal(Refusal refusal);
 
     struct Module {
         // Whether the module is there to be opened, asked without opening it.

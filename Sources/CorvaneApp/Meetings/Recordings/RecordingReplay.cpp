@@ -184,6 +184,7 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
         auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
                                                              SpeechEngineOnDemand::Module::installed(),
                                                              SpeechEngineOnDemand::chosenIn(settings));
+        engine->setRefusal(SpeechEngineOnDemand::refusedIn(settings));
         auto languages = std::make_shared<Cld2TextLanguage>();
         MeetingStore store;
         auto given = services(engine, languages, settings, timeZone());

@@ -157,8 +157,11 @@ TEST_F(NotesEndTest, AFallBackOfTheSpeechIsSaidOnTheCardAndKeptInTheRecord) {
     EXPECT_EQ(stored->heardBy,
               (MeetingHeardBy{"PocketSphinx", std::nullopt,
                               MeetingHeardBy::FallBack{"Whisper", "fake-model", "config.json is not valid JSON."}}));
-    // The next call starts without it.
+    // The call's end clears it; the next call, heard by the same engine, says it from its start.
     EXPECT_EQ(notes->speechFallBack(), std::nullopt);
+    auto next = controller();
+    recording(*next, {MeetingSegment(MeetingSpeaker::me, 1, 3, "Hello again")});
+    EXPECT_TRUE(next->speechFallBack().has_value());
 }
 
 TEST_F(NotesEndTest, TheLanguagesOfBothTracksAreMergedInTheOrderFirstHeard) {
