@@ -47,33 +47,32 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                                   [this] {
                                       if (links.onChange) links.onChange();
                                   }}),
-      ending_(
-          services_, keeper_,
-          {.flow = [this]() -> const MeetingNotesFlow& { return flow(); },
-           .send = [this](const MeetingNotesFlow::Event& event) { send(event); },
-           .endSides =
-               [this](bool keeping, std::function<void(SidesEnded)> done) {
-                   if (!links.endSides) return done(SidesEnded{});
-                   links.endSides(keeping, std::move(done));
-               },
-           .sidesSettled =
-               [this] {
-                   if (health_.yoursMissing || health_.theirsMissing || health_.theirsNotAllowed || speechFallBack_) {
-                       health_ = CallChannelHealth{};
-                       speechFallBack_.reset();
-                       emit healthChanged();
-                   }
-                   if (startCheck_) {
-                       startCheck_.reset();
-                       emit startCheckChanged();
-                   }
-               },
-           .voicesSettled = [this] { splittingVoices_ = false; },
-           .summarise = [this](const MeetingRecord& record, const std::filesystem::path& folder,
-                               bool announce) { summarise(record, folder, announce); },
-           .enqueue = [this](CallNotesEnding::Step step) { driver_.enqueue(std::move(step)); },
-           .refreshViews = [this] { refreshViews(); },
-           .remove = [this](const std::filesystem::path& folder) { cleanUp_.remove(folder); }}),
+      ending_(services_, keeper_,
+              {.flow = [this]() -> const MeetingNotesFlow& { return flow(); },
+               .send = [this](const MeetingNotesFlow::Event& event) { send(event); },
+               .endSides =
+                   [this](bool keeping, std::function<void(SidesEnded)> done) {
+                       if (!links.endSides) return done(SidesEnded{});
+                       links.endSides(keeping, std::move(done));
+                   },
+               .sidesSettled =
+                   [this] {
+                       if (health_.yoursMissing || health_.theirsMissing || health_.theirsNotAllowed) {
+                           health_ = CallChannelHealth{};
+                           emit healthChanged();
+                       }
+                       clearSpeechFallBack();
+                       if (startCheck_) {
+                           startCheck_.reset();
+                           emit startCheckChanged();
+                       }
+                   },
+               .voicesSettled = [this] { splittingVoices_ = false; },
+               .summarise = [this](const MeetingRecord& record, const std::filesystem::path& folder,
+                                   bool announce) { summarise(record, folder, announce); },
+               .enqueue = [this](CallNotesEnding::Step step) { driver_.enqueue(std::move(step)); },
+               .refreshViews = [this] { refreshViews(); },
+               .remove = [this](const std::filesystem::path& folder) { cleanUp_.remove(folder); }}),
       timers_(services_, links, driver_.flow(),
               {.send = [this](const MeetingNotesFlow::Event& event) { send(event); },
                .lastWords = [this] { return keeper_.lastWords(); }}),
@@ -113,6 +112,12 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
 // The timers hold the controller only weakly and the chain's steps die with it.
 CallNotesController::~CallNotesController() {
     if (services_.speech) services_.speech->setOnFallBack({});
+}
+
+void CallNotesController::clearSpeechFallBack() {
+    if (!speechFallBack_) return;
+    speechFallBack_.reset();
+    emit healthChanged();
 }
 
 void CallNotesController::speechFellBack(const std::string& reason) {

@@ -175,6 +175,7 @@ private:
     void setMuted(bool muted);
     void handStart(const OngoingCall& call, bool inPerson, Date at, std::optional<MeetingEvent> event);
     void speechFellBack(const std::string& reason);
+    void clearSpeechFallBack();
     friend class CallNotesPageLinks;  // a part of the controller that reaches its parts directly
 
     Services services_;
