@@ -102,10 +102,13 @@ void CallNotesParts::makeNotesModel(const Hooks& hooks, std::function<void(const
         };
     // The call's languages are looked up in the chosen Whisper model's files and Debian's
     // PocketSphinx models; the engines themselves load when a call's speech is first heard.
-    engine_ = hooks.defaults ? std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
-                                                                      SpeechEngineOnDemand::Module::installed(),
-                                                                      SpeechEngineOnDemand::chosenIn(*hooks.defaults))
-                             : std::make_shared<SpeechEngineOnDemand>();
+    auto onDemand = hooks.defaults ? std::make_shared<SpeechEngineOnDemand>(
+                                         PocketSphinxModels::debianRoot(), SpeechEngineOnDemand::Module::installed(),
+                                         SpeechEngineOnDemand::chosenIn(*hooks.defaults))
+                                   : std::make_shared<SpeechEngineOnDemand>();
+    // A folder the person chose that the choice refused is named in the call's record.
+    if (hooks.defaults) onDemand->setRefusal(SpeechEngineOnDemand::refusedIn(*hooks.defaults));
+    engine_ = onDemand;
     services.speech = engine_;
     // The sides come with the sound server (connectSides); until then none starts.
     CallNotesController::Sides& seam = services.sides;

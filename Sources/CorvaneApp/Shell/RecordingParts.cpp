@@ -19,6 +19,7 @@ RecordingParts::RecordingParts(
                                                      SpeechEngineOnDemand::Module::installed(),
                                                      SpeechEngineOnDemand::chosenIn(defaults))),
       languages_(std::make_shared<Cld2TextLanguage>()) {
+    engine_->setRefusal(SpeechEngineOnDemand::refusedIn(defaults));
     const OwnerLogs* gate = &logs;
     auto log = [gate](const std::string& line) { CallDiagnostics::writer(*gate, CallDiagnostics::file()).write(line); };
     RecordingImporter::Hooks hooks;

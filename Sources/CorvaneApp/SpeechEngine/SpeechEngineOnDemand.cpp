@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Foundation/Log.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 
 namespace corvane {
@@ -24,6 +25,14 @@ struct SpeechEngineOnDemand::Core {
     // Shared with the analyzers it made, which may outlive the stand-in's other owners.
     std::shared_ptr<SpeechEngine> engine;
     std::optional<WhisperModelFolder> engineModel;  // what `engine` hears with
+    // Told when an analysis of a Whisper model is handed to PocketSphinx, on any thread: held apart,
+    // as an engine's threads may tell it after the rest of this is gone.
+    struct Told {
+        std::mutex mutex;
+        std::function<void(const std::string&)> onFallBack;
+    };
+    std::shared_ptr<Told> told = std::make_shared<Told>();
+    Refusal refusal;  // set before any analysis
     // Engines heard with before another model was chosen: analyzers of theirs may still run, and an
     // engine waits for its analyzers' threads as it goes. Without analyzers they hold no model.
     std::vector<std::shared_ptr<SpeechEngine>> retired;
@@ -60,6 +69,16 @@ struct SpeechEngineOnDemand::Core {
             if (chosen) {
                 engine = std::shared_ptr<SpeechEngine>(
                     entries->makeWhisper(chosen->folder, chosen->languages, models.root()));
+                engine->setOnFallBack([held = told, name = chosen->name](const std::string& reason) {
+                    Log::category("speech").error("the Whisper model " + name +
+                                                  " could not hear; PocketSphinx hears instead — " + reason);
+                    std::function<void(const std::string&)> onFallBack;
+                    {
+                        std::lock_guard lock(held->mutex);
+                        onFallBack = held->onFallBack;
+                    }
+                    if (onFallBack) onFallBack(reason);
+                });
                 Log::category("speech").info("hearing speech with the Whisper model " + chosen->name);
             } else {
                 engine = std::shared_ptr<SpeechEngine>(entries->make(models.root()));
@@ -155,6 +174,24 @@ SpeechEngineOnDemand::Choice SpeechEngineOnDemand::chosenIn(const DefaultsStore&
     return [store = &defaults] { return WhisperModelChoice::resolve(*store); };
 }
 
+SpeechEngineOnDemand::Refusal SpeechEngineOnDemand::refusedIn(const DefaultsStore& defaults) {
+    return [store = &defaults]() -> std::optional<SpeechHeardBy::Chosen> {
+        const auto folder = store->string(WhisperModelChoice::kFolderKey);
+        if (!folder || folder->empty()) return std::nullopt;
+        const std::filesystem::path chosen(*folder);
+        if (!chosen.is_absolute()) return std::nullopt;
+        auto problem = WhisperModelChoice::chosenWhole(chosen)
+                           ? WhisperModelChoice::problemWith(chosen)
+                           : std::optional<std::string>("its files are not all there");
+        if (!problem) return std::nullopt;
+        // One line: the folder's name is said beside it, the rest of its path is the person's own.
+        problem = problem->substr(0, problem->find_first_of("\r\n"));
+        return SpeechHeardBy::Chosen{"Whisper", chosen.filename().string(), *problem};
+    };
+}
+
+void SpeechEngineOnDemand::setRefusal(Refusal refusal) { core_->refusal = std::move(refusal); }
+
 SpeechEngineOnDemand::~SpeechEngineOnDemand() = default;
 
 bool SpeechEngineOnDemand::available() const {
@@ -166,10 +203,51 @@ bool SpeechEngineOnDemand::available() const {
 bool SpeechEngineOnDemand::loaded() const { return core_->open(); }
 
 std::string SpeechEngineOnDemand::heardWith() const {
-    std::lock_guard lock(core_->mutex);
-    // The folder's name alone: the rest of its path is the person's own.
-    if (core_->engine && core_->engineModel) return "Whisper (" + core_->engineModel->folder.filename().string() + ")";
-    return "PocketSphinx";
+    const auto heard = heardBy();
+    auto name = [](const std::string& engine, const std::optional<std::string>& model) {
+        return model ? engine + " (" + *model + ")" : engine;
+    };
+    if (!heard || (!heard->model && !heard->chosen)) return "PocketSphinx";
+    if (!heard->chosen) return name(heard->engine, heard->model);
+    return name(heard->engine, heard->model) + ", as " + name(heard->chosen->engine, heard->chosen->model) +
+           " could not be read: " + heard->chosen->reason;
+}
+
+std::optional<SpeechHeardBy> SpeechEngineOnDemand::heardBy() const {
+    std::shared_ptr<SpeechEngine> engine;
+    std::optional<WhisperModelFolder> model;
+    {
+        std::lock_guard lock(core_->mutex);
+        engine = core_->engine;
+        model = core_->engineModel;
+    }
+    SpeechHeardBy heard{"PocketSphinx", std::nullopt, std::nullopt};
+    if (engine && model) {
+        // The folder's name alone: the rest of its path is the person's own.
+        auto folder = model->folder.filename().string();
+        if (auto reason = engine->fallBackReason())
+            return SpeechHeardBy{"PocketSphinx", std::nullopt, SpeechHeardBy::Chosen{"Whisper", folder, *reason}};
+        heard = SpeechHeardBy{"Whisper", folder, std::nullopt};
+    }
+    // A folder the choice refused was stood in for by what heard.
+    if (core_->refusal)
+        if (auto refused = core_->refusal(); refused && refused->model != heard.model)
+            heard.chosen = std::move(refused);
+    return heard;
+}
+
+std::optional<std::string> SpeechEngineOnDemand::fallBackReason() const {
+    std::shared_ptr<SpeechEngine> engine;
+    {
+        std::lock_guard lock(core_->mutex);
+        engine = core_->engine;
+    }
+    return engine ? engine->fallBackReason() : std::nullopt;
+}
+
+void SpeechEngineOnDemand::setOnFallBack(std::function<void(const std::string& reason)> onFallBack) {
+    std::lock_guard lock(core_->told->mutex);
+    core_->told->onFallBack = std::move(onFallBack);
 }
 
 std::vector<std::string> SpeechEngineOnDemand::speechLocales() const {

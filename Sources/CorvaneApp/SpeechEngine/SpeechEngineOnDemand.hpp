@@ -27,6 +27,12 @@ public:
     using Choice = std::function<std::optional<WhisperModelFolder>()>;
     // The choice the settings make (WhisperModelChoice), read when asked.
     static Choice chosenIn(const DefaultsStore& defaults);
+    // A model the person chose that the choice refused, and why: none when nothing was refused.
+    using Refusal = std::function<std::optional<SpeechHeardBy::Chosen>()>;
+    // The folder the settings name, when its model would not load (WhisperModelChoice::problemWith).
+    static Refusal refusedIn(const DefaultsStore& defaults);
+    // What heardBy() names as the model chosen when none heard: asked when it is read.
+    void setRefusal(Refusal refusal);
 
     struct Module {
         // Whether the module is there to be opened, asked without opening it.
@@ -50,11 +56,15 @@ public:
     std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                             SpeechAnalyzer::Handlers handlers) override;
     bool loaded() const override;
+    std::optional<std::string> fallBackReason() const override;
+    void setOnFallBack(std::function<void(const std::string& reason)> onFallBack) override;
+    std::optional<SpeechHeardBy> heardBy() const override;
 
     // Whether speech can be heard: the module is there and, once tried, opened.
     bool available() const;
     // Which engine heard the latest analysis, with its model's folder name: "Whisper
-    // (openai--whisper-tiny)", or "PocketSphinx" (also before anything was heard, or without speech).
+    // (openai--whisper-tiny)", or "PocketSphinx" (also before anything was heard, or without speech);
+    // when the chosen model could not hear it, "PocketSphinx, as Whisper (…) could not be read: why".
     std::string heardWith() const;
 
     struct Core;

@@ -364,6 +364,7 @@ std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, cons
 std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
     // Written into one text as it goes: a long call has thousands of turns.
     std::string out = "# " + title(record, true) + "\n\n" + header(record, timeZone) + "\n\n";
+    if (record.heardBy) out += record.heardBy->fileLine() + "\n\n";
     auto add = [&out](std::string_view line) {
         out += line;
         out += '\n';

@@ -211,6 +211,11 @@ std::string notesPage(const MeetingRecord& record, const std::optional<MeetingNo
         lines.push_back(italic(*writtenFrom));
         lines.emplace_back();
     }
+    // Words heard by another engine than the one chosen may read worse: the page says why.
+    if (copy.heardBy && copy.heardBy->fallBack) {
+        lines.push_back(copy.heardBy->fileLine());
+        lines.emplace_back();
+    }
 
     const int64_t words = NumberedTranscript(copy).wordCount();
     std::optional<std::string> code;

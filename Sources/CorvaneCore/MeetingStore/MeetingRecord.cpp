@@ -197,6 +197,7 @@ nlohmann::json MeetingRecord::toJson() const {
     if (recording) object["recording"] = {{"fileName", recording->fileName}, {"seconds", recording->seconds}};
     if (notesWriter) object["notesWriter"] = notesWriter->toJson();
     if (topic) object["topic"] = *topic;
+    if (heardBy) object["heardBy"] = heardBy->toJson();
     return object;
 }
 
@@ -255,6 +256,11 @@ MeetingRecord MeetingRecord::fromJson(const nlohmann::json& object) {
     if (const auto* writer = json::optionalObject(object, "notesWriter"))
         record.notesWriter = MeetingNotesWriter::fromJson(*writer);
     record.topic = json::optionalString(object, "topic");
+    // Only a note of what heard the call: one that cannot be read leaves the record readable.
+    if (const auto found = object.find("heardBy"); found != object.end() && found->is_object()) try {
+            record.heardBy = MeetingHeardBy::fromJson(*found);
+        } catch (const JsonTypeError&) {
+        }
     record.normalise();
     return record;
 }

@@ -9,6 +9,7 @@
 
 #include "CallDetection/MeetingLink.hpp"
 #include "Foundation/Date.hpp"
+#include "MeetingStore/MeetingHeardBy.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
 
 namespace corvane {
@@ -119,6 +120,8 @@ struct MeetingRecord {
     std::optional<MeetingRecording> recording;
     std::optional<MeetingNotesWriter> notesWriter;
     std::optional<std::string> topic;
+    // Which engine heard the call; none in a record made before it was kept.
+    std::optional<MeetingHeardBy> heardBy;
 
     // The voice number that stands for the other side as a whole.
     static constexpr int64_t otherSide = 0;

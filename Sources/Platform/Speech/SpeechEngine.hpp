@@ -111,6 +111,22 @@ public:
     virtual double backlog() const { return 0; }
 };
 
+// Which engine hears, with which model (a model folder's name), and, when the model chosen could
+// not hear and another engine heard instead, that model's engine and name and why.
+struct SpeechHeardBy {
+    std::string engine;  // "Whisper", "PocketSphinx"
+    std::optional<std::string> model;
+    struct Chosen {
+        std::string engine;
+        std::optional<std::string> model;
+        std::string reason;
+        bool operator==(const Chosen&) const = default;
+    };
+    std::optional<Chosen> chosen;
+
+    bool operator==(const SpeechHeardBy&) const = default;
+};
+
 // The speech transcription this computer offers: its locales, the format it reads, and analyzers.
 class SpeechEngine {
 public:
@@ -135,6 +151,16 @@ public:
     // Whether an analyzer starts without the engine's libraries loading first. A warm-up input fed
     // ahead of need is worth it only then: fed to an engine not loaded yet, it would load it.
     virtual bool loaded() const { return true; }
+
+    // An engine over a model that can stand another engine in for it: when the model cannot be read,
+    // or stops working for good, an analysis goes on with the other engine from then on. Why the
+    // latest analysis was handed over (none when it was heard as chosen), and a hook called on an
+    // analyzer's thread with why, each time one is.
+    virtual std::optional<std::string> fallBackReason() const { return std::nullopt; }
+    virtual void setOnFallBack(std::function<void(const std::string& reason)> onFallBack) { (void)onFallBack; }
+    // What heard the latest analysis (or would hear the next, before any); none when the engine
+    // does not say.
+    virtual std::optional<SpeechHeardBy> heardBy() const { return std::nullopt; }
 };
 
 namespace speechlocale {

@@ -7,9 +7,13 @@
 #include <sstream>
 
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
+#include "Platform/Speech/Whisper/Files/WhisperFolderCheck.hpp"
+#include "Support/FliteSpeech.hpp"
 #include "Support/HubModel.hpp"
+#include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
+#include "Support/WhisperFolders/SmallWhisperFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -155,6 +159,77 @@ TEST(SpeechEngineOnDemandTests, TheWhisperModelIsHeardInAWorkerStartedWhenItIsFi
     // The listeners' threads let the worker go right after they say they have finished.
     EXPECT_TRUE(test::waitUntil([] { return whisperWorkers().empty(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(mapped("libtorch_cpu"));
+}
+
+// A chosen folder whose model the worker cannot read: the analysis is heard by PocketSphinx instead,
+// with words, and the engine says which heard it, which was chosen and why.
+TEST(SpeechEngineOnDemandTests, AModelTheWorkerCannotReadIsHeardByPocketSphinxInstead) {
+    const std::string said = "Good morning everyone, the meeting starts at nine tomorrow.";
+    const auto samples = test::fliteSpeech({said}, 1.0);
+    auto shapes = whisperTensorShapes(test::smallWhisperNetwork());
+    auto missing = shapes;
+    missing.erase("model.decoder.layer_norm.weight");
+    auto misshapen = shapes;
+    misshapen["model.decoder.layer_norm.weight"] = {7};
+    const std::string weights = test::safetensorsOf(shapes);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"config.json is not JSON", "config.json", "{\"d_model\": "},
+             {"a tensor is missing", "model.safetensors", test::safetensorsOf(missing)},
+             {"a tensor has another shape", "model.safetensors", test::safetensorsOf(misshapen)},
+             {"model.safetensors is cut short", "model.safetensors", weights.substr(0, weights.size() / 2)},
+         }) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder models;
+        const auto folder = models.path() / "small-whisper";
+        std::filesystem::create_directories(folder);
+        test::writeSmallWhisperFolder(folder);
+        test::writeText(folder / c.file, c.text);
+        SpeechEngineOnDemand engine(PocketSphinxModels::debianRoot(), SpeechEngineOnDemand::Module::installed(), [&] {
+            return std::optional(WhisperModelFolder{folder, "small-whisper", {"en", "es", "haw"}});
+        });
+        std::mutex toldMutex;
+        std::vector<std::string> told;
+        engine.setOnFallBack([&](const std::string& reason) {
+            std::lock_guard lock(toldMutex);
+            told.push_back(reason);
+        });
+        const std::vector<SpeechModule> english{{"full", "en_US", SpeechModule::Kind::speech, false, false}};
+        ASSERT_EQ(engine.bestFormat(english), (SpeechFormat{16000, 1}));
+        Heard heard;
+        auto analyzer = engine.analyze(english, {}, heard.handlers());
+        for (size_t at = 0; at < samples.size(); at += 1600) {
+            const auto end = std::min(samples.size(), at + 1600);
+            analyzer->feed(
+                std::make_shared<const std::vector<int16_t>>(samples.begin() + long(at), samples.begin() + long(end)),
+                at == 0 ? std::optional(0.0) : std::nullopt);
+        }
+        analyzer->finishThroughEndOfInput();
+        ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 1; }, std::chrono::seconds(60)));
+        std::string all;
+        {
+            std::lock_guard lock(heard.mutex);
+            EXPECT_TRUE(heard.failures.empty()) << heard.failures.front().second;
+            for (const auto& line : heard.finals) all += line + " ";
+        }
+        const auto words = test::spokenWords(said);
+        EXPECT_GE(test::commonInOrder(words, test::spokenWords(all)), words.size() * 6 / 10) << all;
+        const auto heardBy = engine.heardBy();
+        ASSERT_TRUE(heardBy);
+        EXPECT_EQ(heardBy->engine, "PocketSphinx");
+        ASSERT_TRUE(heardBy->chosen);
+        EXPECT_EQ(heardBy->chosen->engine, "Whisper");
+        EXPECT_EQ(heardBy->chosen->model, "small-whisper");
+        EXPECT_FALSE(heardBy->chosen->reason.empty());
+        EXPECT_EQ(engine.heardWith().rfind("PocketSphinx, as Whisper (small-whisper) could not be read: ", 0), 0u)
+            << engine.heardWith();
+        std::lock_guard lock(toldMutex);
+        EXPECT_EQ(told, std::vector<std::string>{heardBy->chosen->reason});
+    }
 }
 
 class UnopenedModuleTest : public test::IsolatedTest {};

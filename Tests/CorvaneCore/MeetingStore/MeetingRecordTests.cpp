@@ -147,6 +147,71 @@ TEST(MeetingRecordJson, AnEchoMarkIsWrittenOnlyOnAMarkedLineAndAnOldLineReadsUnm
     EXPECT_FALSE(decode(kMinimal + R"(,"segments":[{"speaker":"me","start":1,"end":2,"text":"a","echo":"yes"}]})"));
 }
 
+TEST(MeetingRecordJson, WhatHeardTheCallRoundTripsAndAnOldFileReadsWithoutIt) {
+    const MeetingHeardBy whisper{"Whisper", "openai--whisper-tiny", std::nullopt};
+    const MeetingHeardBy fellBack{
+        "PocketSphinx", std::nullopt,
+        MeetingHeardBy::FallBack{"Whisper", "openai--whisper-tiny", "a tensor is missing: decoder.ln.weight"}};
+    struct Case {
+        const char* name;
+        std::optional<MeetingHeardBy> heardBy;
+        const char* stored;  // the heardBy object as written, sorted; empty when absent
+    };
+    for (const auto& c : std::vector<Case>{
+             {"not kept", std::nullopt, ""},
+             {"as chosen", whisper, R"({"engine":"Whisper","model":"openai--whisper-tiny"})"},
+             {"fell back", fellBack,
+              R"({"engine":"PocketSphinx","fallBack":{"engine":"Whisper","model":"openai--whisper-tiny",)"
+              R"("reason":"a tensor is missing: decoder.ln.weight"}})"},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto record = makeRecord();
+        record.heardBy = c.heardBy;
+        const auto written = parseJson(record.encoded());
+        ASSERT_TRUE(written);
+        if (*c.stored)
+            EXPECT_EQ(writeJson((*written)["heardBy"], JsonWriteOptions{}), c.stored);
+        else
+            EXPECT_FALSE(written->contains("heardBy"));
+        const auto back = decode(record.encoded());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, record);
+        EXPECT_EQ(back->heardBy, c.heardBy);
+    }
+    // A file from before the field, and one whose note of it cannot be read, read as a record.
+    const auto old = decode(kMinimal + "}");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->heardBy, std::nullopt);
+    for (const char* bad : {R"("heardBy":{"model":"x"})", R"("heardBy":{"engine":7})", R"("heardBy":"Whisper")",
+                            R"("heardBy":{"engine":"PocketSphinx","fallBack":{"engine":"Whisper"}})"}) {
+        SCOPED_TRACE(bad);
+        const auto read = decode(kMinimal + "," + bad + "}");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->heardBy, std::nullopt);
+    }
+}
+
+TEST(MeetingRecordJson, WhatHeardTheCallIsSaidInTheFilesLineAndToThePerson) {
+    const MeetingHeardBy whisper{"Whisper", "openai--whisper-tiny", std::nullopt};
+    const MeetingHeardBy fellBack{"PocketSphinx", std::nullopt,
+                                  MeetingHeardBy::FallBack{"Whisper", "tiny", "config.json is not valid JSON."}};
+    EXPECT_EQ(whisper.fileLine(), "Heard with Whisper (openai--whisper-tiny).");
+    EXPECT_EQ(whisper.fallBackSentence(), std::nullopt);
+    EXPECT_EQ(fellBack.fileLine(),
+              "Heard with PocketSphinx: the chosen speech model, Whisper (tiny), could not be read (config.json is "
+              "not valid JSON).");
+    l10n::setUp("en");
+    EXPECT_EQ(fellBack.fallBackSentence(),
+              "The chosen speech model, Whisper (tiny), could not be read (config.json "
+              "is not valid JSON), so PocketSphinx heard the words instead.");
+    l10n::setUp("es");
+    // The reason is the model's own sentence, as it came.
+    EXPECT_EQ(fellBack.fallBackSentence(),
+              "No se pudo leer el modelo de voz elegido, Whisper (tiny) (config.json is "
+              "not valid JSON), así que PocketSphinx oyó las palabras en su lugar.");
+    l10n::setUp("en");
+}
+
 TEST(MeetingRecordJson, RoomKeepsTheYouMarkOnlyInARoom) {
     const std::string names = R"(,"names":[{"voice":3,"name":"Ana","isYou":true}]})";
     auto call = decode(kMinimal + names);

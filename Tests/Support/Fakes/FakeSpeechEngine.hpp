@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -89,6 +90,32 @@ public:
     std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                             SpeechAnalyzer::Handlers handlers) override;
 
+    // From now on the engine stands another in for its model, as one whose chosen model cannot be
+    // read: the hook is told why at once, on this thread, and heardBy() names both. Before, it says
+    // nothing of what hears.
+    void fallBack(const std::string& reason) {
+        std::function<void(const std::string&)> told;
+        {
+            std::lock_guard lock(shared_->mutex);
+            fellBack_ = reason;
+            told = onFallBack_;
+        }
+        if (told) told(reason);
+    }
+    std::optional<std::string> fallBackReason() const override {
+        std::lock_guard lock(shared_->mutex);
+        return fellBack_;
+    }
+    void setOnFallBack(std::function<void(const std::string& reason)> onFallBack) override {
+        std::lock_guard lock(shared_->mutex);
+        onFallBack_ = std::move(onFallBack);
+    }
+    std::optional<SpeechHeardBy> heardBy() const override {
+        std::lock_guard lock(shared_->mutex);
+        if (!fellBack_) return std::nullopt;
+        return SpeechHeardBy{"PocketSphinx", std::nullopt, SpeechHeardBy::Chosen{"Whisper", "fake-model", *fellBack_}};
+    }
+
     // Analyzers not yet destroyed or cancelled, and every analysis begun, with its modules then.
     int liveAnalyzers() const;
     std::vector<std::vector<SpeechModule>> analyses() const;
@@ -119,6 +146,8 @@ private:
     std::map<std::string, std::pair<double, std::string>> failures_;
     std::set<std::string> unprepared_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::optional<std::string> fellBack_;                 // under the shared mutex
+    std::function<void(const std::string&)> onFallBack_;  // under the shared mutex
 };
 
 }  // namespace corvane::test

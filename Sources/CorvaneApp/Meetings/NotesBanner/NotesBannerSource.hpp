@@ -48,6 +48,9 @@ struct NotesBannerSource {
     virtual bool microphoneDenied() const { return false; }
     virtual int64_t jotCount() const { return 0; }
     virtual bool offersMark() const { return false; }
+    // The sentence that says the chosen speech model could not hear this call and which engine
+    // hears it instead; none while the call is heard as chosen.
+    virtual std::optional<std::string> speechFallBack() const { return std::nullopt; }
 
     virtual void send(const MeetingNotesFlow::Event& event) = 0;
     // The card's actions: the live transcript window, a line kept word for word, a mark on the

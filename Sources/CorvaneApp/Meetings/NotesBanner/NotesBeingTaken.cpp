@@ -300,6 +300,11 @@ void NotesBeingTaken::refresh() {
             note->setObjectName(QStringLiteral("healthNote"));
             rows->addWidget(note);
         }
+        if (const auto fellBack = source_.speechFallBack()) {
+            auto* note = cardText(*fellBack, 10.5, QFont::Normal, Theme::textSecondary(), true, rows_);
+            note->setObjectName(QStringLiteral("speechNote"));
+            rows->addWidget(note);
+        }
     }
     const auto made = rows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* each : made) each->show();

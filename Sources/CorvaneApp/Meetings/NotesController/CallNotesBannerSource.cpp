@@ -75,6 +75,10 @@ CallChannelHealth CallNotesBannerSource::health() const { return model_ ? model_
 
 int64_t CallNotesBannerSource::jotCount() const { return model_ ? model_->jotCount() : 0; }
 
+std::optional<std::string> CallNotesBannerSource::speechFallBack() const {
+    return model_ ? model_->speechFallBack() : std::nullopt;
+}
+
 bool CallNotesBannerSource::offersMark() const { return model_ && CallNotesPanel::offersMark(model_->flow()); }
 
 void CallNotesBannerSource::send(const MeetingNotesFlow::Event& event) {

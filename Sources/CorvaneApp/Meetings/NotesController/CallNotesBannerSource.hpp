@@ -65,6 +65,7 @@ public:
     bool microphoneDenied() const override { return false; }
     int64_t jotCount() const override;
     bool offersMark() const override;
+    std::optional<std::string> speechFallBack() const override;
 
     void send(const MeetingNotesFlow::Event& event) override;
     void openLiveWindow(bool takeKeyboard) override;

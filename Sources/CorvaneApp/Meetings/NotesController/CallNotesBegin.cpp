@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 
 namespace corvane {
 
@@ -12,6 +13,10 @@ using Phase = MeetingNotesFlow::Phase;
 void CallNotesController::begin(const OngoingCall& asked, bool continuing, Done done) {
     const OngoingCall call = current(asked);
     const Date at = now();
+    // A chosen model that could not hear the last call, or that the choice refused, is said from the start.
+    if (services_.speech)
+        if (const auto heard = CallListening::heardBy(*services_.speech); heard && heard->fallBack)
+            speechFellBack(heard->fallBack->reason);
     ending_.notePagesBeforeCall();
     if (continuing && keeper_.folder() && keeper_.record()) {
         heldForResume_.reset();

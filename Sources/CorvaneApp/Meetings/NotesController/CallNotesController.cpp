@@ -1,11 +1,13 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesController.hpp"
 
+#include <QCoreApplication>
 #include <QString>
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -59,6 +61,7 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                            health_ = CallChannelHealth{};
                            emit healthChanged();
                        }
+                       clearSpeechFallBack();
                        if (startCheck_) {
                            startCheck_.reset();
                            emit startCheckChanged();
@@ -91,10 +94,42 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
     connect(&ending_, &CallNotesEnding::readyNotesChanged, this, &CallNotesController::readyNotesChanged);
     connect(&ending_, &CallNotesEnding::readyOutcomeChanged, this, &CallNotesController::readyOutcomeChanged);
     connect(&ending_, &CallNotesEnding::readyWaitingChanged, this, &CallNotesController::readyWaitingChanged);
+    // The call's speech handed from the chosen model to PocketSphinx: told on an analyzer's thread,
+    // said on the card from the main thread's next turn.
+    if (services_.speech)
+        services_.speech->setOnFallBack([self = QPointer<CallNotesController>(this)](const std::string& reason) {
+            auto* app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, reason] {
+                    if (self) self->speechFellBack(reason);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 // The timers hold the controller only weakly and the chain's steps die with it.
-CallNotesController::~CallNotesController() = default;
+CallNotesController::~CallNotesController() {
+    if (services_.speech) services_.speech->setOnFallBack({});
+}
+
+void CallNotesController::clearSpeechFallBack() {
+    if (!speechFallBack_) return;
+    speechFallBack_.reset();
+    emit healthChanged();
+}
+
+void CallNotesController::speechFellBack(const std::string& reason) {
+    auto heard = services_.speech ? CallListening::heardBy(*services_.speech) : std::nullopt;
+    if (!heard || !heard->fallBack)
+        heard = MeetingHeardBy{MeetingHeardBy::pocketSphinx, std::nullopt,
+                               MeetingHeardBy::FallBack{MeetingHeardBy::whisper, std::nullopt, reason}};
+    auto sentence = heard->fallBackSentence();
+    if (sentence == speechFallBack_) return;
+    speechFallBack_ = std::move(sentence);
+    emit healthChanged();
+}
 
 bool CallNotesController::autoStart() const {
     return services_.defaults && Defaults::boolValue(*services_.defaults, autoStartKey, false);

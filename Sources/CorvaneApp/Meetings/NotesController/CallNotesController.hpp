@@ -98,6 +98,8 @@ public:
     // Observables, and the parts that keep the rest.
     const MeetingNotesFlow& flow() const { return driver_.flow(); }
     const CallChannelHealth& health() const { return health_; }
+    // What the person is told when the chosen speech model could not hear the call; changes with health.
+    const std::optional<std::string>& speechFallBack() const { return speechFallBack_; }
     const std::optional<CallStartCheck>& startCheck() const { return startCheck_; }
     const std::optional<MeetingEvent>& callEvent() const { return driver_.callEvent(); }
     int64_t jotCount() const { return jotCount_; }
@@ -173,6 +175,8 @@ private:
     void setJotCount(int64_t count);
     void setMuted(bool muted);
     void handStart(const OngoingCall& call, bool inPerson, Date at, std::optional<MeetingEvent> event);
+    void speechFellBack(const std::string& reason);
+    void clearSpeechFallBack();
     friend class CallNotesPageLinks;  // a part of the controller that reaches its parts directly
 
     Services services_;
@@ -185,6 +189,7 @@ private:
     CallNotesLaunchCleanUp cleanUp_;
     // What the audio sides keep of the call, and the notes typed in it.
     CallChannelHealth health_;
+    std::optional<std::string> speechFallBack_;
     std::optional<CallStartCheck> startCheck_;
     bool isMuted_ = false;
     bool splittingVoices_ = false;

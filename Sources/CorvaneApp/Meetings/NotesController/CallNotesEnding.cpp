@@ -7,6 +7,7 @@
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesEvents.hpp"
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -73,6 +74,9 @@ void CallNotesEnding::afterSidesEnded(bool keeping, CallNotesLinks::SidesEnded e
     // The finished record is worked on beside the live one, which the live window may still name.
     MeetingRecord copy = *keeper_.record();
     copy.endedAt = now();
+    // What heard the call, and any model that could not, as the engine tells it now it has settled.
+    if (services_.speech)
+        if (auto heard = CallListening::heardBy(*services_.speech)) copy.heardBy = std::move(heard);
     if (!ended.languages.empty()) {
         std::vector<std::string> languages;
         for (const auto& language : ended.languages)

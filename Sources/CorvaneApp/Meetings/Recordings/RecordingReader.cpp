@@ -459,6 +459,7 @@ void RecordingReader::tracked() {
     }
     run.record.endedAt = run.start.addingSeconds(run.endedAt.value_or(run.seconds));
     if (auto languages = run.track->languages(); !languages.empty()) run.record.languages = languages;
+    if (auto heard = run.track->heardBy()) run.record.heardBy = std::move(heard);
     if (!run.listener) {
         numbered();
         return;

@@ -84,6 +84,8 @@ public:
         virtual void abandon(std::function<void()> done) = 0;
         virtual std::vector<std::string> languages() const = 0;
         virtual std::vector<CallLanguageFollow::Timed> words() const = 0;
+        // Which engine heard it, for the record; none when the engine does not say.
+        virtual std::optional<MeetingHeardBy> heardBy() const { return std::nullopt; }
     };
     using Log = std::function<void(const std::string&)>;
     using OnEvent = std::function<void(const CallTrack::Event&)>;

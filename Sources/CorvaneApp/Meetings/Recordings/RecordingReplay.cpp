@@ -170,6 +170,13 @@ std::vector<std::string> RecordingReplay::ending(const RecordingReader::Outcome&
     return lines;
 }
 
+std::vector<std::string> RecordingReplay::heardLines(const MeetingRecord& record, const std::string& heardWith) {
+    std::vector<std::string> lines{"heard with: " + heardWith};
+    if (record.heardBy)
+        if (auto sentence = record.heardBy->fallBackSentence()) lines.push_back(*sentence);
+    return lines;
+}
+
 int RecordingReplay::run(const Request& request, int argc, char** argv, DefaultsStore& settings, NotesWriting notes) {
     QCoreApplication application(argc, argv);
     int status = 1;
@@ -177,6 +184,7 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
         auto engine = std::make_shared<SpeechEngineOnDemand>(PocketSphinxModels::debianRoot(),
                                                              SpeechEngineOnDemand::Module::installed(),
                                                              SpeechEngineOnDemand::chosenIn(settings));
+        engine->setRefusal(SpeechEngineOnDemand::refusedIn(settings));
         auto languages = std::make_shared<Cld2TextLanguage>();
         MeetingStore store;
         auto given = services(engine, languages, settings, timeZone());
@@ -194,9 +202,10 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
                 const auto lines = ending(outcome);
                 for (size_t i = 0; i < lines.size(); ++i) {
                     say(lines[i]);
-                    // Right under the "saved:" line: which engine heard the words it counts.
-                    if (i == 0 && std::holds_alternative<RecordingReader::Saved>(outcome))
-                        say("heard with: " + engine->heardWith());
+                    // Right under the "saved:" line: which engine heard the words it counts, and
+                    // why, when it is not the one chosen.
+                    if (const auto* saved = std::get_if<RecordingReader::Saved>(&outcome); saved && i == 0)
+                        for (const auto& line : heardLines(saved->record, engine->heardWith())) say(line);
                 }
                 status = RecordingReplay::status(outcome);
                 QCoreApplication::exit(status);

@@ -48,6 +48,9 @@ struct RecordingReplay {
     // The lines printed at the end of a reading: what was saved, or why not; a call in which nothing
     // was heard says so, as its notes page does.
     static std::vector<std::string> ending(const RecordingReader::Outcome& outcome);
+    // The lines under "saved:": which engine heard the words (`heardWith`, the engine's own
+    // account), and, when it stood in for the model chosen, why, for the person.
+    static std::vector<std::string> heardLines(const MeetingRecord& record, const std::string& heardWith);
 
     // The speech setup without the notes controller: the call language of the settings
     // (dictation.locale, en_US when absent) when the engine has its model.

@@ -5,7 +5,8 @@ namespace corvane {
 RecordingTrack::RecordingTrack(std::shared_ptr<SpeechEngine> engine, TextLanguageReader reader,
                                const RecordingReader::Speech& speech, std::vector<std::string> vocabulary,
                                RecordingReader::Log log, RecordingReader::OnEvent onEvent)
-    : track_(std::make_unique<CallTrack>(MeetingSpeaker::them, speech.locales, CallNotesWriter::canRead,
+    : engine_(engine),
+      track_(std::make_unique<CallTrack>(MeetingSpeaker::them, speech.locales, CallNotesWriter::canRead,
                                          std::move(vocabulary), std::move(log), std::move(onEvent), std::move(engine),
                                          std::move(reader))) {}
 
@@ -39,5 +40,9 @@ void RecordingTrack::abandon(std::function<void()> done) { track_->abandon(std::
 std::vector<std::string> RecordingTrack::languages() const { return track_->languages(); }
 
 std::vector<CallLanguageFollow::Timed> RecordingTrack::words() const { return track_->words(); }
+
+std::optional<MeetingHeardBy> RecordingTrack::heardBy() const {
+    return engine_ ? CallListening::heardBy(*engine_) : std::nullopt;
+}
 
 }  // namespace corvane

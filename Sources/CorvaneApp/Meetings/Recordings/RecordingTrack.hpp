@@ -28,8 +28,10 @@ public:
     void abandon(std::function<void()> done) override;
     std::vector<std::string> languages() const override;
     std::vector<CallLanguageFollow::Timed> words() const override;
+    std::optional<MeetingHeardBy> heardBy() const override;
 
 private:
+    std::shared_ptr<SpeechEngine> engine_;
     std::unique_ptr<CallTrack> track_;
 };
 

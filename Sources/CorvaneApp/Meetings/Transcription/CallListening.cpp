@@ -133,6 +133,15 @@ std::vector<Heard> lines(const std::vector<SpeechRun>& results, double rangeStar
     return {line};
 }
 
+std::optional<MeetingHeardBy> heardBy(const SpeechEngine& engine) {
+    const auto heard = engine.heardBy();
+    if (!heard) return std::nullopt;
+    MeetingHeardBy out{heard->engine, heard->model, std::nullopt};
+    if (heard->chosen)
+        out.fallBack = MeetingHeardBy::FallBack{heard->chosen->engine, heard->chosen->model, heard->chosen->reason};
+    return out;
+}
+
 }  // namespace CallListening
 
 namespace CallNotesWriter {

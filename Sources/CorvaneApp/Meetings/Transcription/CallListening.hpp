@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MeetingStore/CallLanguageFollow.hpp"
+#include "MeetingStore/MeetingHeardBy.hpp"
 #include "Platform/Speech/SpeechEngine.hpp"
 
 namespace corvane {
@@ -65,6 +66,9 @@ std::vector<Timed> runs(const std::vector<SpeechRun>& runs);
 std::vector<Heard> lines(const std::vector<SpeechRun>& runs, double rangeStart, double rangeDuration, bool cut);
 
 int64_t characters(const std::string& text);
+
+// What a call's record keeps of the engine that heard it; none when the engine does not say.
+std::optional<MeetingHeardBy> heardBy(const SpeechEngine& engine);
 
 }  // namespace CallListening
 

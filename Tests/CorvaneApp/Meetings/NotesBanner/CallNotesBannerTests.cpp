@@ -15,6 +15,7 @@
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/FocusRings.hpp"
+#include "MeetingStore/MeetingHeardBy.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -40,6 +41,7 @@ public:
     std::optional<CallStartCheck> check;
     CallChannelHealth sides;
     bool micDenied = false;
+    std::optional<std::string> fellBack;
     std::vector<std::string> jots;
     bool keepsJots = true;
     bool marks = true;
@@ -64,6 +66,7 @@ public:
     std::optional<CallStartCheck> startCheck() const override { return check; }
     CallChannelHealth health() const override { return sides; }
     bool microphoneDenied() const override { return micDenied; }
+    std::optional<std::string> speechFallBack() const override { return fellBack; }
     int64_t jotCount() const override { return int64_t(jots.size()); }
     bool offersMark() const override { return marks && !paused; }
     void openLiveWindow(bool takeKeyboard) override {
@@ -380,6 +383,35 @@ TEST_F(Banner, ARefusedSideIsToldWithoutASettingsButton) {
                                                    "still being written down.")));
         }
     }
+}
+
+// While the chosen speech model cannot hear the call, the card says so, and which engine hears
+// instead; never while paused, when nothing is heard at all.
+TEST_F(Banner, TheCardSaysWhenAnotherEngineHearsInsteadOfTheChosenModel) {
+    const std::string sentence =
+        MeetingHeardBy{"PocketSphinx", std::nullopt,
+                       MeetingHeardBy::FallBack{"Whisper", "openai--whisper-tiny", "config.json is not valid JSON"}}
+            .fallBackSentence()
+            .value();
+    auto speechNote = [this]() -> std::optional<std::string> {
+        auto* card = banner->findChild<NotesBeingTaken*>();
+        if (!card) return std::nullopt;
+        auto* label = card->findChild<QLabel*>(QStringLiteral("speechNote"));
+        if (!label) return std::nullopt;
+        return label->text().toStdString();
+    };
+    notes.first = notes.clock.addingSeconds(-20);
+    notes.set({Phase::Recording{kCall, notes.clock.addingSeconds(-5)}});
+    test::PictureHost::layOut(banner, 560);
+    EXPECT_EQ(speechNote(), std::nullopt);
+    notes.fellBack = sentence;
+    notes.tell();
+    test::PictureHost::layOut(banner, 560);
+    EXPECT_EQ(speechNote(), sentence);
+    test::picture(banner, "notes-banner-speech-fall-back");
+    notes.paused = true;
+    notes.tell();
+    EXPECT_EQ(speechNote(), std::nullopt);
 }
 
 TEST_F(Banner, TheCardTellsTheCallItsTimeAndWhatIsNotHeard) {

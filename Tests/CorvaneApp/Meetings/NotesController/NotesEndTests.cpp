@@ -134,6 +134,36 @@ TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
     }
 }
 
+// The chosen speech model could not hear the call: the card says so while the call lasts, and the
+// finished record names the engine that heard and why.
+TEST_F(NotesEndTest, AFallBackOfTheSpeechIsSaidOnTheCardAndKeptInTheRecord) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 3, "Hello there")});
+    const fs::path folder = *notes->folder();
+    EXPECT_EQ(notes->speechFallBack(), std::nullopt);
+    QSignalSpy health(notes.get(), &CallNotesController::healthChanged);
+    engine->fallBack("config.json is not valid JSON.");
+    ASSERT_TRUE(waitUntil([&] { return notes->speechFallBack().has_value(); }));
+    EXPECT_EQ(*notes->speechFallBack(),
+              "The chosen speech model, Whisper (fake-model), could not be read (config.json "
+              "is not valid JSON), so PocketSphinx heard the words instead.");
+    EXPECT_EQ(health.count(), 1);
+    clock.advance(400);
+    bool finished = false;
+    notes->ending().finishCall(true, [&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    const auto stored = MeetingStore(root).loadRecord(folder);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->heardBy,
+              (MeetingHeardBy{"PocketSphinx", std::nullopt,
+                              MeetingHeardBy::FallBack{"Whisper", "fake-model", "config.json is not valid JSON."}}));
+    // The call's end clears it; the next call, heard by the same engine, says it from its start.
+    EXPECT_EQ(notes->speechFallBack(), std::nullopt);
+    auto next = controller();
+    recording(*next, {MeetingSegment(MeetingSpeaker::me, 1, 3, "Hello again")});
+    EXPECT_TRUE(next->speechFallBack().has_value());
+}
+
 TEST_F(NotesEndTest, TheLanguagesOfBothTracksAreMergedInTheOrderFirstHeard) {
     struct Row {
         std::vector<std::string> heard;

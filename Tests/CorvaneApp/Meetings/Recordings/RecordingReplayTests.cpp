@@ -82,6 +82,24 @@ TEST(RecordingReplayTest, OnlyAWholeReadingExitsWithSuccess) {
     for (const auto& c : cases) EXPECT_EQ(RecordingReplay::status(c.outcome), c.status) << c.name;
 }
 
+// Under "saved:", the engine that heard; when it stood in for the model chosen, the person is told why.
+TEST(RecordingReplayTest, TheSummaryNamesTheEngineThatHeardAndAnyFallBack) {
+    MeetingRecord record;
+    EXPECT_EQ(RecordingReplay::heardLines(record, "PocketSphinx"),
+              std::vector<std::string>{"heard with: PocketSphinx"});
+    record.heardBy = MeetingHeardBy{"Whisper", "openai--whisper-tiny", std::nullopt};
+    EXPECT_EQ(RecordingReplay::heardLines(record, "Whisper (openai--whisper-tiny)"),
+              std::vector<std::string>{"heard with: Whisper (openai--whisper-tiny)"});
+    record.heardBy = MeetingHeardBy{"PocketSphinx", std::nullopt,
+                                    MeetingHeardBy::FallBack{"Whisper", "tiny", "a tensor is missing."}};
+    EXPECT_EQ(
+        RecordingReplay::heardLines(record, "PocketSphinx, as Whisper (tiny) could not be read: a tensor is missing."),
+        (std::vector<std::string>{"heard with: PocketSphinx, as Whisper (tiny) could not be read: a tensor is "
+                                  "missing.",
+                                  "The chosen speech model, Whisper (tiny), could not be read (a tensor is "
+                                  "missing), so PocketSphinx heard the words instead."}));
+}
+
 TEST(RecordingReplayTest, TheTimeOfDayIsTheLocalesMediumStyle) {
     test::TemporaryHome home;
     home.setEnv("TZ", "UTC");
@@ -115,6 +133,10 @@ TEST(RecordingReplayTest, TheApplicationReadsARecordingWithoutAnyWindow) {
     auto record = test::readFile(folder.path() / "meeting.json");
     EXPECT_NE(record.find("weekly numbers"), std::string::npos) << record;
     EXPECT_NE(record.find("\"endedAt\""), std::string::npos);
+    // The record and the transcript's header name the engine that heard.
+    EXPECT_NE(record.find("\"heardBy\" : {\n    \"engine\" : \"PocketSphinx\"\n  }"), std::string::npos) << record;
+    const auto transcript = test::readFile(folder.path() / "Transcript.md");
+    EXPECT_NE(transcript.find("\n\nHeard with PocketSphinx.\n\n"), std::string::npos) << transcript;
 }
 
 }  // namespace

@@ -103,6 +103,10 @@ struct WhisperEngine::Shared {
     // The program's own pages as they were before the first of the live listeners.
     std::shared_ptr<const ResidentPages> pagesBefore;
     SpeechHubs hubs;
+    // What an analysis is handed to when the model cannot hear it, and why the latest one was.
+    std::shared_ptr<SpeechEngine> fallback;
+    std::optional<std::string> fellBack;
+    std::function<void(const std::string&)> onFallBack;
 
     std::shared_ptr<const WhisperTranscriber> acquire(std::string& problem) {
         std::lock_guard load(loading);
@@ -119,6 +123,8 @@ struct WhisperEngine::Shared {
         if (!made && problem.empty()) problem = "The speech model could not be read.";
         std::lock_guard lock(mutex);
         model = made;
+        // A model read afresh hears as chosen again.
+        if (made) fellBack.reset();
         return made;
     }
 };
@@ -143,6 +149,9 @@ struct AnalyzerState {
     std::optional<double> start;
     bool finishing = false;
     std::vector<std::string> failedAtStart;
+    // The fallback's analyzer once the analysis was handed to it, and whether it has finished.
+    std::shared_ptr<SpeechAnalyzer> standIn;
+    bool standInFinished = false;
 
     bool stopped() {
         std::lock_guard lock(mutex);
@@ -188,14 +197,28 @@ public:
                 items.swap(state_->queue);
                 done = state_->inputDone;
             }
-            for (const auto& item : items) {
-                if (item) {
-                    for (auto& utterance : cutter_.feed(*item)) final(utterance);
+            while (!items.empty()) {
+                const auto item = items.front();
+                try {
+                    if (item) {
+                        keep(*item);
+                        for (auto& utterance : cutter_.feed(*item)) final(utterance);
+                        std::lock_guard lock(state_->mutex);
+                        state_->unheard -= std::min(state_->unheard, item->size());
+                    } else {
+                        ended(cutter_.close());
+                    }
+                } catch (...) {
+                    // What this pass had not taken yet goes back, for whatever hears it instead.
+                    items.pop_front();
                     std::lock_guard lock(state_->mutex);
-                    state_->unheard -= std::min(state_->unheard, item->size());
-                } else {
-                    ended(cutter_.close());
+                    // The item that failed is kept (keep()): it is no longer the queue's.
+                    if (item) state_->unheard -= std::min(state_->unheard, item->size());
+                    state_->queue.insert(state_->queue.begin(), items.begin(), items.end());
+                    throw;
                 }
+                items.pop_front();
+                heardThrough();
                 if (state_->stopped()) return;
             }
             if (done) {
@@ -206,8 +229,29 @@ public:
         }
     }
 
+    // The input not heard for certain yet (its first sample's index in the stream, and the samples):
+    // what another engine hears when this model fails before it has told all of it.
+    std::size_t unheardStart() const { return keptStart_; }
+    const std::vector<int16_t>& unheard() const { return kept_; }
+
 private:
     std::string languageOf(const SpeechModule& module) const { return speechlocale::language(module.locale); }
+
+    void keep(const std::vector<int16_t>& samples) { kept_.insert(kept_.end(), samples.begin(), samples.end()); }
+
+    // Input before the open utterance, or before the end of what was fed less an utterance's lead
+    // when none is open, has been told: it needs keeping no more.
+    void heardThrough() {
+        // An utterance starts a little before its first frames of speech, once they have come.
+        const auto& cutting = state_->tuning.cutting;
+        const std::size_t lead = std::size_t(cutting.leadSeconds * kRate) +
+                                 std::size_t(std::max(cutting.startFrames, 0) + 1) * UtteranceCutter::kFrame;
+        const std::size_t fed = keptStart_ + kept_.size();
+        std::size_t through = cutter_.open() ? cutter_.growingStart() : (fed > lead ? fed - lead : 0);
+        through = std::clamp(through, keptStart_, fed);
+        kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(through - keptStart_));
+        keptStart_ = through;
+    }
 
     // Guesses are decoded as finals are, timestamps and all, so that each decode of an utterance
     // hands the next its tokens as a draft: the decoder then checks what it wrote before in one
@@ -379,7 +423,123 @@ private:
     // The tokens of the last guess by language, and the start of the utterance they were heard in.
     std::map<std::string, std::vector<int>> drafts_;
     std::size_t draftStart_ = std::size_t(-1);
+    // The input from `keptStart_` on, as it came: the open utterance and what follows it.
+    std::vector<int16_t> kept_;
+    std::size_t keptStart_ = 0;
 };
+
+// A model's reason as one line for the person: a worker's may carry its library's backtrace after
+// the first line.
+std::string firstLine(const std::string& problem) {
+    std::string line = problem.substr(0, problem.find_first_of("\r\n"));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line.empty() ? problem : line;
+}
+
+// The analysis goes on with the engine's fallback, which hears the input not heard yet (`unheard`,
+// from the stream's sample `from`) and all that comes after, under the same modules' names and
+// through the same hubs. False when there is no fallback or it has a model for none of the modules.
+bool handOver(const std::shared_ptr<AnalyzerState>& state, const std::string& problem, std::vector<int16_t> unheard,
+              std::size_t from) {
+    auto& engine = *state->engine;
+    if (!engine.fallback) return false;
+    std::vector<SpeechModule> modules;
+    std::map<std::string, std::shared_ptr<SpeechHub>> hubs;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->stop) return false;
+        modules = state->modules;
+        for (const auto& [name, lane] : state->lanes) hubs[name] = lane->hub;
+    }
+    std::vector<SpeechModule> heard;
+    std::vector<std::string> lost;
+    for (auto module : modules) {
+        const auto locale = engine.fallback->supportedLocale(module.locale, module.kind);
+        if (locale) module.locale = *locale;
+        if (locale && engine.fallback->prepare(module))
+            heard.push_back(module);
+        else
+            lost.push_back(module.name);
+    }
+    if (heard.empty() || engine.fallback->bestFormat(heard) != SpeechFormat{kRate, 1}) return false;
+    for (const auto& name : lost) state->host->sendFailure(name, problem);
+    // Its quick modules are heard by the fallback now: the hubs they followed tell nothing more.
+    state->host->keepFollowing({});
+
+    SpeechAnalyzer::Handlers handlers;
+    handlers.result = [host = state->host, hubs](const SpeechResult& result) {
+        const auto hub = hubs.find(result.module);
+        host->tell(result, hub == hubs.end() ? nullptr : hub->second);
+    };
+    handlers.failed = [host = state->host](const std::string& module, const std::string& error) {
+        host->sendFailure(module, error);
+    };
+    handlers.finished = [weak = std::weak_ptr(state)] {
+        if (auto held = weak.lock()) {
+            {
+                std::lock_guard lock(held->mutex);
+                held->standInFinished = true;
+            }
+            held->ready.notify_all();
+        }
+    };
+    std::shared_ptr<SpeechAnalyzer> standIn = engine.fallback->analyze(heard, state->context, std::move(handlers));
+    std::function<void(const std::string&)> told;
+    const auto reason = firstLine(problem);
+    {
+        std::lock_guard lock(engine.mutex);
+        engine.fellBack = reason;
+        told = engine.onFallBack;
+    }
+    if (told) told(reason);
+
+    std::size_t at = from;
+    bool first = true;
+    const auto give = [&](const SpeechAnalyzer::Samples& samples) {
+        standIn->feed(samples, first ? std::optional(state->timeline(at)) : std::nullopt);
+        first = false;
+        at += samples->size();
+    };
+    if (!unheard.empty()) give(std::make_shared<const std::vector<int16_t>>(std::move(unheard)));
+    {
+        std::lock_guard lock(state->mutex);
+        state->standIn = standIn;
+    }
+    for (;;) {
+        std::deque<SpeechAnalyzer::Samples> items;
+        bool done = false;
+        {
+            std::unique_lock lock(state->mutex);
+            state->ready.wait(lock, [&] { return state->stop || state->inputDone || !state->queue.empty(); });
+            if (state->stop) break;
+            items.swap(state->queue);
+            done = state->inputDone;
+        }
+        for (const auto& item : items) {
+            if (item) {
+                give(item);
+                std::lock_guard lock(state->mutex);
+                state->unheard -= std::min(state->unheard, item->size());
+            } else {
+                standIn->endUtterance();
+            }
+        }
+        if (done) {
+            standIn->finishThroughEndOfInput();
+            std::unique_lock lock(state->mutex);
+            state->ready.wait(lock, [&] { return state->stop || state->standInFinished; });
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        state->standIn.reset();
+    }
+    // Cancelled: the host already lets no handler run; the fallback's threads end here.
+    standIn->cancelAndFinishNow();
+    standIn.reset();
+    return true;
+}
 
 void listen(std::shared_ptr<AnalyzerState> state) {
     // A call side's listener is named after its side (its group reads "me@…" or "them@…").
@@ -388,18 +548,24 @@ void listen(std::shared_ptr<AnalyzerState> state) {
     thread.resize(std::min<size_t>(thread.size(), 15));
     ::pthread_setname_np(::pthread_self(), thread.c_str());
     std::string problem;
+    std::vector<int16_t> unheard;
+    std::size_t unheardStart = 0;
     auto model = state->engine->acquire(problem);
     if (model) {
+        Listening listening(state, model);
         try {
-            Listening(state, model).run();
+            listening.run();
         } catch (const std::exception& error) {
-            // The model failed in the middle (its worker went): what was heard stays told, and the
-            // rest fails as it would without a model.
+            // The model failed in the middle (its worker gave up): what was heard stays told, and
+            // the rest is heard by the fallback, or fails as it would without a model.
             problem = error.what();
             if (problem.empty()) problem = "The speech model stopped working.";
+            unheard = listening.unheard();
+            unheardStart = listening.unheardStart();
         }
         model.reset();
     }
+    if (!problem.empty() && handOver(state, problem, std::move(unheard), unheardStart)) problem.clear();
     if (!problem.empty()) {
         std::vector<std::string> names;
         {
@@ -475,6 +641,23 @@ public:
     }
 
     void setModules(std::vector<SpeechModule> modules) override {
+        std::shared_ptr<SpeechAnalyzer> standIn;
+        std::vector<SpeechModule> handed;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            if ((standIn = state_->standIn)) {
+                state_->modules = modules;
+                handed = std::move(modules);
+            }
+        }
+        if (standIn) {
+            // Heard by the fallback now: in its locales.
+            const auto& fallback = *state_->engine->fallback;
+            for (auto& module : handed)
+                if (auto locale = fallback.supportedLocale(module.locale, module.kind)) module.locale = *locale;
+            return standIn->setModules(std::move(handed));
+        }
         {
             std::lock_guard lock(state_->mutex);
             if (state_->finishing) return;
@@ -528,8 +711,14 @@ public:
     }
 
     double backlog() const override {
-        std::lock_guard lock(state_->mutex);
-        return double(state_->unheard) / kRate;
+        std::shared_ptr<SpeechAnalyzer> standIn;
+        double own = 0;
+        {
+            std::lock_guard lock(state_->mutex);
+            own = double(state_->unheard) / kRate;
+            standIn = state_->standIn;
+        }
+        return own + (standIn ? standIn->backlog() : 0.0);
     }
 
 private:
@@ -571,6 +760,7 @@ WhisperEngine::WhisperEngine(Loader load, std::vector<std::string> languages, st
       tuning_(tuning),
       shared_(std::make_shared<Shared>()) {
     shared_->load = std::move(load);
+    shared_->fallback = fallback_;
     std::sort(languages_.begin(), languages_.end());
 }
 
@@ -639,6 +829,16 @@ std::unique_ptr<SpeechAnalyzer> WhisperEngine::analyze(std::vector<SpeechModule>
     analyzer->setModules(std::move(modules));
     analyzer->begin();
     return analyzer;
+}
+
+std::optional<std::string> WhisperEngine::fallBackReason() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->fellBack;
+}
+
+void WhisperEngine::setOnFallBack(std::function<void(const std::string& reason)> onFallBack) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->onFallBack = std::move(onFallBack);
 }
 
 bool WhisperEngine::modelLoaded() const {

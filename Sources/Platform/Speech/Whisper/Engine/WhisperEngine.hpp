@@ -50,7 +50,10 @@ struct WhisperEngineTuning {
 //
 // One model serves every analyzer of the engine: it is loaded when an analyzer first needs it and
 // let go when the last analyzer ends. Locales the model does not know go to `fallback`, when there
-// is one (PocketSphinx, for a model without English).
+// is one (PocketSphinx, for a model without English). The fallback also stands in for a model that
+// cannot be loaded or that stops working for good in the middle: the analysis is handed to it with
+// what was not heard yet, and goes on with its words from then on; the modules it has no model for
+// fail with the model's reason, as they would without a fallback.
 class WhisperEngine final : public SpeechEngine {
 public:
     using Loader = std::function<std::shared_ptr<const WhisperTranscriber>()>;
@@ -72,6 +75,8 @@ public:
     bool prepare(const SpeechModule& module) override;
     std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
                                             SpeechAnalyzer::Handlers handlers) override;
+    std::optional<std::string> fallBackReason() const override;
+    void setOnFallBack(std::function<void(const std::string& reason)> onFallBack) override;
 
     // Whether the model is in memory now, and the analyzers whose threads still run.
     bool modelLoaded() const;
@@ -100,7 +105,7 @@ private:
     bool covers(const std::string& locale) const;
 
     std::vector<std::string> languages_;
-    std::unique_ptr<SpeechEngine> fallback_;
+    std::shared_ptr<SpeechEngine> fallback_;  // shared with the analyzers that may hand over to it
     Tuning tuning_;
     std::shared_ptr<Shared> shared_;
 };
