@@ -230,12 +230,13 @@ TEST(MeetingFiles, TranscriptsRepeatANameKeptShort) {
 // gap that is no silence; its end is rounded up, so half a second reads as a second.
 TEST(MeetingFiles, TranscriptsShowWhereSomethingWasNotHeard) {
     auto r = record(std::nullopt, "Budget", std::nullopt);
+    // Lines of one voice so close together that they would make one turn without the gap.
     r.segments.push_back(line(3, 5, "Before.", MeetingSpeaker::them, std::nullopt));
-    r.segments.push_back(line(20, 22, "After.", MeetingSpeaker::them, std::nullopt));
-    r.unheard = {{MeetingSpeaker::them, 8.2, 14.3}, {MeetingSpeaker::them, 70, 75}};
+    r.segments.push_back(line(8.6, 10, "After.", MeetingSpeaker::them, std::nullopt));
+    r.unheard = {{MeetingSpeaker::them, 5.2, 8.3}, {MeetingSpeaker::them, 70, 75}};
     const std::string written = MeetingFiles::transcript(r, "UTC");
     const auto before = written.find("Before.");
-    const auto gap = written.find("_Them: not heard from 0:08 to 0:15_");
+    const auto gap = written.find("_Them: not heard from 0:05 to 0:09_");
     const auto after = written.find("After.");
     const auto last = written.find("_Them: not heard from 1:10 to 1:15_");
     ASSERT_NE(gap, std::string::npos) << written;
