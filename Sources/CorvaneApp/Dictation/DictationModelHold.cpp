@@ -145,6 +145,12 @@ void DictationModel::handle(const HoldGesture::Event& event) {
     if (std::holds_alternative<HoldGesture::StartCapture>(effect->value)) {
         enqueue(chain_, [this](std::function<void()> done) { beginListening(std::move(done)); });
     } else if (const auto* finish = std::get_if<HoldGesture::Finish>(&effect->value)) {
+        // From the release on, the strip says the last words are being written, however long the
+        // start before it or the microphone still takes to settle.
+        if (!isFinishing_) {
+            isFinishing_ = true;
+            emit holdChanged();
+        }
         const auto f = *finish;
         const auto seen = interruptions_;
         enqueue(chain_, [this, f, seen](std::function<void()> done) { finishListening(f, seen, std::move(done)); });
@@ -308,9 +314,11 @@ void DictationModel::stopTimers() {
 }
 
 void DictationModel::setListening(bool on) {
-    if (on == isListening_) return;
+    // A start that settles after the key already came up keeps saying so; an end clears it.
+    const bool finishing = on && isFinishing_;
+    if (on == isListening_ && finishing == isFinishing_) return;
     isListening_ = on;
-    isFinishing_ = false;
+    isFinishing_ = finishing;
     emit holdChanged();
 }
 

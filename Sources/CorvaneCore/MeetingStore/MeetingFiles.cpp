@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -361,6 +362,10 @@ std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, cons
     return result;
 }
 
+std::string unheardSpan(const MeetingUnheard& stretch) {
+    return l10n::tr("not heard from %@ to %@", {clock(stretch.start), clock(std::ceil(stretch.end))});
+}
+
 std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
     // Written into one text as it goes: a long call has thousands of turns.
     std::string out = "# " + title(record, true) + "\n\n" + header(record, timeZone) + "\n\n";
@@ -380,7 +385,17 @@ std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
     if (!record.names.empty())
         for (const auto& name : record.names)
             if (!given.count(name.voice)) given[name.voice] = name.isYou ? "You" : MeetingText::shortName(name.name);
+    // A stretch not heard stands where its words would have been, before what came after it.
+    auto unheard = record.unheard.begin();
+    auto gapsUntil = [&](double at) {
+        for (; unheard != record.unheard.end() && unheard->start <= at; ++unheard) {
+            add("_" + record.label(unheard->speaker) + ": not heard from " + clock(unheard->start) + " to " +
+                clock(std::ceil(unheard->end)) + "_");
+            add("");
+        }
+    };
     for (const auto& entry : list) {
+        gapsUntil(entry.at());
         if (auto speech = std::get_if<MeetingTimeline::Entry::Speech>(&entry.value)) {
             const auto voice = given.empty() ? std::nullopt : record.voice(speech->turn);
             const auto named = voice ? given.find(*voice) : given.end();
@@ -400,6 +415,7 @@ std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
         }
         add("");
     }
+    gapsUntil(std::numeric_limits<double>::infinity());
     size_t first = out.find_first_not_of("\r\n");
     size_t last = out.find_last_not_of("\r\n");
     if (first == std::string::npos) return "\n";

@@ -101,8 +101,13 @@ std::string header(const MeetingRecord& record, std::string_view timeZone);
 std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, const std::vector<double>& breakingAt,
                                   std::optional<int> longest);
 
+// "not heard from 0:12 to 0:18", in the person's language: the stretch's whole seconds, its end
+// rounded up so that a short stretch never reads as none.
+std::string unheardSpan(const MeetingUnheard& stretch);
+
 // The whole text of Transcript.md: title, date line, then the timeline's turns, jots, pauses and
-// language switches, written as stored (no escaping), ending with exactly one line feed.
+// language switches, and the stretches not heard where they fell, written as stored (no escaping), ending with exactly
+// one line feed.
 std::string transcript(const MeetingRecord& record, std::string_view timeZone);
 
 }  // namespace corvane::MeetingFiles

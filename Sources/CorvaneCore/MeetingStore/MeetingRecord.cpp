@@ -153,6 +153,7 @@ void MeetingRecord::normalise() {
     sortBy(pauses, [](const MeetingPause& p) { return p.start; });
     sortBy(listenings, [](const MeetingListening& l) { return l.from; });
     sortBy(shadow, shadowStart);
+    sortBy(unheard, [](const MeetingUnheard& u) { return u.start; });
     topic = MeetingNotes::title(topic);
     auto given = std::move(names);
     replaceNames(given);
@@ -198,6 +199,12 @@ nlohmann::json MeetingRecord::toJson() const {
     if (notesWriter) object["notesWriter"] = notesWriter->toJson();
     if (topic) object["topic"] = *topic;
     if (heardBy) object["heardBy"] = heardBy->toJson();
+    if (!unheard.empty()) {
+        auto& unheardList = object["unheard"] = nlohmann::json::array();
+        for (const auto& stretch : unheard)
+            unheardList.push_back(
+                {{"speaker", std::string(toString(stretch.speaker))}, {"start", stretch.start}, {"end", stretch.end}});
+    }
     return object;
 }
 
@@ -261,6 +268,11 @@ MeetingRecord MeetingRecord::fromJson(const nlohmann::json& object) {
             record.heardBy = MeetingHeardBy::fromJson(*found);
         } catch (const JsonTypeError&) {
         }
+    record.unheard = readList(object, "unheard", [](const nlohmann::json& value) {
+        json::requireObjectValue(value);
+        return MeetingUnheard{readSpeaker(value), json::requireNumber(value, "start"),
+                              json::requireNumber(value, "end")};
+    });
     record.normalise();
     return record;
 }
@@ -322,6 +334,18 @@ void MeetingRecord::addShadow(const MeetingShadowLine& given) {
     auto line = given;
     line.segment.text = std::move(trimmed);
     insertInOrder(shadow, std::move(line), shadowStart);
+}
+
+void MeetingRecord::addUnheard(const MeetingUnheard& stretch) {
+    if (!std::isfinite(stretch.start) || !std::isfinite(stretch.end)) return;
+    MeetingUnheard joined{stretch.speaker, stretch.start, std::max(stretch.start, stretch.end)};
+    std::erase_if(unheard, [&](const MeetingUnheard& other) {
+        if (other.speaker != joined.speaker || other.end < joined.start || other.start > joined.end) return false;
+        joined.start = std::min(joined.start, other.start);
+        joined.end = std::max(joined.end, other.end);
+        return true;
+    });
+    insertInOrder(unheard, joined, [](const MeetingUnheard& u) { return u.start; });
 }
 
 void MeetingRecord::jot(std::string_view text, double at) {

@@ -68,6 +68,15 @@ struct MeetingShadowLine {
     bool operator==(const MeetingShadowLine&) const = default;
 };
 
+// A stretch of one side's sound that was not heard: its words were lost (the transcriber went while
+// decoding them), so the transcript has a gap there that is no silence.
+struct MeetingUnheard {
+    MeetingSpeaker speaker = MeetingSpeaker::me;
+    double start = 0;
+    double end = 0;
+    bool operator==(const MeetingUnheard&) const = default;
+};
+
 struct MeetingVoiceName {
     int64_t voice = 0;
     std::string name;
@@ -122,6 +131,8 @@ struct MeetingRecord {
     std::optional<std::string> topic;
     // Which engine heard the call; none in a record made before it was kept.
     std::optional<MeetingHeardBy> heardBy;
+    // Ordered by start; stored only when there is one, so that older files and readers agree.
+    std::vector<MeetingUnheard> unheard;
 
     // The voice number that stands for the other side as a whole.
     static constexpr int64_t otherSide = 0;
@@ -165,6 +176,8 @@ struct MeetingRecord {
     // Growing the record while a call is taken.
     void add(const MeetingSegment& segment);
     void addShadow(const MeetingShadowLine& line);
+    // A stretch that went unheard; one that overlaps or touches another of its side joins it.
+    void addUnheard(const MeetingUnheard& stretch);
     void jot(std::string_view text, double at);
     void mark(double at);
     bool isMarked(const MeetingSegment& segment) const;

@@ -62,6 +62,9 @@ std::vector<Entry> entries(const MeetingRecord& record, std::optional<int> longe
     auto switches = dividers(record);
     std::vector<double> breaks;
     for (const auto& s : switches) breaks.push_back(s.from);
+    // A turn ends where something went unheard: the words after the gap are not the same breath.
+    for (const auto& gap : record.unheard) breaks.push_back(gap.start);
+    std::sort(breaks.begin(), breaks.end());
     auto turns = MeetingFiles::turns(MeetingEcho::removingEchoes(record.segments), breaks, longest);
 
     std::vector<Entry> list;

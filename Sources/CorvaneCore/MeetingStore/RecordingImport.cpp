@@ -211,6 +211,16 @@ std::string transcribedInPart(std::string_view fileName, double heard, double se
         {length(from), length(seconds), std::string(fileName), MeetingFiles::clock(from)});
 }
 
+std::string notHeard(std::string_view fileName, const std::vector<MeetingUnheard>& stretches) {
+    std::string spans;
+    for (const auto& stretch : stretches) {
+        if (!spans.empty()) spans += ", ";
+        spans += MeetingFiles::unheardSpan(stretch);
+    }
+    return l10n::tr("Part of “%@” was not heard, so the notes miss what was said there: %@.",
+                    {std::string(fileName), spans});
+}
+
 bool endedEarly(double read, double seconds) {
     if (!(read >= 0) || !(seconds > 0)) return false;
     return seconds - read > std::max(1.0, seconds * 0.01);

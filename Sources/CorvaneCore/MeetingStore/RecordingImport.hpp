@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Foundation/Date.hpp"
+#include "MeetingStore/MeetingRecord.hpp"
 
 // The core's side of reading a sound recording into a new call: which files count as sound, the
 // new call's title and start, and the progress value the reader fills while it works.
@@ -73,6 +74,9 @@ std::string readInPart(std::string_view fileName, double read, double seconds);
 // The sentence of a recording read whole whose transcription stopped taking its sound at `heard`
 // seconds: what was said from there on is not in the transcript.
 std::string transcribedInPart(std::string_view fileName, double heard, double seconds);
+// The sentence of a recording some stretches of which were not heard (the transcriber went while
+// decoding them): which ones, "not heard from 0:12 to 0:18", so the person knows what the notes miss.
+std::string notHeard(std::string_view fileName, const std::vector<MeetingUnheard>& stretches);
 // Whether sound read up to `read` seconds falls short of a length of `seconds`: by more than the
 // last chunk or a rounding of the length could account for.
 bool endedEarly(double read, double seconds);

@@ -46,6 +46,9 @@ struct SpeechResult {
     // The language the engine heard spoken ("fr"), when it tells languages apart by their sound:
     // a final in another language than its module's says the speaker changed language.
     std::optional<std::string> language;
+    // A final of an utterance that was not heard: its decoder went while decoding it (a worker
+    // that died). It has no words; its range is the audio that went unheard.
+    bool lost = false;
 
     std::string text() const;
 };

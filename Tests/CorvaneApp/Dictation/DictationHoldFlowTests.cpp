@@ -247,6 +247,60 @@ TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
     for (const auto& line : lines) EXPECT_EQ(line.find("report"), std::string::npos) << line;
 }
 
+// From the release until the words are typed, however long their final takes to decode, the strip
+// says the last words are being written, and the words still come once it is done.
+TEST_F(HoldFlow, WhileTheLastWordsAreWrittenTheStripSaysSoAndTheyAreTypedAfter) {
+    speech.script("en_US", {{0.2, 30.0, "send the report today"}});
+    speech.holdFinals();
+    auto& m = make();
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
+    clock += 2;
+    ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator() && !m.liveText().empty(); })) << m.liveText();
+    EXPECT_FALSE(m.isFinishing());
+    release();
+    // At once, before the microphone has settled.
+    EXPECT_TRUE(m.isFinishing());
+    EXPECT_TRUE(m.isListening());
+    ASSERT_TRUE(test::waitUntil([&] { return speech.finalsHeld() == 1; }, 10s));
+    EXPECT_TRUE(m.isFinishing());
+    EXPECT_TRUE(m.showsIndicator());
+    EXPECT_TRUE(display.typed.empty());
+    speech.releaseFinals();
+    ASSERT_TRUE(test::waitUntil([&] { return display.typed == "send the report today"; }, 10s)) << display.typed;
+    EXPECT_FALSE(m.isFinishing());
+    EXPECT_FALSE(m.isListening());
+}
+
+// A hold pressed and released while the last one's words are still being written starts after
+// it: its release is kept for it, so it ends too once the first one's words are typed, and
+// nothing is left listening or waiting.
+TEST_F(HoldFlow, AReleaseWhileTheLastHoldIsStillWrittenStillEndsItsOwnHold) {
+    speech.script("en_US", {{0.2, 30.0, "send the report today"}});
+    speech.holdFinals();
+    auto& m = make();
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return logged(DictationEvent::listening); }));
+    clock += 2;
+    ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator() && !m.liveText().empty(); })) << m.liveText();
+    release();
+    ASSERT_TRUE(test::waitUntil([&] { return speech.finalsHeld() == 1; }, 10s));
+    press();
+    EXPECT_TRUE(logged(DictationEvent::lastHoldFinishing));
+    clock += 2;
+    release();
+    EXPECT_EQ(count(eventLine(DictationEvent::effect, "finish(released)")), 2);
+    EXPECT_TRUE(m.isFinishing());
+    speech.releaseFinals();
+    ASSERT_TRUE(test::waitUntil([&] { return display.typed.rfind("send the report today", 0) == 0; }, 10s))
+        << display.typed;
+    // The second hold started after the first and ended with its own release.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return count(eventLine(DictationEvent::listening)) == 2 && !m.isListening() && !m.isFinishing(); }, 10s))
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(m.gesture().isRecording());
+}
+
 TEST_F(HoldFlow, ATapIsDiscardedAsTooShortWithNoIndicatorAndNothingTyped) {
     auto& m = make();
     press();

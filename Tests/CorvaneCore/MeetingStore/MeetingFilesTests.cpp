@@ -266,6 +266,28 @@ TEST(MeetingFiles, TranscriptsRepeatANameKeptShort) {
     EXPECT_NE(written.substr(written.size() - 2), "\n\n");
 }
 
+// A stretch not heard stands in the transcript where its words would have been, so a reader sees a
+// gap that is no silence; its end is rounded up, so half a second reads as a second.
+TEST(MeetingFiles, TranscriptsShowWhereSomethingWasNotHeard) {
+    auto r = record(std::nullopt, "Budget", std::nullopt);
+    // Lines of one voice so close together that they would make one turn without the gap.
+    r.segments.push_back(line(3, 5, "Before.", MeetingSpeaker::them, std::nullopt));
+    r.segments.push_back(line(8.6, 10, "After.", MeetingSpeaker::them, std::nullopt));
+    r.unheard = {{MeetingSpeaker::them, 5.2, 8.3}, {MeetingSpeaker::them, 70, 75}};
+    const std::string written = MeetingFiles::transcript(r, "UTC");
+    const auto before = written.find("Before.");
+    const auto gap = written.find("_Them: not heard from 0:05 to 0:09_");
+    const auto after = written.find("After.");
+    const auto last = written.find("_Them: not heard from 1:10 to 1:15_");
+    ASSERT_NE(gap, std::string::npos) << written;
+    ASSERT_NE(last, std::string::npos) << written;
+    EXPECT_LT(before, gap);
+    EXPECT_LT(gap, after);
+    EXPECT_LT(after, last);
+    EXPECT_EQ(written.substr(written.size() - 2), "_\n");
+    EXPECT_EQ(MeetingFiles::unheardSpan({MeetingSpeaker::me, 61, 61.5}), "not heard from 1:01 to 1:02");
+}
+
 TEST(MeetingFiles, FolderNamesOfRecords) {
     auto unknown = record(std::nullopt, "Topic never names a folder", std::nullopt);
     unknown.site = MeetingLink::Provider::unknown;

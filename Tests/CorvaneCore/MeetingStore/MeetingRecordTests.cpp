@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CallDetection/OngoingCall.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "MeetingStore/MeetingEcho.hpp"
@@ -67,6 +69,28 @@ TEST(MeetingRecordJson, FullRecordIsPrettySortedWithWholeSecondDatesAndRoundTrip
     EXPECT_EQ(back->encoded(), text);
 }
 
+// Stretches that went unheard are kept only when there are some, so a record without any reads and
+// writes as before; those of one side that meet are one stretch.
+TEST(MeetingRecordJson, UnheardStretchesRoundTripAndJoin) {
+    auto record = makeRecord();
+    EXPECT_EQ(parseJson(record.encoded())->count("unheard"), 0u);
+    record.addUnheard({S::them, 40, 45});
+    record.addUnheard({S::them, 10, 12});
+    record.addUnheard({S::them, 11.5, 14});
+    record.addUnheard({S::me, 13, 15});
+    record.addUnheard({S::me, std::nan(""), 15});
+    EXPECT_EQ(record.unheard, (std::vector<MeetingUnheard>{{S::them, 10, 14}, {S::me, 13, 15}, {S::them, 40, 45}}));
+    auto text = record.encoded();
+    EXPECT_NE(text.find("\"unheard\" : [\n    {\n      \"end\" : 14,\n      \"speaker\" : \"them\",\n      "
+                        "\"start\" : 10\n    }"),
+              std::string::npos)
+        << text;
+    auto back = decode(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->unheard, record.unheard);
+    EXPECT_EQ(back->encoded(), text);
+}
+
 TEST(MeetingRecordJson, ReadingRules) {
     struct Case {
         std::string name;
@@ -95,6 +119,9 @@ TEST(MeetingRecordJson, ReadingRules) {
          kMinimal + R"(,"notesWriter":{"place":"desk","writtenAt":"2026-03-04T09:30:00Z"}})", false},
         {"writer with unknown why",
          kMinimal + R"(,"notesWriter":{"place":"mac","writtenAt":"2026-03-04T09:30:00Z","why":"?"}})", true},
+        {"unheard stretches", kMinimal + R"(,"unheard":[{"speaker":"them","start":12,"end":18.5}]})", true},
+        {"unheard without end", kMinimal + R"(,"unheard":[{"speaker":"them","start":12}]})", false},
+        {"unheard of no side", kMinimal + R"(,"unheard":[{"speaker":"all","start":1,"end":2}]})", false},
         {"not an object", "[]", false},
         {"not JSON", "{", false},
     };

@@ -181,6 +181,16 @@ TEST(RecordingImport, ATranscriptionCutNamesWhereTheMissingPartBegins) {
         EXPECT_EQ(RecordingImport::transcribedInPart("call.mp3", c.heard, c.seconds), c.sentence);
 }
 
+TEST(RecordingImport, StretchesNotHeardAreNamed) {
+    EXPECT_EQ(RecordingImport::notHeard("call.mp3", {{MeetingSpeaker::them, 12.4, 18.2}}),
+              "Part of \u201ccall.mp3\u201d was not heard, so the notes miss what was said there: not heard from "
+              "0:12 to 0:19.");
+    EXPECT_EQ(
+        RecordingImport::notHeard("call.mp3", {{MeetingSpeaker::them, 12, 18}, {MeetingSpeaker::them, 3600, 3601}}),
+        "Part of \u201ccall.mp3\u201d was not heard, so the notes miss what was said there: not heard from "
+        "0:12 to 0:18, not heard from 1:00:00 to 1:00:01.");
+}
+
 TEST(RecordingImport, Steps) {
     using Step = RecordingImport::Step;
     auto listening = Progress::make(Stage::listening, "a.m4a", 90, 30, false, 6);

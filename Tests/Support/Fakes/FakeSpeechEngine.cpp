@@ -81,8 +81,15 @@ public:
     void finishThroughEndOfInput() override {
         if (done_ || holding_) return;
         {
-            std::lock_guard lock(shared_->mutex);
+            std::unique_lock lock(shared_->mutex);
             if (shared_->neverFinishing) return;
+            if (shared_->holdsFinals) {
+                ++shared_->finalsHeld;
+                shared_->reported.notify_all();
+                shared_->reported.wait(lock, [&] { return !shared_->holdsFinals || cancelled_; });
+                --shared_->finalsHeld;
+            }
+            if (cancelled_) return;
         }
         hear(true);
         {
@@ -107,6 +114,11 @@ public:
     }
 
     void cancelAndFinishNow() override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            cancelled_ = true;
+        }
+        shared_->reported.notify_all();
         if (done_) return;
         done_ = true;
         {
@@ -174,6 +186,10 @@ private:
         if (auto& last = result.runs.back().text; !last.empty() && last.back() == ' ') last.pop_back();
         result.rangeStart = said.start;
         result.rangeDuration = *result.runs.back().end - said.start;
+        if (isFinal && said.lost) {
+            result.runs.clear();
+            result.lost = true;
+        }
         if (isFinal) result.language = said.language;
         if (!isFinal) {
             if (result.text() == listener.lastGuess) return;
@@ -196,6 +212,7 @@ private:
     size_t fed_ = 0;
     bool done_ = false;
     bool holding_ = false;
+    bool cancelled_ = false;  // under the shared mutex: a cancel from another thread ends a held final
 };
 
 }  // namespace

@@ -23,6 +23,8 @@ public:
         std::string text;
         double confidence = 0.9;
         std::optional<std::string> language = std::nullopt;  // told with the final, as an engine that hears it does
+        // The engine lost it (its decoder went): its final comes without words, marked lost.
+        bool lost = false;
     };
 
     void setSpeechLocales(std::vector<std::string> locales) { speech_ = std::move(locales); }
@@ -46,6 +48,24 @@ public:
     void holdFinishing() {
         std::lock_guard lock(shared_->mutex);
         shared_->holdsFinishing = true;
+    }
+    // From now on an analyzer told to finish holds its last words, as a decoder still writing
+    // them does, until releaseFinals(); cancelling still stops it. finalsHeld() counts the
+    // analyzers that are holding them now.
+    void holdFinals() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->holdsFinals = true;
+    }
+    void releaseFinals() {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->holdsFinals = false;
+        }
+        shared_->reported.notify_all();
+    }
+    int finalsHeld() const {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->finalsHeld;
     }
     // From now on an analyzer told the input paused keeps its sentence open, as one that misses
     // the pause would.
@@ -127,6 +147,8 @@ public:
         int live = 0;
         int results = 0;
         bool holdsFinishing = false;
+        bool holdsFinals = false;
+        int finalsHeld = 0;
         std::vector<std::vector<SpeechModule>> analyses;
         std::vector<SpeechContext> contexts;
         bool neverFinishing = false;

@@ -120,6 +120,12 @@ void CallNotesRecordKeeper::heard(const CallTrack::Event& event, MeetingSpeaker 
                 record_->addShadow(e);
                 if (record_->shadow.size() != before) changed();
                 saveSoon();
+            } else if constexpr (std::is_same_v<E, MeetingUnheard>) {
+                if (!record_) return;
+                const auto before = record_->unheard;
+                record_->addUnheard(e);
+                if (record_->unheard != before) changed();
+                saveSoon();
             } else if constexpr (std::is_same_v<E, CallTrack::Switched>) {
                 if (!record_) return;
                 // A language switch is rare: what it may change is kept aside to tell whether it did.

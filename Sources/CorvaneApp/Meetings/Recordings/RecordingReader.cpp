@@ -278,6 +278,9 @@ void RecordingReader::prepared(std::optional<Speech> speech) {
             newest();
         } else if (auto* shadow = std::get_if<MeetingShadowLine>(&event)) {
             record.addShadow(*shadow);
+        } else if (auto* unheard = std::get_if<MeetingUnheard>(&event)) {
+            record.addUnheard(*unheard);
+            self->onUnheard(*unheard);
         }
     });
     run.track->begin(run.speech, 0, run.stream);
@@ -572,6 +575,11 @@ void RecordingReader::written(Written notes) {
         inPart = RecordingImport::transcribedInPart(run.name, *run.lostFrom, run.seconds);
     else if (run.endedAt)
         inPart = RecordingImport::readInPart(run.name, *run.endedAt, run.seconds);
+    // Stretches lost on the way are told as well: the transcript is not whole there either.
+    if (!run.record.unheard.empty()) {
+        const auto unheard = RecordingImport::notHeard(run.name, run.record.unheard);
+        inPart = inPart ? *inPart + " " + unheard : unheard;
+    }
     end(Saved{folder, run.record, std::move(notes.notes), std::move(notes.notWritten), std::move(inPart)});
 }
 

@@ -126,6 +126,8 @@ public:
     std::function<void(const std::filesystem::path&, const MeetingRecord&)> onFolder = [](const std::filesystem::path&,
                                                                                           const MeetingRecord&) {};
     std::function<void(const std::vector<MeetingSegment>&)> onLines = [](const std::vector<MeetingSegment>&) {};
+    // A stretch of the recording was not heard (the transcriber went while decoding it).
+    std::function<void(const MeetingUnheard&)> onUnheard = [](const MeetingUnheard&) {};
 
     double speed() const { return speed_; }
     // The owner's stop: the reading ends with Stopped at its next look. Once its transcript is

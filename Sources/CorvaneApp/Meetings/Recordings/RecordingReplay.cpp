@@ -19,6 +19,7 @@
 #include "CorvaneApp/SpeechEngine/SpeechEngineOnDemand.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/BackgroundWork.hpp"
+#include "MeetingStore/MeetingFiles.hpp"
 #include "MeetingStore/MeetingFixedLines.hpp"
 #include "MeetingStore/MeetingNotesPage.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -74,6 +75,14 @@ std::vector<std::string> RecordingReplay::Printer::lines(const RecordingImport::
         minutes_ = minutes;
         out.push_back("\u2026 " + progress.heardWords());
     }
+    return out;
+}
+
+std::vector<std::string> RecordingReplay::Printer::heard(const std::vector<MeetingSegment>& newest) {
+    std::vector<std::string> out;
+    for (const auto& line : newest)
+        if (heard_.emplace(line.start, line.text).second)
+            out.push_back("heard " + MeetingFiles::clock(line.start) + ": " + MeetingFiles::shownLine(line.text));
     return out;
 }
 
@@ -194,6 +203,10 @@ int RecordingReplay::run(const Request& request, int argc, char** argv, Defaults
         reader.onProgress = [&printer](const RecordingImport::Progress& progress) {
             for (const auto& line : printer.lines(progress)) say(line);
         };
+        reader.onLines = [&printer](const std::vector<MeetingSegment>& newest) {
+            for (const auto& line : printer.heard(newest)) say(line);
+        };
+        reader.onUnheard = [](const MeetingUnheard& stretch) { say(MeetingFiles::unheardSpan(stretch)); };
         reader.onFolder = [](const std::filesystem::path& folder, const MeetingRecord&) {
             say("folder: " + folder.filename().string());
         };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,14 @@ struct RecordingReplay {
     class Printer {
     public:
         std::vector<std::string> lines(const RecordingImport::Progress& progress);
+        // The newest transcript lines as the reader reports them: each line once, the first time it
+        // is among them ("heard 0:03: Good morning."), so that a reading shows its words as they come.
+        std::vector<std::string> heard(const std::vector<MeetingSegment>& newest);
 
     private:
         std::optional<RecordingImport::Stage> stage_;
         int64_t minutes_ = 0;
+        std::set<std::pair<double, std::string>> heard_;
     };
 
     // The time of day in the locale's medium style, two blanks and `text`, flushed at once.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "CallNotes/MeetingWords.hpp"
 #include "CallWatch/CallLive.hpp"
@@ -78,6 +79,8 @@ struct CallTrack::Take {
     std::shared_ptr<Quick> quick;
     double through = -std::numeric_limits<double>::infinity();
     std::vector<Timed> recent;
+    // Stretches its engine lost before the race was decided: the winner's are told at the decision.
+    std::vector<MeetingUnheard> unheard;
 
     Take(CallLanguageFollow::Listener made, SpeechModule mod, std::shared_ptr<Lane> on)
         : listener(std::move(made)),
@@ -410,7 +413,9 @@ void CallTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& 
         }
         if (take->lane == lane && take->module.name == result.module) {
             if (!take->pumping) return;
-            if (result.isFinal) {
+            if (result.lost) {
+                lost(take, result);
+            } else if (result.isFinal) {
                 const bool cut = take->listener.module == CallLanguageFollow::Module::dictation;
                 received(CallListening::lines(result.runs, result.rangeStart, result.rangeDuration, cut), take,
                          result.language);
@@ -421,6 +426,31 @@ void CallTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& 
             return;
         }
     }
+}
+
+// The engine lost an utterance (its decoder went while decoding it): the side's record says which
+// stretch went unheard, once, from the take whose lines it keeps.
+void CallTrack::lost(const std::shared_ptr<Take>& take, const SpeechResult& result) {
+    take->guess.clear();
+    if (std::isfinite(result.rangeStart) && std::isfinite(result.rangeDuration)) {
+        const double start = offset_ + result.rangeStart;
+        const MeetingUnheard stretch{speaker_, start, start + std::max(0.0, result.rangeDuration)};
+        if (!winner_)
+            take->unheard.push_back(stretch);
+        else if (take == winner_)
+            send(stretch);
+    }
+    showHearing();
+}
+
+// The stretches a take lost before the decision that start by `until`, in the order they came.
+void CallTrack::sendUnheard(Take& take, double until) {
+    auto& unheard = take.unheard;
+    const auto due = std::stable_partition(unheard.begin(), unheard.end(),
+                                           [&](const MeetingUnheard& stretch) { return stretch.start <= until; });
+    const std::vector<MeetingUnheard> sent(unheard.begin(), due);
+    unheard.erase(unheard.begin(), due);
+    for (const auto& stretch : sent) send(stretch);
 }
 
 void CallTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string& module, const std::string& error) {
@@ -638,6 +668,7 @@ void CallTrack::decide() {
             remember(*take, std::move(line));
             if (take == winner_) {
                 words_.insert(words_.end(), words.begin(), words.end());
+                sendUnheard(*take, segment.start);
                 send(segment);
             } else if (take == shadow_ && !winnerReadable) {
                 send(MeetingShadowLine{segment, take->listener.identifier});
@@ -645,6 +676,7 @@ void CallTrack::decide() {
         }
         take->held.clear();
     }
+    sendUnheard(*winner_, std::numeric_limits<double>::infinity());
     for (const auto& take : racing_)
         if (take != winner_ && take != shadow_) dropTake(take);
     if (shadow_) stopQuick(*shadow_);

@@ -40,7 +40,7 @@ public:
         std::optional<std::string> keptAs;
         bool operator==(const Switched&) const = default;
     };
-    using Event = std::variant<MeetingSegment, Listening, Switched, MeetingShadowLine>;
+    using Event = std::variant<MeetingSegment, Listening, Switched, MeetingShadowLine, MeetingUnheard>;
     using Hearing = std::function<void(const std::vector<MeetingSegment>&, const std::string&)>;
 
     static constexpr double kKeep = 90;          // seconds the tee replays
@@ -114,6 +114,8 @@ private:
     void dropTake(const std::shared_ptr<Take>& take);
 
     void onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& result);
+    void lost(const std::shared_ptr<Take>& take, const SpeechResult& result);
+    void sendUnheard(Take& take, double until);
     void onFailed(const std::shared_ptr<Lane>& lane, const std::string& module, const std::string& error);
     void onFinished(const std::shared_ptr<Lane>& lane);
 

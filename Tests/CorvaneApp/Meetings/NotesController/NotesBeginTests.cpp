@@ -301,6 +301,8 @@ TEST_F(NotesHeardTest, TrackEventsChangeTheRecord) {
     EXPECT_EQ(notes->record()->shadow.size(), 1u);
     notes->heard(CallTrack::Event{line(4, 5, "hello")}, MeetingSpeaker::them);
     EXPECT_EQ(notes->record()->segments.size(), 1u);
+    notes->heard(CallTrack::Event{MeetingUnheard{MeetingSpeaker::them, 6, 9.5}}, MeetingSpeaker::them);
+    EXPECT_EQ(notes->record()->unheard, (std::vector<MeetingUnheard>{{MeetingSpeaker::them, 6, 9.5}}));
     EXPECT_TRUE(notes->keeper().savePending());
 }
 

@@ -61,6 +61,22 @@ TEST(RecordingReplayTest, TheProgressPrintsEachStageOnceAndEveryFiveMinutesHeard
     EXPECT_EQ(printer.lines(progress(S::notes, 720, 720)).size(), 1U);
 }
 
+// Each transcript line is printed once, the first time the reader reports it among the newest,
+// whatever its place among them; its text is shown safe for a terminal.
+TEST(RecordingReplayTest, TheLinesArePrintedOnceAsTheyCome) {
+    RecordingReplay::Printer printer;
+    const MeetingSegment first(MeetingSpeaker::them, 3, 5, "Good morning.");
+    const MeetingSegment second(MeetingSpeaker::them, 9.5, 11, "The numbers\x1b[2J look good.");
+    const MeetingSegment earlier(MeetingSpeaker::them, 7, 8, "Hello.");
+    EXPECT_EQ(printer.heard({first}), std::vector<std::string>{"heard 0:03: Good morning."});
+    auto next = printer.heard({first, second});
+    ASSERT_EQ(next.size(), 1U);
+    EXPECT_EQ(next[0].rfind("heard 0:09: The numbers", 0), 0U) << next[0];
+    EXPECT_EQ(next[0].find('\x1b'), std::string::npos);
+    EXPECT_EQ(printer.heard({first, earlier, second}), std::vector<std::string>{"heard 0:07: Hello."});
+    EXPECT_TRUE(printer.heard({first, earlier, second}).empty());
+}
+
 // Only a call saved with the whole recording in it is a success: one saved in part (the file cut
 // while read, or its transcription given up on) ends with a failing status, as a failure does.
 TEST(RecordingReplayTest, OnlyAWholeReadingExitsWithSuccess) {
@@ -68,6 +84,8 @@ TEST(RecordingReplayTest, OnlyAWholeReadingExitsWithSuccess) {
     Reader::Saved whole;
     Reader::Saved cut;
     cut.readInPart = RecordingImport::transcribedInPart("call.wav", 945, 3600);
+    Reader::Saved unheard;
+    unheard.readInPart = RecordingImport::notHeard("call.wav", {{MeetingSpeaker::them, 12, 18}});
     Reader::Saved noNotes;
     noNotes.notWritten = "the notes model is not running";
     struct Case {
@@ -77,6 +95,7 @@ TEST(RecordingReplayTest, OnlyAWholeReadingExitsWithSuccess) {
     } cases[] = {{"whole", whole, 0},
                  {"not written", noNotes, 0},
                  {"in part", cut, 1},
+                 {"not heard in part", unheard, 1},
                  {"failed", Reader::Failed{"Corvane can't read it."}, 1},
                  {"stopped", Reader::Stopped{}, 1}};
     for (const auto& c : cases) EXPECT_EQ(RecordingReplay::status(c.outcome), c.status) << c.name;

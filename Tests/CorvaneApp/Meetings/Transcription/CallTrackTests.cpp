@@ -110,6 +110,42 @@ TEST_F(CallTrackTest, OneListenerIsDecidedAtOnceAndLinesFollowInCallTime) {
     for (size_t i = 1; i < side->words().size(); ++i) EXPECT_LE(*side->words()[i - 1].start, *side->words()[i].start);
 }
 
+// An utterance the engine lost is told as a stretch not heard, in call time, where its line would
+// have come; the lines around it come as ever. In a race it is told once, from the winner.
+TEST_F(CallTrackTest, AnUtteranceTheEngineLostIsToldAsAStretchNotHeard) {
+    struct Case {
+        std::vector<std::string> locales;
+    };
+    for (const auto& c : std::vector<Case>{{{"en_US"}}, {{"en_US", "fr_FR"}}}) {
+        SCOPED_TRACE(c.locales.size());
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales(c.locales);
+        std::vector<Listener> listeners;
+        for (const auto& locale : c.locales) {
+            engine->script(locale, {{1.0, 2.0, "hello there everyone"},
+                                    {3.0, 4.5, "this part is lost", 0.9, std::nullopt, true},
+                                    {5.0, 6.0, "the plan is set"}});
+            listeners.push_back({locale, Module::speech});
+        }
+        auto side = track(MeetingSpeaker::them);
+        side->begin(listeners, {}, 12.0, sound(8));
+        finish(*side);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Hello there everyone", "The plan is set"}));
+        std::vector<MeetingUnheard> unheard;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < seen.events.size(); ++i)
+            if (auto stretch = std::get_if<MeetingUnheard>(&seen.events[i])) {
+                unheard.push_back(*stretch);
+                at.push_back(i);
+            }
+        ASSERT_EQ(unheard, (std::vector<MeetingUnheard>{{MeetingSpeaker::them, 15.0, 16.5}}));
+        // After the first line, before the last.
+        EXPECT_TRUE(std::holds_alternative<MeetingSegment>(seen.events[at[0] - 1]));
+        EXPECT_EQ(std::get<MeetingSegment>(seen.events.back()).text, "The plan is set");
+    }
+}
+
 TEST_F(CallTrackTest, NoListenersSendNothingAndStillFinish) {
     auto side = track();
     side->begin({}, {}, 0, sound(1));

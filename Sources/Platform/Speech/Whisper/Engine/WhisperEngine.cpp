@@ -312,13 +312,19 @@ private:
             heardFinal(utterance);
         } catch (const TranscriberLost&) {
             // The model went in the middle of the utterance: it is lost, and the next one is heard
-            // by the model brought back. A guess told of it ends without words.
+            // by the model brought back. Every lane is told which audio went unheard, so that the
+            // call can say so where it would have had these words; a guess told of it ends.
+            if (state_->stopped()) return;
+            const double start = state_->timeline(utterance.start);
+            const double duration = double(utterance.samples.size()) / kRate;
             for (auto& lane : state_->currentLanes()) {
-                if (!lane->guessed) continue;
-                SpeechResult empty;
-                empty.module = lane->module.name;
-                empty.isFinal = true;
-                tell(*lane, empty);
+                SpeechResult lost;
+                lost.module = lane->module.name;
+                lost.isFinal = true;
+                lost.lost = true;
+                lost.rangeStart = start;
+                lost.rangeDuration = duration;
+                tell(*lane, lost);
             }
             drafts_.clear();
             lastGuess_ = cutter_.fed();

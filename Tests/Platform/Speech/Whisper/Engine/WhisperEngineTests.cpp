@@ -453,6 +453,16 @@ TEST(WhisperEngineTests, AnUtteranceTheModelLostIsSkippedAndTheNextIsHeard) {
     // The first utterance, and the third, longer than the lost second.
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_GT(texts[1].size(), texts[0].size());
+    // The lost one is told as such, with the audio that went unheard: the second utterance, after
+    // the first one's syllable and the hush.
+    std::vector<SpeechResult> lost;
+    for (const auto& result : heard.finals())
+        if (result.lost) lost.push_back(result);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_TRUE(lost[0].runs.empty());
+    EXPECT_GT(lost[0].rangeStart, 1.0);
+    EXPECT_LT(lost[0].rangeStart, 2.5);
+    EXPECT_GT(lost[0].rangeDuration, 1.0);
     std::lock_guard lock(heard.mutex);
     EXPECT_TRUE(heard.failures.empty());
     EXPECT_EQ(finals.load(), 3);
