@@ -303,17 +303,18 @@ void CallNotesLibrary::reloadOnNewest() {
     reload();
 }
 
+bool CallNotesLibrary::isShown(const Call& call) const {
+    if (isBlank(search_)) return true;
+    if (isPreview()) return matches(search_, call);
+    if (!searchedFor_) return true;
+    return std::find(hits_.begin(), hits_.end(), call.name()) != hits_.end();
+}
+
 std::vector<CallNotesLibrary::Call> CallNotesLibrary::shown() const {
     if (isBlank(search_)) return calls_;
     std::vector<Call> found;
-    if (isPreview()) {
-        for (const auto& call : calls_)
-            if (matches(search_, call)) found.push_back(call);
-        return found;
-    }
-    if (!searchedFor_) return calls_;
     for (const auto& call : calls_)
-        if (std::find(hits_.begin(), hits_.end(), call.name()) != hits_.end()) found.push_back(call);
+        if (isShown(call)) found.push_back(call);
     return found;
 }
 
@@ -321,13 +322,16 @@ bool CallNotesLibrary::searched() const {
     return isBlank(search_) || isPreview() || (searchedFor_ && *searchedFor_ == search_);
 }
 
+// Only the chosen call is copied: a long call's record is large, and every view asks for it.
 std::optional<CallNotesLibrary::Call> CallNotesLibrary::selected() const {
-    auto list = shown();
-    if (list.empty()) return std::nullopt;
-    if (selection_)
-        for (auto& call : list)
-            if (call.name() == *selection_) return std::move(call);
-    return std::move(list.front());
+    const Call* first = nullptr;
+    for (const auto& call : calls_) {
+        if (!isShown(call)) continue;
+        if (selection_ && call.name() == *selection_) return call;
+        if (!first) first = &call;
+    }
+    if (!first) return std::nullopt;
+    return *first;
 }
 
 CallNotesLibrary::Call CallNotesLibrary::current(const Call& call) const {

@@ -326,6 +326,8 @@ private:
     // Starts the search as it stands over the calls as they stand; a search still running is
     // dropped. Among the last hits only, when the search only grew narrower.
     void startSearch();
+    // Whether the search as last answered shows the call.
+    bool isShown(const Call& call) const;
     // Works out again, off the main thread, what a call changed in memory keeps.
     void workOut(const Call& call);
     std::unique_ptr<IslandClock::Task> after(double seconds, std::function<void()> callback);
