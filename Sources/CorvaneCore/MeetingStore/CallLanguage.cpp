@@ -107,7 +107,10 @@ std::optional<std::string> hearAgain(std::string_view heardIn, const Reading& re
 Check check(const MeetingRecord& record, const TextLanguageReader& reader) {
     std::string text;
     bool first = true;
-    for (const auto& segment : MeetingEcho::removingEchoes(record.segments)) {
+    const auto& lines = record.segments;
+    const std::vector<MeetingSegment> head(
+        lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), linesRead)));
+    for (const auto& segment : MeetingEcho::removingEchoes(head)) {
         if (!first) text += ' ';
         text += segment.text;
         first = false;

@@ -28,6 +28,9 @@ inline constexpr int64_t enoughText = 200;
 inline constexpr double sureEnough = 0.8;
 // Characters from which a recording may be heard again.
 inline constexpr int64_t enoughToHearAgain = 40;
+// Lines from the call's start that its check reads: many times what a language needs, and a long
+// call costs no more than a short one.
+inline constexpr size_t linesRead = 1000;
 
 struct Wanted {
     std::string primary;
@@ -84,7 +87,8 @@ std::optional<Decision> decide(const std::vector<std::string>& engine, const Rea
 std::optional<std::string> hearAgain(std::string_view heardIn, const Reading& reading,
                                      const std::set<std::string>& known);
 
-// The reading of a record's text without the person's echoes of the other side, and its decision.
+// The reading of the text of a record's first `linesRead` lines without the person's echoes of the
+// other side, and its decision.
 Check check(const MeetingRecord& record, const TextLanguageReader& reader);
 
 }  // namespace CallLanguage

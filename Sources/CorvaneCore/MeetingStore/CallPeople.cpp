@@ -32,9 +32,9 @@ std::vector<std::string> attendeeNames(const MeetingRecord& record) {
 }
 
 // One person per voice of the other side, two voices with one name counted once.
-std::vector<Person> voicePeople(const MeetingRecord& record) {
+std::vector<Person> voicePeople(const MeetingRecord& record, const std::vector<int64_t>& voices) {
     std::vector<Person> result;
-    for (auto number : record.voices()) {
+    for (auto number : voices) {
         if (number == MeetingRecord::otherSide) continue;
         auto given = record.givenName(number);
         bool isYou = given && given->isYou;
@@ -51,13 +51,24 @@ std::vector<Person> voicePeople(const MeetingRecord& record) {
 
 }  // namespace
 
-std::vector<Person> people(const MeetingRecord& record) {
+Heard Heard::of(const MeetingRecord& record) {
+    const auto spoken = record.spokenSegments();
+    Heard heard;
+    heard.voices = record.voices(spoken);
+    heard.theySpoke = std::any_of(spoken.begin(), spoken.end(),
+                                  [](const MeetingSegment& line) { return line.speaker == MeetingSpeaker::them; });
+    return heard;
+}
+
+std::vector<Person> people(const MeetingRecord& record) { return people(record, Heard::of(record)); }
+
+std::vector<Person> people(const MeetingRecord& record, const Heard& heard) {
     constexpr auto otherSide = MeetingRecord::otherSide;
     if (record.isInPerson() && record.isOneVoiceRoom())
         if (auto given = record.givenName(otherSide))
             if (auto label = record.givenLabel(otherSide)) return {{*label, given->isYou, otherSide}};
 
-    auto voices = voicePeople(record);
+    auto voices = voicePeople(record, heard.voices);
     if (record.isInPerson()) {
         std::stable_partition(voices.begin(), voices.end(), [](const Person& person) { return person.isYou; });
         return voices;
@@ -75,15 +86,14 @@ std::vector<Person> people(const MeetingRecord& record) {
         for (auto& name : attendees) result.push_back({std::move(name), false, std::nullopt});
         return result;
     }
-    auto spoken = record.spokenSegments();
-    bool theySpoke = std::any_of(spoken.begin(), spoken.end(),
-                                 [](const MeetingSegment& line) { return line.speaker == MeetingSpeaker::them; });
-    if (theySpoke) return {you(), {std::string(label(MeetingSpeaker::them)), false, otherSide}};
+    if (heard.theySpoke) return {you(), {std::string(label(MeetingSpeaker::them)), false, otherSide}};
     return {you()};
 }
 
-int64_t count(const MeetingRecord& record) {
-    auto shown = static_cast<int64_t>(people(record).size());
+int64_t count(const MeetingRecord& record) { return count(record, Heard::of(record)); }
+
+int64_t count(const MeetingRecord& record, const Heard& heard) {
+    auto shown = static_cast<int64_t>(people(record, heard).size());
     if (record.isInPerson()) return shown;
     auto invited = static_cast<int64_t>(attendeeNames(record).size()) + 1;
     return std::max(shown, invited);

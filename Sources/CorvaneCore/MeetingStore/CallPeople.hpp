@@ -22,13 +22,26 @@ struct Person {
     bool operator==(const Person&) const = default;
 };
 
+// What the people of a call are told from in its lines without echoes: the voices of the other
+// side, and whether it spoke at all. Worked out once, it is kept beside a long call's record, since
+// the names and the event come from the record itself.
+struct Heard {
+    std::vector<int64_t> voices;  // MeetingRecord::voices
+    bool theySpoke = false;
+
+    static Heard of(const MeetingRecord& record);
+    bool operator==(const Heard&) const = default;
+};
+
 // The people of a call: named or numbered voices first, then a name for the other side, then the
 // calendar event's attendees.
 std::vector<Person> people(const MeetingRecord& record);
+std::vector<Person> people(const MeetingRecord& record, const Heard& heard);
 
 // How many took part: the people above, and for a call at least the invited attendees and the
 // person taking the notes.
 int64_t count(const MeetingRecord& record);
+int64_t count(const MeetingRecord& record, const Heard& heard);
 
 // Where a name sits among the people, for the colour of its avatar.
 struct Seat {

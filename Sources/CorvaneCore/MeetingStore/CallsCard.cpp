@@ -200,6 +200,33 @@ bool matches(std::string_view query, const std::vector<std::string>& texts) {
     });
 }
 
+SearchText searchText(const std::vector<std::string>& texts) {
+    SearchText text;
+    for (const auto& each : texts) {
+        if (!text.folded.empty()) text.folded += '\n';
+        text.folded += text::folded(each);
+    }
+    return text;
+}
+
+std::vector<std::string> queryNeedles(std::string_view query) {
+    std::vector<std::string> needles;
+    for (const auto& word : queryWords(query)) needles.push_back(text::folded(word));
+    return needles;
+}
+
+bool matches(const std::vector<std::string>& needles, const SearchText& text) {
+    return std::all_of(needles.begin(), needles.end(),
+                       [&](const std::string& needle) { return text.folded.find(needle) != std::string::npos; });
+}
+
+bool narrows(const std::vector<std::string>& narrower, const std::vector<std::string>& wider) {
+    return std::all_of(wider.begin(), wider.end(), [&](const std::string& word) {
+        return std::any_of(narrower.begin(), narrower.end(),
+                           [&](const std::string& longer) { return longer.find(word) != std::string::npos; });
+    });
+}
+
 std::optional<std::string> handLabel(MeetingNotesFlow::HandButton button) {
     using Button = MeetingNotesFlow::HandButton;
     switch (button) {

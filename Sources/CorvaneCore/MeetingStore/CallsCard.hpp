@@ -84,6 +84,21 @@ int64_t openTodos(const std::optional<std::string>& page);
 // Every white-space separated word of the query is found in one of the texts, ignoring case and
 // diacritics; a query without words matches anything.
 bool matches(std::string_view query, const std::vector<std::string>& texts);
+
+// A call's texts folded once, for searching it again and again as a query is typed: a query's
+// folded words never hold a line break, so joined at line breaks no word is found across two texts.
+struct SearchText {
+    std::string folded;
+    bool operator==(const SearchText&) const = default;
+};
+SearchText searchText(const std::vector<std::string>& texts);
+// A query's words folded as `matches` compares them.
+std::vector<std::string> queryNeedles(std::string_view query);
+// Whether every needle is in the text; what `matches` answers for the texts and the query.
+bool matches(const std::vector<std::string>& needles, const SearchText& text);
+// Whether whatever `narrower` matches is matched by `wider` too, so that a search for `narrower`
+// need look only among the hits of `wider`.
+bool narrows(const std::vector<std::string>& narrower, const std::vector<std::string>& wider);
 std::optional<std::string> weekLine(int64_t count);
 
 std::optional<std::string> handLabel(MeetingNotesFlow::HandButton button);

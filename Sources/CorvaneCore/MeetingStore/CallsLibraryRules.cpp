@@ -21,7 +21,9 @@ std::string head(std::string_view text, size_t limit) {
 
 }  // namespace
 
-bool matches(std::string_view search, const MeetingRecord& record, const std::optional<std::string>& page) {
+namespace {
+
+std::vector<std::string> searchedTexts(const MeetingRecord& record, const std::optional<std::string>& page) {
     std::vector<std::string> texts;
     texts.reserve(2 + record.segments.size() + record.jots.size());
     texts.push_back(head(MeetingFiles::title(record, false), longestSearchedLine));
@@ -30,7 +32,17 @@ bool matches(std::string_view search, const MeetingRecord& record, const std::op
     for (const auto& segment : record.segments)
         if (!segment.echo) texts.push_back(head(segment.text, longestSearchedLine));
     for (const auto& jot : record.jots) texts.push_back(head(jot.text, longestSearchedLine));
-    return CallsCard::matches(search, texts);
+    return texts;
+}
+
+}  // namespace
+
+bool matches(std::string_view search, const MeetingRecord& record, const std::optional<std::string>& page) {
+    return CallsCard::matches(search, searchedTexts(record, page));
+}
+
+CallsCard::SearchText searchText(const MeetingRecord& record, const std::optional<std::string>& page) {
+    return CallsCard::searchText(searchedTexts(record, page));
 }
 
 bool canName(const MeetingRecord& record) { return record.endedAt.has_value() && !record.voices().empty(); }

@@ -24,6 +24,8 @@ namespace corvane::CallsLibraryRules {
 inline constexpr size_t longestSearchedLine = 64 * 1024;
 inline constexpr size_t longestSearchedPage = 256 * 1024;
 bool matches(std::string_view search, const MeetingRecord& record, const std::optional<std::string>& page);
+// The call's searched texts folded once; CallsCard::matches on its needles answers as `matches` does.
+CallsCard::SearchText searchText(const MeetingRecord& record, const std::optional<std::string>& page);
 
 // An ended call with at least one numbered voice.
 bool canName(const MeetingRecord& record);

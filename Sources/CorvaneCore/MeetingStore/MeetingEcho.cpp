@@ -15,36 +15,46 @@ struct Heard {
     std::vector<std::string> words;
 };
 
-// The other side's lines sorted by start, with the latest end of each prefix, so that the lines
-// near a moment are found without walking the whole call: a call of many lines stays linear.
+// The other side's lines sorted by start, over a tree of the latest end in each run of them, so
+// that the lines near a moment are found without walking the rest of the call: one line that lasts
+// the whole call does not make every lookup walk back to the call's start.
 class HeardIndex {
 public:
     explicit HeardIndex(std::vector<Heard> heard) : heard_(std::move(heard)) {
         std::stable_sort(heard_.begin(), heard_.end(),
                          [](const Heard& a, const Heard& b) { return a.line->start < b.line->start; });
-        latestEnd_.reserve(heard_.size());
-        double latest = -std::numeric_limits<double>::infinity();
-        for (const auto& entry : heard_) {
-            latest = std::max(latest, entry.line->end);
-            latestEnd_.push_back(latest);
-        }
+        while (leaves_ < heard_.size()) leaves_ *= 2;
+        latestEnd_.assign(2 * leaves_, -std::numeric_limits<double>::infinity());
+        for (size_t i = 0; i < heard_.size(); ++i) latestEnd_[leaves_ + i] = heard_[i].line->end;
+        for (size_t node = leaves_ - 1; node > 0; --node)
+            latestEnd_[node] = std::max(latestEnd_[2 * node], latestEnd_[2 * node + 1]);
     }
 
-    // Every line with end + within >= line.start and start - within <= line.end.
+    // Every line with end + within >= line.start and start - within <= line.end, latest start
+    // first, until `visit` says it is done.
     template <typename Visit>
     bool anyNear(const MeetingSegment& line, double within, Visit&& visit) const {
         auto past = std::upper_bound(heard_.begin(), heard_.end(), line.end + within,
                                      [](double at, const Heard& entry) { return at < entry.line->start; });
-        for (auto i = static_cast<size_t>(past - heard_.begin()); i > 0; --i) {
-            if (latestEnd_[i - 1] + within < line.start) break;
-            const auto& entry = heard_[i - 1];
-            if (entry.line->end + within >= line.start && visit(entry)) return true;
-        }
-        return false;
+        const auto count = static_cast<size_t>(past - heard_.begin());
+        if (count == 0) return false;
+        return visitFrom(1, 0, leaves_, count, line.start, within, visit);
     }
 
 private:
+    // The lines of `node` (covering [from, to)) below `count` with end + within >= start. The sum
+    // grows with the end, so a run whose latest end falls short holds no such line.
+    template <typename Visit>
+    bool visitFrom(size_t node, size_t from, size_t to, size_t count, double start, double within, Visit& visit) const {
+        if (from >= count || latestEnd_[node] + within < start) return false;
+        if (to - from == 1) return visit(heard_[from]);
+        const size_t middle = from + (to - from) / 2;
+        return visitFrom(2 * node + 1, middle, to, count, start, within, visit) ||
+               visitFrom(2 * node, from, middle, count, start, within, visit);
+    }
+
     std::vector<Heard> heard_;
+    size_t leaves_ = 1;
     std::vector<double> latestEnd_;
 };
 

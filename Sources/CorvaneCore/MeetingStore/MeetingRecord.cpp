@@ -467,11 +467,21 @@ std::optional<int64_t> MeetingRecord::voice(const MeetingSegment& segment) const
     return std::nullopt;
 }
 
-std::vector<int64_t> MeetingRecord::voices() const {
+std::vector<int64_t> MeetingRecord::voices() const { return voices(spokenSegments()); }
+
+std::vector<int64_t> MeetingRecord::voices(const std::vector<MeetingSegment>& spoken) const {
     std::vector<int64_t> result;
-    for (const auto& segment : spokenSegments()) {
+    // Whether the room is heard as one voice is the same for every line: asked once, not per line.
+    const bool oneVoiceRoom = isOneVoiceRoom();
+    for (const auto& segment : spoken) {
         if (segment.speaker != MeetingSpeaker::them) continue;
-        auto number = voice(segment);
+        std::optional<int64_t> number;
+        if (!isInPerson())
+            number = voice(segment);
+        else if (segment.person)
+            number = segment.person;
+        else if (oneVoiceRoom)
+            number = otherSide;
         if (number && std::find(result.begin(), result.end(), *number) == result.end()) result.push_back(*number);
     }
     return result;

@@ -200,6 +200,8 @@ struct MeetingRecord {
     int64_t lastPerson() const;
     std::optional<int64_t> voice(const MeetingSegment& segment) const;
     std::vector<int64_t> voices() const;
+    // The voices among lines already without echoes (`spokenSegments`), for a caller that keeps them.
+    std::vector<int64_t> voices(const std::vector<MeetingSegment>& spoken) const;
     std::optional<MeetingVoiceName> givenName(int64_t voice) const;
     std::optional<std::string> givenLabel(int64_t voice) const;
     std::string voiceLabel(const MeetingSegment& segment) const;

@@ -128,6 +128,36 @@ TEST(CallLanguage, CheckReadsTheRecordWithoutEchoes) {
     EXPECT_EQ(check.decision, (Decision{"es", "Spanish", Source::engine}));
 }
 
+TEST(CallLanguage, CheckReadsNoMoreThanTheFirstLinesOfALongCall) {
+    struct Case {
+        size_t lines;
+        size_t read;
+    };
+    const std::vector<Case> cases{{3, 3},
+                                  {CallLanguage::linesRead, CallLanguage::linesRead},
+                                  {CallLanguage::linesRead + 1, CallLanguage::linesRead},
+                                  {20 * CallLanguage::linesRead, CallLanguage::linesRead}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        MeetingRecord record;
+        std::string expected;
+        for (size_t i = 0; i < c.lines; ++i) {
+            const std::string text = "line" + std::to_string(i);
+            record.segments.push_back(said(MeetingSpeaker::them, static_cast<double>(i) * 3, text));
+            if (i < c.read) expected += (i ? " " : "") + text;
+        }
+        std::vector<std::string> given;
+        const TextLanguageReader reader = [&](std::string_view text, const std::vector<std::string>&) {
+            given.emplace_back(text);
+            return std::vector<std::pair<std::string, double>>{};
+        };
+        const auto check = CallLanguage::check(record, reader);
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_EQ(given.front(), expected);
+        EXPECT_EQ(check.reading.characters, static_cast<int64_t>(expected.size()));
+    }
+}
+
 TEST(CallLanguage, DecidesTextsOfOurOwnWithCld2) {
     const Cld2TextLanguage cld2;
     const std::string paragraph =

@@ -263,10 +263,38 @@ TEST_F(CallsCardTest, SearchMatchesEveryWordIgnoringCaseAndDiacritics) {
         {"STRASSE", {"Hauptstra\u00dfe"}, true},
         {"x", {}, false},
         {"ana\u00a0luis", {"Luis", "ana"}, true},
+        {"ab", {"a", "b"}, false},
+        {"bud", {"the", "Budget"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         EXPECT_EQ(CallsCard::matches(c.query, c.texts), c.matches);
+        // Folded once and searched again, the texts answer the same.
+        EXPECT_EQ(CallsCard::matches(CallsCard::queryNeedles(c.query), CallsCard::searchText(c.texts)), c.matches);
+    }
+}
+
+TEST_F(CallsCardTest, AQueryNarrowsAnotherWhenEachOfItsWordsHoldsOneOfTheOthers) {
+    struct Case {
+        const char* narrower;
+        const char* wider;
+        bool narrows;
+    } cases[] = {
+        {"bu", "b", true},
+        {"budget", "budge", true},
+        {"Budget", "bud", true},
+        {"budget z", "budget", true},
+        {"budget", "budget z", false},
+        {"b", "bu", false},
+        {"x budget", "dge", true},
+        {"", "", true},
+        {"a", "", true},
+        {"", "a", false},
+        {"café", "CAFE", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.narrower) + " / " + c.wider);
+        EXPECT_EQ(CallsCard::narrows(CallsCard::queryNeedles(c.narrower), CallsCard::queryNeedles(c.wider)), c.narrows);
     }
 }
 

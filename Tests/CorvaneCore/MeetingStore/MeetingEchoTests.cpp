@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "MeetingStore/MeetingEcho.hpp"
@@ -183,6 +185,108 @@ TEST(MeetingEcho, OnlyTheLinesReachingTheStretchAreJudgedAndAMarkStays) {
     EXPECT_TRUE(MeetingEcho::isEcho(lines[2], {}));
     EXPECT_EQ(MeetingEcho::removingEchoes(lines), (std::vector<MeetingSegment>{lines[0]}));
     EXPECT_EQ(MeetingEcho::removingEchoes({lines[2]}), std::vector<MeetingSegment>{});
+}
+
+// The rules read straight from their description, every line against every other: what the
+// indexed filter must give on any transcript.
+bool echoesByEveryLine(const MeetingSegment& line, const std::vector<MeetingSegment>& transcript) {
+    using namespace MeetingEcho;
+    const auto own = words(line.text);
+    if (own.empty()) return false;
+    const auto near = [&](const MeetingSegment& other, double within) {
+        return other.speaker == S::them && !(line.end + within < other.start) && other.end + within >= line.start;
+    };
+    if (own.size() < shortLine) {
+        for (const auto& other : transcript) {
+            if (!near(other, window)) continue;
+            const auto theirs = words(other.text);
+            if (own.size() == 1) {
+                if (theirs == own) return true;
+                continue;
+            }
+            const auto m = theirs.size();
+            for (size_t j = 0; m >= 2 && j + 1 < m; ++j) {
+                if (theirs[j] != own[0] || theirs[j + 1] != own[1]) continue;
+                const double at =
+                    other.start + (other.end - other.start) * static_cast<double>(j) / static_cast<double>(m);
+                if (at >= line.start - window && at <= line.start + window) return true;
+            }
+        }
+        return false;
+    }
+    std::unordered_set<Pair> pairs;
+    bool close = false;
+    for (const auto& other : transcript) {
+        if (!near(other, sameMoment)) continue;
+        close = true;
+        const auto theirs = words(other.text);
+        for (size_t i = 0; i + 1 < theirs.size(); ++i) pairs.insert(Pair{theirs[i], theirs[i + 1]});
+    }
+    if (!close) return false;
+    size_t found = 0;
+    for (size_t i = 0; i + 1 < own.size(); ++i)
+        if (pairs.count(Pair{own[i], own[i + 1]})) ++found;
+    return static_cast<double>(found) / static_cast<double>(own.size() - 1) >= pairsNeeded;
+}
+
+std::vector<MeetingSegment> removingByEveryLine(const std::vector<MeetingSegment>& transcript) {
+    std::vector<MeetingSegment> kept;
+    for (const auto& line : transcript)
+        if (line.speaker == S::them || (!line.echo && !echoesByEveryLine(line, transcript))) kept.push_back(line);
+    return kept;
+}
+
+// A transcript of `lines` lines from few words, so that echoes happen; `longLines` of the other
+// side's lines last the whole call, and lines overlap and come out of order.
+std::vector<MeetingSegment> mixedTranscript(unsigned seed, size_t lines, size_t longLines) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> vocabulary{"the", "budget", "plan", "we", "need", "numbers", "friday", "yeah"};
+    std::vector<MeetingSegment> transcript;
+    double at = 0;
+    for (size_t i = 0; i < lines; ++i) {
+        const size_t count = 1 + random() % 6;
+        std::string text;
+        for (size_t w = 0; w < count; ++w) text += (w ? " " : "") + vocabulary[random() % vocabulary.size()];
+        const double length = 0.3 + static_cast<double>(random() % 40) / 10.0;
+        const double start = at + static_cast<double>(random() % 30) / 10.0 - 1.5;
+        auto line = said(random() % 2 ? S::me : S::them, start, start + length, text);
+        line.echo = line.speaker == S::me && random() % 17 == 0;
+        transcript.push_back(line);
+        at += 1.2;
+    }
+    for (size_t i = 0; i < longLines; ++i)
+        transcript.insert(transcript.begin() + static_cast<std::ptrdiff_t>(random() % transcript.size()),
+                          said(S::them, -1, at + 5, "we need the budget plan numbers by friday"));
+    return transcript;
+}
+
+TEST(MeetingEcho, TheIndexedFilterGivesWhatEveryLineAgainstEveryOtherGives) {
+    struct Case {
+        const char* what;
+        std::vector<MeetingSegment> transcript;
+    };
+    const std::vector<Case> cases{
+        {"the table's lines",
+         {said(S::them, 8, 8.5, "Yeah."), said(S::me, 10, 10.4, "yeah"), said(S::me, 12, 13, "let me check"),
+          said(S::them, 12.5, 13, "let me check"), said(S::them, 0, 100, "the whole meeting long monologue"),
+          said(S::me, 70, 71, "whole meeting"), said(S::me, 50, 50.5, "meeting long")}},
+        {"a short mixed call", mixedTranscript(1, 60, 0)},
+        {"a mixed call", mixedTranscript(2, 600, 0)},
+        {"a mixed call with one line the whole call long", mixedTranscript(3, 600, 1)},
+        {"a mixed call with several such lines", mixedTranscript(4, 400, 5)},
+        {"lines that end before they start",
+         [] {
+             auto lines = mixedTranscript(5, 200, 0);
+             for (size_t i = 0; i < lines.size(); i += 3) std::swap(lines[i].start, lines[i].end);
+             return lines;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto expected = removingByEveryLine(c.transcript);
+        EXPECT_EQ(MeetingEcho::removingEchoes(c.transcript), expected);
+        EXPECT_LT(expected.size(), c.transcript.size());
+    }
 }
 
 TEST(MeetingEcho, AVeryLongCallIsFilteredLineByLine) {

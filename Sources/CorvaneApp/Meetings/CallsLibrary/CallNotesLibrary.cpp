@@ -22,7 +22,20 @@ std::string trimmedOfSpacesAndTabs(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+bool isBlank(const std::string& search) { return trimmedOfSpacesAndTabs(search).empty(); }
+
+// The calls found among those searched, checked a call at a time so that a newer search stops it.
+struct Searched {
+    std::string name;
+    std::shared_ptr<const CallNotesLibrary::Worked> worked;
+};
+
 }  // namespace
+
+CallNotesLibrary::Worked CallNotesLibrary::Worked::of(const MeetingRecord& record,
+                                                      const std::optional<std::string>& page) {
+    return Worked{CallPeople::Heard::of(record), CallsLibraryRules::searchText(record, page)};
+}
 
 CallNotesLibrary::CallNotesLibrary(MeetingStore store, Services services, QObject* parent)
     : QObject(parent), store_(std::move(store)), services_(std::move(services)) {}
@@ -30,6 +43,8 @@ CallNotesLibrary::CallNotesLibrary(MeetingStore store, Services services, QObjec
 CallNotesLibrary::CallNotesLibrary(Preview preview, Services services, QObject* parent)
     : QObject(parent), store_(MeetingStore::previewing()), services_(std::move(services)) {
     calls_ = std::move(preview.calls);
+    // The preview's canned calls are few and short: worked out here, and searched at once.
+    for (auto& call : calls_) call.kept.worked = std::make_shared<const Worked>(Worked::of(call.record, call.page));
     tab_ = preview.tab;
     search_ = std::move(preview.search);
     dropping_ = preview.dropping;
@@ -73,8 +88,14 @@ bool CallNotesLibrary::isPreview() const {
 // MARK: observed fields
 
 void CallNotesLibrary::setCalls(std::vector<Call> calls) {
-    if (calls == calls_) return;
+    if (calls == calls_) {
+        // The same calls: what a fresh load worked out stands in for what the old copies kept.
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].kept.worked) calls_[i].kept = std::move(calls[i].kept);
+        return;
+    }
     calls_ = std::move(calls);
+    startSearch();
     emit callsChanged();
 }
 
@@ -100,6 +121,53 @@ void CallNotesLibrary::setSearch(const std::string& search) {
     if (search == search_) return;
     search_ = search;
     emit searchChanged();
+    startSearch();
+}
+
+void CallNotesLibrary::startSearch() {
+    const uint64_t generation = ++*searchGeneration_;
+    if (isBlank(search_) || isPreview()) return;
+    auto needles = CallsCard::queryNeedles(search_);
+    // Typing on narrows the search: only the last hits can still be found.
+    const bool narrower = searchedFor_ && CallsCard::narrows(needles, CallsCard::queryNeedles(*searchedFor_));
+    std::vector<Searched> searched;
+    for (const auto& call : calls_) {
+        if (narrower && std::find(hits_.begin(), hits_.end(), call.name()) == hits_.end()) continue;
+        searched.push_back(Searched{call.name(), call.kept.worked});
+    }
+    // A call changed in memory and not worked out again yet has its texts folded with the search.
+    std::vector<std::pair<std::string, std::pair<MeetingRecord, std::optional<std::string>>>> unworked;
+    for (const auto& call : calls_)
+        if (!call.kept.worked &&
+            std::any_of(searched.begin(), searched.end(), [&](const Searched& s) { return s.name == call.name(); }))
+            unworked.push_back({call.name(), {call.record, call.page}});
+    using Found = std::optional<std::vector<std::string>>;
+    BlockingWork::run(
+        this,
+        [searched = std::move(searched), unworked = std::move(unworked), needles = std::move(needles),
+         latest = searchGeneration_, generation]() -> Found {
+            std::vector<std::string> found;
+            for (const auto& call : searched) {
+                // A newer search started: this one's hits would never be shown.
+                if (latest->load() != generation) return std::nullopt;
+                CallsCard::SearchText folded;
+                const CallsCard::SearchText* text = call.worked ? &call.worked->search : nullptr;
+                if (!text) {
+                    for (const auto& [name, content] : unworked)
+                        if (name == call.name) folded = CallsLibraryRules::searchText(content.first, content.second);
+                    text = &folded;
+                }
+                if (CallsCard::matches(needles, *text)) found.push_back(call.name);
+            }
+            return found;
+        },
+        [this, generation, query = search_](Found found) {
+            if (!found || generation != searchGeneration_->load()) return;
+            searchedFor_ = query;
+            hits_ = std::move(*found);
+            ++searchesPublished_;
+            emit shownChanged();
+        });
 }
 
 void CallNotesLibrary::raiseSearchRequest() {
@@ -192,7 +260,9 @@ void CallNotesLibrary::reload(const std::optional<std::string>& selecting, std::
                 // A newer load has started: what this one would find is not shown anyway.
                 if (latest->load() != generation) return std::nullopt;
                 auto page = readPage ? readPage(store, folder) : store.notesPage(folder);
-                calls.push_back(Call{folder, std::move(record), std::move(page)});
+                Call call{folder, std::move(record), std::move(page)};
+                call.kept.worked = std::make_shared<const Worked>(Worked::of(call.record, call.page));
+                calls.push_back(std::move(call));
             }
             std::vector<std::string> unreadable;
             for (const auto& folder : store.unreadableFolders()) unreadable.push_back(folder.filename().string());
@@ -233,21 +303,35 @@ void CallNotesLibrary::reloadOnNewest() {
     reload();
 }
 
+bool CallNotesLibrary::isShown(const Call& call) const {
+    if (isBlank(search_)) return true;
+    if (isPreview()) return matches(search_, call);
+    if (!searchedFor_) return true;
+    return std::find(hits_.begin(), hits_.end(), call.name()) != hits_.end();
+}
+
 std::vector<CallNotesLibrary::Call> CallNotesLibrary::shown() const {
-    if (trimmedOfSpacesAndTabs(search_).empty()) return calls_;
+    if (isBlank(search_)) return calls_;
     std::vector<Call> found;
     for (const auto& call : calls_)
-        if (matches(search_, call)) found.push_back(call);
+        if (isShown(call)) found.push_back(call);
     return found;
 }
 
+bool CallNotesLibrary::searched() const {
+    return isBlank(search_) || isPreview() || (searchedFor_ && *searchedFor_ == search_);
+}
+
+// Only the chosen call is copied: a long call's record is large, and every view asks for it.
 std::optional<CallNotesLibrary::Call> CallNotesLibrary::selected() const {
-    auto list = shown();
-    if (list.empty()) return std::nullopt;
-    if (selection_)
-        for (auto& call : list)
-            if (call.name() == *selection_) return std::move(call);
-    return std::move(list.front());
+    const Call* first = nullptr;
+    for (const auto& call : calls_) {
+        if (!isShown(call)) continue;
+        if (selection_ && call.name() == *selection_) return call;
+        if (!first) first = &call;
+    }
+    if (!first) return std::nullopt;
+    return *first;
 }
 
 CallNotesLibrary::Call CallNotesLibrary::current(const Call& call) const {
@@ -318,8 +402,37 @@ void CallNotesLibrary::replaceCall(const Call& call) {
     auto list = calls_;
     auto found = std::find_if(list.begin(), list.end(), [&](const Call& c) { return c.name() == call.name(); });
     if (found == list.end()) return;
+    auto kept = found->kept;
     *found = call;
+    // New names leave the lines as they were, and with them who spoke: that stands until the call
+    // is worked out again.
+    if (!found->kept.worked && kept.worked &&
+        found->record.segments == calls_[size_t(found - list.begin())].record.segments)
+        found->kept = kept;
+    const Call changed = *found;
     setCalls(std::move(list));
+    if (!isPreview()) workOut(changed);
+}
+
+void CallNotesLibrary::workOut(const Call& call) {
+    BlockingWork::run(
+        this, [record = call.record, page = call.page] { return Worked::of(record, page); },
+        [this, call](Worked worked) {
+            auto found =
+                std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name() == call.name(); });
+            if (found == calls_.end() || found->record != call.record || found->page != call.page) return;
+            found->kept.worked = std::make_shared<const Worked>(std::move(worked));
+            startSearch();
+            emit callsChanged();
+        });
+}
+
+CallPeople::Heard CallNotesLibrary::heard(const Call& call) {
+    return call.kept.worked ? call.kept.worked->heard : CallPeople::Heard::of(call.record);
+}
+
+std::vector<CallPeople::Person> CallNotesLibrary::people(const Call& call) {
+    return CallPeople::people(call.record, heard(call));
 }
 
 void CallNotesLibrary::name(const Call& given, const std::vector<MeetingVoiceName>& names) {

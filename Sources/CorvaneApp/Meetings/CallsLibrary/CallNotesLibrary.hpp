@@ -19,6 +19,7 @@
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Widgets/Clipboard/FormattedCopy.hpp"
 #include "Foundation/Date.hpp"
+#include "MeetingStore/CallPeople.hpp"
 #include "MeetingStore/CallsCard.hpp"
 #include "MeetingStore/CallsLibraryRules.hpp"
 #include "MeetingStore/MeetingNotesFlow.hpp"
@@ -38,11 +39,26 @@ class CallNotesLibrary final : public QObject {
     Q_OBJECT
 
 public:
+    // What the page shows of a call that only its whole text tells, worked out once off the main
+    // thread when the call is loaded: who spoke among the lines without echoes, and its texts folded
+    // for the search.
+    struct Worked {
+        CallPeople::Heard heard;
+        CallsCard::SearchText search;
+        static Worked of(const MeetingRecord& record, const std::optional<std::string>& page);
+    };
+    // Kept with the call it was worked out from; it follows from the call, so two calls with equal
+    // records are equal whatever they keep.
+    struct Kept {
+        std::shared_ptr<const Worked> worked;
+        bool operator==(const Kept&) const { return true; }
+    };
     // One stored call. Its identity is the folder's own name, never the whole path.
     struct Call {
         std::filesystem::path folder;
         MeetingRecord record;
         std::optional<std::string> page;  // Notes.md; none when missing or unreadable
+        Kept kept = {};                   // none for a call changed in memory until worked out again
 
         std::string name() const { return folder.filename().string(); }
         bool operator==(const Call&) const = default;
@@ -227,7 +243,14 @@ public:
     uint64_t loadsStarted() const { return generation_; }
     uint64_t loadsFinished() const { return finished_; }
 
+    // The calls the search finds. A search runs on a pool thread: until it comes back, the hits of
+    // the one before stand (every call before the first).
     std::vector<Call> shown() const;
+    // Whether the hits shown are those of the search as it stands.
+    bool searched() const;
+    // How many searches have started, and how many of them published their hits.
+    uint64_t searchesStarted() const { return searchGeneration_->load(); }
+    uint64_t searchesPublished() const { return searchesPublished_; }
     std::optional<Call> selected() const;
     Call current(const Call& call) const;
     bool isLive(const Call& call) const;
@@ -253,6 +276,10 @@ public:
 
     // The rules, on the library's own values.
     static bool matches(std::string_view search, const Call& call);
+    // Who spoke in the call, and its people, from what was worked out when it was loaded.
+    static CallPeople::Heard heard(const Call& call);
+    static std::vector<CallPeople::Person> people(const Call& call);
+    static bool canName(const Call& call) { return call.record.endedAt.has_value() && !heard(call).voices.empty(); }
     static bool canName(const MeetingRecord& record) { return CallsLibraryRules::canName(record); }
     static std::vector<MeetingVoiceName> sorted(std::vector<MeetingVoiceName> names) {
         return CallsLibraryRules::sorted(std::move(names));
@@ -267,6 +294,8 @@ signals:
     void tabChanged();
     void spotlightChanged();
     void searchChanged();
+    // The hits of a search came back: `shown` changed.
+    void shownChanged();
     void searchRequestChanged();
     void namingChanged();
     void renamingChanged();
@@ -294,6 +323,13 @@ private:
     void published(std::vector<Call> calls);
     void unlight(int64_t serial);
     void replaceCall(const Call& call);
+    // Starts the search as it stands over the calls as they stand; a search still running is
+    // dropped. Among the last hits only, when the search only grew narrower.
+    void startSearch();
+    // Whether the search as last answered shows the call.
+    bool isShown(const Call& call) const;
+    // Works out again, off the main thread, what a call changed in memory keeps.
+    void workOut(const Call& call);
     std::unique_ptr<IslandClock::Task> after(double seconds, std::function<void()> callback);
 
     MeetingStore store_;
@@ -306,6 +342,11 @@ private:
     std::optional<Spotlight> spotlight_;
     std::string search_;
     int searchRequest_ = 0;
+    // The search the hits are for, none before the first; the folder names of the calls found.
+    std::optional<std::string> searchedFor_;
+    std::vector<std::string> hits_;
+    std::shared_ptr<std::atomic<uint64_t>> searchGeneration_ = std::make_shared<std::atomic<uint64_t>>(0);
+    uint64_t searchesPublished_ = 0;
     std::optional<TakeNotes> takeNotes_;
     std::optional<std::string> naming_;
     std::optional<Renaming> renaming_;

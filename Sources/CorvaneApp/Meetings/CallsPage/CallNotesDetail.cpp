@@ -416,9 +416,11 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     title_->setText(title);
     title_->setToolTip(literalToolTip(title));
     title_->setAccessibleName(title);
-    const auto people = CallPeople::people(call.record);
+    // Who spoke was worked out when the call was loaded, not here on every show.
+    const auto heard = CallNotesLibrary::heard(call);
+    const auto people = CallPeople::people(call.record, heard);
     meta_->setItems(CallsPageRules::meta(call.record, live, Date::now(), {}), people,
-                    CallPeople::line(people, CallPeople::count(call.record)));
+                    CallPeople::line(people, CallPeople::count(call.record, heard)));
     liveChip_->setVisible(live);
     if (live) {
         if (!lengthTick_.isActive()) lengthTick_.start();
@@ -428,7 +430,8 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     tabs_->setTab(library_.tab());
     // The tools depend on the record's voices, which walk the whole transcript: worked out once per
     // call shown, not again for each form the header tries.
-    toolList_ = CallsPageRules::tools(call_.record, live_, library_.live().has_value());
+    toolList_ = CallsPageRules::tools(call_.record, live_, library_.live().has_value(),
+                                      !CallNotesLibrary::heard(call_).voices.empty());
     buildTools(form_);
     placeTools();
 }

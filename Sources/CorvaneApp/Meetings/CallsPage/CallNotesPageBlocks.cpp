@@ -55,7 +55,7 @@ QWidget* make(CallNotesLibrary& library, const CallNotesLibrary::Call& call, con
     }
     if (const auto* card = std::get_if<CallNotesPageRules::Card>(&piece)) {
         if (const auto* section = std::get_if<MeetingPage::Section>(&card->card.value))
-            return new CallNotesCard(&library, call, *section, CallPeople::people(call.record), parent);
+            return new CallNotesCard(&library, call, *section, CallNotesLibrary::people(call), parent);
         const auto& topics = std::get<MeetingPage::Card::Topics>(card->card.value);
         auto& kept = CallNotesTopicsOpen::of(&library);
         auto* block =

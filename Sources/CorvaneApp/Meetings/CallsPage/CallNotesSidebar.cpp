@@ -494,8 +494,9 @@ CallNotesSidebar::CallNotesSidebar(CallNotesLibrary& library, std::function<bool
         search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
     });
-    for (auto signal : {&CallNotesLibrary::callsChanged, &CallNotesLibrary::selectionChanged,
-                        &CallNotesLibrary::liveChanged, &CallNotesLibrary::readingChanged})
+    for (auto signal :
+         {&CallNotesLibrary::callsChanged, &CallNotesLibrary::selectionChanged, &CallNotesLibrary::shownChanged,
+          &CallNotesLibrary::liveChanged, &CallNotesLibrary::readingChanged})
         connect(&library_, signal, this, &CallNotesSidebar::rebuild);
     connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const auto& rows = list_->rows().rows();

@@ -46,7 +46,8 @@ CallNotesView::CallNotesView(CallNotesLibrary& library, std::function<bool()> re
 
     for (auto signal :
          {&CallNotesLibrary::callsChanged, &CallNotesLibrary::loadedChanged, &CallNotesLibrary::selectionChanged,
-          &CallNotesLibrary::searchChanged, &CallNotesLibrary::liveChanged, &CallNotesLibrary::readingChanged})
+          &CallNotesLibrary::searchChanged, &CallNotesLibrary::shownChanged, &CallNotesLibrary::liveChanged,
+          &CallNotesLibrary::readingChanged})
         connect(&library_, signal, this, &CallNotesView::sync);
     connect(&library_, &CallNotesLibrary::droppingChanged, this, &CallNotesView::showDropping);
     connect(&library_, &CallNotesLibrary::namingChanged, this, &CallNotesView::showSheet);

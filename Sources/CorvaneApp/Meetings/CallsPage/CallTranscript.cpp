@@ -388,7 +388,7 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
                                                   bool paused, Date now, const CallsCard::Calendar& calendar) {
     const auto& record = call.record;
     const auto entries = MeetingTimeline::entries(record, MeetingTimeline::longestShown);
-    const auto people = CallPeople::people(record);
+    const auto people = CallNotesLibrary::people(call);
     const auto clock = [&](double seconds) { return CallsCard::time(seconds, record.startedAt, calendar); };
     std::vector<CallLive::Hearing> hearing;
     if (live) hearing = CallLive::speaking(hearingTable, paused, &record, now);
@@ -411,7 +411,7 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
     for (const auto& line : hearing)
         if (!carried || !(line == *carried)) shownHearing.push_back(line);
     const auto heads = CallLive::headed(entries, shownHearing, record);
-    const bool nameable = CallNotesLibrary::canName(record);
+    const bool nameable = CallNotesLibrary::canName(call);
     const auto nameOf = [&](const std::string& label, TranscriptRow& row) {
         const std::string name = CallsPageRules::shownName(label);
         row.name = MeetingRecord::shownLabel(name);

@@ -134,8 +134,12 @@ std::vector<MetaItem> meta(const MeetingRecord& record, bool live, Date now, con
 }
 
 std::vector<Tool> tools(const MeetingRecord& record, bool live, bool hasLiveHooks) {
+    return tools(record, live, hasLiveHooks, !record.voices().empty());
+}
+
+std::vector<Tool> tools(const MeetingRecord& record, bool live, bool hasLiveHooks, bool hasVoices) {
     std::vector<Tool> list;
-    if (record.endedAt && !record.voices().empty())
+    if (record.endedAt && hasVoices)
         list.push_back({ToolKind::namePeople, l10n::tr("Name people"), "person.2", ToolTone::take, std::nullopt});
     list.push_back({ToolKind::copy, l10n::tr("Copy"), "doc.on.doc", ToolTone::quiet, l10n::tr("Copied")});
     if (live && hasLiveHooks)

@@ -128,6 +128,8 @@ struct Tool {
     bool operator==(const Tool&) const = default;
 };
 std::vector<Tool> tools(const MeetingRecord& record, bool live, bool hasLiveHooks);
+// The same, for a caller that knows already whether any voice of the other side spoke.
+std::vector<Tool> tools(const MeetingRecord& record, bool live, bool hasLiveHooks, bool hasVoices);
 // Whether a tool shows as an icon only in a form: `compact` for every tool but "Name people",
 // `nameCompact` for that one.
 bool toolIsCompact(ToolKind kind, bool compact, bool nameCompact);

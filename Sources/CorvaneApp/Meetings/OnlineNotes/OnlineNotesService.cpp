@@ -40,6 +40,13 @@ std::string elapsedSince(std::chrono::steady_clock::time_point start) {
 
 std::string what(const std::exception& error) { return error.what(); }
 
+void keptHere(const OnlineNotesRoute& chosen, const OnlineNotesService::Log& log,
+              std::function<void(OnlineNotesService::Attempt)> done) {
+    const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
+    if (log) log(eventLine(OnlineNotesEvent::notOnline, OnlineNotesRoute::logName(reason)));
+    done(OnlineNotesService::Attempt{OnlineNotesService::Attempt::Local{reason}});
+}
+
 }  // namespace
 
 // One pass over the due calls, folder after folder; each folder's try may wait for the service.
@@ -120,37 +127,57 @@ void OnlineNotesService::refreshed(std::function<void()> then) {
     });
 }
 
-std::string OnlineNotesService::prompt(const MeetingRecord& record) const {
-    std::optional<std::string> language;
-    if (services_.reader) {
-        const auto check = CallLanguage::check(record, services_.reader);
-        if (check.decision) language = check.decision->name;
-    }
-    return CallNotesPrompts::cloud(record, language);
-}
-
-OnlineNotesRoute OnlineNotesService::route(const MeetingRecord& record, const std::string& prompt) const {
-    return OnlineNotesRoute::decide(conditions(record, prompt));
+OnlineNotesRoute OnlineNotesService::route(const Measured& measured) const {
+    return OnlineNotesRoute::decide(conditions(measured));
 }
 
 // Only the person's choice, never made, keeps the notes here: everything else would let them go.
-bool OnlineNotesService::waitsForChoice(const MeetingRecord& record, const std::string& prompt) const {
-    auto given = conditions(record, prompt);
+bool OnlineNotesService::waitsForChoice(const Measured& measured) const {
+    auto given = conditions(measured);
     if (given.setting) return false;
     given.setting = true;
     return OnlineNotesRoute::decide(given).isOnline();
 }
 
-OnlineNotesConditions OnlineNotesService::conditions(const MeetingRecord& record, const std::string& prompt) const {
+OnlineNotesConditions OnlineNotesService::conditions(const Measured& measured) const {
     OnlineNotesConditions conditions;
     conditions.hiddenSwitch = isOn();
     conditions.setting = setting(services_.defaults);
     conditions.hasToken = access && access().has_value();
     conditions.hasServer = hasServer && hasServer();
     conditions.online = isOnline_.value_or(true);
-    conditions.words = NumberedTranscript(record).wordCount();
-    conditions.promptSize = OnlineNotes::size(prompt);
+    conditions.words = measured.words;
+    conditions.promptSize = OnlineNotes::size(measured.prompt);
     return conditions;
+}
+
+// The conditions the route checks before the text's own come in their fixed order first, so a
+// route they rule out is the one the measured call would get.
+std::optional<OnlineNotesRoute> OnlineNotesService::routeBeforeText(bool mayAsk) const {
+    Measured enough;
+    enough.words = OnlineNotesRoute::fewestWords;
+    auto given = conditions(enough);
+    given.online = true;
+    auto asked = given;
+    if (mayAsk && askChoice && services_.defaults && !given.setting) asked.setting = true;
+    if (OnlineNotesRoute::decide(asked).isOnline()) return std::nullopt;
+    return OnlineNotesRoute::decide(given);
+}
+
+void OnlineNotesService::measure(const MeetingRecord& record, std::function<void(Measured)> then) {
+    BlockingWork::run(
+        this,
+        [record, reader = services_.reader, built = promptsBuilt_] {
+            std::optional<std::string> language;
+            if (reader) {
+                const auto check = CallLanguage::check(record, reader);
+                if (check.decision) language = check.decision->name;
+            }
+            Measured measured{CallNotesPrompts::cloud(record, language), NumberedTranscript(record).wordCount()};
+            ++*built;
+            return measured;
+        },
+        std::move(then));
 }
 
 // The question is put once: the answer is stored as the setting, so it is never asked again,
@@ -174,26 +201,26 @@ void OnlineNotesService::write(const MeetingRecord& record, Log log, std::functi
     QPointer<OnlineNotesService> self(this);
     refreshed([self, record, log = std::move(log), done = std::move(done)]() mutable {
         if (!self) return;
-        const auto text = self->prompt(record);
-        if (self->askChoice && self->services_.defaults && self->waitsForChoice(record, text)) {
-            self->choose([self, record, log, done]() mutable {
-                // The answer is stored now: this write goes the chosen way without asking again.
-                if (self) self->write(record, log, std::move(done));
-            });
-            return;
-        }
-        const auto chosen = self->route(record, text);
-        const auto pair = chosen.isOnline() && self->access ? self->access() : std::nullopt;
-        if (chosen.isOnline() && pair) {
-            self->ask(record, text, *pair, log, [self, done = std::move(done)](Attempt attempt) {
-                if (self && std::holds_alternative<Attempt::Written>(attempt.value)) self->redoWaiting();
-                done(std::move(attempt));
-            });
-            return;
-        }
-        const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
-        if (log) log(eventLine(OnlineNotesEvent::notOnline, OnlineNotesRoute::logName(reason)));
-        done(Attempt{Attempt::Local{reason}});
+        if (const auto settled = self->routeBeforeText(true)) return keptHere(*settled, log, std::move(done));
+        self->measure(record, [self, record, log, done](Measured measured) mutable {
+            if (self->askChoice && self->services_.defaults && self->waitsForChoice(measured)) {
+                self->choose([self, record, log, done]() mutable {
+                    // The answer is stored now: this write goes the chosen way without asking again.
+                    if (self) self->write(record, log, std::move(done));
+                });
+                return;
+            }
+            const auto chosen = self->route(measured);
+            const auto pair = chosen.isOnline() && self->access ? self->access() : std::nullopt;
+            if (chosen.isOnline() && pair) {
+                self->ask(record, measured.prompt, *pair, log, [self, done = std::move(done)](Attempt attempt) {
+                    if (self && std::holds_alternative<Attempt::Written>(attempt.value)) self->redoWaiting();
+                    done(std::move(attempt));
+                });
+                return;
+            }
+            keptHere(chosen, log, std::move(done));
+        });
     });
 }
 
@@ -256,34 +283,44 @@ void OnlineNotesService::redo(const std::filesystem::path& folder, Log log, std:
     redoBusy_.insert(folder);
     QPointer<OnlineNotesService> self(this);
     refreshed([self, folder, record = *record, log = std::move(log), done = std::move(done)]() mutable {
-        const auto text = self->prompt(record);
-        const auto chosen = self->route(record, text);
-        const auto pair = chosen.isOnline() && self->access ? self->access() : std::nullopt;
-        if (!chosen.isOnline() || !pair) {
-            const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
-            if (log) log(eventLine(OnlineNotesEvent::redoNotSent, OnlineNotesRoute::logName(reason)));
-            self->release(folder);
-            if (reason == OnlineNotesRoute::Reason::offline) return done(Redo{Redo::Offline{}});
-            return done(Redo{Redo::NotSent{reason}});
-        }
-        if (log) log(eventLine(OnlineNotesEvent::redoAsked));
-        self->ask(record, text, *pair, log, [self, folder, record, log, done = std::move(done)](Attempt attempt) {
-            if (!self) return;
-            if (const auto* written = std::get_if<Attempt::Written>(&attempt.value)) {
-                const auto page = self->store_.notesPage(folder);
-                const bool hadNotes = page && MeetingFiles::hasNotes(*page);
-                const bool saved = self->saveWritten(folder, record, *written, hadNotes, log);
-                self->release(folder);
-                // The service answers again: the waiting line gets its pass. Not after a failed
-                // save, which a pass would only repeat.
-                if (!saved) return done(Redo{Redo::Failed{}});
-                self->redoWaiting();
-                return done(Redo{Redo::Written{}});
-            }
-            self->release(folder);
-            if (std::holds_alternative<Attempt::Local>(attempt.value)) return done(Redo{Redo::Offline{}});
-            done(Redo{Redo::Failed{}});
+        if (!self) return;
+        if (const auto settled = self->routeBeforeText(false))
+            return self->redoMeasured(folder, record, *settled, {}, std::move(log), std::move(done));
+        self->measure(record, [self, folder, record, log, done](Measured measured) mutable {
+            self->redoMeasured(folder, record, self->route(measured), measured.prompt, std::move(log), std::move(done));
         });
+    });
+}
+
+void OnlineNotesService::redoMeasured(const std::filesystem::path& folder, const MeetingRecord& record,
+                                      const OnlineNotesRoute& chosen, const std::string& text, Log log,
+                                      std::function<void(Redo)> done) {
+    QPointer<OnlineNotesService> self(this);
+    const auto pair = chosen.isOnline() && access ? access() : std::nullopt;
+    if (!chosen.isOnline() || !pair) {
+        const auto reason = chosen.reason().value_or(OnlineNotesRoute::Reason::noToken);
+        if (log) log(eventLine(OnlineNotesEvent::redoNotSent, OnlineNotesRoute::logName(reason)));
+        release(folder);
+        if (reason == OnlineNotesRoute::Reason::offline) return done(Redo{Redo::Offline{}});
+        return done(Redo{Redo::NotSent{reason}});
+    }
+    if (log) log(eventLine(OnlineNotesEvent::redoAsked));
+    ask(record, text, *pair, log, [self, folder, record, log, done = std::move(done)](Attempt attempt) {
+        if (!self) return;
+        if (const auto* written = std::get_if<Attempt::Written>(&attempt.value)) {
+            const auto page = self->store_.notesPage(folder);
+            const bool hadNotes = page && MeetingFiles::hasNotes(*page);
+            const bool saved = self->saveWritten(folder, record, *written, hadNotes, log);
+            self->release(folder);
+            // The service answers again: the waiting line gets its pass. Not after a failed
+            // save, which a pass would only repeat.
+            if (!saved) return done(Redo{Redo::Failed{}});
+            self->redoWaiting();
+            return done(Redo{Redo::Written{}});
+        }
+        self->release(folder);
+        if (std::holds_alternative<Attempt::Local>(attempt.value)) return done(Redo{Redo::Offline{}});
+        done(Redo{Redo::Failed{}});
     });
 }
 
@@ -384,7 +421,6 @@ void OnlineNotesService::endFolder(std::shared_ptr<Pass> pass, bool goOn) {
 }
 
 void OnlineNotesService::nextFolder(std::shared_ptr<Pass> pass) {
-    const Log log = services_.log;
     while (pass->next < pass->folders.size()) {
         if (!isOn()) break;
         const auto folder = pass->folders[pass->next++];
@@ -392,55 +428,80 @@ void OnlineNotesService::nextFolder(std::shared_ptr<Pass> pass) {
         if (redoBusy_.count(folder)) continue;
         const auto record = store_.keptRecord(folder);
         if (!record || !record->notesWriter || !OnlineNotesRedo::isDue(*record->notesWriter, now())) continue;
-        const auto writer = *record->notesWriter;
-        const auto text = prompt(*record);
-        const auto chosen = route(*record, text);
-        const auto reasonName =
-            std::string(OnlineNotesRoute::logName(chosen.reason().value_or(OnlineNotesRoute::Reason::noToken)));
-        switch (OnlineNotesRedo::step(chosen, writer)) {
-            case OnlineNotesRedo::Step::stop:
-                logPass(eventLine(OnlineNotesEvent::writingAgainStopped, reasonName));
-                pass->next = pass->folders.size();
-                continue;
-            case OnlineNotesRedo::Step::leave:
-                logPass(eventLine(OnlineNotesEvent::leftLocal, reasonName));
-                stopWaiting(folder, writer, log);
-                continue;
-            case OnlineNotesRedo::Step::send:
-                break;
+        if (const auto settled = routeBeforeText(false)) {
+            if (tryFolder(pass, folder, *record, *settled, {})) continue;
+            return;
         }
-        const auto pair = access ? access() : std::nullopt;
-        if (!pair) break;
-        auto tried = writer;
-        tried.onlineTries += 1;
-        save(folder, tried, log);
+        // The folder is the pass's while its text is measured: a single redo waits for it.
         passBusy_.insert(folder);
         QPointer<OnlineNotesService> self(this);
-        ask(*record, text, *pair, log, [self, pass, folder, record = *record, tried, log](Attempt attempt) {
-            if (!self) return;
-            bool goOn = false;
-            if (const auto* written = std::get_if<Attempt::Written>(&attempt.value)) {
-                // A failed save ends the pass as a failed try would, the try counted as stored.
-                goOn = self->saveWritten(folder, record, *written, !tried.noNotesYet.has_value(), log);
-            } else if (std::holds_alternative<Attempt::Local>(attempt.value)) {
-                self->save(folder, OnlineNotesRedo::afterFailedTry(tried, true, Date::now()), log);
-            } else if (!tried.noNotesYet) {
-                self->stopWaiting(folder, tried, log);
-            } else {
-                const auto after = OnlineNotesRedo::afterFailedTry(tried, false, self->now());
-                if (after.waitsForOnline)
-                    self->wait(folder, after, log);
-                else
-                    self->stopWaiting(folder, tried, log);
+        measure(*record, [self, pass, folder, record = *record](Measured measured) {
+            if (!self->isOn()) {
+                self->release(folder);
+                pass->next = pass->folders.size();
+                return self->nextFolder(pass);
             }
+            if (!self->tryFolder(pass, folder, record, self->route(measured), measured.prompt)) return;
             self->release(folder);
-            self->endFolder(pass, goOn);
+            self->nextFolder(pass);
         });
         return;
     }
     auto done = std::move(pass->done);
     pass->done = nullptr;
     if (done) done();
+}
+
+bool OnlineNotesService::tryFolder(std::shared_ptr<Pass> pass, const std::filesystem::path& folder,
+                                   const MeetingRecord& record, const OnlineNotesRoute& chosen,
+                                   const std::string& text) {
+    const Log log = services_.log;
+    const auto writer = *record.notesWriter;
+    const auto reasonName =
+        std::string(OnlineNotesRoute::logName(chosen.reason().value_or(OnlineNotesRoute::Reason::noToken)));
+    switch (OnlineNotesRedo::step(chosen, writer)) {
+        case OnlineNotesRedo::Step::stop:
+            logPass(eventLine(OnlineNotesEvent::writingAgainStopped, reasonName));
+            pass->next = pass->folders.size();
+            return true;
+        case OnlineNotesRedo::Step::leave:
+            logPass(eventLine(OnlineNotesEvent::leftLocal, reasonName));
+            stopWaiting(folder, writer, log);
+            return true;
+        case OnlineNotesRedo::Step::send:
+            break;
+    }
+    const auto pair = access ? access() : std::nullopt;
+    if (!pair) {
+        pass->next = pass->folders.size();
+        return true;
+    }
+    auto tried = writer;
+    tried.onlineTries += 1;
+    save(folder, tried, log);
+    passBusy_.insert(folder);
+    QPointer<OnlineNotesService> self(this);
+    ask(record, text, *pair, log, [self, pass, folder, record, tried, log](Attempt attempt) {
+        if (!self) return;
+        bool goOn = false;
+        if (const auto* written = std::get_if<Attempt::Written>(&attempt.value)) {
+            // A failed save ends the pass as a failed try would, the try counted as stored.
+            goOn = self->saveWritten(folder, record, *written, !tried.noNotesYet.has_value(), log);
+        } else if (std::holds_alternative<Attempt::Local>(attempt.value)) {
+            self->save(folder, OnlineNotesRedo::afterFailedTry(tried, true, Date::now()), log);
+        } else if (!tried.noNotesYet) {
+            self->stopWaiting(folder, tried, log);
+        } else {
+            const auto after = OnlineNotesRedo::afterFailedTry(tried, false, self->now());
+            if (after.waitsForOnline)
+                self->wait(folder, after, log);
+            else
+                self->stopWaiting(folder, tried, log);
+        }
+        self->release(folder);
+        self->endFolder(pass, goOn);
+    });
+    return false;
 }
 
 void OnlineNotesService::save(const std::filesystem::path& folder, const MeetingNotesWriter& writer, const Log& log) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -152,21 +153,40 @@ public:
     std::optional<double> plannedWait() const { return plannedWait_; }
     bool isRedoing() const { return redoing_; }
     int64_t passesBegun() const { return passesBegun_; }
+    // For tests: how many online prompts were built. A call whose notes cannot go online (no server
+    // in this build, the setting off, no credential) never has one built.
+    int64_t promptsBuilt() const { return promptsBuilt_->load(); }
 
 private:
     struct Pass;
+    // What only the call's whole text tells: the prompt and the words of its numbered transcript.
+    struct Measured {
+        std::string prompt;
+        int64_t words = 0;
+    };
 
-    OnlineNotesRoute route(const MeetingRecord& record, const std::string& prompt) const;
-    OnlineNotesConditions conditions(const MeetingRecord& record, const std::string& prompt) const;
-    bool waitsForChoice(const MeetingRecord& record, const std::string& prompt) const;
+    OnlineNotesRoute route(const Measured& measured) const;
+    OnlineNotesConditions conditions(const Measured& measured) const;
+    bool waitsForChoice(const Measured& measured) const;
+    // The route when it is settled before the call's text is read (a switch, the setting, the
+    // credential or the server rules the service out), the question counted in when `mayAsk`:
+    // none when the text must be measured first.
+    std::optional<OnlineNotesRoute> routeBeforeText(bool mayAsk) const;
+    // The call measured on a pool thread, `then` on the main thread; nothing once the service is gone.
+    void measure(const MeetingRecord& record, std::function<void(Measured)> then);
+    void redoMeasured(const std::filesystem::path& folder, const MeetingRecord& record, const OnlineNotesRoute& chosen,
+                      const std::string& text, Log log, std::function<void(Redo)> done);
     void choose(std::function<void()> then);
-    std::string prompt(const MeetingRecord& record) const;
     void refreshed(std::function<void()> then);
     void ask(const MeetingRecord& record, const std::string& prompt, const Access& access, Log log,
              std::function<void(Attempt)> done);
     void redoNow(std::function<void()> done);
     void runPasses();
     void nextFolder(std::shared_ptr<Pass> pass);
+    // One due folder's try; true when the pass goes on at once (or ends), false while its request is
+    // under way.
+    bool tryFolder(std::shared_ptr<Pass> pass, const std::filesystem::path& folder, const MeetingRecord& record,
+                   const OnlineNotesRoute& chosen, const std::string& text);
     void endFolder(std::shared_ptr<Pass> pass, bool goOn);
     // Saves notes that came back online; false after the FAILED line.
     bool saveWritten(const std::filesystem::path& folder, const MeetingRecord& record, const Attempt::Written& written,
@@ -186,6 +206,7 @@ private:
     bool started_ = false;
     bool redoing_ = false;
     int64_t passesBegun_ = 0;
+    std::shared_ptr<std::atomic<int64_t>> promptsBuilt_ = std::make_shared<std::atomic<int64_t>>(0);
     bool redoAgain_ = false;
     std::unique_ptr<IslandClock::Task> wake_;
     std::optional<double> plannedWait_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CallDetection/OngoingCall.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "MeetingStore/MeetingStore.hpp"
@@ -259,10 +261,113 @@ TEST_F(CallNotesLibraryTest, TheSearchNarrowsWhatIsShownAndSelected) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
         lib->setSearch(c.search);
+        ASSERT_TRUE(test::waitUntil([&] { return lib->searched(); }));
         EXPECT_EQ(lib->shown().size(), c.shown);
         const auto selected = lib->selected();
         EXPECT_EQ(selected ? std::optional(selected->name()) : std::nullopt, c.selected);
     }
+}
+
+// Who spoke is worked out when a call is loaded, off the main thread: the page's people and voices
+// are those the record itself gives.
+TEST_F(CallNotesLibraryTest, WhoSpokeIsWorkedOutOnLoadAsTheRecordTellsIt) {
+    struct Case {
+        const char* what;
+        MeetingRecord record;
+    };
+    const auto with = [](std::function<void(MeetingRecord&)> change, double hoursAgo) {
+        auto record = libraryCall(hoursAgo);
+        change(record);
+        return record;
+    };
+    const std::vector<Case> cases{
+        {"numbered voices", libraryCall(1)},
+        {"an echo of the other side left out", with(
+                                                   [](MeetingRecord& r) {
+                                                       r.segments = {
+                                                           MeetingSegment(MeetingSpeaker::them, 1, 3, "yeah", 3),
+                                                           MeetingSegment(MeetingSpeaker::me, 1.5, 2, "yeah")};
+                                                   },
+                                                   2)},
+        {"in the room with one voice", with(
+                                           [](MeetingRecord& r) {
+                                               r.appId = std::string(OngoingCall::inPersonAppId);
+                                               for (auto& line : r.segments) line.person.reset();
+                                           },
+                                           3)},
+        {"in the room with voices", with(
+                                        [](MeetingRecord& r) {
+                                            r.appId = std::string(OngoingCall::inPersonAppId);
+                                            r.segments.push_back(
+                                                MeetingSegment(MeetingSpeaker::them, 40, 42, "no number"));
+                                        },
+                                        4)},
+        {"named voices", with([](MeetingRecord& r) { r.name(1, "Shawn", false); }, 5)},
+        {"only the person spoke",
+         with([](MeetingRecord& r) { r.segments = {MeetingSegment(MeetingSpeaker::me, 1, 2, "hello there")}; }, 6)},
+    };
+    for (const auto& c : cases) save(c.record);
+    auto lib = library();
+    lib->reload();
+    settle(*lib);
+    ASSERT_EQ(lib->calls().size(), cases.size());
+    for (const auto& call : lib->calls()) {
+        SCOPED_TRACE(call.name());
+        ASSERT_TRUE(call.kept.worked);
+        EXPECT_EQ(call.kept.worked->heard.voices, call.record.voices());
+        EXPECT_EQ(Library::people(call), CallPeople::people(call.record));
+        EXPECT_EQ(CallPeople::count(call.record, Library::heard(call)), CallPeople::count(call.record));
+        EXPECT_EQ(Library::canName(call), Library::canName(call.record));
+    }
+}
+
+// Typed letter by letter, each search narrows the last one's hits; a search overtaken by a newer
+// one never publishes its hits.
+TEST_F(CallNotesLibraryTest, ASearchOvertakenByANewerOneNeverShowsItsHits) {
+    save(libraryCall(1));
+    auto other = libraryCall(3);
+    other.segments = {MeetingSegment(MeetingSpeaker::them, 1, 2, "zebra crossing the budget")};
+    save(other);
+    auto third = libraryCall(5);
+    third.segments = {MeetingSegment(MeetingSpeaker::them, 1, 2, "nothing to see")};
+    save(third);
+    auto lib = library();
+    lib->reload();
+    settle(*lib);
+    ASSERT_EQ(lib->calls().size(), 3u);
+    const auto names = [](const std::vector<Library::Call>& calls) {
+        std::vector<std::string> found;
+        for (const auto& call : calls) found.push_back(call.name());
+        return found;
+    };
+    const auto everyMatch = [&](const std::string& search) {
+        std::vector<Library::Call> found;
+        for (const auto& call : lib->calls())
+            if (Library::matches(search, call)) found.push_back(call);
+        return names(found);
+    };
+    for (const std::string search : {"b", "bu", "bud", "budg", "budge", "budget", "budget z", "budget ze", "budget"}) {
+        SCOPED_TRACE(search);
+        lib->setSearch(search);
+        ASSERT_TRUE(test::waitUntil([&] { return lib->searched(); }));
+        EXPECT_EQ(names(lib->shown()), everyMatch(search));
+    }
+    EXPECT_EQ(names(lib->shown()).size(), 2u);
+
+    // Three searches before the first could come back: only the newest one's hits are published.
+    const auto published = lib->searchesPublished();
+    lib->setSearch("budget");
+    lib->setSearch("nothing");
+    lib->setSearch("zebra");
+    EXPECT_FALSE(lib->searched());
+    ASSERT_TRUE(test::waitUntil([&] { return lib->searched(); }));
+    EXPECT_EQ(names(lib->shown()), everyMatch("zebra"));
+    EXPECT_EQ(lib->searchesPublished(), published + 1);
+    // Whatever the older searches still had on their way back is dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lib->searchesPublished(), published + 1);
+    EXPECT_EQ(names(lib->shown()), everyMatch("zebra"));
 }
 
 TEST_F(CallNotesLibraryTest, TheLiveRecordStandsInWhileEitherCopyIsUnended) {

@@ -228,11 +228,15 @@ TEST_F(CallsPageViewsTest, AVeryLongCallWithOverlongNamesOpensWithItsToolsAndSho
             EXPECT_EQ(text::length(turn.name), CallsPageRules::longestShownName);
         }
     EXPECT_GT(named, 0u);
-    library->setSearch("quarterly");
+    const auto searchFor = [&](const std::string& search) {
+        library->setSearch(search);
+        return test::waitUntil([&] { return library->searched(); });
+    };
+    ASSERT_TRUE(searchFor("quarterly"));
     EXPECT_EQ(library->shown().size(), 1u);
-    library->setSearch("answer 29999");
+    ASSERT_TRUE(searchFor("answer 29999"));
     EXPECT_EQ(library->shown().size(), 1u);
-    library->setSearch("answer 30000");
+    ASSERT_TRUE(searchFor("answer 30000"));
     EXPECT_TRUE(library->shown().empty());
 }
 
@@ -331,8 +335,10 @@ TEST_F(CallsPageViewsTest, ASearchThatFindsNothingEmptiesTheListAndSaysSo) {
     view.sidebar()->searchField()->setText(QStringLiteral("spring line"));
     emit view.sidebar()->searchField()->textEdited(QStringLiteral("spring line"));
     EXPECT_EQ(library->search(), "spring line");
+    ASSERT_TRUE(test::waitUntil([&] { return library->searched(); }));
     EXPECT_EQ(view.sidebar()->list()->rows().rows().size(), 6u);  // every call holds both words
     library->setSearch("zebra");
+    ASSERT_TRUE(test::waitUntil([&] { return library->searched(); }));
     EXPECT_TRUE(view.sidebar()->list()->rows().rows().empty());
     ASSERT_TRUE(view.empty());
     EXPECT_EQ(view.empty()->title(), QStringLiteral("No calls found"));

@@ -25,6 +25,8 @@ TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
         std::function<void(OnlineNotesWriteTest&, MeetingRecord&, OnlineNotesService&)> arrange;
         Reason reason;
         std::optional<std::string> line;
+        // Whether the call's text had to be read (the online prompt built) to know.
+        bool prompted = false;
     };
     const std::vector<Case> cases = {
         {"hidden switch off",
@@ -47,20 +49,20 @@ TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
                                                "one two three four five six seven eight nine ten eleven twelve "
                                                "thirteen fourteen fifteen sixteen seventeen eighteen nineteen")};
          },
-         Reason::tooShort, "notes online: no, too little said"},
+         Reason::tooShort, "notes online: no, too little said", true},
         {"too long",
          [](OnlineNotesWriteTest&, MeetingRecord& record, OnlineNotesService&) {
              std::string words;
              while (words.size() < 400000) words += "garden ";
              record.segments.push_back(MeetingSegment(MeetingSpeaker::them, 90, 99, words));
          },
-         Reason::tooLong, "notes online: no, too long to send"},
+         Reason::tooLong, "notes online: no, too long to send", true},
         {"offline",
          [](OnlineNotesWriteTest&, MeetingRecord&, OnlineNotesService& service) {
              service.watchPath = [](std::function<void(bool)> update) { update(false); };
              service.start();
          },
-         Reason::offline, "notes online: no, offline"},
+         Reason::offline, "notes online: no, offline", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +78,7 @@ TEST_F(OnlineNotesWriteTest, EachReasonKeepsTheNotesHereWithItsLine) {
         const auto got = write(*service, record);
         EXPECT_EQ(got, (Attempt{Attempt::Local{c.reason}}));
         EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(service->promptsBuilt(), c.prompted ? 1 : 0);
         if (c.line)
             EXPECT_EQ(lines, (std::vector<std::string>{*c.line}));
         else
@@ -171,7 +174,9 @@ TEST_F(OnlineNotesWriteTest, NothingGoesOnlineBeforeThePersonChooses) {
         std::vector<Attempt> got;
         for (int i = 0; i < 2; ++i)
             service->write(call(start + i), {}, [&](Attempt attempt) { got.push_back(std::move(attempt)); });
-        // Asked once for both (no credential lookup stands between); nothing goes while it stands.
+        // Asked once for both, once the call's text was measured off the main thread; nothing goes
+        // while it stands.
+        ASSERT_TRUE(waitUntil([&] { return questions.size() == 1; }));
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_TRUE(prompts.empty());
         EXPECT_TRUE(got.empty());
@@ -199,6 +204,7 @@ TEST_F(OnlineNotesWriteTest, NothingGoesOnlineBeforeThePersonChooses) {
         service->askChoice = [&](std::function<void(bool)>) { asked = true; };
         EXPECT_EQ(write(*service, call(start)), (Attempt{Attempt::Local{Reason::settingOff}}));
         EXPECT_FALSE(asked);
+        EXPECT_EQ(service->promptsBuilt(), 0);
     }
 }
 
