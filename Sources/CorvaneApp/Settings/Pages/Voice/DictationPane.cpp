@@ -31,6 +31,7 @@
 #include "MeetingStore/OnlineNotesRoute.hpp"
 #include "OnDeviceModel/LocalModelAddress.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "SpeechModels/SpeechModelCatalog.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -131,6 +132,11 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
     if (services_.speechModels) {
         speechModels_ = new SpeechModelRows(*services_.speechModels, services_.pickModelFolder);
         addRow(speechModels_);
+        // The dictation and call-notes rows name the model that hears them: redrawn when it changes,
+        // not on every step of a download.
+        services_.speechModels->follow(this, [this] {
+            if (heardBy() != shownHeardBy_) scheduleSync();
+        });
     }
     addMore(more_);
     knownWords_ = new KnownWordsRow(services_.defaults, std::move(knownWords));
@@ -172,6 +178,11 @@ std::string DictationPane::displayLocale() const {
     return services_.displayLocale.empty() ? l10n::currentLanguage() : services_.displayLocale;
 }
 
+std::optional<std::string> DictationPane::heardBy() const {
+    if (!services_.speechModels) return std::nullopt;
+    return SpeechModelCatalog::heardBy(services_.speechModels->view().inUse);
+}
+
 void DictationPane::scheduleSync() {
     if (syncPending_) return;
     syncPending_ = true;
@@ -198,6 +209,7 @@ void DictationPane::sync() {
     main_->setMinimumHeight(main_->height());
     more_->setMinimumHeight(more_->isVisible() ? more_->height() : 0);
     const VoicePageState state = services_.dictation->state();
+    shownHeardBy_ = heardBy();
     // Hiding the focused control's row would hand the keyboard down the window's chain (to the
     // window's first control, far above): the page holds it while its rows are made anew.
     if (focused && isAncestorOf(focused) && !knownWords_->isAncestorOf(focused) && !address_->isAncestorOf(focused))
@@ -280,7 +292,7 @@ void DictationPane::buildMain(QVBoxLayout* rows, const VoicePageState& state) {
     holdKeyMenu_->menu()->addSeparator();
     QAction* off = holdKeyMenu_->addChoice(qs(l10n::tr("Off")), !checked.has_value());
     connect(off, &QAction::triggered, this, [pick] { pick(std::nullopt); });
-    auto* keyRow = titledRow(l10n::tr("Hold to dictate"), std::nullopt, holdKeyMenu_);
+    auto* keyRow = titledRow(l10n::tr("Hold to dictate"), shownHeardBy_, holdKeyMenu_);
     rows->addWidget(keyRow);
     registerAnchor(SettingsAnchor::holdToDictate, keyRow);
 
@@ -353,8 +365,9 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
                                                     storedOptionalBool(defaults, OnlineNotesSetting::defaultsKey));
     const NotesPlace place = VoicePageRules::notesPlace(online, state.cleanupAvailability, state.modelAddressIsLocal);
 
-    auto* callNotes =
-        new LookToggleRow(qs(l10n::tr("Call notes")), qs(VoicePageRules::callNotesSubtitle(place)), callNotesOn);
+    std::string callNotesLine = VoicePageRules::callNotesSubtitle(place);
+    if (shownHeardBy_) callNotesLine += " · " + *shownHeardBy_;
+    auto* callNotes = new LookToggleRow(qs(l10n::tr("Call notes")), qs(callNotesLine), callNotesOn);
     callNotes->setAccessibleName(callNotes->title());
     connect(callNotes, &LookToggleRow::toggled, this, [this](bool on) {
         setStoredBool(kCallNotesKey, on);

@@ -142,7 +142,10 @@ private:
     bool triedRequesting_ = false;
     bool triedAccessibility_ = false;
     bool triedMicrophone_ = false;
-    QString lastFocused_;            // the accessible name of the page's control that last had the keyboard
+    QString lastFocused_;  // the accessible name of the page's control that last had the keyboard
+    // "Heard by …" as the rows show it; none without the speech models.
+    std::optional<std::string> heardBy() const;
+    std::optional<std::string> shownHeardBy_;
     std::optional<int> keepScroll_;  // the place to stay at while rebuilt rows settle
     int keepSerial_ = 0;
     bool syncPending_ = false;

@@ -666,6 +666,59 @@ TEST_F(VoicePageTest, TheSpeechModelsStandOnThePageAndTheKeyboardReachesThem) {
     save(shown.get(), "voice-page-speech-models@2x.png", 2);
 }
 
+TEST_F(VoicePageTest, AModelFetchedBesideTheOneInUseIsAskedAboutOnThePage) {
+    SpeechModelChoices::View view;
+    view.installed = {{"openai/whisper-base", 290000000, 99}, {"openai/whisper-tiny", 151100000, 99}};
+    view.chosenModel = view.inUse = "openai/whisper-base";
+    view.offered = "openai/whisper-tiny";
+    CannedSpeechModelChoices choices(view);
+    auto shown = page(std::vector<std::string>{}, nullptr, &choices);
+    ASSERT_NE(shown->speechModelRows()->offerRow(), nullptr);
+    auto order = shown->focusOrder();
+    for (const char* name : {"Use Tiny instead of Base", "Keep Base in use"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::any_of(order.begin(), order.end(),
+                                [&](QWidget* widget) { return widget->accessibleName().toStdString() == name; }));
+    }
+    shown->resize(620, 1900);
+    shown->ensureWidgetVisible(shown->speechModelRows());
+    save(shown.get(), "voice-page-model-offer.png", 1);
+    save(shown.get(), "voice-page-model-offer@2x.png", 2);
+}
+
+TEST_F(VoicePageTest, TheDictationAndCallNotesRowsNameTheModelThatHearsThem) {
+    struct Case {
+        const char* inUse;
+        const char* line;
+    } cases[] = {
+        {"openai/whisper-tiny", "Heard by Whisper Tiny"},
+        {"openai/whisper-base", "Heard by Whisper Base"},
+        {"/models/whisper-medium", "Heard by the Whisper model in “whisper-medium”"},
+        {"", "Heard by PocketSphinx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inUse);
+        SpeechModelChoices::View view;
+        view.inUse = c.inUse;
+        CannedSpeechModelChoices choices(view);
+        auto shown = page(std::vector<std::string>{}, nullptr, &choices);
+        std::optional<QString> dictation;
+        std::optional<QString> callNotes;
+        for (auto* row : shown->findChildren<LookRow*>()) {
+            if (row->title() == QStringLiteral("Hold to dictate")) dictation = row->subtitle();
+            if (row->title() == QStringLiteral("Call notes")) callNotes = row->subtitle();
+        }
+        ASSERT_TRUE(dictation && callNotes);
+        EXPECT_EQ(dictation->toStdString(), c.line);
+        EXPECT_TRUE(callNotes->endsWith(QStringLiteral(" · ") + QString::fromUtf8(c.line))) << callNotes->toStdString();
+        if (std::string(c.inUse) == "openai/whisper-tiny") {
+            shown->resize(620, 900);
+            save(shown.get(), "voice-page-heard-by.png", 1);
+            save(shown.get(), "voice-page-heard-by@2x.png", 2);
+        }
+    }
+}
+
 TEST_F(VoicePageTest, PicturesAtTwoTextScales) {
     models_.edit([](VoicePageState& state) {
         state.isEnabled = true;
