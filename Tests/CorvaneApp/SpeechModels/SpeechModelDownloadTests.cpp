@@ -260,6 +260,73 @@ TEST_F(SpeechModelDownloadTest, AnythingWrongLeavesNoModelAndSaysWhyInOneSentenc
     }
 }
 
+TEST(SpeechModelDownloadErrors, AConnectionNeverMadeIsToldApartFromOneThatBrokeOff) {
+    struct Case {
+        QNetworkReply::NetworkError error;
+        SpeechModelProblem problem;
+    } cases[] = {
+        {QNetworkReply::ConnectionRefusedError, SpeechModelProblem::unreachable},
+        {QNetworkReply::HostNotFoundError, SpeechModelProblem::unreachable},
+        {QNetworkReply::ProxyConnectionRefusedError, SpeechModelProblem::unreachable},
+        {QNetworkReply::ProxyNotFoundError, SpeechModelProblem::unreachable},
+        {QNetworkReply::TemporaryNetworkFailureError, SpeechModelProblem::unreachable},
+        {QNetworkReply::NetworkSessionFailedError, SpeechModelProblem::unreachable},
+        {QNetworkReply::RemoteHostClosedError, SpeechModelProblem::connectionLost},
+        {QNetworkReply::TimeoutError, SpeechModelProblem::connectionLost},
+        {QNetworkReply::OperationCanceledError, SpeechModelProblem::connectionLost},
+        {QNetworkReply::UnknownNetworkError, SpeechModelProblem::connectionLost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.error));
+        EXPECT_EQ(SpeechModelDownload::problemOf(c.error), c.problem);
+    }
+    struct Named {
+        const char* address;
+        const char* name;
+    } names[] = {
+        {"https://huggingface.co", "huggingface.co"},
+        {"https://huggingface.co/api/models/x/tree/main", "huggingface.co"},
+        {"http://127.0.0.1:8123", "127.0.0.1:8123"},
+        {"https://me:secret@hub.example.org:8443/a", "hub.example.org:8443"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.address);
+        EXPECT_EQ(SpeechModelDownload::serverName(QUrl(QString::fromUtf8(n.address))), n.name);
+    }
+}
+
+TEST_F(SpeechModelDownloadTest, AHubNobodyListensAtIsNamedAsNotReached) {
+    // A port that was free a moment ago: nothing listens there now.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    SpeechModelDownload download(*access, state, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    run(download);
+    EXPECT_EQ(download.state().phase, Phase::failed);
+    EXPECT_EQ(download.state().sentence,
+              install::sentence(SpeechModelProblem::unreachable, "127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(nothingLeft());
+}
+
+TEST_F(SpeechModelDownloadTest, AHubThatHangsUpBeforeAnsweringLostTheConnection) {
+    // The connection is made, then closed before a byte of an answer.
+    QTcpServer rude;
+    ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&rude, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = rude.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->disconnectFromHost(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    SpeechModelDownload download(*access, state, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(rude.serverPort())));
+    run(download);
+    EXPECT_EQ(download.state().phase, Phase::failed);
+    EXPECT_EQ(download.state().sentence, install::sentence(SpeechModelProblem::connectionLost));
+}
+
 TEST_F(SpeechModelDownloadTest, ADiskThatTakesNoMoreSaysSo) {
     // The process may write no file beyond 100 kB while this runs: the weights then stop fitting.
     struct FileSizeLimit {
