@@ -35,6 +35,8 @@ public:
 
     static constexpr std::string_view completedKey = "onboarding.completed";
     static constexpr std::string_view resumeStepKey = "onboarding.resumeStep";
+    // Where the person last left the guide before its end; the guide opens there again.
+    static constexpr std::string_view guideStepKey = "onboarding.guideStep";
 
     // One coding agent as setup sees it: which agent, and the state of its managed hooks.
     struct AgentRow {
@@ -126,6 +128,9 @@ public:
 
     // Whether setup shows at launch; when not, it is marked completed for good.
     static bool shouldPresentAtLaunch(DefaultsStore& defaults, const std::vector<HookInstallStatus>& statuses);
+    // The step the guide opens at when asked for again: where the person left it before its end,
+    // else the start.
+    static Step guideStep(const DefaultsStore& defaults);
     // A setup that was started, moved and never ended.
     static bool leftHalfway(const DefaultsStore& defaults);
     // Stores the step to resume at, unless setup was completed.
