@@ -336,8 +336,12 @@ void DictationPane::buildMain(QVBoxLayout* rows, const VoicePageState& state) {
     const auto follows = VoicePageRules::tidyFollow(state.cleanupAvailability, state.cleansTranscript);
     if (follows.kind == VoicePageRules::TidyFollow::Kind::needsModelRow) {
         QWidget* trailing = nullptr;
-        if (follows.opensSettings)
-            trailing = actionButton(l10n::tr("Open Settings"), false, this, [this] { showAddress(); });
+        if (follows.opensSettings) {
+            // Nothing here switches on: the person types an address, and the button takes them there.
+            auto* set = actionButton(l10n::tr("Set the Address"), false, this, [this] { showAddress(); });
+            set->setAccessibleName(qs(l10n::tr("Set the local model's address")));
+            trailing = set;
+        }
         needsModel_ = titledRow(l10n::tr("Needs the local model"), follows.text, trailing);
         rows->addWidget(needsModel_);
     } else if (follows.kind == VoicePageRules::TidyFollow::Kind::card) {
@@ -646,8 +650,19 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
         addressStatus_ = new LookStatus(status->ok, qs(status->text), addressTrailing_);
         static_cast<QHBoxLayout*>(addressTrailing_->layout())->insertWidget(0, addressStatus_, 0, Qt::AlignVCenter);
     }
-    // The field is heard with what is said beside it.
-    if (!addressRefused_) addressField_->setAccessibleDescription(status ? qs(status->text) : QString());
+    // Once the server answers, the line under the address names the model it will use; a refusal
+    // takes that line while it stands.
+    const auto serverLine = VoicePageRules::serverModelLine(state.serverModel, state.modelAvailability);
+    if (!addressRefused_) {
+        address_->subtitleLabel()->setText(serverLine ? qs(*serverLine) : QString());
+        address_->subtitleLabel()->setVisible(serverLine.has_value());
+    }
+    // The field is heard with what is said beside and under it.
+    if (!addressRefused_) {
+        QString said = status ? qs(status->text) : QString();
+        if (serverLine) said += (said.isEmpty() ? QString() : QStringLiteral(". ")) + qs(*serverLine);
+        addressField_->setAccessibleDescription(said);
+    }
     rows->addWidget(address_);
     address_->show();
     registerAnchor(SettingsAnchor::localModel, address_);
@@ -749,14 +764,23 @@ void DictationPane::openPastCalls() {
 }
 
 void DictationPane::showAddress() {
-    if (services_.settings)
-        services_.settings->reveal(SettingsAnchor::localModel);
-    else {
-        setMoreOptionsOpen(true);
-        scrollToAnchor(SettingsAnchor::localModel, false);
-    }
+    // The button stands on this page, so the field is opened and brought into view here: a reveal
+    // through the settings would scroll before the opened part has its height, and land on its
+    // "More options" far above the field.
     setMoreOptionsOpen(true);
+    keepScroll_.reset();
+    ++keepSerial_;
     addressField_->setFocus(Qt::OtherFocusReason);
+    bringAddressIntoView();
+    // The opened rows take their heights over a few passes (wrapped lines): once more after them.
+    QTimer::singleShot(0, this, [this] { bringAddressIntoView(); });
+}
+
+void DictationPane::bringAddressIntoView() {
+    widget()->adjustSize();
+    if (widget()->layout()) widget()->layout()->activate();
+    if (more_->layout()) more_->layout()->activate();
+    ensureWidgetVisible(addressField_, 16, 48);
 }
 
 void DictationPane::requestInputMonitoring() {

@@ -89,8 +89,10 @@ public:
     // The page's actions.
     void editInstructions();
     void openPastCalls();
-    // "Open Settings" of the tidy-up row: shows the address row and puts the keyboard in its field.
+    // "Set the Address" of the tidy-up row: shows the address row and puts the keyboard in its field.
     void showAddress();
+    // Scrolls the page so that the address field shows whole, with a margin around it.
+    void bringAddressIntoView();
     void requestInputMonitoring();
     void requestAccessibility();
     void requestMicrophone();
