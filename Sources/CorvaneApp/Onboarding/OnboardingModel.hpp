@@ -155,8 +155,12 @@ public:
     void recheckCalendar();
 
     void recheckLocalModel();
-    // The model row offers no button here: no settings page for the model can be opened.
-    void performLocalModelButton() {}
+    // The model row's button: the Voice page's address field, where the person sets the model.
+    void performLocalModelButton() {
+        if (onOpenLocalModelAddress_) onOpenLocalModelAddress_();
+    }
+    // Installed by the shell: opens the settings at the local model's address field.
+    void setOnOpenLocalModelAddress(std::function<void()> open) { onOpenLocalModelAddress_ = std::move(open); }
 
 signals:
     void planChanged();
@@ -188,6 +192,7 @@ private:
     bool didFinish_ = false;
     std::function<void()> onReveal_;
     std::function<void()> onClose_;
+    std::function<void()> onOpenLocalModelAddress_;
     bool offersUsageCounts_ = false;
     std::optional<FirstRun> firstRun_;
     std::optional<DictationSwitches> previewSwitches_;

@@ -279,7 +279,10 @@ void SettingsColumn::scrollAndFlash() {
     if (!landing_) return;
     SettingsAnchor anchor = *landing_;
     landing_.reset();
-    if (page_) page_->scrollToAnchor(anchor, true);
+    if (page_) {
+        page_->scrollToAnchor(anchor, true);
+        page_->landedOn(anchor);
+    }
     flashing_ = anchor;
     model_.setHighlighted(anchor);
     flashTimer_->start();

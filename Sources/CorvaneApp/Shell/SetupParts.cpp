@@ -66,6 +66,7 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
         };
     }
     model_ = std::make_shared<OnboardingModel>(std::move(services));
+    model_->setOnOpenLocalModelAddress(hooks_.openLocalModelAddress);
     if (local)
         QObject::connect(local, &LocalModel::availabilityChanged, model_.get(),
                          [model = model_.get()] { model->recheckLocalModel(); });

@@ -285,6 +285,15 @@ TEST_F(OnboardingModelTest, TheGuideOpenedAgainAndLeftElsewhereOpensThereNext) {
     EXPECT_EQ(OnboardingModel::guideStep(defaults), Step::welcome);
 }
 
+TEST_F(OnboardingModelTest, TheModelRowsButtonOpensTheAddressFieldWhereTheShellSaysItIs) {
+    auto model = make();
+    model->performLocalModelButton();  // nothing installed: nothing happens
+    int opened = 0;
+    model->setOnOpenLocalModelAddress([&] { ++opened; });
+    model->performLocalModelButton();
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(OnboardingModelTest, LeavingWelcomeCountsAsAskedOnlyWhenCountsAreOffered) {
     {
         auto model = make();

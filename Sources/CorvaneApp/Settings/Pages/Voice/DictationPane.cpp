@@ -153,6 +153,14 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
             if (services_.dictation) services_.dictation->applyHotkey();
             scheduleSync();
         });
+    // Sent to the local model's address (from setup, the calls page or a search), the person lands
+    // in the field itself, not on the row: the address is what they came to type.
+    if (services_.settings)
+        connect(services_.settings, &SettingsModel::revealRequestChanged, this, [this] {
+            const auto& request = services_.settings->revealRequest();
+            if (request && request->anchor == SettingsAnchor::localModel)
+                QTimer::singleShot(0, this, [this] { showAddress(); });
+        });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
         if (keepScroll_ && !isScrolling()) verticalScrollBar()->setValue(std::min(*keepScroll_, maximum));
     });
@@ -774,6 +782,11 @@ void DictationPane::showAddress() {
     bringAddressIntoView();
     // The opened rows take their heights over a few passes (wrapped lines): once more after them.
     QTimer::singleShot(0, this, [this] { bringAddressIntoView(); });
+}
+
+void DictationPane::landedOn(SettingsAnchor anchor) {
+    // The window cleared the keyboard as it opened; the landing comes after that.
+    if (anchor == SettingsAnchor::localModel) showAddress();
 }
 
 void DictationPane::bringAddressIntoView() {

@@ -91,6 +91,8 @@ public:
     void openPastCalls();
     // "Set the Address" of the tidy-up row: shows the address row and puts the keyboard in its field.
     void showAddress();
+    // The window landed a reveal here: the local model's lands in its address field.
+    void landedOn(SettingsAnchor anchor) override;
     // Scrolls the page so that the address field shows whole, with a margin around it.
     void bringAddressIntoView();
     void requestInputMonitoring();

@@ -307,6 +307,22 @@ TEST_F(VoicePageTest, TheAddressButtonPutsTheKeyboardInTheFieldAndTheFieldInView
     }
 }
 
+TEST_F(VoicePageTest, ARevealOfTheLocalModelPutsTheKeyboardInTheAddressField) {
+    SettingsModel settings;
+    auto shown = page(std::nullopt, &settings);
+    shown->resize(620, 480);
+    shown->activateWindow();
+    settle();
+    EXPECT_FALSE(shown->moreOptionsOpen());
+    settings.reveal(SettingsAnchor::localModel);
+    QLineEdit* field = shown->addressField();
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect place(field->mapTo(shown->viewport(), QPoint(0, 0)), field->size());
+        return field->hasFocus() && shown->viewport()->rect().contains(place);
+    }));
+    EXPECT_TRUE(shown->moreOptionsOpen());
+}
+
 TEST_F(VoicePageTest, AnAnsweringServerIsNamedUnderTheAddress) {
     models_.edit([](VoicePageState& state) {
         state.cleanupAvailability = ModelAvailability::ready();
