@@ -82,13 +82,17 @@ GroundScheme groundScheme(IslandSurface surface, std::optional<IslandPresentatio
 
 SurfaceFill background(IslandSurface surface, bool compositorRuns) {
     const double alpha = compositorRuns ? 0.78 : 1.0;
+    // Light glass carries dark text, which a dark window behind would wash out: it lets through
+    // only so much that the light scheme's text, on a row, keeps 4.5:1 with black behind (the
+    // worst case; white behind only lightens it).
+    const double lightAlpha = compositorRuns ? 0.95 : 1.0;
     switch (surface) {
         case IslandSurface::black:
             return {0, 0, 0, 1};
         case IslandSurface::darkGlass:
             return {0.08, 0.08, 0.09, alpha};
         case IslandSurface::lightGlass:
-            return {0.94, 0.94, 0.95, alpha};
+            return {0.94, 0.94, 0.95, lightAlpha};
     }
     return {0, 0, 0, 1};
 }

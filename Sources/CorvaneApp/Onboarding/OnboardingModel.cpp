@@ -146,6 +146,11 @@ void OnboardingModel::end(SetupEnd how) {
 
 void OnboardingModel::counted(SetupEnd how) {
     left(plan_.step());
+    // A guide left before its last step opens there next time; one seen to the end starts over.
+    if (plan_.isLast())
+        services_.defaults->remove(guideStepKey);
+    else
+        services_.defaults->set(guideStepKey, std::string(toString(plan_.step())));
     if (!firstRun_) return;
     FirstRun run = *firstRun_;
     firstRun_.reset();
@@ -159,6 +164,11 @@ bool OnboardingModel::shouldPresentAtLaunch(DefaultsStore& defaults, const std::
         defaults.remove(resumeStepKey);
     }
     return shows;
+}
+
+OnboardingModel::Step OnboardingModel::guideStep(const DefaultsStore& defaults) {
+    std::optional<std::string> stored = defaults.string(guideStepKey);
+    return OnboardingPlan::resumingAt(stored ? std::optional<std::string_view>(*stored) : std::nullopt).step();
 }
 
 bool OnboardingModel::leftHalfway(const DefaultsStore& defaults) {

@@ -35,6 +35,8 @@ public:
 
     static constexpr std::string_view completedKey = "onboarding.completed";
     static constexpr std::string_view resumeStepKey = "onboarding.resumeStep";
+    // Where the person last left the guide before its end; the guide opens there again.
+    static constexpr std::string_view guideStepKey = "onboarding.guideStep";
 
     // One coding agent as setup sees it: which agent, and the state of its managed hooks.
     struct AgentRow {
@@ -126,6 +128,9 @@ public:
 
     // Whether setup shows at launch; when not, it is marked completed for good.
     static bool shouldPresentAtLaunch(DefaultsStore& defaults, const std::vector<HookInstallStatus>& statuses);
+    // The step the guide opens at when asked for again: where the person left it before its end,
+    // else the start.
+    static Step guideStep(const DefaultsStore& defaults);
     // A setup that was started, moved and never ended.
     static bool leftHalfway(const DefaultsStore& defaults);
     // Stores the step to resume at, unless setup was completed.
@@ -150,8 +155,12 @@ public:
     void recheckCalendar();
 
     void recheckLocalModel();
-    // The model row offers no button here: no settings page for the model can be opened.
-    void performLocalModelButton() {}
+    // The model row's button: the Voice page's address field, where the person sets the model.
+    void performLocalModelButton() {
+        if (onOpenLocalModelAddress_) onOpenLocalModelAddress_();
+    }
+    // Installed by the shell: opens the settings at the local model's address field.
+    void setOnOpenLocalModelAddress(std::function<void()> open) { onOpenLocalModelAddress_ = std::move(open); }
 
 signals:
     void planChanged();
@@ -183,6 +192,7 @@ private:
     bool didFinish_ = false;
     std::function<void()> onReveal_;
     std::function<void()> onClose_;
+    std::function<void()> onOpenLocalModelAddress_;
     bool offersUsageCounts_ = false;
     std::optional<FirstRun> firstRun_;
     std::optional<DictationSwitches> previewSwitches_;

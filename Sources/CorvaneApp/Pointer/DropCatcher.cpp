@@ -364,10 +364,12 @@ void DropCatcher::updateLook() {
     // shows the box it covers.
     const bool overBox =
         bare && island && islandShape && (coverage_ == Coverage::pocket || coverage_ == Coverage::overPocket);
-    // Over the open island the resting centre is the tab row, not black: the catcher shows it.
+    // Over the open island the resting centre is the tab row, not black. Where a compositor blends
+    // it, the catcher draws nothing and the tab row shows through; a copy laid over a translucent
+    // island would show as a lighter patch. Without one it shows the tab row it covers.
     const bool overOpenIsland = coverage_ == Coverage::cutout && islandOpen_ && island;
-    view_->showBeneath((bare && coverage_ == Coverage::shareTileOnly) || overBox || overOpenIsland ? island.data()
-                                                                                                   : nullptr);
+    const bool showsBeneath = (bare && coverage_ == Coverage::shareTileOnly) || overBox || (bare && overOpenIsland);
+    view_->showBeneath(showsBeneath ? island.data() : nullptr);
     if (overBox) {
         view_->setDrawsCentre(false);
         view_->followShape(islandShape);

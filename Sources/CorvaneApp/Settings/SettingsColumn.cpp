@@ -279,7 +279,11 @@ void SettingsColumn::scrollAndFlash() {
     if (!landing_) return;
     SettingsAnchor anchor = *landing_;
     landing_.reset();
-    if (page_ && page_->scrollToAnchor(anchor, true)) focusRow(page_->anchorRow(anchor));
+    if (page_) {
+        // The row found takes the keyboard; a page that lands on a field of its own takes it after.
+        if (page_->scrollToAnchor(anchor, true)) focusRow(page_->anchorRow(anchor));
+        page_->landedOn(anchor);
+    }
     flashing_ = anchor;
     model_.setHighlighted(anchor);
     flashTimer_->start();

@@ -749,6 +749,9 @@ void AppDelegate::makeSetup() {
     hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = network_.outage.hidesLocalModel;
     hooks.localModel = localModel_ ? &localModel_->model() : nullptr;
+    hooks.openLocalModelAddress = [self = QPointer<AppDelegate>(this)] {
+        if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::localModel);
+    };
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;

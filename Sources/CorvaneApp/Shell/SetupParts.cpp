@@ -66,6 +66,7 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
         };
     }
     model_ = std::make_shared<OnboardingModel>(std::move(services));
+    model_->setOnOpenLocalModelAddress(hooks_.openLocalModelAddress);
     if (local)
         QObject::connect(local, &LocalModel::availabilityChanged, model_.get(),
                          [model = model_.get()] { model->recheckLocalModel(); });
@@ -136,14 +137,18 @@ void SetupParts::show() {
 }
 
 void SetupParts::openGuide() {
+    // The guide picks up where the person left it. A surface already showing it counts as left
+    // once it closes, so the step is read after that.
     if (hooks_.island && hooks_.island->hasScreen()) {
         if (window_->isVisible()) window_->window()->close();
-        model_->restart(OnboardingPlan::Step::welcome, false);
+        const auto step = OnboardingModel::guideStep(*hooks_.defaults);
+        model_->restart(step, step != OnboardingPlan::Step::welcome);
         hooks_.island->beginOnboarding(model_);
         return;
     }
     if (hooks_.island) hooks_.island->endOnboarding();
-    model_->restart(OnboardingPlan::Step::welcome, false);
+    const auto step = OnboardingModel::guideStep(*hooks_.defaults);
+    model_->restart(step, step != OnboardingPlan::Step::welcome);
     window_->show();
 }
 

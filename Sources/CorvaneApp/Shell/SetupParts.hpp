@@ -55,6 +55,8 @@ public:
         bool drillHidesModel = false;
         // The local model layer whose availability the model row shows; outlives these parts.
         LocalModel* localModel = nullptr;
+        // Opens the settings at the local model's address field: the model row's button.
+        std::function<void()> openLocalModelAddress;
     };
 
     explicit SetupParts(Hooks hooks);

@@ -1,5 +1,7 @@
 #include "CorvaneApp/SpeechModels/SpeechModelChoices.hpp"
 
+#include <algorithm>
+
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/SpeechModels/SpeechModelFolder.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -21,9 +23,23 @@ LiveSpeechModelChoices::LiveSpeechModelChoices(SpeechModelDownload& download, De
         if (!download_.state().isBusy()) refresh();
     });
     connect(&download_, &SpeechModelDownload::installed, this, [this](const QString& repository) {
-        // A model the person fetched is the one they want when nothing else is chosen.
-        if (!defaults_.string(SpeechModelCatalog::kModelKey))
-            defaults_.set(SpeechModelCatalog::kModelKey, repository.toStdString());
+        // The first model the person fetched is the one they want; a later one is offered, since
+        // the one in use may be what they picked.
+        const std::string fetched = repository.toStdString();
+        Disk before = disk_;
+        std::erase_if(before.installed, [&](const Installed& model) { return model.repository == fetched; });
+        switch (SpeechModelCatalog::afterInstall(inUseOn(before), fetched)) {
+            case SpeechModelCatalog::AfterInstall::use:
+                defaults_.set(SpeechModelCatalog::kModelKey, fetched);
+                offered_.reset();
+                break;
+            case SpeechModelCatalog::AfterInstall::ask:
+                offered_ = fetched;
+                break;
+            case SpeechModelCatalog::AfterInstall::nothing:
+                break;
+        }
+        emit changed();
         refresh();
     });
     refresh();
@@ -68,13 +84,22 @@ SpeechModelChoices::View LiveSpeechModelChoices::view() const {
     view.chosenFolder = defaults_.string(SpeechModelCatalog::kFolderKey);
     view.folderSentence = folderSentence_;
     view.download = download_.state();
-    if (view.chosenFolder && disk_.folderWhole)
-        view.inUse = *view.chosenFolder;
-    else if (!view.chosenModel.empty() && view.installedModel(view.chosenModel))
-        view.inUse = view.chosenModel;
-    else if (view.installedModel(SpeechModelCatalog::kDefaultModel))
-        view.inUse = SpeechModelCatalog::kDefaultModel;
+    view.inUse = inUseOn(disk_);
+    if (offered_ && view.installedModel(*offered_) && *offered_ != view.inUse) view.offered = offered_;
     return view;
+}
+
+std::string LiveSpeechModelChoices::inUseOn(const Disk& disk) const {
+    auto chosenModel = defaults_.string(SpeechModelCatalog::kModelKey).value_or("");
+    auto chosenFolder = defaults_.string(SpeechModelCatalog::kFolderKey);
+    auto installed = [&](const std::string& repository) {
+        return std::any_of(disk.installed.begin(), disk.installed.end(),
+                           [&](const Installed& model) { return model.repository == repository; });
+    };
+    if (chosenFolder && disk.folderWhole) return *chosenFolder;
+    if (!chosenModel.empty() && installed(chosenModel)) return chosenModel;
+    if (installed(SpeechModelCatalog::kDefaultModel)) return SpeechModelCatalog::kDefaultModel;
+    return {};
 }
 
 void LiveSpeechModelChoices::download(const std::string& repository) { download_.start(repository); }
@@ -82,6 +107,7 @@ void LiveSpeechModelChoices::download(const std::string& repository) { download_
 void LiveSpeechModelChoices::cancel() { download_.cancel(); }
 
 void LiveSpeechModelChoices::remove(const std::string& repository) {
+    if (offered_ == repository) offered_.reset();
     download_.remove(repository, [this, repository](std::optional<SpeechModelFailure> failure) {
         if (!failure && defaults_.string(SpeechModelCatalog::kModelKey) == repository)
             defaults_.remove(SpeechModelCatalog::kModelKey);
@@ -95,8 +121,15 @@ void LiveSpeechModelChoices::use(const std::string& repository) {
     // An installed model chosen by name is what the person wants now, not the folder.
     defaults_.remove(SpeechModelCatalog::kFolderKey);
     folderSentence_.reset();
+    offered_.reset();
     emit changed();
     refresh();
+}
+
+void LiveSpeechModelChoices::keepInUse() {
+    if (!offered_) return;
+    offered_.reset();
+    emit changed();
 }
 
 void LiveSpeechModelChoices::useFolder(const std::filesystem::path& folder) {

@@ -34,6 +34,9 @@ public:
         // The model the engine hears with, as the choice falls: the folder when whole, the chosen
         // installed model, else the default model when installed; empty for none.
         std::string inUse;
+        // A model just installed while another was in use: the person is asked whether to hear
+        // with it instead.
+        std::optional<std::string> offered;
         bool operator==(const View&) const = default;
 
         const Installed* installedModel(const std::string& repository) const;
@@ -45,6 +48,8 @@ public:
     virtual void cancel() = 0;
     virtual void remove(const std::string& repository) = 0;
     virtual void use(const std::string& repository) = 0;
+    // The answer "keep the one in use" to the offered model.
+    virtual void keepInUse() = 0;
     // A folder the person chose; refused with a sentence when it holds no model.
     virtual void useFolder(const std::filesystem::path& folder) = 0;
     virtual void stopUsingFolder() = 0;
@@ -61,6 +66,7 @@ public:
     void cancel() override {}
     void remove(const std::string&) override {}
     void use(const std::string&) override {}
+    void keepInUse() override {}
     void useFolder(const std::filesystem::path&) override {}
     void stopUsingFolder() override {}
     void follow(QObject*, std::function<void()>) override {}
@@ -81,6 +87,7 @@ public:
     void cancel() override;
     void remove(const std::string& repository) override;
     void use(const std::string& repository) override;
+    void keepInUse() override;
     void useFolder(const std::filesystem::path& folder) override;
     void stopUsingFolder() override;
     void follow(QObject* context, std::function<void()> changed) override;
@@ -97,6 +104,9 @@ private:
         bool folderWhole = false;
     };
     void setDisk(Disk disk);
+    // The model heard with on `disk` as the stored choice falls: the folder when whole, the chosen
+    // installed model, else the default model when installed; empty for none.
+    std::string inUseOn(const Disk& disk) const;
 
     SpeechModelDownload& download_;
     DefaultsStore& defaults_;
@@ -104,6 +114,7 @@ private:
     // Reads of the disk run on the pool and may come back in any order: only the latest is kept.
     uint64_t reads_ = 0;
     std::optional<std::string> folderSentence_;
+    std::optional<std::string> offered_;
 };
 
 }  // namespace corvane

@@ -33,6 +33,26 @@ std::optional<int> statusOf(QNetworkReply* reply) {
 
 }  // namespace
 
+SpeechModelProblem SpeechModelDownload::problemOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+            return SpeechModelProblem::unreachable;
+        default:
+            return SpeechModelProblem::connectionLost;
+    }
+}
+
+std::string SpeechModelDownload::serverName(const QUrl& address) {
+    std::string host = address.host().toStdString();
+    if (address.port() != -1) host += ":" + std::to_string(address.port());
+    return host;
+}
+
 struct SpeechModelDownload::Pass {
     std::string repository;
     std::filesystem::path target;
@@ -146,8 +166,8 @@ void SpeechModelDownload::listed(const std::shared_ptr<Pass>& pass) {
     if (status && *status != 200)
         return fail(pass, {SpeechModelInstall::statusProblem(*status), fmt::format("the list: status {}", *status)});
     if (reply->error() != QNetworkReply::NoError || !status)
-        return fail(pass, {SpeechModelProblem::connectionLost,
-                           fmt::format("the list: network error {}", static_cast<int>(reply->error()))});
+        return failNetwork(pass, reply, status.has_value(),
+                           fmt::format("the list: network error {}", static_cast<int>(reply->error())));
     try {
         pass->files = SpeechModelInstall::parseTree(std::string_view(pass->tree.constData(), pass->tree.size()));
     } catch (const SpeechModelError& error) {
@@ -255,8 +275,8 @@ void SpeechModelDownload::fileEnded(const std::shared_ptr<Pass>& pass) {
         return fail(pass,
                     {SpeechModelInstall::statusProblem(*status), fmt::format("{}: status {}", file.path, *status)});
     if (reply->error() != QNetworkReply::NoError || !status)
-        return fail(pass, {SpeechModelProblem::connectionLost,
-                           fmt::format("{}: network error {}", file.path, static_cast<int>(reply->error()))});
+        return failNetwork(pass, reply, status.has_value(),
+                           fmt::format("{}: network error {}", file.path, static_cast<int>(reply->error())));
     if (auto failure = pass->check->finish()) {
         // A connection cut between two writes ends as an answer that is only short.
         return fail(pass, *failure);
@@ -296,9 +316,18 @@ void SpeechModelDownload::finishPass(const std::shared_ptr<Pass>& pass) {
         });
 }
 
-void SpeechModelDownload::fail(const std::shared_ptr<Pass>& pass, SpeechModelFailure failure) {
+void SpeechModelDownload::fail(const std::shared_ptr<Pass>& pass, SpeechModelFailure failure, std::string server) {
     log_(fmt::format("speech models: download of {} failed ({})", pass->repository, failure.detail));
-    endPass(pass, SpeechModelInstall::sentence(failure.problem));
+    endPass(pass, SpeechModelInstall::sentence(failure.problem, server));
+}
+
+void SpeechModelDownload::failNetwork(const std::shared_ptr<Pass>& pass, QNetworkReply* reply, bool answered,
+                                      std::string detail) {
+    // Once the server answered, whatever breaks is a lost connection; before, the error says
+    // whether it was ever reached.
+    SpeechModelProblem problem = answered ? SpeechModelProblem::connectionLost : problemOf(reply->error());
+    fail(pass, {problem, std::move(detail)},
+         problem == SpeechModelProblem::unreachable ? serverName(reply->url()) : std::string());
 }
 
 void SpeechModelDownload::endPass(const std::shared_ptr<Pass>& pass, std::optional<std::string> sentence) {

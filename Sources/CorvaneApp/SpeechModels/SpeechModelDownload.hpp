@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -12,8 +13,6 @@
 #include <string>
 
 #include "SpeechModels/SpeechModelInstall.hpp"
-
-class QNetworkReply;
 
 namespace corvane {
 
@@ -53,6 +52,12 @@ public:
     // The hub: `endpoint` (HF_ENDPOINT) when it is an https origin, https://huggingface.co when it
     // is unset or empty; none for any other address, so nothing is fetched in the clear.
     static std::optional<QUrl> hub(const std::optional<std::string>& endpoint);
+    // A request that ended with `error` and no answer: a connection never made (no such host,
+    // refused, no route) is told apart from one that broke off.
+    static SpeechModelProblem problemOf(QNetworkReply::NetworkError error);
+    // The address a person would recognise in a sentence: the host, with its port when not the
+    // scheme's own.
+    static std::string serverName(const QUrl& address);
 
     const State& state() const { return state_; }
     const QUrl& hubAddress() const { return hub_; }
@@ -78,7 +83,9 @@ private:
     void received(const std::shared_ptr<Pass>& pass);
     void fileEnded(const std::shared_ptr<Pass>& pass);
     void finishPass(const std::shared_ptr<Pass>& pass);
-    void fail(const std::shared_ptr<Pass>& pass, SpeechModelFailure failure);
+    // `server` names the address a connection was never made to.
+    void fail(const std::shared_ptr<Pass>& pass, SpeechModelFailure failure, std::string server = {});
+    void failNetwork(const std::shared_ptr<Pass>& pass, QNetworkReply* reply, bool answered, std::string detail);
     void endPass(const std::shared_ptr<Pass>& pass, std::optional<std::string> sentence);
     QNetworkReply* get(const QUrl& address);
 

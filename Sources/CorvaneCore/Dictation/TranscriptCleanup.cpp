@@ -104,7 +104,7 @@ std::optional<std::string> TranscriptCleanup::vetted(std::string_view raw, std::
 std::optional<std::string> TranscriptCleanup::noModelLine(const ModelAvailability& availability) {
     if (std::holds_alternative<ModelAvailability::NeedsOnDeviceModel>(availability.value))
         return l10n::tr(
-            "Tidying up needs the local model, which is switched off on this computer. Until it's on, "
+            "Tidying up needs the local model, a model server on this computer. Set its address below; until then, "
             "dictation types your words as you said them.");
     if (std::holds_alternative<ModelAvailability::DeviceNotEligible>(availability.value))
         return l10n::tr(

@@ -18,10 +18,10 @@ OnDeviceModelSetup OnDeviceModelSetup::row(const ModelAvailability& availability
         return {std::nullopt, tr("On. %@", {why}), std::nullopt, true};
     }
     if (std::holds_alternative<ModelAvailability::NeedsOnDeviceModel>(value)) {
-        return {tr("switched off"),
-                // The local model is a server the person sets on the Voice page: no language or region
-                // of the desktop keeps it away.
-                tr("%@ Turn it on in Settings, on the Voice page.", {why}), Button::openSystemSettings, false};
+        // The local model is a server whose address the person types on the Voice page: nothing is
+        // switched on, and no language or region of the desktop keeps it away.
+        return {tr("no address set"), tr("%@ Set the local model's address in Settings, on the Voice page.", {why}),
+                Button::openSystemSettings, false};
     }
     if (std::holds_alternative<ModelAvailability::DeviceNotEligible>(value)) {
         return {tr("not on this computer"), tr("This computer can't run it."), std::nullopt, false};

@@ -81,6 +81,25 @@ std::optional<std::filesystem::path> installedFolder(const std::filesystem::path
     return modelsFolder(stateFolder) / name;
 }
 
+AfterInstall afterInstall(std::string_view inUseBefore, std::string_view installed) {
+    if (inUseBefore.empty()) return AfterInstall::use;
+    if (inUseBefore == installed) return AfterInstall::nothing;
+    return AfterInstall::ask;
+}
+
+std::string hearerName(std::string_view inUse) {
+    if (inUse.empty()) return "PocketSphinx";
+    if (auto offered = offer(inUse)) return l10n::tr("Whisper %@", {offered->title});
+    if (isRepositoryName(inUse)) return std::string(inUse);
+    // A folder: its own name is what the person chose it by.
+    std::filesystem::path folder(inUse);
+    std::string name = folder.filename().string();
+    if (name.empty()) name = folder.parent_path().filename().string();
+    return l10n::tr("the Whisper model in “%@”", {name.empty() ? std::string(inUse) : name});
+}
+
+std::string heardBy(std::string_view inUse) { return l10n::tr("Heard by %@", {hearerName(inUse)}); }
+
 std::string sizeText(int64_t bytes) {
     double megabytes = static_cast<double>(std::max<int64_t>(bytes, 0)) / 1e6;
     char text[32];

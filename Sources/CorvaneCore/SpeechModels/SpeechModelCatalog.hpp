@@ -54,6 +54,17 @@ std::filesystem::path modelsFolder(const std::filesystem::path& stateFolder);
 std::optional<std::filesystem::path> installedFolder(const std::filesystem::path& stateFolder,
                                                      std::string_view repository);
 
+// What a model that has just been installed does to the one heard with (`inUseBefore`, empty for
+// none): the first becomes it, another one is offered and the person decides, the same one stays.
+enum class AfterInstall { use, ask, nothing };
+AfterInstall afterInstall(std::string_view inUseBefore, std::string_view installed);
+
+// The name of what hears dictation and calls, for a model in use as the choices give it (an offered
+// repository, another repository, a folder's path, empty for none): "Whisper Tiny", …, PocketSphinx.
+std::string hearerName(std::string_view inUse);
+// "Heard by Whisper Tiny": the line the dictation and call-notes rows carry.
+std::string heardBy(std::string_view inUse);
+
 // A size in bytes as the page shows it: "151 MB", "1.0 GB".
 std::string sizeText(int64_t bytes);
 

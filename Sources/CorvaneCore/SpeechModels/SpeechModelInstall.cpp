@@ -122,10 +122,19 @@ void chmodTree(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string sentence(SpeechModelProblem problem) {
+std::string sentence(SpeechModelProblem problem, std::string_view server) {
     switch (problem) {
         case SpeechModelProblem::connectionLost:
             return l10n::tr("The connection to the model server was lost, so the model wasn't installed.");
+        case SpeechModelProblem::unreachable:
+            if (server.empty())
+                return l10n::tr(
+                    "The model server couldn't be reached, so nothing was downloaded. Check the network "
+                    "connection and try again.");
+            return l10n::tr(
+                "The model server at %@ couldn't be reached, so nothing was downloaded. Check the network "
+                "connection and try again.",
+                {std::string(server)});
         case SpeechModelProblem::serverError:
             return l10n::tr("The model server couldn't send the model right now; try again later.");
         case SpeechModelProblem::notOffered:

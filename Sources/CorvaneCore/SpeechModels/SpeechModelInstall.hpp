@@ -27,6 +27,7 @@ struct HubFile {
 // Why a download or a chosen folder failed; each has one sentence for the page.
 enum class SpeechModelProblem {
     connectionLost,  // the connection broke off or went silent
+    unreachable,     // no connection was made: no such host, refused, no route
     serverError,     // the server answered with an error
     notOffered,      // the server has no such model (403, 404)
     listUnreadable,  // the list of files was not a model's
@@ -59,8 +60,8 @@ namespace SpeechModelInstall {
 
 inline constexpr const char* kManifestName = ".files.json";
 
-// The one sentence the page shows for a problem.
-std::string sentence(SpeechModelProblem problem);
+// The one sentence the page shows for a problem; `server` names the address one couldn't reach.
+std::string sentence(SpeechModelProblem problem, std::string_view server = {});
 // The problem an errno of a write names: a full disk, a quota or a file-size limit, else a folder that can't be
 // written.
 SpeechModelProblem writeProblem(int error);

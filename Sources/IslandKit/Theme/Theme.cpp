@@ -35,11 +35,12 @@ const Adaptive& textPrimaryToken() {
     return token;
 }
 const Adaptive& textSecondaryToken() {
-    static const Adaptive token{rgb(0.57f, 0.61f, 0.68f), rgb(0.33f, 0.36f, 0.42f)};
+    // The light values keep 4.5:1 on a row of light glass over any window behind it.
+    static const Adaptive token{rgb(0.57f, 0.61f, 0.68f), rgb(0.27f, 0.30f, 0.36f)};
     return token;
 }
 const Adaptive& textTertiaryToken() {
-    static const Adaptive token{rgb(0.38f, 0.42f, 0.48f), rgb(0.52f, 0.55f, 0.60f)};
+    static const Adaptive token{rgb(0.38f, 0.42f, 0.48f), rgb(0.32f, 0.35f, 0.41f)};
     return token;
 }
 const Adaptive& codeTextToken() {

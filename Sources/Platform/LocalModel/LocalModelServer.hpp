@@ -39,6 +39,8 @@ public:
     void probe();
 
     ModelAvailability availability() const override { return availability_; }
+    // The model the server listed first when it last answered; empty before.
+    const std::string& modelName() const { return model_; }
     void respond(const std::string& instructions, const std::string& prompt, const Options& options,
                  Done done) override;
     void stopAll() override;

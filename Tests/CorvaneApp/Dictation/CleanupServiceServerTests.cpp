@@ -85,6 +85,8 @@ TEST_F(CleanupServiceServerTest, ALongDictationGetsHalfItsLengthInTokens) {
     EXPECT_EQ(sent[0]["max_tokens"], 120);
 }
 
+TEST_F(CleanupServiceServerTest, TheServerNamesTheModelItListed) { EXPECT_EQ(server->modelName(), "tiny-model"); }
+
 TEST_F(CleanupServiceServerTest, FourWordsSendNothing) {
     EXPECT_EQ(clean("meet me on friday"), "meet me on friday");
     EXPECT_TRUE(chats().empty());

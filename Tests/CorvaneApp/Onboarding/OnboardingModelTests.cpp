@@ -228,6 +228,72 @@ TEST_F(OnboardingModelTest, ARestartedRunCountsNothingAndLeavesNoResumeStepOnceC
     EXPECT_FALSE(resumeStep());
 }
 
+TEST_F(OnboardingModelTest, TheGuidePicksUpAtTheStepWhereThePersonLeftIt) {
+    struct Case {
+        const char* name;
+        int moves;  // steps advanced before the guide was left
+        bool closedBySurface;
+        Step opensAt;
+    } cases[] = {
+        {"never opened", -1, false, Step::welcome},
+        {"skipped on the first step", 0, false, Step::welcome},
+        {"skipped at step 3", 2, false, Step::features},
+        {"window closed at step 2", 1, true, Step::agents},
+        {"window closed at step 4", 3, true, Step::permissions},
+        {"seen to the end", 4, false, Step::welcome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder other;
+        DefaultsStore fresh(other.path() / "defaults.json");
+        OnboardingModel::Services services;
+        services.defaults = &fresh;
+        services.clock = clock.clock();
+        OnboardingModel model(std::move(services));
+        if (c.moves >= 0) {
+            model.beganFirstRun();
+            for (int i = 0; i < c.moves; ++i) model.advance();
+            if (c.closedBySurface)
+                model.counted(SetupEnd::skipped);
+            else if (!model.plan().isLast())
+                model.end(SetupEnd::skipped);
+            else
+                model.advance();  // Done on the last step
+        }
+        EXPECT_EQ(OnboardingModel::guideStep(fresh), c.opensAt);
+    }
+}
+
+TEST_F(OnboardingModelTest, TheGuideOpenedAgainAndLeftElsewhereOpensThereNext) {
+    auto model = make();
+    model->beganFirstRun();
+    model->advance();
+    model->advance();
+    model->end(SetupEnd::skipped);
+    ASSERT_EQ(OnboardingModel::guideStep(defaults), Step::features);
+    model->restart(OnboardingModel::guideStep(defaults), true);
+    EXPECT_EQ(model->plan().step(), Step::features);
+    EXPECT_EQ(model->plan().position(), 3);
+    EXPECT_TRUE(model->isResuming());
+    model->retreat();
+    model->end(SetupEnd::skipped);
+    EXPECT_EQ(OnboardingModel::guideStep(defaults), Step::agents);
+    // Seen to the end, the guide starts over.
+    model->restart(OnboardingModel::guideStep(defaults), true);
+    while (!model->plan().isLast()) model->advance();
+    model->advance();
+    EXPECT_EQ(OnboardingModel::guideStep(defaults), Step::welcome);
+}
+
+TEST_F(OnboardingModelTest, TheModelRowsButtonOpensTheAddressFieldWhereTheShellSaysItIs) {
+    auto model = make();
+    model->performLocalModelButton();  // nothing installed: nothing happens
+    int opened = 0;
+    model->setOnOpenLocalModelAddress([&] { ++opened; });
+    model->performLocalModelButton();
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(OnboardingModelTest, LeavingWelcomeCountsAsAskedOnlyWhenCountsAreOffered) {
     {
         auto model = make();

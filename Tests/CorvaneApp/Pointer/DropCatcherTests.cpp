@@ -11,6 +11,7 @@
 
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/DropCatcher.hpp"
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -27,15 +28,34 @@ ScreenFacts screen(bool topPanel = true) {
     return s;
 }
 
+// A window layer that only says whether a compositor runs.
+class CompositorLayer final : public PanelWindowLayer {
+public:
+    explicit CompositorLayer(bool runs) : runs_(runs) {}
+    Mode mode() override { return Mode::managed; }
+    void prepare(WindowId) override {}
+    void setOutline(WindowId, const std::vector<Rect>&) override {}
+    bool compositorRuns() override { return runs_; }
+    void onCompositorChange(std::function<void()>) override {}
+    void keepAbove(WindowId, bool) override {}
+    void takeKeyboard(WindowId) override {}
+    void handBackKeyboard() override {}
+    std::optional<WindowId> activeWindow() override { return std::nullopt; }
+    std::optional<std::vector<Rect>> statusItems() override { return std::nullopt; }
+
+private:
+    bool runs_;
+};
+
 class DropCatcherTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureApplication(); }
 
-    std::unique_ptr<DropCatcher> make(DropCatcherView::Callbacks callbacks = {}) {
+    std::unique_ptr<DropCatcher> make(DropCatcherView::Callbacks callbacks = {}, PanelWindowLayer* layer = nullptr) {
         DropCatcher::Screens screens;
         screens.catching = [] { return std::optional<ScreenFacts>(screen()); };
         screens.notched = screens.catching;
-        return std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), nullptr);
+        return std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), layer);
     }
 };
 
@@ -70,31 +90,59 @@ TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
     EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::shareTileOnly) << "a drag out keeps its rail";
 }
 
-// At rest the catcher stands over the island's centre: black over the closed island, the island
-// itself over the open one, whose tab row lies there on a surface that need not be black.
+// At rest the catcher stands over the island's centre: black over the closed island. Over the open
+// one, whose tab row lies there on a surface that need not be black, it draws nothing where a
+// compositor lets the tab row show through, and the island itself where none does.
 TEST_F(DropCatcherTest, AtRestItShowsTheOpenIslandBeneathItAndBlackOverTheClosedOne) {
-    auto made = make();
-    DropCatcher& catcher = *made;
-    catcher.install();
-    QWidget island;
-    island.setAutoFillBackground(true);
-    QPalette palette = island.palette();
-    palette.setColor(QPalette::Window, QColor(0xd8, 0xdc, 0xe2));
-    island.setPalette(palette);
-    island.setGeometry(480, 0, 960, 400);
-    island.show();
-    catcher.island = &island;
-    ASSERT_TRUE(catcher.window());
-    const auto centre = [&] {
-        const QImage picture = catcher.window()->grab().toImage();
-        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    const QColor tabRow(0xd8, 0xdc, 0xe2);
+    struct Case {
+        const char* name;
+        bool compositor;
+        QColor overOpen;
+    } cases[] = {
+        {"without a compositor", false, tabRow},
+        {"with a compositor", true, QColor(0, 0, 0, 0)},
     };
-    catcher.islandShown(true, false);
-    EXPECT_EQ(centre(), QColor(Qt::black)) << "over the closed island";
-    catcher.islandShown(true, true);
-    EXPECT_EQ(centre(), QColor(0xd8, 0xdc, 0xe2)) << "over the open island";
-    catcher.islandShown(true, false);
-    EXPECT_EQ(centre(), QColor(Qt::black)) << "closed again";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompositorLayer layer(c.compositor);
+        auto made = make({}, &layer);
+        DropCatcher& catcher = *made;
+        catcher.install();
+        QWidget island;
+        island.setAutoFillBackground(true);
+        QPalette palette = island.palette();
+        palette.setColor(QPalette::Window, tabRow);
+        island.setPalette(palette);
+        island.setGeometry(480, 0, 960, 400);
+        island.show();
+        catcher.island = &island;
+        ASSERT_TRUE(catcher.window());
+        const auto picture = [&] {
+            QImage image(catcher.window()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            catcher.window()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const auto centre = [&] {
+            const QImage image = picture();
+            return image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        catcher.islandShown(true, false);
+        EXPECT_EQ(centre(), QColor(Qt::black)) << "over the closed island";
+        catcher.islandShown(true, true);
+        EXPECT_EQ(centre(), c.overOpen) << "over the open island";
+        if (c.compositor) {
+            // Nothing at all: no pixel of the catcher's window is drawn.
+            const QImage image = picture();
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) != 0;
+            EXPECT_EQ(drawn, 0);
+        }
+        catcher.islandShown(true, false);
+        EXPECT_EQ(centre(), QColor(Qt::black)) << "closed again";
+    }
 }
 
 // At rest over the island the catcher lets presses and hover through to it; it takes input

@@ -26,11 +26,19 @@ namespace {
 
 using test::waitUntil;
 
+// A page that notes where the window's reveals landed on it.
+class LandingPage final : public LookPage {
+public:
+    using LookPage::LookPage;
+    void landedOn(SettingsAnchor anchor) override { landings.push_back(anchor); }
+    std::vector<SettingsAnchor> landings;
+};
+
 // A General page with many rows, so that a revealed setting far down has to be scrolled to, and a
 // island's page with one row.
 LookPage* generalWithRows(SettingsModel& model, QWidget* parent) {
-    auto* page = new LookPage({QStringLiteral("General"), QStringLiteral("Rows"), {}}, true, false,
-                              {SettingsAnchor::diagnostics}, parent);
+    auto* page = new LandingPage({QStringLiteral("General"), QStringLiteral("Rows"), {}}, true, false,
+                                 {SettingsAnchor::diagnostics}, parent);
     for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("Filler %1").arg(i), std::nullopt));
     page->addRow(new SettingsAnchorHighlight(
         SettingsAnchor::displays, new LookToggleRow(QStringLiteral("Show on the main display"), std::nullopt, true),
@@ -275,6 +283,15 @@ TEST_F(SettingsColumnTest, ARequestIsLandedOncePerWindowAndAMissingRowStillFlash
     ASSERT_TRUE(waitUntil([&] { return column->isVisible(); }));
     EXPECT_FALSE(column->isLandingPending());
     EXPECT_EQ(flashes.size(), 2u);
+}
+
+TEST_F(SettingsColumnTest, ThePageHearsWhereEachRevealLandedOnceItHasLanded) {
+    auto* page = dynamic_cast<LandingPage*>(column->page());
+    ASSERT_NE(page, nullptr);
+    model.reveal(SettingsAnchor::sounds);
+    EXPECT_TRUE(page->landings.empty()) << "not before the landing";
+    ASSERT_TRUE(waitUntil([&] { return !page->landings.empty(); }));
+    EXPECT_EQ(page->landings, std::vector<SettingsAnchor>{SettingsAnchor::sounds});
 }
 
 TEST_F(SettingsColumnTest, ARevealOfASettingInMoreOptionsOpensThem) {

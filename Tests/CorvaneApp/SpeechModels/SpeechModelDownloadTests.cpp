@@ -128,7 +128,7 @@ protected:
         serveModel();
     }
 
-    void serveModel() {
+    void serveModel(const std::string& repository = kRepository) {
         nlohmann::json tree = nlohmann::json::array();
         tree.push_back({{"type", "file"}, {"path", "README.md"}, {"size", 3}, {"oid", std::string(40, '0')}});
         for (const auto& [name, content] : files) {
@@ -140,10 +140,10 @@ protected:
                 entry["oid"] = install::FileCheck::gitBlobId(content);
             }
             tree.push_back(entry);
-            hub->answers[std::string("/") + kRepository + "/resolve/main/" + name] = {
+            hub->answers["/" + repository + "/resolve/main/" + name] = {
                 200, content, {}, {}, name == "model.safetensors" ? sha256Of(content) : ""};
         }
-        hub->answers[std::string("/api/models/") + kRepository + "/tree/main"] = {200, writeJson(tree), {}, {}, {}};
+        hub->answers["/api/models/" + repository + "/tree/main"] = {200, writeJson(tree), {}, {}, {}};
     }
     LoopbackHub::Answer& answerOf(const std::string& name) {
         return hub->answers[std::string("/") + kRepository + "/resolve/main/" + name];
@@ -155,10 +155,11 @@ protected:
     }
 
     // Runs a download to its end; the states it went through.
-    std::vector<SpeechModelDownload::State> run(SpeechModelDownload& download) {
+    std::vector<SpeechModelDownload::State> run(SpeechModelDownload& download,
+                                                const std::string& repository = kRepository) {
         std::vector<SpeechModelDownload::State> seen;
         QObject::connect(&download, &SpeechModelDownload::stateChanged, [&] { seen.push_back(download.state()); });
-        EXPECT_TRUE(download.start(kRepository));
+        EXPECT_TRUE(download.start(repository));
         EXPECT_TRUE(test::waitUntil([&] { return !download.state().isBusy(); }, std::chrono::seconds(30)));
         QObject::disconnect(&download, &SpeechModelDownload::stateChanged, nullptr, nullptr);
         return seen;
@@ -257,6 +258,73 @@ TEST_F(SpeechModelDownloadTest, AnythingWrongLeavesNoModelAndSaysWhyInOneSentenc
         EXPECT_TRUE(nothingLeft());
         EXPECT_FALSE(install::isWhole(target()));
     }
+}
+
+TEST(SpeechModelDownloadErrors, AConnectionNeverMadeIsToldApartFromOneThatBrokeOff) {
+    struct Case {
+        QNetworkReply::NetworkError error;
+        SpeechModelProblem problem;
+    } cases[] = {
+        {QNetworkReply::ConnectionRefusedError, SpeechModelProblem::unreachable},
+        {QNetworkReply::HostNotFoundError, SpeechModelProblem::unreachable},
+        {QNetworkReply::ProxyConnectionRefusedError, SpeechModelProblem::unreachable},
+        {QNetworkReply::ProxyNotFoundError, SpeechModelProblem::unreachable},
+        {QNetworkReply::TemporaryNetworkFailureError, SpeechModelProblem::unreachable},
+        {QNetworkReply::NetworkSessionFailedError, SpeechModelProblem::unreachable},
+        {QNetworkReply::RemoteHostClosedError, SpeechModelProblem::connectionLost},
+        {QNetworkReply::TimeoutError, SpeechModelProblem::connectionLost},
+        {QNetworkReply::OperationCanceledError, SpeechModelProblem::connectionLost},
+        {QNetworkReply::UnknownNetworkError, SpeechModelProblem::connectionLost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.error));
+        EXPECT_EQ(SpeechModelDownload::problemOf(c.error), c.problem);
+    }
+    struct Named {
+        const char* address;
+        const char* name;
+    } names[] = {
+        {"https://huggingface.co", "huggingface.co"},
+        {"https://huggingface.co/api/models/x/tree/main", "huggingface.co"},
+        {"http://127.0.0.1:8123", "127.0.0.1:8123"},
+        {"https://me:secret@hub.example.org:8443/a", "hub.example.org:8443"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.address);
+        EXPECT_EQ(SpeechModelDownload::serverName(QUrl(QString::fromUtf8(n.address))), n.name);
+    }
+}
+
+TEST_F(SpeechModelDownloadTest, AHubNobodyListensAtIsNamedAsNotReached) {
+    // A port that was free a moment ago: nothing listens there now.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    SpeechModelDownload download(*access, state, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    run(download);
+    EXPECT_EQ(download.state().phase, Phase::failed);
+    EXPECT_EQ(download.state().sentence,
+              install::sentence(SpeechModelProblem::unreachable, "127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(nothingLeft());
+}
+
+TEST_F(SpeechModelDownloadTest, AHubThatHangsUpBeforeAnsweringLostTheConnection) {
+    // The connection is made, then closed before a byte of an answer.
+    QTcpServer rude;
+    ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&rude, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = rude.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->disconnectFromHost(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    SpeechModelDownload download(*access, state, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(rude.serverPort())));
+    run(download);
+    EXPECT_EQ(download.state().phase, Phase::failed);
+    EXPECT_EQ(download.state().sentence, install::sentence(SpeechModelProblem::connectionLost));
 }
 
 TEST_F(SpeechModelDownloadTest, ADiskThatTakesNoMoreSaysSo) {
@@ -419,6 +487,42 @@ TEST_F(SpeechModelDownloadTest, TheChoicesFollowTheDiskAndStoreWhatThePersonPick
         test::waitUntil([&] { return view().installed.empty() && !store->string(SpeechModelCatalog::kModelKey); }));
     EXPECT_FALSE(std::filesystem::exists(target()));
     EXPECT_EQ(view().inUse, "");
+}
+
+TEST_F(SpeechModelDownloadTest, ASecondModelFetchedIsOfferedWhileTheFirstStaysInUse) {
+    const std::string base = "openai/whisper-base";
+    const std::string tiny = "openai/whisper-tiny";
+    serveModel(base);
+    serveModel(tiny);
+    auto download = makeDownload();
+    auto store = DefaultsStore::inMemory();
+    LiveSpeechModelChoices choices(*download, *store);
+    auto view = [&] { return choices.view(); };
+
+    // The first one fetched hears at once: there is nothing to ask about.
+    run(*download, base);
+    ASSERT_TRUE(test::waitUntil([&] { return view().inUse == base; }, std::chrono::seconds(30)));
+    EXPECT_EQ(store->string(SpeechModelCatalog::kModelKey), base);
+    EXPECT_FALSE(view().offered);
+
+    // The second one is offered; the first still hears until the person says otherwise.
+    run(*download, tiny);
+    ASSERT_TRUE(test::waitUntil([&] { return view().installedModel(tiny) != nullptr; }, std::chrono::seconds(30)));
+    EXPECT_EQ(view().inUse, base);
+    EXPECT_EQ(view().offered, tiny);
+    choices.keepInUse();
+    EXPECT_FALSE(view().offered);
+    EXPECT_EQ(view().inUse, base);
+
+    // Asked again after fetching it anew, the person takes it.
+    choices.remove(tiny);
+    ASSERT_TRUE(test::waitUntil([&] { return view().installedModel(tiny) == nullptr; }));
+    run(*download, tiny);
+    ASSERT_TRUE(test::waitUntil([&] { return view().offered == tiny; }, std::chrono::seconds(30)));
+    choices.use(tiny);
+    ASSERT_TRUE(test::waitUntil([&] { return view().inUse == tiny; }));
+    EXPECT_FALSE(view().offered);
+    EXPECT_EQ(store->string(SpeechModelCatalog::kModelKey), tiny);
 }
 
 // The real hub (through this machine's cache): the smallest offered model, fetched as the program

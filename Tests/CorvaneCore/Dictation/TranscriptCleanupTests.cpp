@@ -115,8 +115,8 @@ TEST(TranscriptCleanup, LengthAllowance) {
 TEST(TranscriptCleanup, NoModelLines) {
     l10n::setUp("en");
     EXPECT_EQ(TC::noModelLine(ModelAvailability::needsOnDeviceModel()),
-              "Tidying up needs the local model, which is switched off on this computer. Until it's on, dictation "
-              "types your words as you said them.");
+              "Tidying up needs the local model, a model server on this computer. Set its address below; until "
+              "then, dictation types your words as you said them.");
     EXPECT_EQ(TC::noModelLine(ModelAvailability::deviceNotEligible()),
               "Tidying up needs the local model, which this computer can't run. Dictation still types your words as "
               "you said them.");

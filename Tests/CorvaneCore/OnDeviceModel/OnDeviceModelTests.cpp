@@ -73,7 +73,8 @@ TEST_F(OnDeviceModel, RowTable) {
     const Case cases[] = {
         {ModelAvailability::ready(), {std::nullopt, "On. " + purpose, std::nullopt, true}},
         {ModelAvailability::needsOnDeviceModel(),
-         {"switched off", purpose + " Turn it on in Settings, on the Voice page.", Button::openSystemSettings, false}},
+         {"no address set", purpose + " Set the local model's address in Settings, on the Voice page.",
+          Button::openSystemSettings, false}},
         {ModelAvailability::deviceNotEligible(),
          {"not on this computer", "This computer can't run it.", std::nullopt, false}},
         {ModelAvailability::modelNotReady(),

@@ -46,6 +46,45 @@ TEST(SpeechModelCatalog, TheOffersGoSmallestFirstAndIncludeTheDefault) {
     EXPECT_FALSE(SpeechModelCatalog::offer("openai/whisper-large"));
 }
 
+TEST(SpeechModelCatalog, TheFirstModelInstalledIsUsedAndAnotherIsOffered) {
+    using AfterInstall = SpeechModelCatalog::AfterInstall;
+    struct Case {
+        const char* inUseBefore;
+        const char* installed;
+        AfterInstall after;
+    } cases[] = {
+        {"", "openai/whisper-base", AfterInstall::use},
+        {"", "openai/whisper-tiny", AfterInstall::use},
+        {"openai/whisper-base", "openai/whisper-tiny", AfterInstall::ask},
+        {"openai/whisper-tiny", "openai/whisper-small", AfterInstall::ask},
+        {"/home/me/models/whisper-large", "openai/whisper-tiny", AfterInstall::ask},
+        {"openai/whisper-tiny", "openai/whisper-tiny", AfterInstall::nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.inUseBefore) + " then " + c.installed);
+        EXPECT_EQ(SpeechModelCatalog::afterInstall(c.inUseBefore, c.installed), c.after);
+    }
+}
+
+TEST(SpeechModelCatalog, TheRowsNameWhatHearsThem) {
+    struct Case {
+        const char* inUse;
+        const char* line;
+    } cases[] = {
+        {"openai/whisper-tiny", "Heard by Whisper Tiny"},
+        {"openai/whisper-base", "Heard by Whisper Base"},
+        {"openai/whisper-small", "Heard by Whisper Small"},
+        {"distil-whisper/distil-small.en", "Heard by distil-whisper/distil-small.en"},
+        {"/home/me/models/whisper-large", "Heard by the Whisper model in “whisper-large”"},
+        {"/home/me/models/whisper-large/", "Heard by the Whisper model in “whisper-large”"},
+        {"", "Heard by PocketSphinx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inUse);
+        EXPECT_EQ(SpeechModelCatalog::heardBy(c.inUse), c.line);
+    }
+}
+
 TEST(SpeechModelCatalog, SizesReadInMegabytesAndGigabytes) {
     struct Case {
         int64_t bytes;

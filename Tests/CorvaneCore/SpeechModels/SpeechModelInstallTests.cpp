@@ -168,15 +168,19 @@ TEST(SpeechModelFileCheck, TheBytesMustBeTheFileListed) {
 TEST(SpeechModelSentences, EachProblemHasItsOwnSentence) {
     std::set<std::string> sentences;
     for (auto problem :
-         {SpeechModelProblem::connectionLost, SpeechModelProblem::serverError, SpeechModelProblem::notOffered,
-          SpeechModelProblem::listUnreadable, SpeechModelProblem::wrongSize, SpeechModelProblem::wrongDigest,
-          SpeechModelProblem::diskFull, SpeechModelProblem::cannotWrite, SpeechModelProblem::notAModelFolder,
-          SpeechModelProblem::insecureServer}) {
+         {SpeechModelProblem::connectionLost, SpeechModelProblem::unreachable, SpeechModelProblem::serverError,
+          SpeechModelProblem::notOffered, SpeechModelProblem::listUnreadable, SpeechModelProblem::wrongSize,
+          SpeechModelProblem::wrongDigest, SpeechModelProblem::diskFull, SpeechModelProblem::cannotWrite,
+          SpeechModelProblem::notAModelFolder, SpeechModelProblem::insecureServer}) {
         auto text = install::sentence(problem);
         EXPECT_EQ(text.back(), '.');
         sentences.insert(text);
     }
-    EXPECT_EQ(sentences.size(), 10U);
+    EXPECT_EQ(sentences.size(), 11U);
+    // A server never reached is named, so the person can tell which address to check.
+    EXPECT_EQ(install::sentence(SpeechModelProblem::unreachable, "huggingface.co"),
+              "The model server at huggingface.co couldn't be reached, so nothing was downloaded. Check the network "
+              "connection and try again.");
     EXPECT_EQ(install::writeProblem(ENOSPC), SpeechModelProblem::diskFull);
     EXPECT_EQ(install::writeProblem(EDQUOT), SpeechModelProblem::diskFull);
     EXPECT_EQ(install::writeProblem(EFBIG), SpeechModelProblem::diskFull);

@@ -116,6 +116,9 @@ public:
     // False when the page carries no row of that setting.
     bool scrollToAnchor(SettingsAnchor anchor, bool animated);
     bool isScrolling() const;
+    // A reveal landed on `anchor` in the shown window: a page whose setting is a field to type in
+    // gives it the keyboard here. Nothing by default.
+    virtual void landedOn(SettingsAnchor anchor) { (void)anchor; }
 
     // The controls Tab visits, in reading order: the header's, then each row's from the top (the
     // more-options button before its own rows). The page keeps the window's focus chain in it.

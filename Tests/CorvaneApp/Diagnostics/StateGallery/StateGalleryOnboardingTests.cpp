@@ -110,7 +110,7 @@ TEST_F(GalleryOnboardingTest, TheDrawingsShowTheirCannedInputs) {
         const char* shown;
     };
     const Case cases[] = {
-        {"O12", "Agents are off."}, {"O14a", "switched off"}, {"O14b", "not on this computer"},
+        {"O12", "Agents are off."}, {"O14a", "no address set"}, {"O14b", "not on this computer"},
         {"O21a", "1 of 3"},         {"O21c", "3 of 3"},
     };
     for (const Case& c : cases) {

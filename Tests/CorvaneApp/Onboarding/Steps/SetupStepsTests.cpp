@@ -62,6 +62,7 @@ public:
     void cancel() override { asked.push_back("cancel"); }
     void remove(const std::string&) override {}
     void use(const std::string&) override {}
+    void keepInUse() override {}
     void useFolder(const std::filesystem::path&) override {}
     void stopUsingFolder() override {}
     void follow(QObject* context, std::function<void()> changed) override {

@@ -31,6 +31,7 @@
 #include "MeetingStore/OnlineNotesRoute.hpp"
 #include "OnDeviceModel/LocalModelAddress.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "SpeechModels/SpeechModelCatalog.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -131,6 +132,11 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
     if (services_.speechModels) {
         speechModels_ = new SpeechModelRows(*services_.speechModels, services_.pickModelFolder);
         addRow(speechModels_);
+        // The dictation and call-notes rows name the model that hears them: redrawn when it changes,
+        // not on every step of a download.
+        services_.speechModels->follow(this, [this] {
+            if (heardBy() != shownHeardBy_) scheduleSync();
+        });
     }
     addMore(more_);
     knownWords_ = new KnownWordsRow(services_.defaults, std::move(knownWords));
@@ -146,6 +152,14 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
             // The hold key follows a permission that changed while the page is open.
             if (services_.dictation) services_.dictation->applyHotkey();
             scheduleSync();
+        });
+    // Sent to the local model's address (from setup, the calls page or a search), the person lands
+    // in the field itself, not on the row: the address is what they came to type.
+    if (services_.settings)
+        connect(services_.settings, &SettingsModel::revealRequestChanged, this, [this] {
+            const auto& request = services_.settings->revealRequest();
+            if (request && request->anchor == SettingsAnchor::localModel)
+                QTimer::singleShot(0, this, [this] { showAddress(); });
         });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
         if (keepScroll_ && !isScrolling()) verticalScrollBar()->setValue(std::min(*keepScroll_, maximum));
@@ -170,6 +184,11 @@ DictationPane::~DictationPane() {
 
 std::string DictationPane::displayLocale() const {
     return services_.displayLocale.empty() ? l10n::currentLanguage() : services_.displayLocale;
+}
+
+std::optional<std::string> DictationPane::heardBy() const {
+    if (!services_.speechModels) return std::nullopt;
+    return SpeechModelCatalog::heardBy(services_.speechModels->view().inUse);
 }
 
 void DictationPane::scheduleSync() {
@@ -198,6 +217,7 @@ void DictationPane::sync() {
     main_->setMinimumHeight(main_->height());
     more_->setMinimumHeight(more_->isVisible() ? more_->height() : 0);
     const VoicePageState state = services_.dictation->state();
+    shownHeardBy_ = heardBy();
     // Hiding the focused control's row would hand the keyboard down the window's chain (to the
     // window's first control, far above): the page holds it while its rows are made anew.
     if (focused && isAncestorOf(focused) && !knownWords_->isAncestorOf(focused) && !address_->isAncestorOf(focused))
@@ -280,7 +300,7 @@ void DictationPane::buildMain(QVBoxLayout* rows, const VoicePageState& state) {
     holdKeyMenu_->menu()->addSeparator();
     QAction* off = holdKeyMenu_->addChoice(qs(l10n::tr("Off")), !checked.has_value());
     connect(off, &QAction::triggered, this, [pick] { pick(std::nullopt); });
-    auto* keyRow = titledRow(l10n::tr("Hold to dictate"), std::nullopt, holdKeyMenu_);
+    auto* keyRow = titledRow(l10n::tr("Hold to dictate"), shownHeardBy_, holdKeyMenu_);
     rows->addWidget(keyRow);
     registerAnchor(SettingsAnchor::holdToDictate, keyRow);
 
@@ -324,8 +344,12 @@ void DictationPane::buildMain(QVBoxLayout* rows, const VoicePageState& state) {
     const auto follows = VoicePageRules::tidyFollow(state.cleanupAvailability, state.cleansTranscript);
     if (follows.kind == VoicePageRules::TidyFollow::Kind::needsModelRow) {
         QWidget* trailing = nullptr;
-        if (follows.opensSettings)
-            trailing = actionButton(l10n::tr("Open Settings"), false, this, [this] { showAddress(); });
+        if (follows.opensSettings) {
+            // Nothing here switches on: the person types an address, and the button takes them there.
+            auto* set = actionButton(l10n::tr("Set the Address"), false, this, [this] { showAddress(); });
+            set->setAccessibleName(qs(l10n::tr("Set the local model's address")));
+            trailing = set;
+        }
         needsModel_ = titledRow(l10n::tr("Needs the local model"), follows.text, trailing);
         rows->addWidget(needsModel_);
     } else if (follows.kind == VoicePageRules::TidyFollow::Kind::card) {
@@ -353,8 +377,9 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
                                                     storedOptionalBool(defaults, OnlineNotesSetting::defaultsKey));
     const NotesPlace place = VoicePageRules::notesPlace(online, state.cleanupAvailability, state.modelAddressIsLocal);
 
-    auto* callNotes =
-        new LookToggleRow(qs(l10n::tr("Call notes")), qs(VoicePageRules::callNotesSubtitle(place)), callNotesOn);
+    std::string callNotesLine = VoicePageRules::callNotesSubtitle(place);
+    if (shownHeardBy_) callNotesLine += " · " + *shownHeardBy_;
+    auto* callNotes = new LookToggleRow(qs(l10n::tr("Call notes")), qs(callNotesLine), callNotesOn);
     callNotes->setAccessibleName(callNotes->title());
     connect(callNotes, &LookToggleRow::toggled, this, [this](bool on) {
         setStoredBool(kCallNotesKey, on);
@@ -633,8 +658,19 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
         addressStatus_ = new LookStatus(status->ok, qs(status->text), addressTrailing_);
         static_cast<QHBoxLayout*>(addressTrailing_->layout())->insertWidget(0, addressStatus_, 0, Qt::AlignVCenter);
     }
-    // The field is heard with what is said beside it.
-    if (!addressRefused_) addressField_->setAccessibleDescription(status ? qs(status->text) : QString());
+    // Once the server answers, the line under the address names the model it will use; a refusal
+    // takes that line while it stands.
+    const auto serverLine = VoicePageRules::serverModelLine(state.serverModel, state.modelAvailability);
+    if (!addressRefused_) {
+        address_->subtitleLabel()->setText(serverLine ? qs(*serverLine) : QString());
+        address_->subtitleLabel()->setVisible(serverLine.has_value());
+    }
+    // The field is heard with what is said beside and under it.
+    if (!addressRefused_) {
+        QString said = status ? qs(status->text) : QString();
+        if (serverLine) said += (said.isEmpty() ? QString() : QStringLiteral(". ")) + qs(*serverLine);
+        addressField_->setAccessibleDescription(said);
+    }
     rows->addWidget(address_);
     address_->show();
     registerAnchor(SettingsAnchor::localModel, address_);
@@ -736,14 +772,28 @@ void DictationPane::openPastCalls() {
 }
 
 void DictationPane::showAddress() {
-    if (services_.settings)
-        services_.settings->reveal(SettingsAnchor::localModel);
-    else {
-        setMoreOptionsOpen(true);
-        scrollToAnchor(SettingsAnchor::localModel, false);
-    }
+    // The button stands on this page, so the field is opened and brought into view here: a reveal
+    // through the settings would scroll before the opened part has its height, and land on its
+    // "More options" far above the field.
     setMoreOptionsOpen(true);
+    keepScroll_.reset();
+    ++keepSerial_;
     addressField_->setFocus(Qt::OtherFocusReason);
+    bringAddressIntoView();
+    // The opened rows take their heights over a few passes (wrapped lines): once more after them.
+    QTimer::singleShot(0, this, [this] { bringAddressIntoView(); });
+}
+
+void DictationPane::landedOn(SettingsAnchor anchor) {
+    // The window cleared the keyboard as it opened; the landing comes after that.
+    if (anchor == SettingsAnchor::localModel) showAddress();
+}
+
+void DictationPane::bringAddressIntoView() {
+    widget()->adjustSize();
+    if (widget()->layout()) widget()->layout()->activate();
+    if (more_->layout()) more_->layout()->activate();
+    ensureWidgetVisible(addressField_, 16, 48);
 }
 
 void DictationPane::requestInputMonitoring() {

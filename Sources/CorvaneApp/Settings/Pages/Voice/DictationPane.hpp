@@ -89,8 +89,12 @@ public:
     // The page's actions.
     void editInstructions();
     void openPastCalls();
-    // "Open Settings" of the tidy-up row: shows the address row and puts the keyboard in its field.
+    // "Set the Address" of the tidy-up row: shows the address row and puts the keyboard in its field.
     void showAddress();
+    // The window landed a reveal here: the local model's lands in its address field.
+    void landedOn(SettingsAnchor anchor) override;
+    // Scrolls the page so that the address field shows whole, with a margin around it.
+    void bringAddressIntoView();
     void requestInputMonitoring();
     void requestAccessibility();
     void requestMicrophone();
@@ -142,7 +146,10 @@ private:
     bool triedRequesting_ = false;
     bool triedAccessibility_ = false;
     bool triedMicrophone_ = false;
-    QString lastFocused_;            // the accessible name of the page's control that last had the keyboard
+    QString lastFocused_;  // the accessible name of the page's control that last had the keyboard
+    // "Heard by …" as the rows show it; none without the speech models.
+    std::optional<std::string> heardBy() const;
+    std::optional<std::string> shownHeardBy_;
     std::optional<int> keepScroll_;  // the place to stay at while rebuilt rows settle
     int keepSerial_ = 0;
     bool syncPending_ = false;

@@ -45,6 +45,7 @@ VoicePageState DictationVoiceLink::state() const {
         state.modelAddress.empty() || (LocalModelAddress::usable(state.modelAddress) &&
                                        LocalModelServer::isLoopback(QUrl(QString::fromStdString(state.modelAddress))));
     state.modelAvailability = local_.availability();
+    if (state.modelAvailability.isReady()) state.serverModel = local_.modelName();
     return state;
 }
 

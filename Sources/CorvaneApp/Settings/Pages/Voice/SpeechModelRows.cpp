@@ -40,6 +40,12 @@ std::string percentOf(const SpeechModelDownload::State& state) {
     return l10n::tr("Downloading… %lld%%", {static_cast<long long>(state.fraction() * 100)});
 }
 
+// A model as the question names it: an offer by its title, anything else as what hears with it.
+std::string shortName(const std::string& model) {
+    if (auto offered = SpeechModelCatalog::offer(model)) return offered->title;
+    return SpeechModelCatalog::hearerName(model);
+}
+
 // The view without the bytes so far: when only those change, the rows stay.
 SpeechModelChoices::View withoutProgress(SpeechModelChoices::View view) {
     view.download.done = 0;
@@ -89,6 +95,7 @@ void SpeechModelRows::sync() {
             if (row->isAncestorOf(focused)) focusedRow = repository;
         if (folderRow_ && folderRow_->isAncestorOf(focused)) focusedRow = std::string();
     }
+    const bool newlyOffered = view.offered && (!shown_ || shown_->offered != view.offered);
     build(view);
     shown_ = view;
     // Shown at once rather than on the next turn, so that the keyboard can go back and the new
@@ -97,6 +104,12 @@ void SpeechModelRows::sync() {
         for (int i = 0; i < rows_->count(); ++i)
             if (QWidget* row = rows_->itemAt(i)->widget()) row->show();
     if (focusedName.isEmpty()) return;
+    // The person was at these rows when the question came: the keyboard goes to its answer.
+    if (newlyOffered && offerRow_)
+        if (auto* answer = offerRow_->findChild<QAbstractButton*>()) {
+            answer->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     auto takes = [](QWidget* widget) {
         return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
     };
@@ -179,7 +192,23 @@ void SpeechModelRows::build(const SpeechModelChoices::View& view) {
     modelRows_.clear();
     bar_ = nullptr;
     progressLine_ = nullptr;
+    offerRow_ = nullptr;
     rows_->addWidget(new LookGroupLabel(qs(l10n::tr("Speech model"))));
+    if (view.offered) {
+        const std::string offered = shortName(*view.offered);
+        const std::string kept = shortName(view.inUse);
+        auto* take = button(l10n::tr("Use %@", {offered}), l10n::tr("Use %@ instead of %@", {offered, kept}), true);
+        connect(take, &QAbstractButton::clicked, this, [this, model = *view.offered] { choices_.use(model); });
+        auto* keep = button(l10n::tr("Keep %@", {kept}), l10n::tr("Keep %@ in use", {kept}), false);
+        connect(keep, &QAbstractButton::clicked, this, [this] { choices_.keepInUse(); });
+        const std::string question = l10n::tr("Use %@ instead of %@?", {offered, kept});
+        offerRow_ = new LookRow(
+            qs(question),
+            qs(l10n::tr("%@ is downloaded. %@ hears dictation and call notes until you choose.", {offered, kept})),
+            buttons({take, keep}));
+        offerRow_->setAccessibleName(qs(question));
+        rows_->addWidget(offerRow_);
+    }
     for (const auto& offer : SpeechModelCatalog::offers()) {
         std::string title = l10n::tr("%@ · %@", {offer.title, SpeechModelCatalog::sizeText(offer.downloadBytes)});
         QWidget* trailing = trailingFor(view, offer.repository, offer.title);

@@ -32,6 +32,8 @@ public:
     // The row of an offered model, by repository, and the folder row, as drawn now.
     LookRow* modelRow(const std::string& repository) const;
     LookRow* folderRow() const { return folderRow_; }
+    // The question whether to hear with a model just fetched; none while nothing is offered.
+    LookRow* offerRow() const { return offerRow_; }
     // The folder dialog as the page opens it.
     static std::optional<std::filesystem::path> askForFolder(QWidget* parent);
 
@@ -50,6 +52,7 @@ private:
     std::optional<SpeechModelChoices::View> shown_;
     std::map<std::string, LookRow*> modelRows_;
     LookRow* folderRow_ = nullptr;
+    LookRow* offerRow_ = nullptr;
     RecordingProgressBar* bar_ = nullptr;
     LookText* progressLine_ = nullptr;
 };

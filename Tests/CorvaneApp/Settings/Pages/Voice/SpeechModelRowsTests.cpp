@@ -33,6 +33,7 @@ public:
     void cancel() override { asked.push_back("cancel"); }
     void remove(const std::string& repository) override { asked.push_back("remove " + repository); }
     void use(const std::string& repository) override { asked.push_back("use " + repository); }
+    void keepInUse() override { asked.push_back("keep"); }
     void useFolder(const std::filesystem::path& folder) override { asked.push_back("folder " + folder.string()); }
     void stopUsingFolder() override { asked.push_back("stop folder"); }
     void follow(QObject* context, std::function<void()> changed) override {
@@ -184,6 +185,46 @@ TEST_F(SpeechModelRowsTest, AnInstalledModelNamesItsSizeAndLanguagesAndCanBeUsed
     auto* download = buttonNamed(shown.get(), "Download Base, 294 MB");
     ASSERT_NE(download, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), download);
+}
+
+TEST_F(SpeechModelRowsTest, AModelFetchedBesideTheOneInUseIsOfferedWithTwoAnswersOnTheKeyboard) {
+    auto shown = rows();
+    choices.edit([](SpeechModelChoices::View& view) {
+        view.installed = {{"openai/whisper-base", 290000000, 99}};
+        view.chosenModel = view.inUse = "openai/whisper-base";
+        view.download = {Phase::fetching, "openai/whisper-tiny", 31000000, 155151741, {}};
+    });
+    EXPECT_EQ(shown->offerRow(), nullptr);
+    auto* cancel = buttonNamed(shown.get(), "Cancel the download of Tiny");
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+
+    // Tiny arrives while Base hears: the question comes with the keyboard on its first answer.
+    choices.edit([](SpeechModelChoices::View& view) {
+        view.download = {};
+        view.installed.push_back({"openai/whisper-tiny", 151100000, 99});
+        view.offered = "openai/whisper-tiny";
+    });
+    ASSERT_NE(shown->offerRow(), nullptr);
+    EXPECT_EQ(shown->offerRow()->title().toStdString(), "Use Tiny instead of Base?");
+    EXPECT_EQ(shown->offerRow()->subtitle()->toStdString(),
+              "Tiny is downloaded. Base hears dictation and call notes until you choose.");
+    auto* take = buttonNamed(shown.get(), "Use Tiny instead of Base");
+    auto* keep = buttonNamed(shown.get(), "Keep Base in use");
+    ASSERT_NE(take, nullptr);
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(take->text().toStdString(), "Use Tiny");
+    EXPECT_EQ(keep->text().toStdString(), "Keep Base");
+    EXPECT_EQ(QApplication::focusWidget(), take);
+    QTest::keyClick(take, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), keep);
+    QTest::keyClick(keep, Qt::Key_Space);
+    QTest::keyClick(take, Qt::Key_Space);
+    EXPECT_EQ(choices.asked, (std::vector<std::string>{"keep", "use openai/whisper-tiny"}));
+
+    choices.edit([](SpeechModelChoices::View& view) { view.offered.reset(); });
+    EXPECT_EQ(shown->offerRow(), nullptr);
 }
 
 TEST_F(SpeechModelRowsTest, AFolderIsChosenThroughThePickerAndARefusalIsShown) {

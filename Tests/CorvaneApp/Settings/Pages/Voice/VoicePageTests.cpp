@@ -263,12 +263,96 @@ TEST_F(VoicePageTest, WithoutAnAddressTheTidyUpRowOpensTheAddressField) {
     EXPECT_FALSE(shown->moreOptionsOpen());
     auto buttons = shown->needsModelRow()->findChildren<LookButton*>();
     ASSERT_EQ(buttons.size(), 1u);
-    EXPECT_EQ(buttons[0]->text().toStdString(), "Open Settings");
+    EXPECT_EQ(buttons[0]->text().toStdString(), "Set the Address");
+    EXPECT_EQ(buttons[0]->accessibleName().toStdString(), "Set the local model's address");
     shown->activateWindow();
     buttons[0]->click();
     EXPECT_TRUE(shown->moreOptionsOpen());
     EXPECT_TRUE(waitUntil([&] { return shown->addressField()->hasFocus(); }));
     EXPECT_EQ(shown->addressStatus(), nullptr);
+}
+
+TEST_F(VoicePageTest, TheAddressButtonPutsTheKeyboardInTheFieldAndTheFieldInView) {
+    models_.edit([](VoicePageState& state) {
+        state.cleanupAvailability = ModelAvailability::needsOnDeviceModel();
+        state.modelAvailability = ModelAvailability::needsOnDeviceModel();
+    });
+    for (const int height : {420, 640}) {
+        SCOPED_TRACE(height);
+        auto shown = page();
+        shown->resize(620, height);
+        shown->activateWindow();
+        settle();
+        ASSERT_NE(shown->needsModelRow(), nullptr);
+        shown->ensureWidgetVisible(shown->needsModelRow());
+        auto* set = shown->needsModelRow()->findChild<LookButton*>();
+        ASSERT_NE(set, nullptr);
+        // By the keyboard, as a person without a pointer reaches it.
+        set->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(set, Qt::Key_Space);
+        QLineEdit* field = shown->addressField();
+        auto fieldShowsWhole = [&] {
+            const QRect place(field->mapTo(shown->viewport(), QPoint(0, 0)), field->size());
+            return shown->viewport()->rect().contains(place);
+        };
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus() && fieldShowsWhole(); }));
+        // It stays there once the opened rows have settled.
+        settle();
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(fieldShowsWhole());
+        if (height == 420) {
+            save(shown.get(), "voice-page-address-field.png", 1);
+            save(shown.get(), "voice-page-address-field@2x.png", 2);
+        }
+    }
+}
+
+TEST_F(VoicePageTest, ARevealOfTheLocalModelPutsTheKeyboardInTheAddressField) {
+    SettingsModel settings;
+    auto shown = page(std::nullopt, &settings);
+    shown->resize(620, 480);
+    shown->activateWindow();
+    settle();
+    EXPECT_FALSE(shown->moreOptionsOpen());
+    settings.reveal(SettingsAnchor::localModel);
+    QLineEdit* field = shown->addressField();
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect place(field->mapTo(shown->viewport(), QPoint(0, 0)), field->size());
+        return field->hasFocus() && shown->viewport()->rect().contains(place);
+    }));
+    EXPECT_TRUE(shown->moreOptionsOpen());
+}
+
+TEST_F(VoicePageTest, AnAnsweringServerIsNamedUnderTheAddress) {
+    models_.edit([](VoicePageState& state) {
+        state.cleanupAvailability = ModelAvailability::ready();
+        state.modelAvailability = ModelAvailability::ready();
+        state.modelAddress = "http://127.0.0.1:8080";
+        state.serverModel = "/models/Qwen2.5-3B-Instruct-Q4_K_M.gguf";
+    });
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    settle();
+    ASSERT_NE(shown->addressStatus(), nullptr);
+    EXPECT_TRUE(shown->addressStatus()->ok());
+    bool named = false;
+    for (auto* text : shown->findChildren<LookText*>())
+        named = named || (text->isVisibleTo(shown.get()) &&
+                          text->text() == QStringLiteral("Uses Qwen2.5-3B-Instruct-Q4_K_M, the model the server has "
+                                                         "loaded."));
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(shown->addressField()->accessibleDescription().contains(QStringLiteral("Qwen2.5-3B-Instruct-Q4_K_M")));
+    shown->ensureWidgetVisible(shown->addressField());
+    save(shown.get(), "voice-page-server-model.png", 1);
+    save(shown.get(), "voice-page-server-model@2x.png", 2);
+    // Once the server stops answering, the name goes.
+    models_.edit([](VoicePageState& state) {
+        state.modelAvailability = ModelAvailability::unknown("refused");
+        state.serverModel.clear();
+    });
+    ASSERT_TRUE(waitUntil([&] { return shown->addressStatus() && !shown->addressStatus()->ok(); }));
+    for (auto* text : shown->findChildren<LookText*>())
+        EXPECT_FALSE(text->isVisibleTo(shown.get()) && text->text().startsWith(QStringLiteral("Uses ")));
 }
 
 TEST_F(VoicePageTest, TheAddressIsStoredWhenEditingEndsAndEmptyRemovesIt) {
@@ -664,6 +748,59 @@ TEST_F(VoicePageTest, TheSpeechModelsStandOnThePageAndTheKeyboardReachesThem) {
     shown->ensureWidgetVisible(shown->speechModelRows());
     save(shown.get(), "voice-page-speech-models.png", 1);
     save(shown.get(), "voice-page-speech-models@2x.png", 2);
+}
+
+TEST_F(VoicePageTest, AModelFetchedBesideTheOneInUseIsAskedAboutOnThePage) {
+    SpeechModelChoices::View view;
+    view.installed = {{"openai/whisper-base", 290000000, 99}, {"openai/whisper-tiny", 151100000, 99}};
+    view.chosenModel = view.inUse = "openai/whisper-base";
+    view.offered = "openai/whisper-tiny";
+    CannedSpeechModelChoices choices(view);
+    auto shown = page(std::vector<std::string>{}, nullptr, &choices);
+    ASSERT_NE(shown->speechModelRows()->offerRow(), nullptr);
+    auto order = shown->focusOrder();
+    for (const char* name : {"Use Tiny instead of Base", "Keep Base in use"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::any_of(order.begin(), order.end(),
+                                [&](QWidget* widget) { return widget->accessibleName().toStdString() == name; }));
+    }
+    shown->resize(620, 1900);
+    shown->ensureWidgetVisible(shown->speechModelRows());
+    save(shown.get(), "voice-page-model-offer.png", 1);
+    save(shown.get(), "voice-page-model-offer@2x.png", 2);
+}
+
+TEST_F(VoicePageTest, TheDictationAndCallNotesRowsNameTheModelThatHearsThem) {
+    struct Case {
+        const char* inUse;
+        const char* line;
+    } cases[] = {
+        {"openai/whisper-tiny", "Heard by Whisper Tiny"},
+        {"openai/whisper-base", "Heard by Whisper Base"},
+        {"/models/whisper-medium", "Heard by the Whisper model in “whisper-medium”"},
+        {"", "Heard by PocketSphinx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inUse);
+        SpeechModelChoices::View view;
+        view.inUse = c.inUse;
+        CannedSpeechModelChoices choices(view);
+        auto shown = page(std::vector<std::string>{}, nullptr, &choices);
+        std::optional<QString> dictation;
+        std::optional<QString> callNotes;
+        for (auto* row : shown->findChildren<LookRow*>()) {
+            if (row->title() == QStringLiteral("Hold to dictate")) dictation = row->subtitle();
+            if (row->title() == QStringLiteral("Call notes")) callNotes = row->subtitle();
+        }
+        ASSERT_TRUE(dictation && callNotes);
+        EXPECT_EQ(dictation->toStdString(), c.line);
+        EXPECT_TRUE(callNotes->endsWith(QStringLiteral(" · ") + QString::fromUtf8(c.line))) << callNotes->toStdString();
+        if (std::string(c.inUse) == "openai/whisper-tiny") {
+            shown->resize(620, 900);
+            save(shown.get(), "voice-page-heard-by.png", 1);
+            save(shown.get(), "voice-page-heard-by@2x.png", 2);
+        }
+    }
 }
 
 TEST_F(VoicePageTest, PicturesAtTwoTextScales) {

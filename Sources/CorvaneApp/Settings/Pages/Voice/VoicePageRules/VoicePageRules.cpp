@@ -122,6 +122,16 @@ std::optional<ModelStatus> modelStatus(std::string_view address, bool isLocal, c
     return ModelStatus{false, tr("Not answering")};
 }
 
+std::optional<std::string> serverModelLine(std::string_view serverModel, const ModelAvailability& availability) {
+    if (!availability.isReady()) return std::nullopt;
+    std::string name = text::trimmedSpaces(serverModel);
+    if (auto slash = name.find_last_of("/\\"); slash != std::string::npos && slash + 1 < name.size())
+        name = name.substr(slash + 1);
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".gguf") == 0) name.resize(name.size() - 5);
+    if (name.empty()) return std::nullopt;
+    return tr("Uses %@, the model the server has loaded.", {name});
+}
+
 std::optional<std::string> storedAddress(std::string_view typed) {
     std::string trimmed = text::trimmedSpaces(typed);
     if (trimmed.empty()) return std::nullopt;

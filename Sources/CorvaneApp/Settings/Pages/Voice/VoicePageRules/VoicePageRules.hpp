@@ -44,6 +44,8 @@ struct VoicePageState {
     std::string modelAddress;
     bool modelAddressIsLocal = true;  // it names this computer
     ModelAvailability modelAvailability = ModelAvailability::needsOnDeviceModel();
+    // The model the server listed first, as its /v1/models answer names it; empty until it answers.
+    std::string serverModel;
 
     bool operator==(const VoicePageState&) const = default;
 };
@@ -98,7 +100,7 @@ struct TidyFollow {
     enum class Kind { nothing, needsModelRow, card };
     Kind kind = Kind::nothing;
     std::string text;            // the row's subtitle or the card's sentence
-    bool opensSettings = false;  // the row's "Open Settings", which shows this page's address row
+    bool opensSettings = false;  // the row's "Set the Address", which shows this page's address field
     bool operator==(const TidyFollow&) const = default;
 };
 TidyFollow tidyFollow(const ModelAvailability& availability, bool cleansTranscript);
@@ -116,6 +118,10 @@ struct ModelStatus {
     bool operator==(const ModelStatus&) const = default;
 };
 std::optional<ModelStatus> modelStatus(std::string_view address, bool isLocal, const ModelAvailability& availability);
+// The line under the address once the server answers, naming the model it will use; none while it
+// doesn't answer or names none. A file path of a model (as llama.cpp's server lists it) reads by its
+// file name.
+std::optional<std::string> serverModelLine(std::string_view serverModel, const ModelAvailability& availability);
 // What editing the field stores: the trimmed text, or none (the key is removed) when empty.
 std::optional<std::string> storedAddress(std::string_view typed);
 

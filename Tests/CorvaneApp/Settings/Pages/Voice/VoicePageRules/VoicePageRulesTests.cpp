@@ -144,6 +144,27 @@ TEST_F(VoicePageRulesTest, TheAddressStatusSaysWhatTheLayerFound) {
     EXPECT_EQ(storedAddress("   "), std::nullopt);
 }
 
+TEST_F(VoicePageRulesTest, AnAnsweringServerIsNamedByTheModelItListed) {
+    struct Case {
+        const char* listed;
+        ModelAvailability availability;
+        std::optional<std::string> line;
+    } cases[] = {
+        {"llama-3.2-3b-instruct", ModelAvailability::ready(),
+         "Uses llama-3.2-3b-instruct, the model the server has loaded."},
+        {"/models/Qwen2.5-3B-Instruct-Q4_K_M.gguf", ModelAvailability::ready(),
+         "Uses Qwen2.5-3B-Instruct-Q4_K_M, the model the server has loaded."},
+        {"qwen2.5:3b", ModelAvailability::ready(), "Uses qwen2.5:3b, the model the server has loaded."},
+        {"", ModelAvailability::ready(), std::nullopt},
+        {"llama-3.2-3b-instruct", ModelAvailability::modelNotReady(), std::nullopt},
+        {"llama-3.2-3b-instruct", ModelAvailability::unknown("refused"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.listed) + " " + std::string(c.availability.name()));
+        EXPECT_EQ(serverModelLine(c.listed, c.availability), c.line);
+    }
+}
+
 TEST_F(VoicePageRulesTest, NotesAreNotWrittenHereByAServerOffThisComputer) {
     const CallNotesOffers::Online offline{};
     for (const auto& availability : {ModelAvailability::ready(), ModelAvailability::unknown("off")}) {
