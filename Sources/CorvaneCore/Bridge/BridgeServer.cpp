@@ -25,6 +25,26 @@ std::string deniedLabel(const PermissionRequest& request) {
     return request.summary;
 }
 
+// The patterns of an automatic decision's line, looked up in the catalogue once per language and
+// socket thread rather than on every call a rule settles.
+struct DecisionTexts {
+    unsigned long generation = 0;
+    bool made = false;
+    std::string approved;
+    std::string denied;
+};
+const DecisionTexts& decisionTexts() {
+    thread_local DecisionTexts texts;
+    const unsigned long now = l10n::generation();
+    if (!texts.made || texts.generation != now) {
+        texts.approved = l10n::tr("Auto-approved · %@");
+        texts.denied = l10n::tr("Auto-denied · %@");
+        texts.generation = now;
+        texts.made = true;
+    }
+    return texts;
+}
+
 // Where the agent runs, published in front of what it did (one number before `first`), when the
 // hook call tells a process or a terminal device.
 std::optional<AgentEvent> jumpTargetBefore(const AgentEvent& first, const HookPayload& payload) {
@@ -259,8 +279,9 @@ BridgeServer::Impl::Call BridgeServer::Impl::prepare(const HookPayload& payload,
     }
 
     // The person sees what the policy did in place of the request, under the request's own number and time.
-    std::string activity = allow ? l10n::tr("Auto-approved · %@", {allowedLabel(request)})
-                                 : l10n::tr("Auto-denied · %@", {deniedLabel(request)});
+    const DecisionTexts& texts = decisionTexts();
+    std::string activity = allow ? l10n::format(texts.approved, {allowedLabel(request)})
+                                 : l10n::format(texts.denied, {deniedLabel(request)});
     // An allow comes only after the risk floor found nothing; a deny rule comes before it.
     GateRecord record =
         GateRecord::from(request, allow ? GateOutcome::autoAllowed : GateOutcome::autoDenied, payload.source,

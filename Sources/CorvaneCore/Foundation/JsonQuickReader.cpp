@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace corvane {
@@ -22,7 +23,127 @@ public:
         return at_ == end_;  // anything after the value: the parser says what
     }
 
+    // An object's members picked by name (see pickJsonMembersQuickly): the same grammar and the
+    // same checks as document(), with the members nobody asked for read but never built.
+    bool members(std::span<const std::string_view> keys, std::span<nlohmann::json> picked) {
+        skipSpace();
+        if (at_ == end_ || *at_ != '{') return false;
+        constexpr size_t depth = 1;
+        if (depth > depthLimit_) return false;
+        ++at_;
+        skipSpace();
+        if (at_ < end_ && *at_ == '}') {
+            ++at_;
+        } else {
+            std::string key;
+            for (;;) {
+                if (at_ == end_ || *at_ != '"') return false;
+                key.clear();
+                if (!string(key)) return false;
+                skipSpace();
+                if (at_ == end_ || *at_ != ':') return false;
+                ++at_;
+                skipSpace();
+                size_t index = 0;
+                while (index < keys.size() && keys[index] != key) ++index;
+                if (index < keys.size()) {
+                    // The last of a repeated key stays, as in the value document() builds.
+                    nlohmann::json member;
+                    if (!value(member, depth)) return false;
+                    picked[index] = std::move(member);
+                } else if (!skip(depth)) {
+                    return false;
+                }
+                skipSpace();
+                if (at_ == end_) return false;
+                if (*at_ == '}') {
+                    ++at_;
+                    break;
+                }
+                if (*at_ != ',') return false;
+                ++at_;
+                skipSpace();
+            }
+        }
+        skipSpace();
+        return at_ == end_;
+    }
+
 private:
+    // One value read and checked as value() reads it, without building it.
+    bool skip(size_t depth) {
+        if (at_ == end_) return false;
+        switch (*at_) {
+            case '{':
+            case '[': {
+                const char close = *at_ == '{' ? '}' : ']';
+                const bool isObject = close == '}';
+                if (depth + 1 > depthLimit_) return false;
+                ++at_;
+                skipSpace();
+                if (at_ < end_ && *at_ == close) {
+                    ++at_;
+                    return true;
+                }
+                for (;;) {
+                    if (isObject) {
+                        if (at_ == end_ || *at_ != '"' || !skipString()) return false;
+                        skipSpace();
+                        if (at_ == end_ || *at_ != ':') return false;
+                        ++at_;
+                        skipSpace();
+                    }
+                    if (!skip(depth + 1)) return false;
+                    skipSpace();
+                    if (at_ == end_) return false;
+                    if (*at_ == close) {
+                        ++at_;
+                        return true;
+                    }
+                    if (*at_ != ',') return false;
+                    ++at_;
+                    skipSpace();
+                }
+            }
+            case '"':
+                return skipString();
+            case 't':
+                return literal("true", 4);
+            case 'f':
+                return literal("false", 5);
+            case 'n':
+                return literal("null", 4);
+            default: {
+                // A number holds no text: building it costs nothing, and its checks are number()'s own.
+                nlohmann::json number;
+                return this->number(number);
+            }
+        }
+    }
+
+    bool skipString() {
+        // Only an escape's few bytes are kept, in a short text that never leaves its inline room.
+        std::string escaped;
+        ++at_;  // the opening quote
+        for (;;) {
+            while (end_ - at_ >= 8 && plainEight(at_)) at_ += 8;
+            while (at_ < end_) {
+                auto c = static_cast<unsigned char>(*at_);
+                if (c == '"' || c == '\\' || c < 0x20) break;
+                if (c < 0x80) {
+                    ++at_;
+                } else if (!utf8Sequence()) {
+                    return false;
+                }
+            }
+            if (at_ == end_) return false;
+            char c = *at_++;
+            if (c == '"') return true;
+            escaped.clear();
+            if (c != '\\' || !escape(escaped)) return false;
+        }
+    }
+
     void skipSpace() {
         while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
     }
@@ -319,6 +440,13 @@ private:
 };
 
 }  // namespace
+
+bool pickJsonMembersQuickly(std::string_view text, size_t depthLimit, std::span<const std::string_view> keys,
+                            std::span<nlohmann::json> picked) {
+    if (picked.size() < keys.size()) return false;
+    QuickReader reader(text, depthLimit);
+    return reader.members(keys, picked);
+}
 
 std::optional<nlohmann::json> readJsonQuickly(std::string_view text, size_t depthLimit) {
     nlohmann::json value;

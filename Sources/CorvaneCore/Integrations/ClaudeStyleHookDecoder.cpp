@@ -1,9 +1,12 @@
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "Foundation/JsonNesting.hpp"
+#include "Foundation/JsonQuickReader.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/RandomIdentifier.hpp"
 #include "Phrases/ToolPhrase.hpp"
@@ -29,13 +32,51 @@ std::optional<std::string> stringKey(const Json& object, const char* key) {
     return found->get<std::string>();
 }
 
-// An object under a key of the hook JSON, moved out of it: the call is parsed once and each key is
-// taken once, so a large tool input is never copied.
-std::optional<Json> takeObject(Json& object, const char* key) {
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_object()) return std::nullopt;
-    return std::move(*found);
-}
+// The members of a hook call this decoder reads; every other member is only checked.
+enum class Member : size_t {
+    sessionID,
+    hookEventName,
+    cwd,
+    transcriptPath,
+    sessionTitle,
+    prompt,
+    toolName,
+    permissionMode,
+    toolUseID,
+    toolInput,
+    toolResponse,
+    message,
+    notificationType,
+    lastAssistantMessage,
+};
+constexpr std::string_view kMemberNames[]{
+    "session_id",        "hook_event_name",        "cwd",         "transcript_path", "session_title", "prompt",
+    "tool_name",         "permission_mode",        "tool_use_id", "tool_input",      "tool_response", "message",
+    "notification_type", "last_assistant_message",
+};
+constexpr size_t kMemberCount = std::size(kMemberNames);
+static_assert(static_cast<size_t>(Member::lastAssistantMessage) + 1 == kMemberCount);
+
+// The members of one call, null where missing, each taken once: a large tool input is never copied.
+class Call {
+public:
+    std::array<Json, kMemberCount> members;
+
+    // A text member; a value of another type counts as absent.
+    std::optional<std::string> text(Member member) const {
+        const Json& value = members[static_cast<size_t>(member)];
+        if (!value.is_string()) return std::nullopt;
+        return value.get<std::string>();
+    }
+    // An object member, moved out.
+    std::optional<Json> takeObject(Member member) {
+        Json& value = members[static_cast<size_t>(member)];
+        if (!value.is_object()) return std::nullopt;
+        return std::move(value);
+    }
+    // Any member, moved out (null where missing).
+    Json take(Member member) { return std::move(members[static_cast<size_t>(member)]); }
+};
 
 // Whole milliseconds since 1970, the fraction dropped. A time before 1970 (which a live hook
 // call never has) counts as 1970, so numbers never wrap around.
@@ -100,27 +141,27 @@ std::string activityOrSummary(const PermissionRequest& request) { return request
 
 // A "PermissionRequest" from an agent that gates: the gate only in a mode where "PreToolUse"
 // was merely reported.
-void addPermissionRequestFromGatingAgent(Json& call, const HookContext& context, Builder& out) {
-    auto tool = stringKey(call, "tool_name").value_or("Tool");
+void addPermissionRequestFromGatingAgent(Call& call, const HookContext& context, Builder& out) {
+    auto tool = call.text(Member::toolName).value_or("Tool");
     if (tool == "ExitPlanMode") {
         out.add(AgentEvent::Activity{l10n::tr("Plan ready for review in Claude")});
         return;
     }
-    auto mode = stringKey(call, "permission_mode");
+    auto mode = call.text(Member::permissionMode);
     if (tool == "AskUserQuestion") return;
     if (mode && ClaudeStyleHookDecoder::nonGatingModes().count(*mode)) {
-        auto request = ClaudeStyleHookDecoder::permissionRequest(tool, takeObject(call, "tool_input"),
+        auto request = ClaudeStyleHookDecoder::permissionRequest(tool, call.takeObject(Member::toolInput),
                                                                  context.receivedAt, std::nullopt);
         out.add(AgentEvent::PermissionRequested{std::move(request)});
     }
 }
 
 // "PreToolUse" from any agent, and "PermissionRequest" from an agent that does not gate.
-void addToolAboutToRun(Json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
-    auto tool = stringKey(call, "tool_name").value_or("Tool");
-    auto request = ClaudeStyleHookDecoder::permissionRequest(tool, takeObject(call, "tool_input"), context.receivedAt,
-                                                             stringKey(call, "tool_use_id"));
-    auto mode = stringKey(call, "permission_mode");
+void addToolAboutToRun(Call& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+    auto tool = call.text(Member::toolName).value_or("Tool");
+    auto request = ClaudeStyleHookDecoder::permissionRequest(tool, call.takeObject(Member::toolInput),
+                                                             context.receivedAt, call.text(Member::toolUseID));
+    auto mode = call.text(Member::permissionMode);
     if (mode && tool != "AskUserQuestion" && ClaudeStyleHookDecoder::nonGatingModes().count(*mode)) {
         out.add(AgentEvent::Activity{ClaudeStyleHookDecoder::passiveSummary(*mode, activityOrSummary(request))});
         return;
@@ -137,15 +178,14 @@ void addToolAboutToRun(Json& call, const HookContext& context, bool gatesPermiss
 }
 
 // "PostToolUse": the finished phrase and any background task the tool started or stopped.
-void addToolFinished(Json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
-    auto tool = stringKey(call, "tool_name").value_or("tool");
-    auto input = takeObject(call, "tool_input");
+void addToolFinished(Call& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+    auto tool = call.text(Member::toolName).value_or("tool");
+    auto input = call.takeObject(Member::toolInput);
     auto phrase = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::finished);
     Json inputValue = input ? std::move(*input) : Json();
-    Json response;
-    if (auto found = call.find("tool_response"); found != call.end()) response = std::move(*found);
+    Json response = call.take(Member::toolResponse);
     auto started =
-        BackgroundTask::launched(tool, inputValue, response, stringKey(call, "tool_use_id"), context.receivedAt);
+        BackgroundTask::launched(tool, inputValue, response, call.text(Member::toolUseID), context.receivedAt);
     auto stopped = BackgroundTask::stopped(tool, inputValue);
 
     if (!gatesPermissions) out.add(AgentEvent::QuestionAnswered{""});
@@ -205,36 +245,63 @@ PermissionRequest ClaudeStyleHookDecoder::permissionRequest(std::string_view too
     return request;
 }
 
+namespace {
+
+std::vector<AgentEvent> decodeCall(Call& call, const HookContext& context, AgentKind agent, bool gatesPermissions);
+
+}  // namespace
+
 std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload, const HookContext& context,
                                                        AgentKind agent, bool gatesPermissions) {
+    // The members it reads are picked in one pass over the bytes, without a tree of the whole
+    // call; whatever that quick pass leaves to the parser (an error, a byte-order mark, a number
+    // that does not fit, a call that is no object) goes the parser's way, with the same result.
+    Call call;
+    if (pickJsonMembersQuickly(payload, kJsonNestingLimit, kMemberNames, call.members))
+        return decodeCall(call, context, agent, gatesPermissions);
     // A deeply nested tool input is refused while it is read: it would overflow the bridge
     // thread's stack the first time it is copied.
-    nlohmann::json call;
+    nlohmann::json parsed;
     try {
-        call = parseOutsideJson(payload);
+        parsed = parseOutsideJson(payload);
     } catch (const JsonParseError& error) {
         throw DecodingError(error.what());
     }
-    if (!call.is_object()) return {};
+    return decodeParsed(std::move(parsed), context, agent, gatesPermissions);
+}
 
-    auto sessionID = stringKey(call, "session_id");
+std::vector<AgentEvent> ClaudeStyleHookDecoder::decodeParsed(nlohmann::json parsed, const HookContext& context,
+                                                             AgentKind agent, bool gatesPermissions) {
+    if (!parsed.is_object()) return {};
+    Call call;
+    for (size_t index = 0; index < kMemberCount; ++index) {
+        auto found = parsed.find(kMemberNames[index]);
+        if (found != parsed.end()) call.members[index] = std::move(*found);
+    }
+    return decodeCall(call, context, agent, gatesPermissions);
+}
+
+namespace {
+
+std::vector<AgentEvent> decodeCall(Call& call, const HookContext& context, AgentKind agent, bool gatesPermissions) {
+    auto sessionID = call.text(Member::sessionID);
     if (!sessionID) sessionID = std::string(toString(agent)) + "-" + secondsText(context.receivedAt.secondsSince1970);
-    auto eventName = stringKey(call, "hook_event_name").value_or(context.source);
-    auto cwd = stringKey(call, "cwd");
+    auto eventName = call.text(Member::hookEventName).value_or(context.source);
+    auto cwd = call.text(Member::cwd);
     if (!cwd) cwd = context.cwd;
 
     Builder out(*sessionID, agent, context.receivedAt);
     if (eventName == "SessionStart" || eventName == "UserPromptSubmit" || eventName == "Stop") {
-        auto transcript = stringKey(call, "transcript_path");
+        auto transcript = call.text(Member::transcriptPath);
         if (transcript && !transcript->empty()) out.add(AgentEvent::Metadata{*transcript});
     }
 
     if (eventName == "SessionStart") {
         out.add(AgentEvent::SessionStarted{projectName(cwd), cwd, context.terminal});
-        auto title = stringKey(call, "session_title");
+        auto title = call.text(Member::sessionTitle);
         if (title && !title->empty()) out.add(AgentEvent::TitleChanged{*title});
     } else if (eventName == "UserPromptSubmit") {
-        auto prompt = text::trimmed(stringKey(call, "prompt").value_or(""));
+        auto prompt = text::trimmed(call.text(Member::prompt).value_or(""));
         if (prompt.empty())
             out.add(AgentEvent::Activity{std::string(kWorking)});
         else
@@ -249,8 +316,8 @@ std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload,
     } else if (eventName == "PostToolUse") {
         addToolFinished(call, context, gatesPermissions, out);
     } else if (eventName == "Notification") {
-        auto message = ToolPhrase::humanizingToolNames(stringKey(call, "message").value_or(""));
-        if (stringKey(call, "notification_type") == "permission_prompt") {
+        auto message = ToolPhrase::humanizingToolNames(call.text(Member::message).value_or(""));
+        if (call.text(Member::notificationType) == "permission_prompt") {
             // The agent asks in its own terminal (its automatic mode could not decide) and sends
             // no request to hold: the session waits there like a request of an agent that does not
             // gate, until its next event.
@@ -261,13 +328,15 @@ std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload,
         }
     } else if (eventName == "Stop") {
         if (!gatesPermissions) out.add(AgentEvent::QuestionAnswered{""});
-        out.add(AgentEvent::TurnEnded{stringKey(call, "last_assistant_message")});
+        out.add(AgentEvent::TurnEnded{call.text(Member::lastAssistantMessage)});
     } else if (eventName == "SessionEnd") {
         out.add(AgentEvent::SessionEnded{});
     } else if (eventName == "PreCompact") {
-        out.add(AgentEvent::Activity{compactingLine()});
+        out.add(AgentEvent::Activity{ClaudeStyleHookDecoder::compactingLine()});
     }
     return out.take();
 }
+
+}  // namespace
 
 }  // namespace corvane

@@ -31,6 +31,10 @@ public:
     // its default. Throws DecodingError.
     static std::vector<AgentEvent> decode(std::string_view payload, const HookContext& context, AgentKind agent,
                                           bool gatesPermissions);
+    // The same for a call already parsed into a value (what decode does with the bytes its quick
+    // pass leaves to the parser).
+    static std::vector<AgentEvent> decodeParsed(nlohmann::json call, const HookContext& context, AgentKind agent,
+                                                bool gatesPermissions);
 
     // The permission request of one tool use; `input` is the tool's input object (absent when the
     // call has none). Without a call id, a new UUID stands in.

@@ -186,9 +186,11 @@ std::string joined(const std::vector<std::string>& words, std::string_view separ
 
 // The value of a key when it is text, tidied; nullopt when missing, not text or blank.
 std::optional<std::string> inputValue(const nlohmann::json& input, const char* key) {
-    auto found = json::lenientString(input, key);
-    if (!found) return std::nullopt;
-    std::string value = text::tidy(*found);
+    // Tidied where it lies in the input: a long description is copied once, not twice.
+    if (!input.is_object()) return std::nullopt;
+    auto found = input.find(key);
+    if (found == input.end() || !found->is_string()) return std::nullopt;
+    std::string value = text::tidy(found->get_ref<const std::string&>());
     if (value.empty()) return std::nullopt;
     return value;
 }

@@ -1,6 +1,7 @@
 #include "Socket/UnixSocketServer.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -63,9 +64,15 @@ bool isTransientAcceptError(int error) {
 
 // The socket threads share the work of a busy socket (decoding and the policy's answers take as
 // long as the socket calls themselves): three from four cores on, where two are kept busy by eight
-// hooks at once, two on two or three cores, one alone on a single core.
+// hooks at once, two on two or three cores, one alone on a single core. The cores are those this
+// process may run on: a program pinned to a few of a large machine's cores would otherwise start
+// more threads than it can run at once, and they would only take turns on the same cores.
 size_t loopCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
     return cores >= 4 ? 3 : cores > 1 ? 2 : 1;
 }
 

@@ -3,6 +3,7 @@
 #include <libintl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,11 @@ std::string catalogueFolder() {
     return CORVANE_LOCALE_INSTALL_DIR;
 }
 
+std::atomic<unsigned long> setUps{0};
+
 }  // namespace
+
+unsigned long generation() { return setUps.load(std::memory_order_acquire); }
 
 void setUp(std::string_view language) {
     const char* applied = std::setlocale(LC_ALL, "");
@@ -55,6 +60,7 @@ void setUp(std::string_view language) {
     ::bind_textdomain_codeset(kDomain, "UTF-8");
     // Calling textdomain() again also makes gettext forget the translations it looked up before.
     ::textdomain(kDomain);
+    setUps.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string tr(std::string_view english) {

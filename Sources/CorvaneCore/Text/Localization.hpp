@@ -12,6 +12,10 @@ namespace corvane::l10n {
 // the "corvane" catalogue and selects `language` ("en", "es"; empty means automatic).
 void setUp(std::string_view language = {});
 
+// A number that changes on every setUp(): a text kept from tr() is looked up again once it moved,
+// so that a caller on a busy path can keep its texts between calls and still follow the language.
+unsigned long generation();
+
 // The text for the current language; the English text is both the key and the default.
 std::string tr(std::string_view english);
 

@@ -7,6 +7,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace corvane::text {
@@ -80,8 +83,30 @@ namespace {
 bool isTidyAscii(std::string_view text) {
     if (text.empty()) return true;
     if (text.front() == ' ' || text.back() == ' ') return false;
-    char previous = 0;
-    for (char c : text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    bool afterSpace = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: a description of a few hundred characters is looked at before
+        // every request's texts are made. A byte below 14 (white space, or a rarer control
+        // character) leaves the rest to the byte loop.
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        constexpr uint64_t highs = 0x8080808080808080ULL;
+        constexpr uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+        while (end - at >= 8) {
+            uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            if (word & highs) return false;
+            if ((word - ones * 14) & ~word & highs) break;
+            // One high bit per space, exactly: with no byte past ASCII nothing carries between bytes.
+            const uint64_t spaces = ~(((word ^ (ones * ' ')) & lows) + lows) & highs;
+            if ((spaces & (spaces << 8)) || (afterSpace && (spaces & 0x80))) return false;
+            afterSpace = (spaces >> 63) != 0;
+            at += 8;
+        }
+    }
+    char previous = afterSpace ? ' ' : 0;
+    for (char c : std::string_view(at, static_cast<size_t>(end - at))) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 || (byte >= '\t' && byte <= '\r') || (c == ' ' && previous == ' ')) return false;
         previous = c;

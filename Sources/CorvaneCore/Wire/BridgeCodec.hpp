@@ -68,7 +68,9 @@ public:
         std::vector<T> values;
         size_t taken = 0;
         try {
-            for (auto line : completeLines(buffer, taken)) values.push_back(decode<T>(line));
+            const auto lines = completeLines(buffer, taken);
+            values.reserve(lines.size());  // a hook's two lines: one allocation, not two
+            for (auto line : lines) values.push_back(decode<T>(line));
         } catch (...) {
             buffer.erase(0, taken);
             throw;
@@ -88,7 +90,9 @@ public:
         std::vector<T> values;
         size_t taken = 0;
         try {
-            for (auto line : completeLines(more, taken)) values.push_back(decode<T>(line));
+            const auto lines = completeLines(more, taken);
+            values.reserve(lines.size());
+            for (auto line : lines) values.push_back(decode<T>(line));
         } catch (...) {
             buffer.assign(more.substr(taken));
             throw;

@@ -136,6 +136,36 @@ TEST_F(BridgeIngestTest, AnAllowRuleAnswersAtOnceAndPublishesTheActivityInstead)
     EXPECT_EQ(server->heldGateCount().get(), 0u);
 }
 
+TEST_F(BridgeIngestTest, AnAutomaticDecisionsLineFollowsALanguageChosenWhileServing) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    struct Restore {
+        ~Restore() { l10n::setUp("en"); }
+    } restore;
+    const struct {
+        const char* language;
+        const char* prefix;
+    } rounds[]{{"en", "Auto-approved \u00b7 "},
+               {"es", "Aprobado autom\u00e1ticamente \u00b7 "},
+               {"en", "Auto-approved \u00b7 "}};
+    int number = 0;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.language);
+        l10n::setUp(round.language);
+        if (std::string(round.language) != l10n::currentLanguage())
+            GTEST_SKIP() << "the Spanish catalogue is not built beside the tests";
+        const std::string session = "s-language-" + std::to_string(number++);
+        Hook hook(socketPath, hookPayload(bashRequest(session, "tool-" + session, "ls -la"), true, project));
+        ASSERT_TRUE(hook.result());
+        auto activity = log.waitFor(
+            [&](const AgentEvent& e) { return e.sessionID == session && e.kind.is<AgentEvent::Activity>(); });
+        ASSERT_TRUE(activity);
+        const std::string& summary = activity->kind.as<AgentEvent::Activity>()->summary;
+        EXPECT_EQ(summary.rfind(round.prefix, 0), 0u) << summary;
+    }
+}
+
 TEST_F(BridgeIngestTest, ADenyRuleAnswersAtOnceWithTheRefusal) {
     writePolicy("version: 1\ndeny:\n  - Bash(curl *)\n");
     auto server = startServer();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ struct QuickCase {
     std::string text;
 };
 
-TEST(JsonQuickReader, ReadsWhatTheParserReadsWithTheSameTypes) {
-    const std::vector<QuickCase> cases{
+// Texts the quick reader reads as the parser does.
+std::vector<QuickCase> readableCases() {
+    return {
         {"hook call", R"({"session_id":"s-1","cwd":"/tmp/a b","tool_input":{"command":"git status"},"n":3})"},
         {"spaces around everything", " \t\r\n{ \"a\" : [ 1 , 2 ] , \"b\" : { } , \"c\" : [ ] }\n"},
         {"scalars at the top", "\"text\""},
@@ -61,18 +63,11 @@ TEST(JsonQuickReader, ReadsWhatTheParserReadsWithTheSameTypes) {
         {"keys out of order", R"({"z":1,"a":2,"m":[true,false,null]})"},
         {"nested", R"({"a":{"b":{"c":[[[{"d":"e"}]]]}}})"},
     };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.name);
-        auto quick = readJsonQuickly(each.text, kJsonNestingLimit);
-        auto parsed = parserValue(each.text);
-        ASSERT_TRUE(parsed.has_value());
-        ASSERT_TRUE(quick.has_value());
-        EXPECT_TRUE(sameTypedValue(*quick, *parsed)) << quick->dump() << " against " << parsed->dump();
-    }
 }
 
-TEST(JsonQuickReader, LeavesToTheParserWhatItDoesNotRead) {
-    const std::vector<QuickCase> cases{
+// Texts it leaves to the parser.
+std::vector<QuickCase> unreadableCases() {
+    return {
         {"empty", ""},
         {"only spaces", "  "},
         {"text after the value", R"({"a":1} x)"},
@@ -106,6 +101,22 @@ TEST(JsonQuickReader, LeavesToTheParserWhatItDoesNotRead) {
         {"misspelt literal", "[tru]"},
         {"too deep", std::string(kJsonNestingLimit + 1, '[') + std::string(kJsonNestingLimit + 1, ']')},
     };
+}
+
+TEST(JsonQuickReader, ReadsWhatTheParserReadsWithTheSameTypes) {
+    const std::vector<QuickCase> cases = readableCases();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto quick = readJsonQuickly(each.text, kJsonNestingLimit);
+        auto parsed = parserValue(each.text);
+        ASSERT_TRUE(parsed.has_value());
+        ASSERT_TRUE(quick.has_value());
+        EXPECT_TRUE(sameTypedValue(*quick, *parsed)) << quick->dump() << " against " << parsed->dump();
+    }
+}
+
+TEST(JsonQuickReader, LeavesToTheParserWhatItDoesNotRead) {
+    const std::vector<QuickCase> cases = unreadableCases();
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         EXPECT_FALSE(readJsonQuickly(each.text, kJsonNestingLimit).has_value());
@@ -157,6 +168,43 @@ TEST(JsonQuickReader, AgreesWithTheParserOnDamagedText) {
         ++agreedOnValues;
     }
     EXPECT_GT(agreedOnValues, 100);  // the damage left many texts whole, and those were read quickly
+}
+
+TEST(JsonQuickReader, PicksAnObjectsMembersAsTheWholeValueHasThem) {
+    // Every text of both tables as it is and as the value of a member that is picked, one that is
+    // not, and a repeated one, plus nesting at the limit and just past it in a member not picked.
+    std::vector<QuickCase> texts;
+    auto all = readableCases();
+    for (auto& each : unreadableCases()) all.push_back(each);
+    for (const auto& each : all) {
+        texts.push_back({each.name, each.text});
+        texts.push_back({each.name, R"({"a":)" + each.text + R"(,"b":1})"});
+        texts.push_back({each.name, R"({"skipped":)" + each.text + R"(,"a":"x"})"});
+        texts.push_back({each.name, R"({"a":1, "skipped" : [)" + each.text + R"(], "a":)" + each.text + "}"});
+    }
+    const size_t inner = kJsonNestingLimit - 1;
+    texts.push_back({"at the limit", R"({"skipped":)" + std::string(inner, '[') + std::string(inner, ']') + "}"});
+    texts.push_back(
+        {"past the limit", R"({"skipped":)" + std::string(inner + 1, '[') + std::string(inner + 1, ']') + "}"});
+    texts.push_back(
+        {"object past the limit", R"({"skipped":)" + std::string(inner, '[') + "{}" + std::string(inner, ']') + "}"});
+    texts.push_back({"nothing picked", R"({"c":{"d":["e",1,-2,0.5,true,false,null]}})"});
+    texts.push_back({"empty object", " { } "});
+
+    const std::string_view keys[]{"a", "b", "absent"};
+    for (const auto& each : texts) {
+        SCOPED_TRACE(std::string(each.name) + ": " + each.text.substr(0, 80));
+        std::array<nlohmann::json, 3> picked;
+        const bool read = pickJsonMembersQuickly(each.text, kJsonNestingLimit, keys, picked);
+        const auto whole = readJsonQuickly(each.text, kJsonNestingLimit);
+        ASSERT_EQ(read, whole && whole->is_object());
+        if (!read) continue;
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            const auto found = whole->find(keys[i]);
+            const nlohmann::json expected = found == whole->end() ? nlohmann::json() : *found;
+            EXPECT_TRUE(sameTypedValue(picked[i], expected)) << keys[i] << ": " << picked[i].dump();
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
+#include "Foundation/JsonWriter.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 #include "Phrases/ToolPhrase.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -367,6 +371,111 @@ TEST(ClaudeStyleHookDecoderTests, DeeplyNestedInputIsRefusedBeforeAValueIsBuilt)
                      ClaudeStyleHookDecoder::DecodingError);
         // A real input's few levels decode as before.
         EXPECT_FALSE(ClaudeStyleHookDecoder::decode(call(key, 40), context(), AgentKind::claudeCode, true).empty());
+    }
+}
+
+// What decode gives for the bytes, and what the tree of the same bytes gives: both the events
+// (a generated call id set aside when the call names none) or both DecodingError.
+void expectSameAsTheTree(const std::string& payload, AgentKind agent, bool gatesPermissions) {
+    std::optional<std::vector<AgentEvent>> quick;
+    std::optional<std::vector<AgentEvent>> tree;
+    try {
+        quick = ClaudeStyleHookDecoder::decode(payload, context(), agent, gatesPermissions);
+    } catch (const ClaudeStyleHookDecoder::DecodingError&) {
+    }
+    try {
+        tree = ClaudeStyleHookDecoder::decodeParsed(parseOutsideJson(payload), context(), agent, gatesPermissions);
+    } catch (const JsonParseError&) {
+    }
+    ASSERT_EQ(quick.has_value(), tree.has_value()) << (quick ? "only the tree refused it" : "only decode refused it");
+    if (!quick) return;
+    ASSERT_EQ(quick->size(), tree->size());
+    const bool generatedIDs = payload.find("tool_use_id") == std::string::npos;
+    for (size_t i = 0; i < quick->size(); ++i) {
+        AgentEvent a = (*quick)[i];
+        AgentEvent b = (*tree)[i];
+        if (generatedIDs) {
+            if (auto* request = std::get_if<AgentEvent::PermissionRequested>(&a.kind.value)) request->request.id = "";
+            if (auto* request = std::get_if<AgentEvent::PermissionRequested>(&b.kind.value)) request->request.id = "";
+        }
+        EXPECT_EQ(a, b) << "event " << i;
+    }
+}
+
+TEST(ClaudeStyleHookDecoderTests, RealHookInputDecodesAsItsTreeDoes) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(CORVANE_INTEGRATIONS_FIXTURES)) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::string payload = test::readFile(entry.path());
+        const bool codex = entry.path().string().find("/codex/") != std::string::npos;
+        expectSameAsTheTree(payload, codex ? AgentKind::codex : AgentKind::claudeCode, !codex);
+        expectSameAsTheTree(payload, codex ? AgentKind::codex : AgentKind::claudeCode, codex);
+        ++files;
+    }
+    EXPECT_GE(files, 10u);
+}
+
+TEST(ClaudeStyleHookDecoderTests, MalformedAndHostileInputDecodesAsItsTreeDoes) {
+    const std::string head = R"({"session_id":"s1","hook_event_name":"PreToolUse","tool_use_id":"toolu_1",)";
+    const std::string bash = head + R"("tool_name":"Bash",)";
+    const std::string deep = std::string(160000, '[') + std::string(160000, ']');
+    const std::string nearLimit = std::string(500, '[') + std::string(500, ']');
+    const std::string huge(2 * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::string payload;
+    };
+    const std::vector<Case> cases{
+        {"plain gate", bash + R"("tool_input":{"command":"git status","description":"Show it"}})"},
+        {"deep tool input", bash + R"("tool_input":{"command":)" + deep + "}}"},
+        {"deep tool response",
+         R"({"session_id":"s1","hook_event_name":"PostToolUse","tool_name":"Bash","tool_response":)" + deep + "}"},
+        {"deep member nobody reads", bash + R"("extra":)" + deep + R"(,"tool_input":{"command":"ls"}})"},
+        {"member nobody reads near the limit", bash + R"("extra":)" + nearLimit + R"(,"tool_input":{"command":"ls"}})"},
+        {"tool input near the limit", bash + R"("tool_input":{"command":"ls","x":)" + nearLimit + "}}"},
+        {"huge command", bash + R"("tool_input":{"command":")" + huge + R"("}})"},
+        {"huge member nobody reads", bash + R"("extra":")" + huge + R"(","tool_input":{"command":"ls"}})"},
+        {"huge key", bash + "\"" + huge + R"(":1,"tool_input":{"command":"ls"}})"},
+        {"bad UTF-8 in the command", bash + "\"tool_input\":{\"command\":\"ls \xC0\xAF\"}}"},
+        {"bad UTF-8 in the tool name", head + "\"tool_name\":\"Ba\xFFsh\",\"tool_input\":{}}"},
+        {"bad UTF-8 in a member nobody reads", bash + "\"extra\":\"\xED\xA0\x80\",\"tool_input\":{}}"},
+        {"bad UTF-8 in a key", bash + "\"ex\xE2\x82\":1,\"tool_input\":{}}"},
+        {"lone surrogate escape in a member nobody reads", bash + R"("extra":"\udc00","tool_input":{}})"},
+        {"repeated event name", bash + R"("hook_event_name":"Stop","tool_input":{}})"},
+        {"repeated tool input, the last no object", bash + R"("tool_input":{"command":"ls"},"tool_input":5})"},
+        {"repeated tool input, the last an object", bash + R"("tool_input":5,"tool_input":{"command":"rm x"}})"},
+        {"repeated session, the last no text", bash + R"("session_id":7,"tool_input":{}})"},
+        {"escaped member name", bash + R"("tool_inp\u0075t":{"command":"ls"}})"},
+        {"number too large for a double", bash + R"("extra":1e400,"tool_input":{}})"},
+        {"number too large for an integer", bash + R"("extra":123456789012345678901234567890,"tool_input":{}})"},
+        {"number too small for a double", bash + R"("extra":1e-400,"tool_input":{}})"},
+        {"large numbers in the tool input",
+         bash + R"("tool_input":{"command":"ls","timeout":1e308,"n":-9223372036854775809}})"},
+        {"wrong types", head + R"("tool_name":5,"permission_mode":[],"cwd":{},"tool_input":"ls"})"},
+        {"null members", head + R"("tool_name":null,"tool_input":null,"session_id":null})"},
+        {"byte-order mark", "\xEF\xBB\xBF" + bash + R"("tool_input":{"command":"ls"}})"},
+        {"spaces everywhere", " { \"session_id\" : \"s\" ,\n\t\"hook_event_name\" : \"Stop\" } \n"},
+        {"text after the call", bash + R"("tool_input":{}} x)"},
+        {"two calls", bash + R"("tool_input":{}})" + bash + R"("tool_input":{}})"},
+        {"cut short", bash + R"("tool_input":{"command":"l)"},
+        {"trailing comma", bash + R"("tool_input":{},})"},
+        {"control character in a text", bash + "\"tool_input\":{\"command\":\"a\x01\"}}"},
+        {"an array", "[" + bash + R"("tool_input":{}}])"},
+        {"a text", R"("PreToolUse")"},
+        {"null", "null"},
+        {"empty", ""},
+        {"empty object", "{}"},
+        {"post tool use with a background task",
+         R"({"session_id":"s1","hook_event_name":"PostToolUse","tool_name":"Bash","tool_use_id":"toolu_2",)"
+         R"("tool_input":{"command":"npm run dev","run_in_background":true},"tool_response":{"backgroundTaskId":"b1"}})"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (bool gates : {true, false}) {
+            expectSameAsTheTree(each.payload, AgentKind::claudeCode, gates);
+            expectSameAsTheTree(each.payload, AgentKind::codex, gates);
+        }
     }
 }
 

@@ -131,6 +131,20 @@ TEST(Text, TidyReturnsATidyTextAsItIsAndMendsEveryOther) {
         {"caf\u00e9 ok", "caf\u00e9 ok"},
         {"a\u00a0b", "a b"},
         {" ", ""},
+        // Long texts are looked at eight bytes at a time: what needs mending is found wherever it
+        // falls, inside a group of eight or across two.
+        {"abcdefg  hijklmnopq", "abcdefg hijklmnopq"},
+        {"abcdefgh  ijklmnopq", "abcdefgh ijklmnopq"},
+        {"abcdef  ghijklmnopq", "abcdef ghijklmnopq"},
+        {"abcdefghijklmno  pq", "abcdefghijklmno pq"},
+        {"a b c d e f g h i j k l", "a b c d e f g h i j k l"},
+        {"abcdefghij\tklmnopq", "abcdefghij klmnopq"},
+        {"abcdefghij\nklmnopq", "abcdefghij klmnopq"},
+        {"abcdefghij\tklmnopq" + std::string("\t"), "abcdefghij klmnopq"},
+        {"abcdefghij\x01klmnopq", "abcdefghij\x01klmnopq"},
+        {"abcdefghij\x01klm  nopq", "abcdefghij\x01klm nopq"},
+        {"abcdefghijklm\u00e9nop", "abcdefghijklm\u00e9nop"},
+        {"abcdefghijklm\u00a0nopq", "abcdefghijklm nopq"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.substr(0, 40));
