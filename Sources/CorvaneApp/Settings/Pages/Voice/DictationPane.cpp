@@ -425,7 +425,12 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     connect(voices, &LookToggleRow::toggled, this, [this](bool on) { setStoredBool(kVoicesKey, on); });
     rows->addWidget(voices);
     registerAnchor(SettingsAnchor::tellVoicesApart, voices);
-    if (voicesOn) buildEncoderRow(rows);
+    if (!voicesOn) return;
+    const auto chosen = CallVoiceModel::chosenEncoderFolder(*services_.defaults);
+    std::error_code error;
+    const bool encoderThere = chosen && std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);
+    rows->addWidget(titledRow(l10n::tr("Voice feature"), VoicePageRules::callVoicesFeatureLine(encoderThere), nullptr));
+    buildEncoderRow(rows);
 }
 
 void DictationPane::buildEncoderRow(QVBoxLayout* rows) {
