@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,10 +42,12 @@ struct KindScore {
 
 // Every clip of `clips` heard with `settings`, summed up by kind in the table's order.
 std::vector<std::pair<std::string, KindScore>> scoreKinds(const std::vector<corvane::test::VoiceClip>& clips,
-                                                          const PlainVoices::Settings& settings, bool each) {
+                                                          const PlainVoices::Settings& settings, bool each,
+                                                          const std::filesystem::path& encoder = {}) {
     std::vector<std::pair<std::string, KindScore>> kinds;
     for (const auto& clip : clips) {
-        const auto scored = corvane::test::hearPlain(clip, settings);
+        const auto scored =
+            encoder.empty() ? corvane::test::hearPlain(clip, settings) : corvane::test::hearEncoder(clip, encoder);
         auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == clip.kind; });
         if (at == kinds.end()) {
             kinds.push_back({clip.kind, {}});
@@ -106,13 +109,22 @@ int tune() {
     return 0;
 }
 
-int table(ClipHalf half) {
+int table(ClipHalf half, bool encoder) {
     const auto bank = corvane::test::voiceBank(half);
     if (!bank.why.empty()) {
         std::fprintf(stderr, "corvane-bench-diarizer: %s\n", bank.why.c_str());
         return 2;
     }
-    const auto kinds = scoreKinds(corvane::test::clipSet(bank, half), PlainVoices::Settings{}, true);
+    std::filesystem::path folder;
+    if (encoder) {
+        const corvane::test::VoiceEncoderFolder found = corvane::test::voiceEncoderFolder();
+        if (!found) {
+            std::fprintf(stderr, "corvane-bench-diarizer: no speaker encoder: %s\n", found.why.c_str());
+            return 2;
+        }
+        folder = found.folder;
+    }
+    const auto kinds = scoreKinds(corvane::test::clipSet(bank, half), PlainVoices::Settings{}, true, folder);
     std::printf(
         "| clips | accuracy | right number of people | longest run into another turn | "
         "processor per minute of audio |\n|---|---|---|---|---|\n");
@@ -151,12 +163,15 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "tune") == 0) {
             return tune();
         } else if (std::strcmp(argv[i], "clips") == 0) {
-            return table(ClipHalf::heldOut);
+            return table(ClipHalf::heldOut, false);
+        } else if (std::strcmp(argv[i], "encoder-clips") == 0) {
+            return table(ClipHalf::heldOut, true);
         } else if (std::strcmp(argv[i], "tuning-clips") == 0) {
-            return table(ClipHalf::tuning);
+            return table(ClipHalf::tuning, false);
         } else {
             std::fprintf(stderr,
-                         "usage: corvane-bench-diarizer [buzzing|speech|plain]... | tune | clips | tuning-clips\n");
+                         "usage: corvane-bench-diarizer [buzzing|speech|plain]... | tune | clips | tuning-clips | "
+                         "encoder-clips\n");
             return 2;
         }
     }
