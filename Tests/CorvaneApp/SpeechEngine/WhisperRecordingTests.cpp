@@ -17,8 +17,8 @@
 #include "Support/LibriVox.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "Support/WhisperFolders/SmallWhisperFolder.hpp"
 #include "Support/Wait.hpp"
+#include "Support/WhisperFolders/SmallWhisperFolder.hpp"
 
 namespace corvane {
 namespace {
