@@ -1,14 +1,18 @@
 #include "CorvaneApp/Settings/SettingsColumn.hpp"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -122,6 +126,35 @@ protected:
     }
 };
 
+// The plain text a label shows (rich text loses its markup).
+QString shownText(const QLabel* label) {
+    QString text = label->text();
+    if (Qt::mightBeRichText(text)) text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text;
+}
+
+// Every text the row shows a person or a screen reader: its labels, its buttons' and switches'
+// words, the names its controls give. Repeats are dropped; the title is among them, which costs
+// nothing because the title's own tier is matched first.
+std::vector<std::string> textsOf(QWidget* row) {
+    QStringList texts;
+    auto add = [&texts](const QString& text) {
+        QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty() && !texts.contains(trimmed)) texts.push_back(trimmed);
+    };
+    std::vector<QWidget*> widgets{row};
+    for (QWidget* child : row->findChildren<QWidget*>()) widgets.push_back(child);
+    for (QWidget* widget : widgets) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) add(shownText(label));
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) add(button->text());
+        add(widget->accessibleName());
+    }
+    std::vector<std::string> result;
+    result.reserve(size_t(texts.size()));
+    for (const QString& text : texts) result.push_back(toStd(text));
+    return result;
+}
+
 // Spaces and tabs only count as no search.
 bool isBlank(const QString& query) {
     for (QChar c : query)
@@ -132,7 +165,8 @@ bool isBlank(const QString& query) {
 }  // namespace
 
 SettingsSearchResults::SettingsSearchResults(const QString& query, const SettingsAvailability& available,
-                                             SettingsModel& model, std::function<void()> onChoose, QWidget* parent)
+                                             const SettingsRowTexts& rowTexts, SettingsModel& model,
+                                             std::function<void()> onChoose, QWidget* parent)
     : QScrollArea(parent), model_(model), onChoose_(std::move(onChoose)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -151,7 +185,7 @@ SettingsSearchResults::SettingsSearchResults(const QString& query, const Setting
         return true;
     }();
     (void)accessible;
-    hits_ = searchSettings(toStd(query), available);
+    hits_ = searchSettings(toStd(query), available, rowTexts);
     for (SettingsAnchor anchor : hits_) {
         auto* row = new HitRow(
             anchor, [this, anchor] { choose(anchor); }, column);
@@ -207,6 +241,8 @@ SettingsColumn::SettingsColumn(SettingsModel& model, const SettingsPageViews& pa
 void SettingsColumn::setQuery(const QString& query) {
     if (query == query_ && (results_ || isBlank(query))) return;
     query_ = query;
+    // A new search reads the pages as they stand now; typing on within it reuses that reading.
+    if (isBlank(query_)) rowTexts_.reset();
     if (!isBlank(query_)) rebuildResults();
     showCurrent();
 }
@@ -234,7 +270,7 @@ void SettingsColumn::rebuildPage() {
 void SettingsColumn::rebuildResults() {
     QPointer<SettingsSearchResults> old = results_;
     SettingsAvailability available = availability_ ? availability_() : SettingsAvailability{};
-    results_ = new SettingsSearchResults(query_, available, model_, [this] {
+    results_ = new SettingsSearchResults(query_, available, rowTexts(), model_, [this] {
         query_.clear();
         showCurrent();
         emit chose();
@@ -244,6 +280,26 @@ void SettingsColumn::rebuildResults() {
         stack_->removeWidget(old);
         old->deleteLater();
     }
+}
+
+// Each sidebar page is made once, away from the screen, to read its rows; the page on show is read
+// as it is. A page made for reading is gone again before the results show.
+const SettingsRowTexts& SettingsColumn::rowTexts() {
+    if (rowTexts_) return *rowTexts_;
+    rowTexts_.emplace();
+    auto read = [this](const LookPage* page) {
+        for (const auto& [anchor, row] : page->anchorRows())
+            if (row && !rowTexts_->count(anchor)) (*rowTexts_)[anchor] = textsOf(row);
+    };
+    const SettingsPageView shown = pageView(model_.pane());
+    if (page_) read(page_);
+    for (SettingsPane pane : kSidebarSettingsPanes) {
+        const SettingsPageView view = pageView(pane);
+        if ((page_ && view == shown) || !pages_.hasView(view)) continue;
+        std::unique_ptr<LookPage> page(pages_.make(view, model_, nullptr));
+        if (page) read(page.get());
+    }
+    return *rowTexts_;
 }
 
 void SettingsColumn::showCurrent() {

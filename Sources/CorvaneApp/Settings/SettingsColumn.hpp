@@ -27,8 +27,8 @@ class SettingsPageViews;
 class SettingsSearchResults final : public QScrollArea {
     Q_OBJECT
 public:
-    SettingsSearchResults(const QString& query, const SettingsAvailability& available, SettingsModel& model,
-                          std::function<void()> onChoose, QWidget* parent = nullptr);
+    SettingsSearchResults(const QString& query, const SettingsAvailability& available, const SettingsRowTexts& rowTexts,
+                          SettingsModel& model, std::function<void()> onChoose, QWidget* parent = nullptr);
 
     const std::vector<SettingsAnchor>& hits() const { return hits_; }
     std::vector<LookRow*> rows() const { return rows_; }
@@ -86,6 +86,7 @@ protected:
 private:
     void rebuildPage();
     void rebuildResults();
+    const SettingsRowTexts& rowTexts();
     void showCurrent();
     void land();
     void cancelLanding();
@@ -101,6 +102,8 @@ private:
     QStackedWidget* stack_;
     QPointer<LookPage> page_;
     QPointer<SettingsSearchResults> results_;
+    // What the pages' rows read, gathered when a search begins and kept while it lasts.
+    std::optional<SettingsRowTexts> rowTexts_;
     QTimer* landTimer_;
     QTimer* flashTimer_;
     std::optional<SettingsAnchor> landing_;

@@ -1,5 +1,7 @@
 #include "CorvaneApp/Views/ProblemCard.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -290,7 +292,60 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The island card that offers its action is one push button to a screen reader: named by its
+// sentence, the action as its description, pressed as a tap presses it. What it is drawn of (the
+// plate, the symbol, the pill) stays out of the reader's way; the plate never takes the keyboard.
+// Any other card, and the settings line with its own push button, reads as its parts.
+class ProblemCardAccessible final : public QAccessibleWidget {
+public:
+    explicit ProblemCardAccessible(ProblemCard* card) : QAccessibleWidget(card) {}
+
+    QAccessible::Role role() const override { return isButton() ? QAccessible::Button : QAccessibleWidget::role(); }
+    int childCount() const override { return isButton() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return isButton() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return isButton() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return isButton() ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+    QStringList actionNames() const override {
+        return isButton() ? QStringList{pressAction()} : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (!isButton()) return QAccessibleWidget::doAction(name);
+        if (name != pressAction()) return;
+        if (auto* plate = qobject_cast<QAbstractButton*>(card()->surface())) plate->click();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return isButton() ? QStringList{} : QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    ProblemCard* card() const { return static_cast<ProblemCard*>(widget()); }
+    bool isButton() const {
+        return card()->offersAction() && card()->look() == ProblemCardLook::notch &&
+               qobject_cast<QAbstractButton*>(card()->surface()) != nullptr;
+    }
+};
+
+QAccessibleInterface* problemCardFactory(const QString&, QObject* object) {
+    if (auto* card = qobject_cast<ProblemCard*>(object)) return new ProblemCardAccessible(card);
+    return nullptr;
+}
+
+}  // namespace
+
 ProblemCard::ProblemCard(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&problemCardFactory);
+        return true;
+    }();
+    (void)accessible;
     auto* holder = new QHBoxLayout(this);
     holder->setContentsMargins(0, 0, 0, 0);
     setAccessibleName(qs(fields_.sentence));

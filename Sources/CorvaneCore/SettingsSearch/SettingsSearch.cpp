@@ -26,7 +26,7 @@ std::optional<int> tier(const std::string& query, const std::vector<std::string>
 std::vector<std::string> words(std::string_view text) { return text::foldedWords(text); }
 
 std::optional<int> score(std::string_view query, std::string_view title, const std::vector<std::string>& keywords,
-                         std::string_view page) {
+                         std::string_view page, const std::vector<std::string>& rowTexts) {
     std::vector<std::string> queryWords = words(query);
     if (queryWords.empty()) return std::nullopt;
     std::vector<std::string> titleWords = words(title);
@@ -34,6 +34,9 @@ std::optional<int> score(std::string_view query, std::string_view title, const s
     for (const auto& keyword : keywords)
         for (auto& word : words(keyword)) keywordWords.push_back(std::move(word));
     std::vector<std::string> pageWords = words(page);
+    std::vector<std::string> rowWords;
+    for (const auto& text : rowTexts)
+        for (auto& word : words(text)) rowWords.push_back(std::move(word));
 
     int total = 0;
     for (const auto& word : queryWords) {
@@ -51,6 +54,10 @@ std::optional<int> score(std::string_view query, std::string_view title, const s
         }
         if (auto points = tier(word, pageWords, 2)) {
             total += *points;
+            continue;
+        }
+        if (std::any_of(rowWords.begin(), rowWords.end(), [&](const std::string& w) { return beginsWith(w, word); })) {
+            total += 1;
             continue;
         }
         return std::nullopt;

@@ -192,6 +192,27 @@ TEST_F(LookKitTest, LearnMoreIsNothingALinkOrAMenu) {
     EXPECT_EQ(several.accessibleName(), QStringLiteral("Learn more on the website"));
 }
 
+// A screen reader meets the page's title and a group's label as headings that read their own
+// words, never a node that only says "heading".
+TEST_F(LookKitTest, TitlesAndGroupLabelsAreHeadingsReadAsWritten) {
+    LookPageHeader header(QStringLiteral("General"), QStringLiteral("How Corvane starts"), {});
+    LookGroupLabel group(QStringLiteral("Startup"));
+    struct Case {
+        QWidget* widget;
+        QString name;
+    };
+    for (const Case& c :
+         {Case{header.findChild<LookText*>(), QStringLiteral("General")}, Case{&group, QStringLiteral("Startup")}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(c.widget);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->role(), QAccessible::Heading);
+        EXPECT_EQ(told->text(QAccessible::Name), c.name);
+        EXPECT_NE(told->text(QAccessible::Description), QStringLiteral("heading"));
+    }
+}
+
 TEST_F(LookKitTest, MoreOptionsShowOnlyOnPagesBuiltWithThem) {
     LookPage plain({QStringLiteral("Agents"), QStringLiteral("Sub"), {}}, false, false, {});
     EXPECT_EQ(plain.moreButton(), nullptr);

@@ -74,6 +74,17 @@ LookPage* pageWithPlainRows(SettingsAnchor anchor, QWidget* parent) {
     return page;
 }
 
+// A Clipboard page whose history row shows a note of its own, with a word no title or search word
+// of any setting holds.
+LookPage* clipboardWithANote(SettingsModel& model, QWidget* parent) {
+    auto* page = new LookPage({QStringLiteral("Clipboard"), QStringLiteral("Rows"), {}}, false, false, {}, parent);
+    page->addRow(new SettingsAnchorHighlight(
+        SettingsAnchor::clipboardHistory,
+        new LookToggleRow(QStringLiteral("Clipboard history"), QStringLiteral("Kept in the zephyrine folder"), true),
+        &model));
+    return page;
+}
+
 class SettingsColumnTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
@@ -245,6 +256,56 @@ TEST_F(SettingsColumnTest, ReturnOnAHitFocusesTheRowFound) {
         return focused && (focused == row || row->isAncestorOf(focused));
     })) << "focus is on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
+
+// What a row reads finds its setting, on the page shown and on a page not shown, and Return on
+// that hit leaves the keyboard on the row.
+TEST_F(SettingsColumnTest, ARowsOwnTextFindsItsSetting) {
+    pages.registerView(SettingsPageView::general, [](SettingsModel& model, QWidget* parent) {
+        auto* page = generalWithALinkFirst(model, parent);
+        page->addRow(new SettingsAnchorHighlight(
+            SettingsAnchor::sounds,
+            new LookRow(QStringLiteral("Sounds"), QStringLiteral("Chirp when an agent finishes")), &model));
+        return page;
+    });
+    pages.registerView(SettingsPageView::clipboard, clipboardWithANote);
+    column->reloadPage();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    struct Case {
+        QString query;
+        std::vector<SettingsAnchor> hits;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("chirp"), {SettingsAnchor::sounds}},             // the page shown
+        {QStringLiteral("ZEPHYR"), {SettingsAnchor::clipboardHistory}},  // a page not shown
+        {QStringLiteral("chirp agent"), {SettingsAnchor::sounds}},       // words of one row
+        {QStringLiteral("chirp zephyrine"), {}},                         // no row has both
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        column->setQuery(c.query);
+        EXPECT_EQ(column->results()->hits(), c.hits);
+    }
+    // A setting named by its title goes before one that only a row's text names.
+    column->setQuery(QStringLiteral("clipboard"));
+    ASSERT_FALSE(column->results()->hits().empty());
+    EXPECT_EQ(column->results()->hits().front(), SettingsAnchor::clipboardHistory);
+
+    column->setQuery(QString());
+    column->setQuery(QStringLiteral("chirp"));
+    ASSERT_TRUE(column->focusFirstResult());
+    LookRow* hit = column->results()->rows().front();
+    ASSERT_TRUE(waitUntil([&] { return hit->hasFocus(); }));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(hit, &enter);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::sounds; }));
+    SettingsAnchorHighlight* row = highlightOf(SettingsAnchor::sounds);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && (focused == row || row->isAncestorOf(focused));
+    }));
 }
 
 TEST_F(SettingsColumnTest, ANewerRequestCancelsALandingBeforeItsScroll) {

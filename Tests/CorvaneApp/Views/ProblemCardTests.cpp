@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -100,6 +101,21 @@ TEST_F(ProblemCardTest, OffersItsActionOnlyWithBothAButtonAndAnAction) {
         // For assistive technology the card is one element, a button only when it offers the action.
         EXPECT_EQ(qobject_cast<QAbstractButton*>(card.surface()) != nullptr, offered);
         EXPECT_EQ(card.surface()->accessibleName(), QStringLiteral("Corvane can't read the clipboard."));
+        // The card itself reads as that push button, named, with no parts of its own to wander
+        // through; pressing it runs the action as a tap does.
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&card);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->role() == QAccessible::Button, offered);
+        EXPECT_EQ(told->text(QAccessible::Name), QStringLiteral("Corvane can't read the clipboard."));
+        if (offered) {
+            EXPECT_EQ(told->text(QAccessible::Description), QStringLiteral("Allow"));
+            EXPECT_EQ(told->childCount(), 0);
+            QAccessibleActionInterface* actions = told->actionInterface();
+            ASSERT_TRUE(actions);
+            EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        } else {
+            EXPECT_GT(told->childCount(), 0);
+        }
 
         // The settings line: a push button, the same rule.
         QWidget page;
@@ -111,6 +127,10 @@ TEST_F(ProblemCardTest, OffersItsActionOnlyWithBothAButtonAndAnAction) {
         if (push) {
             push->click();
             EXPECT_EQ(runs, 2);
+        }
+        if (offered) {
+            told->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(runs, 3);
         }
     }
 }

@@ -69,6 +69,28 @@ TEST(SettingsSearchScore, TheEqualWordBonusLooksAtTheWholeList) {
     EXPECT_EQ(SettingsSearch::score("page", "Alert", {}, "Pages page"), 3);
 }
 
+TEST(SettingsSearchScore, TheRowsOwnTextsFindTheSettingLast) {
+    const std::vector<std::string> row{"Send crash reports", "Reports leave only after a crash"};
+    struct Case {
+        std::string query;
+        std::optional<int> score;
+    };
+    const std::vector<Case> cases{
+        {"crash", 1},         // only on the row
+        {"LEAVE", 1},         // folded, begun or equal alike
+        {"aft", 1},           // begun
+        {"alert crash", 10},  // the title's tier and the row's add up
+        {"page", 3},          // the page title goes before the row
+        {"crash xyz", std::nullopt},
+        {"rash", std::nullopt},  // a word is matched from its start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(SettingsSearch::score(c.query, "Alert", {}, "Page", row), c.score);
+    }
+    EXPECT_EQ(SettingsSearch::score("crash", "Alert", {}, "Page"), std::nullopt);
+}
+
 TEST(SettingsSearchScore, AccentsInQueryAndKeywordsMeet) {
     EXPECT_EQ(SettingsSearch::score("espanol", "Language", {"español"}, "Voice"), 5);
     EXPECT_EQ(SettingsSearch::score("ESPAÑOL", "Language", {"espanol"}, "Voice"), 5);

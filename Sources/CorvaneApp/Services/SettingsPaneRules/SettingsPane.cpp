@@ -448,14 +448,18 @@ bool isAvailable(SettingsAnchor anchor, const SettingsAvailability& available) {
 
 }  // namespace
 
-std::vector<SettingsAnchor> searchSettings(std::string_view query, const SettingsAvailability& available) {
+std::vector<SettingsAnchor> searchSettings(std::string_view query, const SettingsAvailability& available,
+                                           const SettingsRowTexts& rowTexts) {
+    static const std::vector<std::string> kNoTexts;
     std::vector<std::pair<SettingsAnchor, int>> hits;
     for (SettingsAnchor anchor : kAllSettingsAnchors) {
         if (!isAvailable(anchor, available)) continue;
         std::vector<std::string> words;
         for (auto word : keywords(anchor)) words.emplace_back(word);
         for (auto word : spanishKeywords(anchor)) words.emplace_back(word);
-        if (auto points = SettingsSearch::score(query, title(anchor), words, title(pane(anchor))))
+        auto texts = rowTexts.find(anchor);
+        if (auto points = SettingsSearch::score(query, title(anchor), words, title(pane(anchor)),
+                                                texts == rowTexts.end() ? kNoTexts : texts->second))
             hits.emplace_back(anchor, *points);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.second > b.second; });

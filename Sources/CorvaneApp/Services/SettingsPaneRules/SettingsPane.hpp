@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,8 +128,14 @@ struct SettingsAvailability {
     bool usageCountsAvailable = false;
 };
 
+// The texts a setting's row shows on its page besides its title: labels of its switches, notes,
+// values. Gathered from the built pages, so that what a person reads there can be searched.
+using SettingsRowTexts = std::map<SettingsAnchor, std::vector<std::string>>;
+
 // The settings that answer `query`, best first; equal scores keep declaration order. Titles and
-// page titles are matched as shown, the keywords of both languages always.
-std::vector<SettingsAnchor> searchSettings(std::string_view query, const SettingsAvailability& available);
+// page titles are matched as shown, the keywords of both languages always, and the rows' own
+// texts after all of them.
+std::vector<SettingsAnchor> searchSettings(std::string_view query, const SettingsAvailability& available,
+                                           const SettingsRowTexts& rowTexts = {});
 
 }  // namespace corvane

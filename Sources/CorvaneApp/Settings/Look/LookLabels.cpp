@@ -3,9 +3,20 @@
 #include <QAccessible>
 #include <QEvent>
 
+#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
+
+void markAsHeading(QLabel* label, const QString& name) {
+    AccessibleText::markAs(label, QAccessible::Heading);
+    // The label announced itself while it was made, before it was known as a heading; the
+    // interface Qt made then is dropped so the next question gets the heading.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+        made && made->role() != QAccessible::Heading)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    label->setAccessibleName(name);
+}
 
 LookText::LookText(const QString& text, double baseSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
     : QLabel(text, parent), baseSize_(baseSize), weight_(weight) {
@@ -47,8 +58,8 @@ LookGroupLabel::LookGroupLabel(const QString& text, QWidget* parent)
     setMonospaced(true);
     setContentsMargins(12, 10, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(text);
-    setAccessibleDescription(QStringLiteral("heading"));
+    // Read as written rather than in the capitals it is drawn in.
+    markAsHeading(this, text);
 }
 
 LookNote::LookNote(const QString& text, QWidget* parent)

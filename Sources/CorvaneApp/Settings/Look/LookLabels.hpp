@@ -4,6 +4,9 @@
 
 namespace corvane {
 
+// A screen reader meets the label as a heading (AT-SPI "heading") that reads `name`.
+void markAsHeading(QLabel* label, const QString& name);
+
 // A text of the settings look whose size is a point size times the theme's text scale, read each
 // time the label is polished or shown (the scale follows the island's text size).
 class LookText : public QLabel {

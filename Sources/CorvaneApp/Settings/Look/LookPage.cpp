@@ -96,7 +96,7 @@ LookPageHeader::LookPageHeader(const QString& title, const QString& subtitle, st
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
     title_ = new LookText(title, 15, QFont::DemiBold, Theme::textPrimary(), this);
-    title_->setAccessibleDescription(QStringLiteral("heading"));
+    markAsHeading(title_, title);
     line->addWidget(title_, 0, Qt::AlignBaseline);
     line->addStretch(1);
     learnMore_ = new LookLearnMore(std::move(learnMore), this);

@@ -335,13 +335,7 @@ void ShelfTileView::fillMenu(QMenu& menu) {
     menu.addAction(qs(l10n::tr("Reveal in the file manager")), this, [this] {
         for (const auto& each : targets()) model_.reveal(each);
     });
-    menu.addAction(qs(l10n::tr("Send Nearby…")), this, [this] {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const auto& each : targets()) urls.append(QUrl::fromLocalFile(qs(each.path.string())));
-        data.setUrls(urls);
-        model_.shareNearby(data);
-    });
+    // No "Send Nearby…": nothing on this desktop sends to a nearby device, so it is not offered.
     // What a drop moved here can go back where it was found.
     const auto chosen = targets();
     if (std::any_of(chosen.begin(), chosen.end(), [this](const ShelfItem& each) { return model_.origin(each); }))

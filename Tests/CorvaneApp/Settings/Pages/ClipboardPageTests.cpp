@@ -155,6 +155,10 @@ TEST_F(ClipboardPageTest, SkipSentencesNameTheApplicationAsTheDesktopDoes) {
     }
     EXPECT_TRUE(ClipboardPage::describe({ClipboardSkipReason::TooLarge{3'000'000}}, applications.get())
                     .starts_with("it was too large to keep ("));
+    // Without the installed applications at hand, a known id still reads as its name, never as
+    // the id itself.
+    EXPECT_EQ(ClipboardPage::describe({ClipboardSkipReason::IgnoredApp{"org.gnome.seahorse.Application"}}, nullptr),
+              "it came from Passwords and Keys, which is never recorded");
 }
 
 TEST_F(ClipboardPageTest, AnEntryFileGivesTheIdCaptureUses) {

@@ -943,7 +943,8 @@ TEST_F(ShelfViewsTest, TheTilesMenuShowsLightWordsOnADarkGround) {
     std::vector<std::string> entries;
     for (QAction* action : menu.actions())
         if (!action->isSeparator()) entries.push_back(action->text().toStdString());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Open", "Reveal in the file manager", "Send Nearby…", "Remove"}));
+    // Nothing here sends to a nearby device, so the menu offers no such thing.
+    EXPECT_EQ(entries, (std::vector<std::string>{"Open", "Reveal in the file manager", "Remove"}));
     menu.adjustSize();
     QImage image(menu.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);

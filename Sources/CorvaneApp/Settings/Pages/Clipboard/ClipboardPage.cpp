@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Clipboard/AppDisplayName.hpp"
 #include "CorvaneApp/Settings/AppName.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
@@ -36,9 +37,13 @@ namespace corvane {
 
 namespace {
 
+// Never the raw id: without the list of installed applications, the well-known name or one made
+// from the id ("org.gnome.seahorse.Application" is read out as "Passwords and Keys").
 std::string appName(const std::string& id, const InstalledApplications* applications) {
     if (applications) return AppName::of(id, *applications);
-    return id;
+    const auto& known = AppDisplayName::known();
+    if (auto found = known.find(id); found != known.end()) return found->second;
+    return AppDisplayName::readable(id);
 }
 
 QString itemsText(int count) {
