@@ -56,21 +56,65 @@ MediaSeekBar::MediaSeekBar(double fraction, bool isSeekable, SeekCallbacks callb
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&drawn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&knobScale_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    glide_.setSingleShot(true);
+    // A coarse timer may fire early, before the step it waits for, and wake for nothing.
+    glide_.setTimerType(Qt::PreciseTimer);
+    connect(&glide_, &QTimer::timeout, this, &MediaSeekBar::stepGlide);
     setSeekable(isSeekable);
+}
+
+double MediaSeekBar::glidedTo(double seconds) const {
+    const MotionCurve curve = MotionEffect::playhead();
+    return glideFrom_ + (glideTo_ - glideFrom_) * curve.progress(std::min(seconds, glideSeconds_));
+}
+
+void MediaSeekBar::stepGlide() {
+    const double seconds = double(glideClock_.nsecsElapsed()) / 1e9;
+    ++glideSteps_;
+    if (seconds >= glideSeconds_) {
+        drawn_.jumpTo(glideTo_);
+        update();
+        return;
+    }
+    const double now = glidedTo(seconds);
+    drawn_.jumpTo(now);
+    update();
+    waitForNextStep(seconds, now);
+}
+
+void MediaSeekBar::waitForNextStep(double seconds, double now) {
+    // The playhead's glide is linear: the next device pixel the filled end reaches is due at a time
+    // worked out from here, the glide's end if that comes first. Off screen only the end is waited for.
+    const double pixels = width() * devicePixelRatioF();
+    double due = glideSeconds_;
+    if (pixels > 0 && isVisible() && glideTo_ > glideFrom_) {
+        const double next = (std::floor(limitedFraction(now) * pixels) + 1) / pixels;
+        due = std::min(due, (next - glideFrom_) / (glideTo_ - glideFrom_) * glideSeconds_);
+    }
+    glide_.start(std::max(1, int(std::ceil((due - seconds) * 1000))));
 }
 
 void MediaSeekBar::setFraction(double fraction) {
     if (fraction == fraction_ || (std::isnan(fraction) && std::isnan(fraction_))) return;
-    const double old = hasDrawn_ ? drawn_.target() : fraction_;
+    const double old = glide_.isActive() ? glideTo_ : hasDrawn_ ? drawn_.target() : fraction_;
     fraction_ = fraction;
     hasDrawn_ = true;
     const double step = fraction - old;
     // Playback moves the bar a little forward each second: that glides over the second; seeks,
     // scrubs, a new track and backward moves jump.
-    if (!isDragging_ && step > 0 && step < 0.1 && !reduceMotion_ && std::isfinite(fraction))
-        drawn_.animateTo(fraction, MotionEffect::playhead());
-    else
+    if (!isDragging_ && step > 0 && step < 0.1 && !reduceMotion_ && std::isfinite(fraction)) {
+        // From where it is drawn now, which is where the last glide has got to.
+        glideFrom_ = glide_.isActive() ? glidedTo(double(glideClock_.nsecsElapsed()) / 1e9) : drawn_.value();
+        glideTo_ = fraction;
+        glideSeconds_ = MotionEffect::playhead().runDuration();
+        glideSteps_ = 0;
+        glideClock_.start();
+        drawn_.jumpTo(glideFrom_);
+        waitForNextStep(0, glideFrom_);
+    } else {
+        glide_.stop();
         drawn_.jumpTo(fraction);
+    }
     update();
 }
 
@@ -88,7 +132,7 @@ void MediaSeekBar::setSeekable(bool isSeekable) {
 
 double MediaSeekBar::drawnFraction() const { return limitedFraction(hasDrawn_ ? drawn_.value() : fraction_); }
 
-bool MediaSeekBar::isGliding() const { return drawn_.state() == QAbstractAnimation::Running; }
+bool MediaSeekBar::isGliding() const { return glide_.isActive(); }
 
 double MediaSeekBar::knobCentre(double drawn, double width) {
     const double half = knobSide / 2;
@@ -104,6 +148,7 @@ double MediaSeekBar::fractionAt(double x) const {
 }
 
 void MediaSeekBar::paintEvent(QPaintEvent*) {
+    ++framesPainted_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = width();
