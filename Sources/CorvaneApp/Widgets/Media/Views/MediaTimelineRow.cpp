@@ -71,15 +71,23 @@ double MediaSeekBar::glidedTo(double seconds) const {
 void MediaSeekBar::stepGlide() {
     const double seconds = double(glideClock_.nsecsElapsed()) / 1e9;
     ++glideSteps_;
-    if (seconds >= glideSeconds_) {
-        drawn_.jumpTo(glideTo_);
-        update();
-        return;
-    }
-    const double now = glidedTo(seconds);
-    drawn_.jumpTo(now);
-    update();
-    waitForNextStep(seconds, now);
+    const double was = glided_;
+    glided_ = glidedTo(seconds);
+    update(stepRect(was, glided_));
+    // Once the timer rests the drawn fraction is the glide's target, where `drawn_` already stands.
+    if (seconds < glideSeconds_) waitForNextStep(seconds, glided_);
+}
+
+QRect MediaSeekBar::stepRect(double from, double to) const {
+    // The filled end's rounded cap and the knob, where they were and where they are, and a pixel
+    // either side for their antialiased edges.
+    const double w = width();
+    const double side = knobSide * draggedKnobScale;
+    const double a = limitedFraction(std::min(from, to));
+    const double b = limitedFraction(std::max(from, to));
+    const double left = std::min(w * a - lineHeight, knobCentre(a, w) - side / 2);
+    const double right = std::max(w * b, knobCentre(b, w) + side / 2);
+    return QRect(QPoint(int(std::floor(left)) - 1, 0), QPoint(int(std::ceil(right)) + 1, rowHeight - 1));
 }
 
 void MediaSeekBar::waitForNextStep(double seconds, double now) {
@@ -96,7 +104,7 @@ void MediaSeekBar::waitForNextStep(double seconds, double now) {
 
 void MediaSeekBar::setFraction(double fraction) {
     if (fraction == fraction_ || (std::isnan(fraction) && std::isnan(fraction_))) return;
-    const double old = glide_.isActive() ? glideTo_ : hasDrawn_ ? drawn_.target() : fraction_;
+    const double old = hasDrawn_ ? drawn_.target() : fraction_;
     fraction_ = fraction;
     hasDrawn_ = true;
     const double step = fraction - old;
@@ -108,8 +116,9 @@ void MediaSeekBar::setFraction(double fraction) {
         glideTo_ = fraction;
         glideSeconds_ = MotionEffect::playhead().runDuration();
         glideSteps_ = 0;
+        glided_ = glideFrom_;
         glideClock_.start();
-        drawn_.jumpTo(glideFrom_);
+        drawn_.jumpTo(fraction);
         waitForNextStep(0, glideFrom_);
     } else {
         glide_.stop();
@@ -130,7 +139,9 @@ void MediaSeekBar::setSeekable(bool isSeekable) {
     update();
 }
 
-double MediaSeekBar::drawnFraction() const { return limitedFraction(hasDrawn_ ? drawn_.value() : fraction_); }
+double MediaSeekBar::drawnFraction() const {
+    return limitedFraction(glide_.isActive() ? glided_ : hasDrawn_ ? drawn_.value() : fraction_);
+}
 
 bool MediaSeekBar::isGliding() const { return glide_.isActive(); }
 

@@ -79,6 +79,8 @@ private:
     void stepGlide();
     // Waits for the step after the drawn fraction `now`, `seconds` into the glide.
     void waitForNextStep(double seconds, double now);
+    // What a step of the drawn fraction from `from` to `to` changes on screen.
+    QRect stepRect(double from, double to) const;
 
     double fraction_;
     bool isSeekable_;
@@ -95,6 +97,8 @@ private:
     double glideFrom_ = 0;
     double glideTo_ = 0;
     double glideSeconds_ = 1;
+    // The fraction drawn while the glide runs; `drawn_` holds its target meanwhile.
+    double glided_ = 0;
     int glideSteps_ = 0;
     int framesPainted_ = 0;
     QPointer<Clickable> clickable_;
