@@ -14,7 +14,11 @@
 // new call's title and start, and the progress value the reader fills while it works.
 namespace corvane::RecordingImport {
 
+// The pace a reading is told at until the engine's own has been measured, and the in-app reading's.
 inline constexpr double speed = 6;
+// The pace of a reading from the command line unless one is asked for: nothing is played to anyone,
+// so the reading goes as fast as the engine hears, its backlog the only brake.
+inline constexpr double enginePace = 1000;
 inline constexpr std::array<std::string_view, 17> soundExtensions = {"m4a",  "mp3", "wav", "aif", "aiff", "aifc",
                                                                      "caf",  "aac", "m4b", "mp4", "mov",  "flac",
                                                                      "opus", "ogg", "oga", "amr", "3gp"};

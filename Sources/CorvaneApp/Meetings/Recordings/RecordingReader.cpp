@@ -167,6 +167,11 @@ void RecordingReader::keepFolder() {
     onFolder(*run.folder, run.record);
 }
 
+double RecordingReader::toldSpeed(double speed) {
+    // At the engine's pace the time left is a guess at the usual pace until the engine's own is measured.
+    return speed >= RecordingImport::enginePace ? RecordingImport::speed : speed;
+}
+
 void RecordingReader::read(const std::filesystem::path& file, std::optional<Date> startedAt,
                            std::function<void(Outcome)> done) {
     run_ = std::make_unique<Run>();
@@ -204,7 +209,7 @@ void RecordingReader::read(const std::filesystem::path& file, std::optional<Date
     run.start = startedAt ? *startedAt : RecordingImport::startedAt(recorded, modified, run.seconds, services_.now());
     run.tellsVoices = CallVoiceModel::isSwitchedOn(settings_);
     run.progress = RecordingImport::Progress::make(RecordingImport::Stage::opening, run.name, run.seconds, 0,
-                                                   run.tellsVoices, speed_);
+                                                   run.tellsVoices, toldSpeed(speed_));
     report();
     log_(eventLine(RecordingEvent::opened, fmt::format("{:.0f}", run.seconds),
                    datedFrom(startedAt.has_value(), recorded.has_value(), modified.has_value()),

@@ -130,6 +130,8 @@ public:
     std::function<void(const MeetingUnheard&)> onUnheard = [](const MeetingUnheard&) {};
 
     double speed() const { return speed_; }
+    // The pace the time left is first told at for a reading asked to go at `speed`.
+    static double toldSpeed(double speed);
     // The owner's stop: the reading ends with Stopped at its next look. Once its transcript is
     // saved and only the notes are being written, the notes are stopped instead and the call stays,
     // its notes not written.

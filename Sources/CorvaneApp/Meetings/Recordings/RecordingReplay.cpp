@@ -56,7 +56,7 @@ std::optional<RecordingReplay::Request> RecordingReplay::requested(const std::ve
     if (!file) return std::nullopt;
     Request request;
     request.file = std::filesystem::absolute(*file);
-    double speed = RecordingImport::speed;
+    double speed = RecordingImport::enginePace;
     if (auto text = valueAfter(arguments, "--speed"))
         if (auto parsed = number(*text)) speed = *parsed;
     request.speed = std::isnan(speed) ? 1.0 : std::max(speed, 1.0);

@@ -18,13 +18,14 @@ namespace corvane {
 class DefaultsStore;
 
 // One recording read into a new call from the command line, without any window, display or bus:
-// "--notes-from-recording FILE [--speed N] [--started ISO-DATE]". Every step and diagnostic line is
+// "--notes-from-recording FILE [--speed N] [--started ISO-DATE]", at the engine's pace unless a
+// speed is asked for. Every step and diagnostic line is
 // printed with the time of day in front; the status is 0 when the call and its notes were saved,
 // of the whole recording.
 struct RecordingReplay {
     struct Request {
         std::filesystem::path file;
-        double speed = RecordingImport::speed;
+        double speed = RecordingImport::enginePace;
         std::optional<Date> startedAt;
         bool operator==(const Request&) const = default;
     };

@@ -196,7 +196,8 @@ std::string LaunchCommand::usage() {
         {"--usage-question", l10n::tr("ask about usage counts at launch")},
         {"--crash-question", l10n::tr("ask about crash reports at launch")},
         {"--notes-from-recording FILE", l10n::tr("read a recording into a new call and end, without windows")},
-        {"--speed N", l10n::tr("with a recording: play it N times faster than real time (6)")},
+        {"--speed N",
+         l10n::tr("with a recording: read it at most N times faster than real time (as fast as it is heard)")},
         {"--started DATE", l10n::tr("with a recording: the call's start, as 2025-03-14T09:30:00Z")},
     };
     std::string text = l10n::tr("Usage: Corvane [OPTION]\u2026 [corvane:LINK]\u2026") + "\n\n";

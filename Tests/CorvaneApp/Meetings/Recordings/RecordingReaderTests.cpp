@@ -286,6 +286,20 @@ protected:
     std::vector<MeetingSegment> newest;
 };
 
+TEST(RecordingReaderPaceTest, AReadingAtTheEnginesPaceTellsItsTimeLeftAtTheUsualPaceFirst) {
+    const struct {
+        double asked, told;
+    } cases[] = {{RecordingImport::enginePace, RecordingImport::speed},
+                 {2 * RecordingImport::enginePace, RecordingImport::speed},
+                 {RecordingImport::speed, RecordingImport::speed},
+                 {12, 12},
+                 {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(Reader::toldSpeed(c.asked), c.told);
+    }
+}
+
 TEST_F(RecordingReaderTest, ARecordingBecomesASavedCallOfTheOtherSide) {
     auto file = tone("talk.wav", 3, 2);
     std::vector<std::string> words(150);

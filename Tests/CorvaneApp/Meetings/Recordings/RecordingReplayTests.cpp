@@ -9,9 +9,11 @@
 namespace corvane {
 namespace {
 
-TEST(RecordingReplayTest, TheCommandLineAsksForARecordingWithItsSpeedAndStart) {
+TEST(RecordingReplayTest, TheCommandLineAsksForARecordingWithItsSpeedAndStartAndGoesAtTheEnginesPaceByDefault) {
     const auto here = std::filesystem::current_path();
     const Date march{1741944600};  // 2025-03-14T09:30:00Z
+    // Nothing is played to anyone: unless a speed is asked for, the file goes as fast as it is heard.
+    const double pace = RecordingImport::enginePace;
     struct Case {
         std::vector<std::string> arguments;
         std::optional<RecordingReplay::Request> request;
@@ -19,19 +21,21 @@ TEST(RecordingReplayTest, TheCommandLineAsksForARecordingWithItsSpeedAndStart) {
         {{}, std::nullopt},
         {{"--notes-from-recording"}, std::nullopt},
         {{"--speed", "8"}, std::nullopt},
-        {{"--notes-from-recording", "talk.m4a"}, RecordingReplay::Request{here / "talk.m4a", 6, std::nullopt}},
+        {{"--notes-from-recording", "talk.m4a"}, RecordingReplay::Request{here / "talk.m4a", pace, std::nullopt}},
         {{"--notes-from-recording", "/r/talk.m4a", "--speed", "12"}, RecordingReplay::Request{"/r/talk.m4a", 12, {}}},
+        {{"--notes-from-recording", "/r/talk.m4a", "--speed", "6"}, RecordingReplay::Request{"/r/talk.m4a", 6, {}}},
         {{"--speed", "0.5", "--notes-from-recording", "/r/a.wav"}, RecordingReplay::Request{"/r/a.wav", 1, {}}},
-        {{"--notes-from-recording", "/r/a.wav", "--speed", "fast"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
-        {{"--notes-from-recording", "/r/a.wav", "--speed", ""}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
-        {{"--notes-from-recording", "/r/a.wav", "--speed", " 8"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
-        {{"--notes-from-recording", "/r/a.wav", "--speed"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", "fast"}, RecordingReplay::Request{"/r/a.wav", pace, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", ""}, RecordingReplay::Request{"/r/a.wav", pace, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", " 8"}, RecordingReplay::Request{"/r/a.wav", pace, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed"}, RecordingReplay::Request{"/r/a.wav", pace, {}}},
         {{"--notes-from-recording", "/r/a.wav", "--speed", "8", "--speed", "2"},
          RecordingReplay::Request{"/r/a.wav", 8, {}}},
         {{"--notes-from-recording", "/r/a.wav", "--started", "2025-03-14T09:30:00Z"},
-         RecordingReplay::Request{"/r/a.wav", 6, march}},
-        {{"--notes-from-recording", "/r/a.wav", "--started", "yesterday"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
-        {{"--notes-from-recording", "--speed"}, RecordingReplay::Request{here / "--speed", 6, {}}},
+         RecordingReplay::Request{"/r/a.wav", pace, march}},
+        {{"--notes-from-recording", "/r/a.wav", "--started", "yesterday"},
+         RecordingReplay::Request{"/r/a.wav", pace, {}}},
+        {{"--notes-from-recording", "--speed"}, RecordingReplay::Request{here / "--speed", pace, {}}},
     };
     for (const auto& c : cases) {
         std::string shown;

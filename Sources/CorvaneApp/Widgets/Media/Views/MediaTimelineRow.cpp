@@ -56,7 +56,50 @@ MediaSeekBar::MediaSeekBar(double fraction, bool isSeekable, SeekCallbacks callb
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&drawn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&knobScale_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    glide_.setSingleShot(true);
+    // A coarse timer may fire early, before the step it waits for, and wake for nothing.
+    glide_.setTimerType(Qt::PreciseTimer);
+    connect(&glide_, &QTimer::timeout, this, &MediaSeekBar::stepGlide);
     setSeekable(isSeekable);
+}
+
+double MediaSeekBar::glidedTo(double seconds) const {
+    const MotionCurve curve = MotionEffect::playhead();
+    return glideFrom_ + (glideTo_ - glideFrom_) * curve.progress(std::min(seconds, glideSeconds_));
+}
+
+void MediaSeekBar::stepGlide() {
+    const double seconds = double(glideClock_.nsecsElapsed()) / 1e9;
+    ++glideSteps_;
+    const double was = glided_;
+    glided_ = glidedTo(seconds);
+    update(stepRect(was, glided_));
+    // Once the timer rests the drawn fraction is the glide's target, where `drawn_` already stands.
+    if (seconds < glideSeconds_) waitForNextStep(seconds, glided_);
+}
+
+QRect MediaSeekBar::stepRect(double from, double to) const {
+    // The filled end's rounded cap and the knob, where they were and where they are, and a pixel
+    // either side for their antialiased edges.
+    const double w = width();
+    const double side = knobSide * draggedKnobScale;
+    const double a = limitedFraction(std::min(from, to));
+    const double b = limitedFraction(std::max(from, to));
+    const double left = std::min(w * a - lineHeight, knobCentre(a, w) - side / 2);
+    const double right = std::max(w * b, knobCentre(b, w) + side / 2);
+    return QRect(QPoint(int(std::floor(left)) - 1, 0), QPoint(int(std::ceil(right)) + 1, rowHeight - 1));
+}
+
+void MediaSeekBar::waitForNextStep(double seconds, double now) {
+    // The playhead's glide is linear: the next device pixel the filled end reaches is due at a time
+    // worked out from here, the glide's end if that comes first. Off screen only the end is waited for.
+    const double pixels = width() * devicePixelRatioF();
+    double due = glideSeconds_;
+    if (pixels > 0 && isVisible() && glideTo_ > glideFrom_) {
+        const double next = (std::floor(limitedFraction(now) * pixels) + 1) / pixels;
+        due = std::min(due, (next - glideFrom_) / (glideTo_ - glideFrom_) * glideSeconds_);
+    }
+    glide_.start(std::max(1, int(std::ceil((due - seconds) * 1000))));
 }
 
 void MediaSeekBar::setFraction(double fraction) {
@@ -67,10 +110,20 @@ void MediaSeekBar::setFraction(double fraction) {
     const double step = fraction - old;
     // Playback moves the bar a little forward each second: that glides over the second; seeks,
     // scrubs, a new track and backward moves jump.
-    if (!isDragging_ && step > 0 && step < 0.1 && !reduceMotion_ && std::isfinite(fraction))
-        drawn_.animateTo(fraction, MotionEffect::playhead());
-    else
+    if (!isDragging_ && step > 0 && step < 0.1 && !reduceMotion_ && std::isfinite(fraction)) {
+        // From where it is drawn now, which is where the last glide has got to.
+        glideFrom_ = glide_.isActive() ? glidedTo(double(glideClock_.nsecsElapsed()) / 1e9) : drawn_.value();
+        glideTo_ = fraction;
+        glideSeconds_ = MotionEffect::playhead().runDuration();
+        glideSteps_ = 0;
+        glided_ = glideFrom_;
+        glideClock_.start();
         drawn_.jumpTo(fraction);
+        waitForNextStep(0, glideFrom_);
+    } else {
+        glide_.stop();
+        drawn_.jumpTo(fraction);
+    }
     update();
 }
 
@@ -86,9 +139,11 @@ void MediaSeekBar::setSeekable(bool isSeekable) {
     update();
 }
 
-double MediaSeekBar::drawnFraction() const { return limitedFraction(hasDrawn_ ? drawn_.value() : fraction_); }
+double MediaSeekBar::drawnFraction() const {
+    return limitedFraction(glide_.isActive() ? glided_ : hasDrawn_ ? drawn_.value() : fraction_);
+}
 
-bool MediaSeekBar::isGliding() const { return drawn_.state() == QAbstractAnimation::Running; }
+bool MediaSeekBar::isGliding() const { return glide_.isActive(); }
 
 double MediaSeekBar::knobCentre(double drawn, double width) {
     const double half = knobSide / 2;
@@ -104,6 +159,7 @@ double MediaSeekBar::fractionAt(double x) const {
 }
 
 void MediaSeekBar::paintEvent(QPaintEvent*) {
+    ++framesPainted_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = width();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -28,7 +30,9 @@ struct SeekCallbacks {
 
 // The seek bar under the track: a 4 pt line in a 12 pt tall hit area, the elapsed part filled and,
 // while seekable, a 9 pt knob that grows while dragged. A small forward step of the drawn fraction
-// glides over the second until the next one; anything else snaps.
+// glides over the second until the next one; anything else snaps. The glide steps only when the
+// filled part's end reaches the next device pixel: a track minutes long moves the bar a pixel or
+// two a second, so it wakes and repaints that often rather than at the screen's rate.
 class MediaSeekBar final : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +56,10 @@ public:
     bool isSeekable() const { return isSeekable_; }
     bool isDragging() const { return isDragging_; }
     bool isGliding() const;
+    // The steps the last glide took (each moved the filled end by at least a device pixel or ended it).
+    int glideSteps() const { return glideSteps_; }
+    // The times the bar was painted since it was made.
+    int framesPainted() const { return framesPainted_; }
     double knobScale() const { return knobScale_.value(); }
 
     QSize sizeHint() const override { return {100, rowHeight}; }
@@ -65,6 +73,14 @@ protected:
 
 private:
     double fractionAt(double x) const;
+    // The glide's fraction `seconds` after it began.
+    double glidedTo(double seconds) const;
+    // Moves the drawn fraction to where the glide is now and waits for its next visible step.
+    void stepGlide();
+    // Waits for the step after the drawn fraction `now`, `seconds` into the glide.
+    void waitForNextStep(double seconds, double now);
+    // What a step of the drawn fraction from `from` to `to` changes on screen.
+    QRect stepRect(double from, double to) const;
 
     double fraction_;
     bool isSeekable_;
@@ -75,6 +91,16 @@ private:
     bool hasDrawn_ = false;
     MotionAnimation drawn_;
     MotionAnimation knobScale_{1};
+    // Playback's glide, driven by its own timer from one visible step to the next.
+    QTimer glide_;
+    QElapsedTimer glideClock_;
+    double glideFrom_ = 0;
+    double glideTo_ = 0;
+    double glideSeconds_ = 1;
+    // The fraction drawn while the glide runs; `drawn_` holds its target meanwhile.
+    double glided_ = 0;
+    int glideSteps_ = 0;
+    int framesPainted_ = 0;
     QPointer<Clickable> clickable_;
 };
 

@@ -209,6 +209,45 @@ TEST(MediaSeekBarTest, OnlySmallForwardStepsGlide) {
     }
 }
 
+TEST(MediaSeekBarTest, AGlideStepsOnlyAsTheFilledEndReachesEachPixelAndThenRests) {
+    const struct {
+        const char* name;
+        double from;
+        double to;
+    } cases[] = {{"a second of a long track", 0.30, 0.302}, {"a second of a short one", 0.30, 0.35}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On screen, where the steps are painted.
+        QWidget host;
+        host.resize(300, 40);
+        auto* row = new MediaTimelineRow(c.from * 100, 100.0, true, {}, false, &host);
+        row->setGeometry(0, 10, 300, MediaTimelineRow::rowHeight);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        MediaSeekBar* bar = barOf(*row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->framesPainted() > 0; }, 3000));
+        QCoreApplication::processEvents();
+        const double pixels = bar->width() * bar->devicePixelRatioF() * (c.to - c.from);
+        const int before = bar->framesPainted();
+        bar->setFraction(c.to);
+        ASSERT_TRUE(bar->isGliding());
+        EXPECT_TRUE(test::waitUntil([&] { return !bar->isGliding(); }));
+        EXPECT_NEAR(bar->drawnFraction(), c.to, 1e-9);
+        // A step for each device pixel the filled end reached and one that lands on the end, where
+        // the screen's rate would have taken a step for every frame of the second.
+        EXPECT_GE(bar->glideSteps(), 1);
+        EXPECT_LE(bar->glideSteps(), int(std::ceil(pixels)) + 2);
+        QCoreApplication::processEvents();
+        const int settled = bar->framesPainted();
+        EXPECT_GT(settled, before) << "the glide was drawn";
+        EXPECT_LE(settled - before, bar->glideSteps() + 2);
+        // At rest nothing is waited for and nothing more is painted.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bar->isGliding());
+        EXPECT_EQ(bar->framesPainted(), settled);
+    }
+}
+
 TEST(MediaTimelineRowTest, PicturesOfTheRow) {
     const struct {
         const char* name;
