@@ -126,16 +126,7 @@ private:
         std::string escaped;
         ++at_;  // the opening quote
         for (;;) {
-            while (end_ - at_ >= 8 && plainEight(at_)) at_ += 8;
-            while (at_ < end_) {
-                auto c = static_cast<unsigned char>(*at_);
-                if (c == '"' || c == '\\' || c < 0x20) break;
-                if (c < 0x80) {
-                    ++at_;
-                } else if (!utf8Sequence()) {
-                    return false;
-                }
-            }
+            if (!plainRun()) return false;
             if (at_ == end_) return false;
             char c = *at_++;
             if (c == '"') return true;
@@ -360,21 +351,28 @@ private:
         return hasZeroByte(word ^ (ones * '\\')) == 0;       // a backslash
     }
 
+    // Steps over a string's characters up to its next quote, backslash or control character, eight
+    // at a time where it can; false on a byte that starts no whole UTF-8 character.
+    bool plainRun() {
+        while (end_ - at_ >= 8 && plainEight(at_)) at_ += 8;
+        while (at_ < end_) {
+            auto c = static_cast<unsigned char>(*at_);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            if (c < 0x80) {
+                ++at_;
+            } else if (!utf8Sequence()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool string(std::string& out) {
         ++at_;  // the opening quote
         for (;;) {
             // A run of plain characters goes in at once.
             const char* run = at_;
-            while (end_ - at_ >= 8 && plainEight(at_)) at_ += 8;
-            while (at_ < end_) {
-                auto c = static_cast<unsigned char>(*at_);
-                if (c == '"' || c == '\\' || c < 0x20) break;
-                if (c < 0x80) {
-                    ++at_;
-                } else if (!utf8Sequence()) {
-                    return false;
-                }
-            }
+            if (!plainRun()) return false;
             out.append(run, static_cast<size_t>(at_ - run));
             if (at_ == end_) return false;
             char c = *at_++;
