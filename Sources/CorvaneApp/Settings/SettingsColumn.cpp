@@ -76,6 +76,8 @@ protected:
             case Qt::Key_Enter:
             case Qt::Key_Space:
                 event->accept();
+                // Chosen by keyboard: the control the keyboard lands on shows its ring, as after Tab.
+                window()->setAttribute(Qt::WA_KeyboardFocusChange);
                 press();
                 return;
             case Qt::Key_Down:

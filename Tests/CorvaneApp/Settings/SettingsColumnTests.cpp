@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <memory>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/SettingsAnchorFlash.hpp"
@@ -256,6 +257,8 @@ TEST_F(SettingsColumnTest, ReturnOnAHitFocusesTheRowFound) {
         return focused && (focused == row || row->isAncestorOf(focused));
     })) << "focus is on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    // Reached by keyboard, the focus shows where it is.
+    EXPECT_TRUE(LookFocus::showsRing(QApplication::focusWidget()));
 }
 
 // What a row reads finds its setting, on the page shown and on a page not shown, and Return on
