@@ -17,8 +17,10 @@ PanelHeading panel(Step step) {
                              "dictation and call notes all work without them."),
                     l10n::tr("Next: the keys that reach the island when it's closed — clipboard and hold to talk.")};
         case Step::features:
-            return {l10n::tr("The keys that reach it"), l10n::tr("These reach the island while it's closed."),
-                    l10n::tr("Next: what Corvane can use — hold to talk, your calendar and the on-device model.")};
+            return {
+                l10n::tr("The keys that reach it"), l10n::tr("These reach the island while it's closed."),
+                l10n::tr("Next: what Corvane can use — your calendar, the on-device model and, if you turn it on, hold "
+                         "to talk.")};
         case Step::permissions:
             // This desktop puts up no questions of its own for these: say what is true here.
             return {l10n::tr("What Corvane can use"),
