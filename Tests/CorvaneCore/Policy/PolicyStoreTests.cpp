@@ -607,10 +607,18 @@ TEST_F(PolicyStoreTest, AWatchedFileIsLookedAtOnlyAfterAChange) {
         EXPECT_EQ(policies.fileChecks() - before, 10 * example.checksPerDecision);
     }
 
-    // After an edit, the watched files are looked at once more, then no more.
+    // After an edit, the watched files are looked at once more, then no more; what else changes
+    // beside them (the project's own files, other files in the policy folders) is no edit.
     const PolicyStore policies(globalFile());
     allowedIn(policies, project);
     const size_t before = policies.fileChecks();
+    writeFile(fs::path(project) / "main.cpp", "int main() {}\n");
+    replaceByRename(fs::path(project) / "main.cpp", "int main() { return 0; }\n");
+    writeFile(file.parent_path() / "notes.txt", "later\n");
+    writeFile(globalFile().parent_path() / "other.yaml", "allow:\n");
+    fs::create_directories(root() / "elsewhere");
+    for (int i = 0; i < 10; ++i) allowedIn(policies, project);
+    EXPECT_EQ(policies.fileChecks() - before, 0u);
     replaceByRename(globalFile(), allowing("Glob"));
     EXPECT_EQ(policies.loadShared(project).global->allow.at(0).text, "Glob");
     EXPECT_EQ(policies.fileChecks() - before, 2u);
