@@ -21,7 +21,7 @@ constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN
 
 }  // namespace
 
-PolicyFileWatch::PolicyFileWatch(size_t mostFolders) : mostFolders_(mostFolders) {}
+PolicyFileWatch::PolicyFileWatch(size_t mostWatches) : mostWatches_(mostWatches) {}
 
 PolicyFileWatch::~PolicyFileWatch() {
     if (fd_ >= 0) ::close(fd_);
@@ -36,7 +36,7 @@ void PolicyFileWatch::reset() {
 
 bool PolicyFileWatch::open() {
     if (fd_ >= 0) return true;
-    if (unavailable_ || mostFolders_ == 0) return false;
+    if (unavailable_ || mostWatches_ == 0) return false;
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) unavailable_ = true;
     return fd_ >= 0;
@@ -75,21 +75,25 @@ bool PolicyFileWatch::drain() {
 }
 
 bool PolicyFileWatch::add(const std::string& folder, const std::string& entry, bool withContent) {
+    const uint32_t mask =
+        kEntryEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD | (withContent ? kContentEvents : 0u);
+    return addWatch(folder, entry, mask);
+}
+
+bool PolicyFileWatch::addWatch(const std::string& path, const std::string& entry, uint32_t mask) {
     if (full_) return false;
-    if (interests_.size() >= mostFolders_) {
+    if (interests_.size() >= mostWatches_) {
         full_ = true;
         return false;
     }
-    const uint32_t mask =
-        kEntryEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD | (withContent ? kContentEvents : 0u);
-    const int wd = ::inotify_add_watch(fd_, folder.c_str(), mask);
+    const int wd = ::inotify_add_watch(fd_, path.c_str(), mask);
     if (wd < 0) {
         // ENOSPC (the watch limit), ENOMEM, EACCES…: the file is looked at on every call instead.
         full_ = errno == ENOSPC || errno == ENOMEM;
         return false;
     }
     auto& names = interests_[wd];
-    if (std::find(names.begin(), names.end(), entry) == names.end()) names.push_back(entry);
+    if (!entry.empty() && std::find(names.begin(), names.end(), entry) == names.end()) names.push_back(entry);
     return true;
 }
 
@@ -122,7 +126,12 @@ bool PolicyFileWatch::watch(const std::string& path) {
         }
         // A link is followed elsewhere, where these watches don't reach.
         if (S_ISLNK(info.st_mode)) return false;
-        if (last) return true;
+        if (last) {
+            // The file itself too: an edit made through another hard link of it leaves its event
+            // there, not in this folder.
+            return !S_ISREG(info.st_mode) ||
+                   addWatch(next, {}, kContentEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_MASK_ADD);
+        }
         if (!S_ISDIR(info.st_mode)) return true;  // no file below it while it stays so
         folder = next;
     }

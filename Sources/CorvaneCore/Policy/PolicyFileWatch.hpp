@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,14 +10,16 @@ namespace corvane {
 
 // Tells a reader of a few files that one of them may have changed, without looking at the files:
 // every folder on the way to a file is watched with inotify for the entry that leads on (and the
-// file's own folder for the file's content too), so an edit, a save by rename, a folder removed
-// and made again, or an entry on the way turned into a link all leave an event. The kernel queues
+// file's own folder, and the file itself, for the file's content too), so an edit (through any of
+// the file's hard links), a save by rename, a folder removed and made again, or an entry on the
+// way turned into a link all leave an event. The kernel queues
 // the event before the change's system call returns, so draining the queue at the start of a call
 // sees every change made before it. Not thread-safe: its owner holds a lock around it.
 class PolicyFileWatch final {
 public:
-    // mostFolders caps the folders watched at once (the system's own limit applies as well).
-    explicit PolicyFileWatch(size_t mostFolders);
+    // mostWatches caps the folders and files watched at once (the system's own limit applies as
+    // well).
+    explicit PolicyFileWatch(size_t mostWatches);
     ~PolicyFileWatch();
     PolicyFileWatch(const PolicyFileWatch&) = delete;
     PolicyFileWatch& operator=(const PolicyFileWatch&) = delete;
@@ -34,13 +37,15 @@ public:
     // Drops every watch (the next watch starts over).
     void reset();
 
-    size_t foldersWatched() const { return interests_.size(); }
+    size_t watches() const { return interests_.size(); }
 
 private:
     bool open();
     bool add(const std::string& folder, const std::string& entry, bool withContent);
+    // entry empty: every event of the watch counts.
+    bool addWatch(const std::string& path, const std::string& entry, uint32_t mask);
 
-    size_t mostFolders_;
+    size_t mostWatches_;
     int fd_ = -1;
     bool unavailable_ = false;  // inotify itself could not be had: never tried again
     bool full_ = false;         // a watch was refused: no more until the next reset

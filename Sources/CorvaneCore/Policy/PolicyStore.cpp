@@ -175,7 +175,7 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 
 class PolicyStore::ParsedFiles {
 public:
-    explicit ParsedFiles(size_t mostWatchedFolders) : watch_(mostWatchedFolders) {}
+    explicit ParsedFiles(size_t mostWatches) : watch_(mostWatches) {}
 
     // The file's policy, parsed again only when it may have changed since the last parse. A file
     // whose way is watched is not looked at while no event concerns it; one that can't be watched
@@ -299,8 +299,8 @@ private:
 PolicyStore::PolicyStore(std::filesystem::path globalFilePath)
     : PolicyStore(std::move(globalFilePath), std::numeric_limits<size_t>::max()) {}
 
-PolicyStore::PolicyStore(std::filesystem::path globalFilePath, size_t mostWatchedFolders)
-    : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>(mostWatchedFolders)) {}
+PolicyStore::PolicyStore(std::filesystem::path globalFilePath, size_t mostWatches)
+    : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>(mostWatches)) {}
 
 size_t PolicyStore::fileChecks() const { return parsed_->fileChecks(); }
 

@@ -51,8 +51,9 @@ public:
     };
 
     explicit PolicyStore(std::filesystem::path globalFilePath);
-    // At most that many folders watched at once; past them, files are identified on every call.
-    PolicyStore(std::filesystem::path globalFilePath, size_t mostWatchedFolders);
+    // At most that many folders and files watched at once; past them, files are identified on
+    // every call.
+    PolicyStore(std::filesystem::path globalFilePath, size_t mostWatches);
 
     const std::filesystem::path& globalFilePath() const { return globalFilePath_; }
 

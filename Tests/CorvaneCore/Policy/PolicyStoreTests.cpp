@@ -506,6 +506,22 @@ TEST_F(PolicyStoreTest, EveryChangeToAWatchedFileIsSeenByTheNextDecision) {
              fs::create_symlink(spare / "target.yaml", file);
          },
          [](auto&, auto& spare) { replaceByRename(spare / "target.yaml", allowing("Bash(make two)")); }},
+        {"edited in place through a hard link elsewhere",
+         [&](auto& file, auto& spare) {
+             rewriteInPlace(file, allowing("Bash(make one)"), {second, 100});
+             fs::create_hard_link(file, spare / "same.yaml");
+         },
+         [&](auto&, auto& spare) {
+             rewriteInPlace(spare / "same.yaml", allowing("Bash(make two)"), {second, 100});
+         }},
+        {"hard-linked elsewhere after the first decision, then edited there",
+         [&](auto& file, auto&) {
+             rewriteInPlace(file, allowing("Bash(make one)"), {second, 100});
+         },
+         [&](auto& file, auto& spare) {
+             fs::create_hard_link(file, spare / "same.yaml");
+             rewriteInPlace(spare / "same.yaml", allowing("Bash(make two)"), {second, 100});
+         }},
         {"a file turned into a link", [](auto& file, auto&) { writeFile(file, allowing("Bash(make one)")); },
          [](auto& file, auto& spare) {
              writeFile(spare / "target.yaml", allowing("Bash(make two)"));
@@ -549,9 +565,11 @@ TEST_F(PolicyStoreTest, EveryChangeToAWatchedFileIsSeenByTheNextDecision) {
          [](auto& file, auto&) { fs::remove(file); }},
     };
     // No limit; room for no folder at all; room for the first folders on the way only.
-    for (const size_t mostFolders : {std::numeric_limits<size_t>::max(), size_t{0}, size_t{3}}) {
+    for (const size_t mostWatches : {std::numeric_limits<size_t>::max(), size_t{0}, size_t{3}}) {
         for (const auto& example : cases) {
-            SCOPED_TRACE(std::string(example.name) + ", at most " + std::to_string(mostFolders) + " folders");
+            SCOPED_TRACE(std::string(example.name) + (mostWatches == std::numeric_limits<size_t>::max()
+                                                          ? std::string(", no limit")
+                                                          : ", at most " + std::to_string(mostWatches) + " watches"));
             const fs::path base = root() / "cases";
             fs::remove_all(base);
             const std::string project = (base / "proj").string();
@@ -560,7 +578,7 @@ TEST_F(PolicyStoreTest, EveryChangeToAWatchedFileIsSeenByTheNextDecision) {
             fs::create_directories(file.parent_path());
             fs::create_directories(spare);
             example.before(file, spare);
-            const PolicyStore policies(globalFile(), mostFolders);
+            const PolicyStore policies(globalFile(), mostWatches);
             const auto first = allowedIn(policies, project);
             EXPECT_EQ(allowedIn(policies, project), first);  // unchanged, the same answer again
             example.change(file, spare);
@@ -588,7 +606,7 @@ TEST_F(PolicyStoreTest, AWatchedFileIsLookedAtOnlyAfterAChange) {
 
     struct Case {
         const char* name;
-        size_t mostFolders;
+        size_t mostWatches;
         std::string project;
         size_t checksPerDecision;
     };
@@ -600,7 +618,7 @@ TEST_F(PolicyStoreTest, AWatchedFileIsLookedAtOnlyAfterAChange) {
     };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
-        const PolicyStore policies(globalFile(), example.mostFolders);
+        const PolicyStore policies(globalFile(), example.mostWatches);
         allowedIn(policies, example.project);
         const size_t before = policies.fileChecks();
         for (int i = 0; i < 10; ++i) allowedIn(policies, example.project);
