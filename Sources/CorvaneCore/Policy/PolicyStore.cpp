@@ -5,8 +5,10 @@
 #include <unicode/utf8.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 #include "Foundation/Locations.hpp"
 #include "Policy/Credentials.hpp"
 #include "Policy/PolicyDocument.hpp"
+#include "Policy/PolicyFileWatch.hpp"
 #include "Policy/PolicyParser.hpp"
 #include "Policy/PolicyScope.hpp"
 #include "Policy/RuleGeneralizer.hpp"
@@ -172,38 +175,66 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 
 class PolicyStore::ParsedFiles {
 public:
-    // The file's policy, parsed again only when its identity changed since the last parse.
-    // Shared, never changed once made: a caller reads it without copying.
-    std::shared_ptr<const Policy> read(const std::string& path, std::vector<std::string>& problems) {
-        // Identified before reading: an edit that lands during the read changes the identity
-        // again, so the next call reads the file once more.
-        auto identity = identityOf(path);
-        if (!identity) {
-            // Nothing there: the empty policy, without a word (a missing file is no problem).
-            std::lock_guard lock(mutex_);
-            entries_.erase(path);
-            return empty();
-        }
-        const bool keep = identity->inode != 0;
-        if (keep) {
-            std::lock_guard lock(mutex_);
+    explicit ParsedFiles(size_t mostWatches) : watch_(mostWatches) {}
+
+    // The file's policy, parsed again only when it may have changed since the last parse. A file
+    // whose way is watched is not looked at while no event concerns it; one that can't be watched
+    // (a link, the watch limit, no inotify) is identified on every call and parsed again when its
+    // identity differs. Shared, never changed once made: a caller reads it without copying.
+    // takeEventsFirst false: the caller has just drained the watch (one drain per load).
+    std::shared_ptr<const Policy> read(const std::string& path, std::vector<std::string>& problems,
+                                       bool takeEventsFirst = true) {
+        std::unique_lock lock(mutex_);
+        if (takeEventsFirst) takeEvents();
+        for (int attempt = 1;; ++attempt) {
             auto found = entries_.find(path);
-            if (found != entries_.end() && found->second.identity == *identity) {
-                problems.insert(problems.end(), found->second.problems.begin(), found->second.problems.end());
-                return found->second.policy;
+            const bool current = found != entries_.end() && found->second.generation == generation_;
+            if (current && found->second.watched) return answer(found->second, problems);
+            // Watched before looking: a change that lands from here on leaves an event. A file
+            // refused since the last event is not tried again until the next one.
+            const bool watched = !current && watch_.watch(path);
+            const uint64_t generation = generation_;
+            lock.unlock();
+            // Identified before reading: an edit that lands during the read changes the identity
+            // again (and, watched, leaves an event), so a later call reads the file once more.
+            const auto identity = identityOf(path);
+            fileChecks_.fetch_add(1, std::memory_order_relaxed);
+            const bool keep = identity && identity->inode != 0;
+            std::shared_ptr<const Policy> policy;
+            std::vector<std::string> ownProblems;
+            lock.lock();
+            found = entries_.find(path);
+            if (!identity) {
+                // Nothing there: the empty policy, without a word (a missing file is no problem).
+                policy = empty();
+            } else if (keep && found != entries_.end() && found->second.identity == identity) {
+                policy = found->second.policy;
+                ownProblems = found->second.problems;
+            } else {
+                lock.unlock();
+                policy = std::make_shared<const Policy>(readPolicy(path, ownProblems));
+                lock.lock();
             }
+            takeEvents();
+            const bool settled = generation_ == generation;
+            // An event since the watch was set may come from an edit this read raced (a file
+            // rewritten in place can be read half done): look again rather than trust it.
+            if (!settled && attempt < kMostAttempts) continue;
+            if (keep || !identity) {
+                // Unsettled, the entry is not current: the next call watches the file again.
+                remember(path, Entry{identity, policy, ownProblems, watched, settled ? generation_ : generation});
+            } else {
+                // A link that leads nowhere: never kept, so it is read (and reported) every time.
+                entries_.erase(path);
+            }
+            problems.insert(problems.end(), ownProblems.begin(), ownProblems.end());
+            return policy;
         }
-        std::vector<std::string> ownProblems;
-        auto policy = std::make_shared<const Policy>(readPolicy(path, ownProblems));
-        problems.insert(problems.end(), ownProblems.begin(), ownProblems.end());
-        std::lock_guard lock(mutex_);
-        if (keep) {
-            if (entries_.size() >= kMostFiles && !entries_.contains(path)) entries_.clear();
-            entries_.insert_or_assign(path, Entry{*identity, policy, std::move(ownProblems)});
-        } else {
-            entries_.erase(path);
-        }
-        return policy;
+    }
+
+    // Drains the watch; after an event that may concern a file, no file is trusted unseen.
+    void takeEvents() {
+        if (watch_.drain()) ++generation_;
     }
 
     // The policy file of a project root, or nullopt when that file is the person's own. Worked
@@ -220,11 +251,15 @@ public:
         return result;
     }
 
+    size_t fileChecks() const { return fileChecks_.load(std::memory_order_relaxed); }
+
 private:
     struct Entry {
-        FileIdentity identity;
+        std::optional<FileIdentity> identity;  // nullopt: nothing at the path
         std::shared_ptr<const Policy> policy;
         std::vector<std::string> problems;
+        bool watched = false;     // the way to the file was watched when it was identified
+        uint64_t generation = 0;  // the events' count then: trusted unseen while it holds
     };
 
     static std::shared_ptr<const Policy> empty() {
@@ -232,16 +267,42 @@ private:
         return none;
     }
 
+    static std::shared_ptr<const Policy> answer(const Entry& entry, std::vector<std::string>& problems) {
+        problems.insert(problems.end(), entry.problems.begin(), entry.problems.end());
+        return entry.policy;
+    }
+
+    void remember(const std::string& path, Entry entry) {
+        if (entries_.size() >= kMostFiles && !entries_.contains(path)) {
+            entries_.clear();
+            // The watches of the forgotten files go with them.
+            watch_.reset();
+            ++generation_;
+            entry.watched = false;
+        }
+        entries_.insert_or_assign(path, std::move(entry));
+    }
+
     // Every session's working folder may name a project: past this many the memory starts over.
     static constexpr size_t kMostFiles = 512;
+    // Reads that keep racing edits: past this many the answer is the last read, checked next call.
+    static constexpr int kMostAttempts = 3;
 
     std::mutex mutex_;
+    PolicyFileWatch watch_;
+    uint64_t generation_ = 0;  // moves on every event that concerns a file
+    std::atomic<size_t> fileChecks_{0};
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, std::optional<std::string>> projectFiles_;
 };
 
 PolicyStore::PolicyStore(std::filesystem::path globalFilePath)
-    : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>()) {}
+    : PolicyStore(std::move(globalFilePath), std::numeric_limits<size_t>::max()) {}
+
+PolicyStore::PolicyStore(std::filesystem::path globalFilePath, size_t mostWatches)
+    : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>(mostWatches)) {}
+
+size_t PolicyStore::fileChecks() const { return parsed_->fileChecks(); }
 
 Policy PolicyStore::read(const std::filesystem::path& path, std::vector<std::string>& problems) const {
     return *parsed_->read(path.native(), problems);
@@ -258,7 +319,8 @@ PolicyStore::SharedLoad PolicyStore::loadShared(const std::optional<std::string>
     if (!projectRoot) return result;
     const auto projectFile = parsed_->projectFile(*projectRoot, globalFilePath_);
     if (!projectFile) return result;
-    result.project = parsed_->read(*projectFile, result.problems);
+    // The first read drained the watch: one look at the queue per decision.
+    result.project = parsed_->read(*projectFile, result.problems, false);
     return result;
 }
 

@@ -35,10 +35,13 @@ struct CredentialInRule : std::runtime_error {
 };
 
 // Knows where the policy files lie, reads and combines them, and edits them one rule at a time.
-// Every call sees the files as they are now, but a file is read and parsed again only when its
-// identity (device, inode, size, modification and change times to the nanosecond) differs from
-// the one it had when last parsed, or when it appeared or vanished. The parsed files are shared by
-// the copies of a store and guarded by a lock, so a store may be used from several threads at once.
+// Every call sees the files as they are now. The folders on the way to each file read are watched
+// (PolicyFileWatch), so a call looks at no file while no change has touched one; after a change,
+// or for a file that can't be watched (a link, the system's watch limit reached), the file is
+// identified (device, inode, size, modification and change times to the nanosecond) and read and
+// parsed again only when that identity differs from the one it had when last parsed, or when it
+// appeared or vanished. The parsed files are shared by the copies of a store and guarded by a
+// lock, so a store may be used from several threads at once.
 class PolicyStore final {
 public:
     struct LoadResult {
@@ -48,6 +51,9 @@ public:
     };
 
     explicit PolicyStore(std::filesystem::path globalFilePath);
+    // At most that many folders and files watched at once; past them, files are identified on
+    // every call.
+    PolicyStore(std::filesystem::path globalFilePath, size_t mostWatches);
 
     const std::filesystem::path& globalFilePath() const { return globalFilePath_; }
 
@@ -88,6 +94,9 @@ public:
     // Writes the starter file when nothing exists at the path. True when it wrote it. Throws FileError.
     bool writeTemplateIfMissing(const std::optional<std::string>& projectRoot = std::nullopt) const;
     bool writeGlobalTemplateIfMissing() const { return writeTemplateIfMissing(std::nullopt); }
+
+    // How many times the files were looked at on disk, by every copy of this store.
+    size_t fileChecks() const;
 
     static const std::string globalTemplate;
     static const std::string projectTemplate;

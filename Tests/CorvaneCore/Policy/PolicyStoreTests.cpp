@@ -4,7 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Foundation/AtomicFile.hpp"
 #include "Policy/PolicyScope.hpp"
@@ -439,6 +445,236 @@ TEST_F(PolicyStoreTest, TheProjectFileAsADecisionLoadsItFollowsEveryChangeAtOnce
     EXPECT_EQ(allowed(), (Seen{{}, 1}));
     fs::remove(file);
     EXPECT_EQ(allowed(), (Seen{{}, 0}));
+}
+
+// The allow rules of a project's decision, in order.
+std::vector<std::string> allowedIn(const PolicyStore& policies, const std::string& project) {
+    auto loaded = policies.loadShared(project);
+    std::vector<std::string> texts;
+    if (loaded.project)
+        for (const auto& rule : loaded.project->allow) texts.push_back(rule.text);
+    return texts;
+}
+
+std::string allowing(const std::string& rule) { return "allow:\n  - " + rule + "\n"; }
+
+// Puts the text in place the way editors save: a new file beside the target, renamed over it.
+void replaceByRename(const fs::path& path, const std::string& text) {
+    const fs::path temporary = path.string() + ".saving";
+    writeFile(temporary, text);
+    fs::rename(temporary, path);
+}
+
+// Every way a project's file may change under a store that watches it, and under one that has
+// reached its watch limit (so that it looks at the files on every call): the very next decision
+// sees the new state each time.
+TEST_F(PolicyStoreTest, EveryChangeToAWatchedFileIsSeenByTheNextDecision) {
+    struct Case {
+        const char* name;
+        // Puts the first version in place; the file's folder and a spare folder are given.
+        std::function<void(const fs::path& file, const fs::path& spare)> before;
+        std::function<void(const fs::path& file, const fs::path& spare)> change;
+    };
+    const time_t second = 1'700'000'000;
+    const std::vector<Case> cases = {
+        {"edited in place in the same second at the same size",
+         [&](auto& file, auto&) {
+             rewriteInPlace(file, allowing("Bash(make one)"), {second, 100});
+         },
+         [&](auto& file, auto&) {
+             rewriteInPlace(file, allowing("Bash(make two)"), {second, 100});
+         }},
+        {"replaced by a rename", [](auto& file, auto&) { writeFile(file, allowing("Bash(make one)")); },
+         [](auto& file, auto&) { replaceByRename(file, allowing("Bash(make two)")); }},
+        {"appearing in a folder made after the first decision",
+         [](auto& file, auto&) { fs::remove_all(file.parent_path()); },
+         [](auto& file, auto&) {
+             fs::create_directories(file.parent_path());
+             writeFile(file, allowing("Bash(make two)"));
+         }},
+        {"a link whose target is edited in place",
+         [&](auto& file, auto& spare) {
+             rewriteInPlace(spare / "target.yaml", allowing("Bash(make one)"), {second, 100});
+             fs::create_symlink(spare / "target.yaml", file);
+         },
+         [&](auto&, auto& spare) {
+             rewriteInPlace(spare / "target.yaml", allowing("Bash(make two)"), {second, 100});
+         }},
+        {"a link whose target is replaced by a rename",
+         [](auto& file, auto& spare) {
+             writeFile(spare / "target.yaml", allowing("Bash(make one)"));
+             fs::create_symlink(spare / "target.yaml", file);
+         },
+         [](auto&, auto& spare) { replaceByRename(spare / "target.yaml", allowing("Bash(make two)")); }},
+        {"edited in place through a hard link elsewhere",
+         [&](auto& file, auto& spare) {
+             rewriteInPlace(file, allowing("Bash(make one)"), {second, 100});
+             fs::create_hard_link(file, spare / "same.yaml");
+         },
+         [&](auto&, auto& spare) {
+             rewriteInPlace(spare / "same.yaml", allowing("Bash(make two)"), {second, 100});
+         }},
+        {"hard-linked elsewhere after the first decision, then edited there",
+         [&](auto& file, auto&) {
+             rewriteInPlace(file, allowing("Bash(make one)"), {second, 100});
+         },
+         [&](auto& file, auto& spare) {
+             fs::create_hard_link(file, spare / "same.yaml");
+             rewriteInPlace(spare / "same.yaml", allowing("Bash(make two)"), {second, 100});
+         }},
+        {"a file turned into a link", [](auto& file, auto&) { writeFile(file, allowing("Bash(make one)")); },
+         [](auto& file, auto& spare) {
+             writeFile(spare / "target.yaml", allowing("Bash(make two)"));
+             fs::remove(file);
+             fs::create_symlink(spare / "target.yaml", file);
+         }},
+        {"its folder removed and made again", [](auto& file, auto&) { writeFile(file, allowing("Bash(make one)")); },
+         [](auto& file, auto&) {
+             fs::remove_all(file.parent_path());
+             fs::create_directories(file.parent_path());
+             writeFile(file, allowing("Bash(make two)"));
+         }},
+        {"its folder renamed away and another renamed in",
+         [](auto& file, auto& spare) {
+             writeFile(file, allowing("Bash(make one)"));
+             fs::create_directories(spare / "other");
+             writeFile(spare / "other" / file.filename(), allowing("Bash(make two)"));
+         },
+         [](auto& file, auto& spare) {
+             fs::rename(file.parent_path(), spare / "old");
+             fs::rename(spare / "other", file.parent_path());
+         }},
+        {"its folder turned into a link",
+         [](auto& file, auto& spare) {
+             writeFile(file, allowing("Bash(make one)"));
+             fs::create_directories(spare / "other");
+             writeFile(spare / "other" / file.filename(), allowing("Bash(make two)"));
+         },
+         [](auto& file, auto& spare) {
+             fs::remove_all(file.parent_path());
+             fs::create_directory_symlink(spare / "other", file.parent_path());
+         }},
+        {"the project folder removed and made again",
+         [](auto& file, auto&) { writeFile(file, allowing("Bash(make one)")); },
+         [](auto& file, auto&) {
+             fs::remove_all(file.parent_path().parent_path());
+             fs::create_directories(file.parent_path());
+             writeFile(file, allowing("Bash(make two)"));
+         }},
+        {"removed", [](auto& file, auto&) { writeFile(file, allowing("Bash(make one)")); },
+         [](auto& file, auto&) { fs::remove(file); }},
+    };
+    // No limit; room for no folder at all; room for the first folders on the way only.
+    for (const size_t mostWatches : {std::numeric_limits<size_t>::max(), size_t{0}, size_t{3}}) {
+        for (const auto& example : cases) {
+            SCOPED_TRACE(std::string(example.name) + (mostWatches == std::numeric_limits<size_t>::max()
+                                                          ? std::string(", no limit")
+                                                          : ", at most " + std::to_string(mostWatches) + " watches"));
+            const fs::path base = root() / "cases";
+            fs::remove_all(base);
+            const std::string project = (base / "proj").string();
+            const fs::path file = PolicyStore::projectFilePath(project);
+            const fs::path spare = base / "spare";
+            fs::create_directories(file.parent_path());
+            fs::create_directories(spare);
+            example.before(file, spare);
+            const PolicyStore policies(globalFile(), mostWatches);
+            const auto first = allowedIn(policies, project);
+            EXPECT_EQ(allowedIn(policies, project), first);  // unchanged, the same answer again
+            example.change(file, spare);
+            const auto after = allowedIn(policies, project);
+            EXPECT_NE(after, first);
+            // What a store made now reads from the same files.
+            EXPECT_EQ(after, allowedIn(PolicyStore(globalFile()), project));
+            EXPECT_EQ(allowedIn(policies, project), after);
+        }
+    }
+}
+
+// A watched file that nothing changes is not looked at again; one that can't be watched (the
+// watch limit reached, or a link) is looked at on every decision, as is any file after a change.
+TEST_F(PolicyStoreTest, AWatchedFileIsLookedAtOnlyAfterAChange) {
+    const std::string project = makeProject("proj");
+    const fs::path file = PolicyStore::projectFilePath(project);
+    fs::create_directories(file.parent_path());
+    writeFile(file, allowing("Read"));
+    fs::create_directories(globalFile().parent_path());
+    writeFile(globalFile(), allowing("Grep"));
+    const fs::path link = root() / "linked" / ".corvane" / "policy.yaml";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(file, link);
+
+    struct Case {
+        const char* name;
+        size_t mostWatches;
+        std::string project;
+        size_t checksPerDecision;
+    };
+    const std::vector<Case> cases = {
+        {"watched", std::numeric_limits<size_t>::max(), project, 0},
+        {"a missing file, watched", std::numeric_limits<size_t>::max(), makeProject("bare"), 0},
+        {"no room for a watch", 0, project, 2},
+        {"a linked file", std::numeric_limits<size_t>::max(), (root() / "linked").string(), 1},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        const PolicyStore policies(globalFile(), example.mostWatches);
+        allowedIn(policies, example.project);
+        const size_t before = policies.fileChecks();
+        for (int i = 0; i < 10; ++i) allowedIn(policies, example.project);
+        EXPECT_EQ(policies.fileChecks() - before, 10 * example.checksPerDecision);
+    }
+
+    // After an edit, the watched files are looked at once more, then no more; what else changes
+    // beside them (the project's own files, other files in the policy folders) is no edit.
+    const PolicyStore policies(globalFile());
+    allowedIn(policies, project);
+    const size_t before = policies.fileChecks();
+    writeFile(fs::path(project) / "main.cpp", "int main() {}\n");
+    replaceByRename(fs::path(project) / "main.cpp", "int main() { return 0; }\n");
+    writeFile(file.parent_path() / "notes.txt", "later\n");
+    writeFile(globalFile().parent_path() / "other.yaml", "allow:\n");
+    fs::create_directories(root() / "elsewhere");
+    for (int i = 0; i < 10; ++i) allowedIn(policies, project);
+    EXPECT_EQ(policies.fileChecks() - before, 0u);
+    replaceByRename(globalFile(), allowing("Glob"));
+    EXPECT_EQ(policies.loadShared(project).global->allow.at(0).text, "Glob");
+    EXPECT_EQ(policies.fileChecks() - before, 2u);
+    for (int i = 0; i < 10; ++i) allowedIn(policies, project);
+    EXPECT_EQ(policies.fileChecks() - before, 2u);
+}
+
+// Decisions made while the file is replaced again and again by renames each see one version
+// whole, never a mix or a missing file; once the saves stop, the last one.
+TEST_F(PolicyStoreTest, DecisionsRacingSavesSeeOneVersionWhole) {
+    const std::string project = makeProject("proj");
+    const fs::path file = PolicyStore::projectFilePath(project);
+    fs::create_directories(file.parent_path());
+    const std::vector<std::vector<std::string>> versions = {{"Bash(make one)", "Read"},
+                                                            {"Bash(make two)", "Grep", "Glob"}};
+    auto text = [](const std::vector<std::string>& rules) {
+        std::string out = "allow:\n";
+        for (const auto& rule : rules) out += "  - " + rule + "\n";
+        return out;
+    };
+    writeFile(file, text(versions[0]));
+    const PolicyStore policies(globalFile());
+    std::atomic<bool> saving = true;
+    constexpr int kSaves = 300;
+    std::thread saver([&] {
+        for (int i = 1; i <= kSaves; ++i) replaceByRename(file, text(versions[i % 2]));
+        saving = false;
+    });
+    int decisions = 0;
+    int mixed = 0;
+    while (saving) {
+        const auto seen = allowedIn(policies, project);
+        if (seen != versions[0] && seen != versions[1]) ++mixed;
+        ++decisions;
+    }
+    saver.join();
+    EXPECT_EQ(mixed, 0) << "of " << decisions << " decisions";
+    EXPECT_EQ(allowedIn(policies, project), versions[kSaves % 2]);
 }
 
 }  // namespace
