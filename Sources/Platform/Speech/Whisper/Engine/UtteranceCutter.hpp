@@ -20,8 +20,9 @@ struct UtteranceCutterTuning {
     double tailSeconds = 0.3;   // kept after the last one
     // Audio beside each end, heard with the utterance: a word's soft first or last sound that the
     // loudness missed is not cut off. Taken only from what was fed, so the end of a dictation
-    // waits for nothing more.
-    double padSeconds = 0.2;
+    // waits for nothing more. 0.1 s measured best on conversations in noise; 0.2 and 0.3 s gave
+    // whisper-tiny more to make up words from.
+    double padSeconds = 0.1;
     int startFrames = 3;  // frames of speech in a row that start an utterance
 };
 

@@ -33,8 +33,10 @@ struct WhisperEngineTuning {
     // pass, not a step per token, and the final after the last words is quick.
     bool drafts = true;
     // Each decode reads the words of the utterance before as the text it follows, as Whisper reads
-    // its previous window's.
-    bool previousText = true;
+    // its previous window's. Off: on conversations it put a word or two right in short turns of
+    // whisper-tiny, but whisper-base then left whole sentences out (a ten-minute conversation went
+    // from 2.4 % of its words wrong to 6.8 %).
+    bool previousText = false;
     double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
     double unsureLogProbability = -1.0;  // …an utterance holds no words
     // How sure a multilingual model must be of the language it hears for a final to tell it.
