@@ -25,7 +25,8 @@ UtteranceCutter::UtteranceCutter(Tuning tuning)
       maxSamples_(std::size_t(tuning.maxSeconds * kRate)),
       floorFrames_(std::max<std::size_t>(1, frames(tuning.floorSeconds))),
       leadFrames_(frames(tuning.leadSeconds)),
-      tailFrames_(std::min(frames(tuning.tailSeconds), pauseFrames_)) {}
+      tailFrames_(std::min(frames(tuning.tailSeconds), pauseFrames_)),
+      padSamples_(frames(std::max(tuning.padSeconds, 0.0)) * kFrame) {}
 
 std::vector<UtteranceCutter::Utterance> UtteranceCutter::feed(std::span<const int16_t> samples) {
     for (int16_t sample : samples) {
@@ -48,7 +49,7 @@ std::optional<UtteranceCutter::Utterance> UtteranceCutter::close() {
     fed_ = end;
     partial_.clear();
     energies_.clear();
-    auto utterance = take(start_, end);
+    auto utterance = take(start_, end, end);
     buffer_.clear();
     base_ = end;
     open_ = false;
@@ -59,6 +60,17 @@ std::optional<UtteranceCutter::Utterance> UtteranceCutter::close() {
 std::span<const float> UtteranceCutter::growing() const {
     if (!open_) return {};
     return std::span<const float>(buffer_).subspan(start_ - base_);
+}
+
+std::span<const float> UtteranceCutter::growingBefore() const {
+    if (!open_) return {};
+    return std::span<const float>(buffer_).subspan(padStart_ - base_, start_ - padStart_);
+}
+
+void UtteranceCutter::openAt(std::size_t start) {
+    start_ = start;
+    padStart_ = std::max(base_, start >= padSamples_ ? start - padSamples_ : 0);
+    dropBefore(padStart_);
 }
 
 void UtteranceCutter::frame(std::span<const float> samples) {
@@ -81,12 +93,11 @@ void UtteranceCutter::frame(std::span<const float> samples) {
         if (run_ >= tuning_.startFrames) {
             open_ = true;
             const std::size_t first = frameStart - std::size_t(run_ - 1) * kFrame;
-            start_ = std::max(base_, first >= leadFrames_ * kFrame ? first - leadFrames_ * kFrame : 0);
+            openAt(std::max(base_, first >= leadFrames_ * kFrame ? first - leadFrames_ * kFrame : 0));
             lastSpeech_ = fed_;
-            dropBefore(start_);
         } else {
-            // Only what may become the lead of an utterance is kept.
-            const std::size_t keep = (leadFrames_ + std::size_t(tuning_.startFrames)) * kFrame;
+            // Only what may become the lead of an utterance, or its padding, is kept.
+            const std::size_t keep = (leadFrames_ + std::size_t(tuning_.startFrames)) * kFrame + padSamples_;
             if (fed_ > base_ + keep) dropBefore(fed_ - keep);
         }
         return;
@@ -94,7 +105,8 @@ void UtteranceCutter::frame(std::span<const float> samples) {
     if (speech) lastSpeech_ = fed_;
     if (fed_ - lastSpeech_ >= pauseFrames_ * kFrame) {
         const std::size_t end = std::min(fed_, lastSpeech_ + tailFrames_ * kFrame);
-        done_.push_back(take(start_, end));
+        // The pause goes on past the tail, so its padding is there already.
+        done_.push_back(take(start_, end, std::min(fed_, end + padSamples_)));
         open_ = false;
         run_ = 0;
         dropBefore(end);
@@ -103,17 +115,25 @@ void UtteranceCutter::frame(std::span<const float> samples) {
     if (fed_ - start_ >= maxSamples_) {
         // Too long: cut where it is quietest in its second half.
         const std::size_t cut = quietestBoundary(start_ + maxSamples_ / 2, fed_);
-        done_.push_back(take(start_, cut));
-        start_ = cut;
-        dropBefore(cut);
+        done_.push_back(take(start_, cut, std::min(fed_, cut + padSamples_), true));
+        openAt(cut);
     }
 }
 
-UtteranceCutter::Utterance UtteranceCutter::take(std::size_t from, std::size_t to) {
+UtteranceCutter::Utterance UtteranceCutter::take(std::size_t from, std::size_t to, std::size_t after,
+                                                 bool cutInSpeech) {
     Utterance utterance;
     utterance.start = from;
-    const auto begin = buffer_.begin() + std::ptrdiff_t(from - base_);
-    utterance.samples.assign(begin, begin + std::ptrdiff_t(to - from));
+    const auto at = [&](std::size_t sample) { return buffer_.begin() + std::ptrdiff_t(sample - base_); };
+    const std::size_t before = std::clamp(padStart_, base_, from);
+    utterance.before.assign(at(before), at(from));
+    utterance.samples.assign(at(from), at(to));
+    utterance.after.assign(at(to), at(std::max(to, after)));
+    // A cut inside speech: what follows is the next utterance's from the cut on, and what went
+    // before was the last one's up to it.
+    utterance.beforeIsNeighbours = before < lastEnd_;
+    utterance.afterIsNeighbours = cutInSpeech && after > to;
+    lastEnd_ = to;
     return utterance;
 }
 

@@ -18,7 +18,12 @@ struct UtteranceCutterTuning {
     double floorSeconds = 1.0;  // the floor is the quietest frame of this long
     double leadSeconds = 0.25;  // kept before the first frame of speech
     double tailSeconds = 0.3;   // kept after the last one
-    int startFrames = 3;        // frames of speech in a row that start an utterance
+    // Audio beside each end, heard with the utterance: a word's soft first or last sound that the
+    // loudness missed is not cut off. Taken only from what was fed, so the end of a dictation
+    // waits for nothing more. 0.1 s measured best on conversations in noise; 0.2 and 0.3 s gave
+    // whisper-tiny more to make up words from.
+    double padSeconds = 0.1;
+    int startFrames = 3;  // frames of speech in a row that start an utterance
 };
 
 // Cuts a stream of 16 kHz mono speech into utterances by its loudness: a 20 ms frame is speech
@@ -37,6 +42,13 @@ public:
     struct Utterance {
         std::size_t start = 0;  // the stream's sample index of its first sample
         std::vector<float> samples;
+        // The padding: the audio just before and after it (never before the stream's start nor
+        // past what was fed), and whether it lies in the utterance before or after, whose own
+        // words those are.
+        std::vector<float> before;
+        std::vector<float> after;
+        bool beforeIsNeighbours = false;
+        bool afterIsNeighbours = false;
     };
 
     explicit UtteranceCutter(Tuning tuning = {});
@@ -50,16 +62,19 @@ public:
     // The open utterance so far (empty when none is open), and where it starts in the stream.
     std::span<const float> growing() const;
     std::size_t growingStart() const { return start_; }
+    // The padding before the open utterance (empty when none is open).
+    std::span<const float> growingBefore() const;
     std::size_t fed() const { return fed_; }
 
 private:
     void frame(std::span<const float> samples);
-    Utterance take(std::size_t from, std::size_t to);
+    Utterance take(std::size_t from, std::size_t to, std::size_t after, bool cutInSpeech = false);
+    void openAt(std::size_t start);
     void dropBefore(std::size_t sample);
     std::size_t quietestBoundary(std::size_t from, std::size_t to) const;
 
     Tuning tuning_;
-    std::size_t pauseFrames_, maxSamples_, floorFrames_, leadFrames_, tailFrames_;
+    std::size_t pauseFrames_, maxSamples_, floorFrames_, leadFrames_, tailFrames_, padSamples_;
     std::vector<float> partial_;
     std::vector<float> buffer_;    // the samples from `base_` on
     std::vector<float> energies_;  // each whole frame's level in buffer_, dB
@@ -69,6 +84,8 @@ private:
     bool open_ = false;
     int run_ = 0;
     std::size_t start_ = 0;
+    std::size_t padStart_ = 0;    // where the open utterance's padding starts
+    std::size_t lastEnd_ = 0;     // the end of the last utterance taken
     std::size_t lastSpeech_ = 0;  // the end of the last frame of speech
     std::vector<Utterance> done_;
 };

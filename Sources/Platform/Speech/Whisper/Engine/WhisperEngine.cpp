@@ -80,6 +80,20 @@ std::vector<Word> wordsOf(const TranscribedSegment& segment) {
     return words;
 }
 
+// At most `count` words from the end of `text`.
+std::string lastWords(const std::string& text, std::size_t count) {
+    std::size_t at = text.size();
+    for (std::size_t words = 0; at > 0;) {
+        while (at > 0 && isSpace(text[at - 1])) --at;
+        while (at > 0 && !isSpace(text[at - 1])) --at;
+        if (++words == count) break;
+    }
+    while (at < text.size() && isSpace(text[at])) ++at;
+    return text.substr(at);
+}
+
+constexpr std::size_t kPreviousWords = 40;
+
 }  // namespace
 
 namespace whisperdetail {
@@ -244,10 +258,11 @@ private:
     void heardThrough() {
         // An utterance starts a little before its first frames of speech, once they have come.
         const auto& cutting = state_->tuning.cutting;
-        const std::size_t lead = std::size_t(cutting.leadSeconds * kRate) +
+        const std::size_t lead = std::size_t((cutting.leadSeconds + std::max(cutting.padSeconds, 0.0)) * kRate) +
                                  std::size_t(std::max(cutting.startFrames, 0) + 1) * UtteranceCutter::kFrame;
         const std::size_t fed = keptStart_ + kept_.size();
-        std::size_t through = cutter_.open() ? cutter_.growingStart() : (fed > lead ? fed - lead : 0);
+        std::size_t through =
+            cutter_.open() ? cutter_.growingStart() - cutter_.growingBefore().size() : (fed > lead ? fed - lead : 0);
         through = std::clamp(through, keptStart_, fed);
         kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(through - keptStart_));
         keptStart_ = through;
@@ -262,6 +277,10 @@ private:
         request.language = language;
         request.timestamps = isFinal || state_->tuning.drafts;
         request.vocabulary = state_->context.vocabulary;
+        // What was said just before, read as the text this speech follows: an utterance of a word
+        // or two heard alone is otherwise taken for anything.
+        if (const auto said = previous_.find(language); said != previous_.end() && state_->tuning.previousText)
+            request.vocabulary.push_back(said->second);
         // The final's words may be told in the language heard: ranked from the same encoding.
         request.languages = isFinal && state_->multilingual;
         const int frames = int((samples.size() + 319) / 320);
@@ -332,23 +351,37 @@ private:
     }
 
     void heardFinal(const UtteranceCutter::Utterance& utterance) {
-        const double start = state_->timeline(utterance.start);
-        const double duration = double(utterance.samples.size()) / kRate;
+        // Heard with its padding, and told with the words of its own range.
+        std::vector<float> samples;
+        samples.reserve(utterance.before.size() + utterance.samples.size() + utterance.after.size());
+        samples.insert(samples.end(), utterance.before.begin(), utterance.before.end());
+        samples.insert(samples.end(), utterance.samples.begin(), utterance.samples.end());
+        samples.insert(samples.end(), utterance.after.begin(), utterance.after.end());
+        const std::size_t heardStart = utterance.start - utterance.before.size();
+        const double start = state_->timeline(heardStart);
+        const double duration = double(samples.size()) / kRate;
+        WhisperEngine::OwnRange own;
+        if (utterance.beforeIsNeighbours) own.from = state_->timeline(utterance.start);
+        if (utterance.afterIsNeighbours) own.to = state_->timeline(utterance.start + utterance.samples.size());
         std::map<std::string, Transcription> heard;  // by language: lanes of one language decode once
         std::optional<std::string> spoken;           // the language the model hears, once asked
         for (auto& lane : state_->currentLanes()) {
             const auto language = languageOf(lane->module);
             auto found = heard.find(language);
             if (found == heard.end())
-                found = heard.emplace(language, decode(utterance.samples, utterance.start, language, true)).first;
+                found = heard.emplace(language, decode(samples, heardStart, language, true)).first;
             if (state_->stopped()) return;
             auto result =
-                WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning);
+                WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning, own);
             if (!result.runs.empty() && state_->multilingual) {
-                if (!spoken) spoken = spokenLanguage(found->second, utterance.samples, language);
+                if (!spoken) spoken = spokenLanguage(found->second, samples, language);
                 result.language = spoken;
             }
             if (!result.runs.empty() || lane->guessed) tell(*lane, result);
+        }
+        for (const auto& [language, transcription] : heard) {
+            const auto text = transcription.text();
+            if (!text.empty()) previous_[language] = lastWords(text, kPreviousWords);
         }
         lastGuess_ = cutter_.fed();
     }
@@ -387,8 +420,14 @@ private:
             if (!state_->queue.empty()) return;
         }
         lastGuess_ = cutter_.fed();
-        const auto samples = cutter_.growing();
-        const double start = state_->timeline(cutter_.growingStart());
+        // With the padding before it, as its final will be heard, so that the final takes the
+        // guess's tokens as its draft.
+        const auto before = cutter_.growingBefore();
+        const auto growing = cutter_.growing();
+        std::vector<float> samples(before.begin(), before.end());
+        samples.insert(samples.end(), growing.begin(), growing.end());
+        const std::size_t heardStart = cutter_.growingStart() - before.size();
+        const double start = state_->timeline(heardStart);
         const double duration = double(samples.size()) / kRate;
         std::map<std::string, Transcription> heard;
         const auto begun = std::chrono::steady_clock::now();
@@ -397,7 +436,7 @@ private:
             const auto language = languageOf(lane->module);
             auto found = heard.find(language);
             if (found == heard.end())
-                found = heard.emplace(language, decode(samples, cutter_.growingStart(), language, false)).first;
+                found = heard.emplace(language, decode(samples, heardStart, language, false)).first;
             if (state_->stopped() || found->second.givenUp) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, false, found->second, start, duration, state_->tuning);
@@ -428,6 +467,7 @@ private:
     bool held_ = false;                                // a guess is due at nextGuess_
     // The tokens of the last guess by language, and the start of the utterance they were heard in.
     std::map<std::string, std::vector<int>> drafts_;
+    std::map<std::string, std::string> previous_;  // the last final's words by language
     std::size_t draftStart_ = std::size_t(-1);
     // The input from `keptStart_` on, as it came: the open utterance and what follows it.
     std::vector<int16_t> kept_;
@@ -870,7 +910,7 @@ std::string WhisperEngine::localeOf(const std::string& language) {
 }
 
 SpeechResult WhisperEngine::resultOf(const std::string& module, bool isFinal, const Transcription& transcription,
-                                     double start, double duration, const Tuning& tuning) {
+                                     double start, double duration, const Tuning& tuning, const OwnRange& own) {
     SpeechResult result;
     result.module = module;
     result.isFinal = isFinal;
@@ -910,6 +950,10 @@ SpeechResult WhisperEngine::resultOf(const std::string& module, bool isFinal, co
             run.start = start + at;
             run.end = start + at + span;
             at += span;
+            // Where the audio heard reaches into a neighbour's range, a word wholly in it is the
+            // neighbour's, told there. A long utterance is cut where it is quietest, between
+            // words; and a word cut off by the padding's edge keeps the side it starts on.
+            if ((own.from && *run.end <= *own.from) || (own.to && *run.start >= *own.to)) continue;
             result.runs.push_back(std::move(run));
         }
     }

@@ -32,6 +32,11 @@ struct WhisperEngineTuning {
     // then decoded with timestamps, as finals are): what the decoder wrote before costs it one
     // pass, not a step per token, and the final after the last words is quick.
     bool drafts = true;
+    // Each decode reads the words of the utterance before as the text it follows, as Whisper reads
+    // its previous window's. Off: on conversations it put a word or two right in short turns of
+    // whisper-tiny, but whisper-base then left whole sentences out (a ten-minute conversation went
+    // from 2.4 % of its words wrong to 6.8 %).
+    bool previousText = false;
     double noSpeechProbability = 0.6;    // with tokens this unsure (mean log probability)…
     double unsureLogProbability = -1.0;  // …an utterance holds no words
     // How sure a multilingual model must be of the language it hears for a final to tell it.
@@ -96,8 +101,14 @@ public:
     // The result a transcription of one utterance makes: `start` dates its first sample on the
     // analyzer's timeline, `duration` is its length. No words when the model heard none, or when
     // it judged the audio not speech and was unsure of what it wrote.
+    // `own` bounds the words on the timeline where the audio heard reaches into a neighbouring
+    // utterance: a word wholly outside it is that one's.
+    struct OwnRange {
+        std::optional<double> from;
+        std::optional<double> to;
+    };
     static SpeechResult resultOf(const std::string& module, bool isFinal, const Transcription& transcription,
-                                 double start, double duration, const Tuning& tuning = {});
+                                 double start, double duration, const Tuning& tuning = {}, const OwnRange& own = {});
 
     struct Shared;
 

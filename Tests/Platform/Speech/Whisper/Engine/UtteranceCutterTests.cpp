@@ -97,5 +97,98 @@ TEST(UtteranceCutterTests, CloseEndsWhatIsOpen) {
     EXPECT_NEAR(double(more[0].start) / kRate, 1.55 + 0.75, 0.1);
 }
 
+// Each utterance with its padding: where the audio heard with it starts and ends in the stream.
+struct Padded {
+    std::size_t from, start, end, to;
+    UtteranceCutter::Utterance utterance;
+};
+
+std::vector<Padded> paddedCutsOf(const std::vector<int16_t>& samples, bool closeAtTheEnd) {
+    UtteranceCutter cutter;
+    std::vector<UtteranceCutter::Utterance> utterances;
+    for (std::size_t at = 0; at < samples.size(); at += 1600) {
+        const auto count = std::min<std::size_t>(1600, samples.size() - at);
+        for (auto& u : cutter.feed(std::span<const int16_t>(samples.data() + at, count)))
+            utterances.push_back(std::move(u));
+    }
+    if (closeAtTheEnd)
+        if (auto last = cutter.close()) utterances.push_back(std::move(*last));
+    std::vector<Padded> out;
+    for (auto& u : utterances) {
+        EXPECT_GE(u.start, u.before.size()) << "padding before the stream's start";
+        const std::size_t from = u.start - std::min(u.start, u.before.size());
+        const std::size_t end = u.start + u.samples.size();
+        out.push_back({from, u.start, end, end + u.after.size(), std::move(u)});
+    }
+    return out;
+}
+
+std::vector<float> floatsOf(const std::vector<int16_t>& samples, std::size_t from, std::size_t to) {
+    std::vector<float> out;
+    for (std::size_t i = from; i < to; ++i) out.push_back(float(samples[i]) / 32768.0f);
+    return out;
+}
+
+TEST(UtteranceCutterTests, ThePaddingStaysInsideTheAudioThatWasFed) {
+    const std::size_t pad = std::size_t(UtteranceCutterTuning{}.padSeconds * kRate);
+    ASSERT_GT(pad, 0u);
+    struct Case {
+        const char* name;
+        std::vector<int16_t> samples;
+        bool closeAtTheEnd;
+        std::vector<std::pair<std::size_t, std::size_t>> padding;  // samples before and after, each utterance
+    };
+    const std::vector<Case> cases = {
+        // Speech from the first moment: nothing before the stream's start to hear.
+        {"speech at the start", joined({syllables(1.5), hush(1)}), false, {{0, pad}}},
+        {"speech a moment after the start", joined({hush(0.1), syllables(1.5), hush(1)}), false, {{0, pad}}},
+        // A dictation ended while its words go on: nothing past what came, so nothing to wait for.
+        {"closed at the end", joined({hush(1), syllables(1.5)}), true, {{pad, 0}}},
+        {"two phrases",
+         joined({hush(1), syllables(1.5), hush(1), syllables(1), hush(1)}),
+         false,
+         {{pad, pad}, {pad, pad}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cuts = paddedCutsOf(c.samples, c.closeAtTheEnd);
+        ASSERT_EQ(cuts.size(), c.padding.size());
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            const auto& u = cuts[i].utterance;
+            EXPECT_EQ(u.before.size(), c.padding[i].first) << i;
+            EXPECT_EQ(u.after.size(), c.padding[i].second) << i;
+            EXPECT_LE(cuts[i].to, c.samples.size()) << i;
+            // The padding is the stream's own audio beside the utterance.
+            EXPECT_EQ(u.before, floatsOf(c.samples, cuts[i].from, cuts[i].start)) << i;
+            EXPECT_EQ(u.after, floatsOf(c.samples, cuts[i].end, cuts[i].to)) << i;
+            // Beside a pause, the padding is nobody else's: it holds no other utterance's audio.
+            EXPECT_FALSE(u.beforeIsNeighbours) << i;
+            EXPECT_FALSE(u.afterIsNeighbours) << i;
+            if (i > 0) {
+                EXPECT_GE(cuts[i].from, cuts[i - 1].end) << i;
+            }
+        }
+    }
+}
+
+TEST(UtteranceCutterTests, ACutInsideSpeechIsPaddedWithTheNeighboursAudio) {
+    const auto samples = joined({hush(0.5), syllables(14), hush(0.3), syllables(10), hush(1)});
+    const auto cuts = paddedCutsOf(samples, false);
+    ASSERT_EQ(cuts.size(), 2u);
+    const auto& first = cuts[0];
+    const auto& second = cuts[1];
+    ASSERT_EQ(second.start, first.end);
+    const std::size_t pad = std::size_t(UtteranceCutterTuning{}.padSeconds * kRate);
+    EXPECT_EQ(first.utterance.after.size(), pad);
+    EXPECT_EQ(second.utterance.before.size(), pad);
+    // Each hears the other's first or last moment, and knows it is the other's.
+    EXPECT_TRUE(first.utterance.afterIsNeighbours);
+    EXPECT_TRUE(second.utterance.beforeIsNeighbours);
+    EXPECT_FALSE(first.utterance.beforeIsNeighbours);
+    EXPECT_FALSE(second.utterance.afterIsNeighbours);
+    EXPECT_EQ(first.utterance.after, floatsOf(samples, first.end, first.to));
+    EXPECT_EQ(second.utterance.before, floatsOf(samples, second.from, second.start));
+}
+
 }  // namespace
 }  // namespace corvane

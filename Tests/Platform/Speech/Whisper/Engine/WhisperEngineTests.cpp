@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <random>
 
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 #include "ScriptedTranscriber.hpp"
@@ -85,6 +87,14 @@ struct Rig {
     }
 };
 
+// Tuned to hear each utterance alone, without the padding beside it, for the tests that measure
+// the audio decoded.
+WhisperEngineTuning unpadded() {
+    WhisperEngineTuning tuning;
+    tuning.cutting.padSeconds = 0;
+    return tuning;
+}
+
 SpeechModule full(std::string name = "main", bool volatileResults = false, std::string locale = "en_US") {
     return {std::move(name), std::move(locale), SpeechModule::Kind::speech, volatileResults, false};
 }
@@ -103,7 +113,7 @@ void feedChunks(SpeechAnalyzer& analyzer, const std::vector<int16_t>& samples, s
 }
 
 TEST(WhisperEngineTests, APauseEndsAnUtteranceWithItsFinalResult) {
-    Rig rig;
+    Rig rig({"en"}, unpadded());
     Heard heard;
     auto analyzer = rig.engine->analyze({full()}, {{"Corvane"}, ""}, heard.handlers());
     feedChunks(*analyzer, joined({hush(1), syllables(2), hush(1)}), 100.0);
@@ -208,7 +218,7 @@ TEST(WhisperEngineTests, EachDecodeOfAnUtteranceStartsFromTheTokensOfTheOneBefor
 }
 
 TEST(WhisperEngineTests, ASlowModelSkipsGuessesButNeverFinals) {
-    Rig rig;
+    Rig rig({"en"}, unpadded());
     Heard heard;
     auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
     rig.model->hold();
@@ -285,7 +295,7 @@ TEST(WhisperEngineTests, TheBacklogIsWhatWaitsWhileTheModelDecodes) {
 }
 
 TEST(WhisperEngineTests, AnUtteranceIsCutAtTwentySeconds) {
-    Rig rig;
+    Rig rig({"en"}, unpadded());
     Heard heard;
     auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
     feedChunks(*analyzer, joined({hush(0.5), syllables(26), hush(1)}));
@@ -595,6 +605,63 @@ TEST(WhisperEngineTests, ResultsTakeTheirWordsTimesAndConfidenceFromTheSegments)
             EXPECT_NEAR(result.rangeStart + result.rangeDuration, *c.runs.back().end, 1e-9);
         }
     }
+}
+
+// A long utterance is cut inside its speech and each piece is heard with a moment of the other:
+// every word is told once. The scripted model finds the audio it is given in the stream (the hiss
+// is drawn at random, so every stretch is unlike the others) and hears each syllable as a word
+// ("w12" for about 3.5–3.75 s, the speech starting at 0.5 s) with its exact times, cut off where
+// the audio given ends.
+TEST(WhisperEngineTests, WordsHeardInTheNeighboursPaddingAreToldOnce) {
+    Rig rig;
+    auto stream = joined({hush(0.5), syllables(25), hush(1)});
+    std::mt19937 random(157);
+    std::uniform_int_distribution<int> hiss(-40, 40);
+    for (auto& sample : stream) sample = int16_t(std::clamp(sample + hiss(random), -32768, 32767));
+    rig.model->answer = [&stream](std::span<const float> samples, const TranscriptionRequest&) {
+        Transcription out;
+        out.language = "en";
+        std::size_t offset = 0;
+        const std::size_t probe = std::min<std::size_t>(64, samples.size());
+        while (offset + probe <= stream.size() &&
+               !std::equal(samples.begin(), samples.begin() + std::ptrdiff_t(probe),
+                           stream.begin() + std::ptrdiff_t(offset),
+                           [](float a, int16_t b) { return a == float(b) / 32768.0f; }))
+            offset += 320;  // the cutter cuts on 20 ms frames
+        EXPECT_LT(offset + probe, stream.size() + 1) << "audio that is not the stream's";
+        const double from = double(offset) / 16000, to = from + double(samples.size()) / 16000;
+        for (int word = 0; word < 100; ++word) {
+            // A syllable's loud middle: the quiet between two is where a long utterance is cut.
+            const double start = 0.5 + 0.25 * word + 0.03, end = start + 0.19;
+            if (end <= from || start >= to) continue;
+            const std::string text = "w" + std::to_string(word);
+            out.segments.push_back({std::max(start, from) - from, std::min(end, to) - from, text, {{" " + text, 0.9}}});
+        }
+        return out;
+    };
+    Heard heard;
+    auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+    feedChunks(*analyzer, stream);
+    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 2; }));
+    const auto calls = rig.calls(true);
+    ASSERT_EQ(calls.size(), 2u);
+    const auto finals = heard.finals();
+    std::map<std::string, int> told;
+    for (const auto& final : finals)
+        for (const auto& run : final.runs) {
+            std::string word = run.text;
+            if (!word.empty() && word.back() == ' ') word.pop_back();
+            ++told[word];
+        }
+    for (int word = 0; word < 100; ++word) {
+        SCOPED_TRACE("w" + std::to_string(word));
+        EXPECT_EQ(told["w" + std::to_string(word)], 1);
+    }
+    EXPECT_EQ(told.size(), 100u);
+    // The second piece's words start where the first's end.
+    ASSERT_FALSE(finals[0].runs.empty());
+    ASSERT_FALSE(finals[1].runs.empty());
+    EXPECT_NEAR(*finals[1].runs.front().start, *finals[0].runs.back().end, 0.5);
 }
 
 }  // namespace

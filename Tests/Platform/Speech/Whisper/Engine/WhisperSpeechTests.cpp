@@ -8,7 +8,9 @@
 
 #include "Platform/Speech/Whisper/Engine/WhisperEngine.hpp"
 #include "Platform/Speech/Whisper/Model/WhisperModelTranscriber.hpp"
+#include "Support/FliteSpeech.hpp"
 #include "Support/LibriVox.hpp"
+#include "Support/PinkNoise.hpp"
 #include "Support/SpokenWords.hpp"
 #include "Support/Wait.hpp"
 #include "Support/WavFile.hpp"
@@ -218,6 +220,66 @@ TEST_F(WhisperSpeech, AFinalsLanguageComesWithItsWordsFromOneEncoding) {
     }
     EXPECT_GE(finals, 1);
     EXPECT_EQ(watched->detections(), 0);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The words of the finals an engine over whisper-tiny hears in `samples`, fed in 100 ms chunks as
+// fast as they are taken.
+std::string heardWords(const test::HubModel& model, const std::vector<int16_t>& samples, WhisperEngineTuning tuning) {
+    const auto folder = model.folder;
+    WhisperEngine engine([folder] { return std::make_shared<const WhisperModelTranscriber>(folder); },
+                         std::vector<std::string>{"en"}, nullptr, tuning);
+    std::mutex mutex;
+    std::string words;
+    bool finished = false;
+    auto analyzer = engine.analyze({{"main", "en_US", SpeechModule::Kind::speech, false, false}}, {},
+                                   {[&](const SpeechResult& r) {
+                                        std::lock_guard lock(mutex);
+                                        if (r.isFinal) words += r.text() + " | ";  // one bar after each final
+                                    },
+                                    {},
+                                    [&] {
+                                        std::lock_guard lock(mutex);
+                                        finished = true;
+                                    }});
+    for (std::size_t at = 0; at < samples.size(); at += 1600) {
+        const auto end = std::min(samples.size(), at + 1600);
+        analyzer->feed(std::make_shared<const std::vector<int16_t>>(samples.begin() + std::ptrdiff_t(at),
+                                                                    samples.begin() + std::ptrdiff_t(end)));
+    }
+    analyzer->finishThroughEndOfInput();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return finished;
+        },
+        std::chrono::seconds(60)));
+    std::lock_guard lock(mutex);
+    return words;
+}
+
+// Words read with hardly a pause, 13 s before the cut of a long utterance and as many after it:
+// the last two, at the end of the piece after the cut, were lost when each piece was heard alone,
+// without the audio beside its ends.
+TEST(WhisperCutEnds, TheLastWordsOfALongUtteranceCutInTwoAreHeard) {
+    const auto model = test::whisperModel("openai/whisper-tiny");
+    ASSERT_TRUE(model) << model.why;
+    const std::vector<std::string> said = {"apple",  "river",  "candle", "garden", "pencil", "window", "basket",
+                                           "rabbit", "mirror", "ladder", "button", "carpet", "kettle", "saddle",
+                                           "tunnel", "violin", "wallet", "yellow", "zebra",  "anchor", "bottle",
+                                           "copper", "dragon", "engine", "falcon", "guitar"};
+    const auto samples = test::fliteSpeech(said, 0.15);
+    auto heard = heardWords(model, samples, {});
+    std::transform(heard.begin(), heard.end(), heard.begin(), [](unsigned char c) { return std::tolower(c); });
+    // Cut once, inside the speech.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), '|'), 2) << heard;
+    for (const char* word : {"engine", "falcon", "guitar"})
+        EXPECT_NE(heard.find(word), std::string::npos) << word << ": " << heard;
 }
 
 }  // namespace
