@@ -154,12 +154,18 @@ bool SaidInTheCall::ownerSaid(std::string_view task, std::string_view owner, con
 bool SaidInTheCall::onlyStated(std::string_view task, const std::vector<Turn>& cited, const std::vector<Turn>& around) {
     const auto wanted = saidrules::taskStems(task);
     if (wanted.empty() || cited.empty()) return false;
+    // The task's own verb, as an instruction starts with it: "Call" of "Call the plumber".
+    const auto key = MeetingText::key(task);
+    const auto verb = saidrules::taskStems(key.substr(0, key.find(' ')));
+    if (verb.size() != 1) return false;
     for (const auto& turn : cited) {
         // The task is the line in other words: at least three in four of its words are the line's.
         const auto line = saidrules::taskStems(turn.text);
         const auto shared =
             std::count_if(wanted.begin(), wanted.end(), [&](const auto& s) { return line.contains(s); });
         if (static_cast<size_t>(shared) * 4 < wanted.size() * 3) return false;
+        // "Everyone brings gloves" says what to do; "the plumber comes" does not say to call him.
+        if (line.contains(*verb.begin())) return false;
         if (saidrules::asksOrPromises(saidrules::padded(turn.text))) return false;
         for (const auto& other : around)
             if (other.id + 1 == turn.id && saidrules::asksOrPromises(saidrules::padded(other.text))) return false;

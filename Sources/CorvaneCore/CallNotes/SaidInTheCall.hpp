@@ -27,9 +27,9 @@ struct SaidInTheCall {
     // asks or promises it.
     static bool ownerSaid(std::string_view task, std::string_view owner, const std::vector<Turn>& turns);
 
-    // Whether the lines a to-do cites only state what it says: each holds most of the task's words, and
-    // none of them (nor the line before each) asks for anything or promises it. "The plumber comes
-    // on Wednesday" is no task to call the plumber.
+    // Whether the lines a to-do cites only tell of what it says: each holds most of the task's words
+    // but not the verb it starts with, and none of them (nor the line before each) asks for anything
+    // or promises it. "The plumber comes on Wednesday" is no task to call the plumber.
     static bool onlyStated(std::string_view task, const std::vector<Turn>& cited, const std::vector<Turn>& around);
 
     // The decision a line says in so many words ("We decided the total budget is eight thousand

@@ -142,6 +142,28 @@ TEST(SaidInTheCall, OneTaskInOtherWords) {
     for (const auto& c : cases) EXPECT_EQ(SaidInTheCall::sameTask(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
+TEST(SaidInTheCall, TasksOnlyToldOf) {
+    const struct {
+        const char* task;
+        const char* line;
+        bool told;
+    } cases[] = {
+        {"Call the plumber before Wednesday morning", "The plumber comes on Wednesday morning to look at the pipes.",
+         true},
+        {"Bring gloves next time", "Everyone brings gloves next time", false},
+        {"Clean the rain barrels", "The rain barrels need cleaning before spring", false},
+        {"Call the electrician before Friday", "Dana, can you call the electrician before Friday?", false},
+        {"Book the plumber visit", "Line 2 about the kitchen tiles and the plumber visit", false},
+    };
+    for (const auto& c : cases) {
+        const auto turns = test::themSaying({"Good morning.", c.line});
+        EXPECT_EQ(SaidInTheCall::onlyStated(c.task, {turns[1]}, turns), c.told) << c.task;
+    }
+    // The line before asked for it: "Can someone call the plumber?" "The plumber comes on Wednesday."
+    const auto asked = test::themSaying({"Can you call the plumber?", "The plumber comes on Wednesday morning."});
+    EXPECT_FALSE(SaidInTheCall::onlyStated("Call the plumber Wednesday morning", {asked[1]}, asked));
+}
+
 TEST(SaidInTheCall, DaysNobodySaid) {
     EXPECT_EQ(SaidInTheCall::unsaidTimes("Talk to the electrician next Tuesday", only({6, 7})),
               std::vector<std::string>{"tuesday"});

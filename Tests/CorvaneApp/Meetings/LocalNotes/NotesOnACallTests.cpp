@@ -190,6 +190,8 @@ TEST_F(NotesOnACall, KeepOnlyWhatWasSaid) {
         EXPECT_FALSE(holdsAll(item.text, {"next week"})) << item.text;
     }
     EXPECT_EQ(twice, 0u) << shown(notes);
+    // Said outright, the decision stays whatever the model made of its line.
+    EXPECT_TRUE(decided) << shown(notes);
     EXPECT_EQ(ownersWrong, 0u) << shown(notes);
     EXPECT_GE(named, 3u) << shown(notes);
 }
