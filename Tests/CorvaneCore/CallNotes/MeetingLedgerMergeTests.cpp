@@ -137,7 +137,7 @@ TEST(MeetingLedgerMerge, ReadsTodos) {
         // The line it cites says who takes it on.
         {"owner not heard, the voice that takes it on", todo("Call the plumber", {"S4"}, "", "Ana"), "Call the plumber",
          "You"},
-        {"everyone", todo("Read the plan", {"S8"}, "", "", {"Luis", "all of us"}), "Read the plan", "Everyone"},
+        {"everyone", todo("Read the plan", {"S7"}, "", "", {"Luis", "all of us"}), "Read the plan", "Everyone"},
         {"you and a heard name", todo("Ask about costs", {"S4"}, "", "", {"Luis", "you", "nobody"}), "Ask about costs",
          "You, Luis Pérez"},
         {"no shown source", todo("Call the plumber", {"S40"}), std::nullopt, std::nullopt},
