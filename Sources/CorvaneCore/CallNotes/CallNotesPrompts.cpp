@@ -76,16 +76,18 @@ const std::string& CallNotesPrompts::factsInstructions() {
             lines.end(),
             {
                 "Keep what was discussed apart from what was decided. A decision is something the people in the "
-                "meeting "
-                "clearly agreed on. A topic is something they talked about. Ideas, wishes and plans still being talked "
-                "over are topics, not decisions.",
+                "meeting clearly agreed on, or said they decided (\"we decided the budget is …\" is a decision). A "
+                "topic is something they talked about. Ideas, wishes and plans still being talked over are topics, "
+                "not decisions.",
                 "A to-do is something somebody said they will do after the meeting, or agreed to do when asked (\"I'll "
                 "send it\", \"I'll take care of it\"). That is a to-do for them, not a decision. How someone does "
                 "their "
                 "work today, the steps of a process being explained, and things only suggested are topics, not to-dos. "
                 "Its owner is who will do it: \"You\" or a name from the list of people, only when the transcript says "
                 "that person will do it. When it is \"somebody\" or \"we\", or nobody took it on, the owner is empty. "
-                "Its due is when it is due, in the words used in the meeting, or empty.",
+                "Its due is when it is due, in the words used in the meeting, or empty. The same task said by two "
+                "people is one to-do. Checking the call itself (\"can you hear me?\", a microphone, mute, a shared "
+                "screen) is not a to-do.",
                 "An open question is a question asked in the meeting that nobody answered. Write it as a question. A "
                 "question that was answered is not open.",
                 "Write notes, not quotes: no \"I\" or \"we\". Who will do a task goes in its owner.",

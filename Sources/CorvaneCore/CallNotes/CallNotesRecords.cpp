@@ -19,6 +19,16 @@ Schema list(const Schema& items, int most, const char* description) {
     return Schema{{"type", "array"}, {"items", items}, {"maxItems", most}, {"description", description}};
 }
 
+// A list of cited IDs: an item citing nothing is dropped by the ledger, so a guided answer always
+// names at least one (a larger model otherwise left every list empty).
+Schema citations(int most, const char* description) {
+    return Schema{{"type", "array"},
+                  {"items", Schema{{"type", "string"}}},
+                  {"minItems", 1},
+                  {"maxItems", most},
+                  {"description", description}};
+}
+
 // An object of the given properties, in their order, all required and no others.
 Schema object(std::vector<std::pair<const char*, Schema>> properties) {
     Schema made{{"type", "object"}, {"properties", Schema::object()}, {"required", Schema::array()}};
@@ -143,7 +153,7 @@ std::optional<std::vector<T>> recordsOf(const Json& value, const char* key) {
 const nlohmann::ordered_json& CallFact::schema() {
     static const auto made = records::object({
         {"text", records::text("One short line.")},
-        {"sources", records::list(records::Schema{{"type", "string"}}, 4, records::sourcesLine)},
+        {"sources", records::citations(4, records::sourcesLine)},
     });
     return made;
 }
@@ -163,7 +173,7 @@ const nlohmann::ordered_json& CallTodo::schema() {
                                 "that person will do it. Empty if it says somebody or we, or nobody took it on.")},
         {"due",
          records::text("When it is due, in the words used in the meeting, like \"by Friday\". Empty if not said.")},
-        {"sources", records::list(records::Schema{{"type", "string"}}, 4, records::sourcesLine)},
+        {"sources", records::citations(4, records::sourcesLine)},
     });
     return made;
 }
@@ -214,8 +224,7 @@ MeetingDraft CallPartFacts::draft() const {
 const nlohmann::ordered_json& CallKeyPoint::schema() {
     static const auto made = records::object({
         {"text", records::text("One short line.")},
-        {"sources", records::list(records::Schema{{"type", "string"}}, 6,
-                                  "IDs of the notes it comes from, like F3. At least one of them is a topic.")},
+        {"sources", records::citations(6, "IDs of the notes it comes from, like F3. At least one of them is a topic.")},
     });
     return made;
 }

@@ -11,7 +11,9 @@
 
 #include "CallDetection/OngoingCall.hpp"
 #include "CallNotes/CallEventMatch.hpp"
+#include "CallNotes/MeetingOwners.hpp"
 #include "CallNotes/NotesTextTrim.hpp"
+#include "CallNotes/SaidInTheCall.hpp"
 #include "MeetingStore/MeetingEcho.hpp"
 #include "MeetingStore/MeetingText.hpp"
 #include "Text/Text.hpp"
@@ -64,6 +66,14 @@ bool includes(const std::set<std::string>& whole, const std::set<std::string>& p
 bool shareSource(const Item& a, const Item& b) {
     for (auto source : a.sources)
         if (std::find(b.sources.begin(), b.sources.end(), source) != b.sources.end()) return true;
+    return false;
+}
+
+// Items citing lines at most two turns apart.
+bool near(const Item& a, const Item& b) {
+    for (auto x : a.sources)
+        for (auto y : b.sources)
+            if (x - y <= 2 && y - x <= 2) return true;
     return false;
 }
 
@@ -426,9 +436,16 @@ std::optional<MeetingNotes::Item> MeetingLedger::checked(const MeetingDraft::Tod
     auto text = MeetingText::line(todo.task);
     if (cited.empty() || text.empty()) return std::nullopt;
     const auto around = nearby(cited);
+    if (onlyCallChecks(cited)) return std::nullopt;
+    std::vector<Turn> citedTurns;
+    for (auto n : cited)
+        if (auto turn = transcript_.turn(n)) citedTurns.push_back(std::move(*turn));
+    // A day the task names that nobody said is the model's, not the call's.
+    if (!SaidInTheCall::unsaidTimes(text, around).empty()) return std::nullopt;
     const auto due = MeetingText::line(todo.due);
     const bool said = isSaid(due, around);
     if (!said && tellsTheMeeting(text, around)) return std::nullopt;
+    if (!said && SaidInTheCall::onlyStated(text, citedTurns, around)) return std::nullopt;
     // Against the whole transcript: a small model cites other lines than the ones it gives back.
     if (ledgerrules::givesTurnsBack(MeetingText::key(text), transcript_.turns)) return std::nullopt;
     if (said) {
@@ -453,6 +470,14 @@ std::optional<MeetingNotes::Item> MeetingLedger::checked(const MeetingDraft::Tod
     } else if (auto read = people_.owner(todo.owner); read && people_.isHeard(*read, around)) {
         owner = std::move(read);
     }
+    // An owner the lines do not give, or none, yields to the voice of a cited line that takes the
+    // task on in the first person.
+    if (!owner || !SaidInTheCall::ownerSaid(text, *owner, around))
+        for (const auto& turn : citedTurns)
+            if (auto voice = people_.owner(turn.label); voice && SaidInTheCall::ownerSaid(text, *voice, around)) {
+                owner = std::move(voice);
+                break;
+            }
     return Item{std::move(text), std::move(owner), cited, std::nullopt, std::nullopt};
 }
 
@@ -490,11 +515,12 @@ MeetingLedger::Tally MeetingLedger::add(const MeetingDraft& draft, const std::se
         if (merged) {
             const auto stemsN = ledgerrules::stemSet(n.text);
             for (auto& e : list) {
-                if (!ledgerrules::shareSource(n, e)) continue;
                 const auto stemsE = ledgerrules::stemSet(e.text);
-                if (stemsN.empty() || stemsE.empty()) continue;
-                if (!ledgerrules::includes(stemsN, stemsE) && !ledgerrules::includes(stemsE, stemsN)) continue;
-                if (saysMore(n.text, e.text)) e.text = n.text;
+                const bool nested = ledgerrules::shareSource(n, e) && !stemsN.empty() && !stemsE.empty() &&
+                                    (ledgerrules::includes(stemsN, stemsE) || ledgerrules::includes(stemsE, stemsN));
+                // One task said by two voices, a line or two apart, is one to-do, in the words first kept.
+                if (!nested && !(ledgerrules::near(n, e) && SaidInTheCall::sameTask(n.text, e.text))) continue;
+                if (nested && saysMore(n.text, e.text)) e.text = n.text;
                 std::set<int64_t> joined(e.sources.begin(), e.sources.end());
                 joined.insert(n.sources.begin(), n.sources.end());
                 e.sources.assign(joined.begin(), joined.end());
@@ -511,7 +537,7 @@ MeetingLedger::Tally MeetingLedger::add(const MeetingDraft& draft, const std::se
     auto fact = [&](const MeetingDraft::Fact& given) -> std::optional<Item> {
         auto cited = sources(given.sources, shown);
         auto text = MeetingText::line(given.text);
-        if (cited.empty() || text.empty()) return std::nullopt;
+        if (cited.empty() || text.empty() || onlyCallChecks(cited)) return std::nullopt;
         return Item{std::move(text), std::nullopt, std::move(cited), std::nullopt, std::nullopt};
     };
 
@@ -536,6 +562,47 @@ MeetingLedger::Tally MeetingLedger::add(const MeetingDraft& draft, const std::se
     return tally;
 }
 
+bool MeetingLedger::onlyCallChecks(const std::vector<int64_t>& cited) const {
+    if (cited.empty()) return false;
+    return std::all_of(cited.begin(), cited.end(), [&](int64_t n) {
+        const auto turn = transcript_.turn(n);
+        return turn && SaidInTheCall::isCallCheck(turn->text);
+    });
+}
+
+bool MeetingLedger::ownerIsSaid(const Item& todo) const {
+    const auto names = MeetingOwners::split(todo.owner);
+    if (names.empty()) return false;
+    const auto around = nearby(todo.sources);
+    return std::all_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return SaidInTheCall::ownerSaid(todo.text, name, around); });
+}
+
+bool MeetingLedger::decisionIsSaid(const Item& decision) const {
+    return std::any_of(decision.sources.begin(), decision.sources.end(), [&](int64_t n) {
+        const auto turn = transcript_.turn(n);
+        return turn && SaidInTheCall::saysDecided(decision.text, turn->text);
+    });
+}
+
+size_t MeetingLedger::addSpokenDecisions(const std::set<int64_t>& shown) {
+    size_t added = 0;
+    for (auto n : shown) {
+        const auto turn = transcript_.turn(n);
+        if (!turn || SaidInTheCall::isCallCheck(turn->text)) continue;
+        auto said = SaidInTheCall::spokenDecision(turn->text);
+        if (!said) continue;
+        const bool known = std::any_of(decisions_.begin(), decisions_.end(), [&](const Item& decision) {
+            return std::find(decision.sources.begin(), decision.sources.end(), n) != decision.sources.end() ||
+                   MeetingText::sameThing(decision.text, *said);
+        });
+        if (known) continue;
+        decisions_.push_back(Item{std::move(*said), std::nullopt, {n}, turn->start, std::nullopt});
+        ++added;
+    }
+    return added;
+}
+
 // MARK: checks and settling
 
 std::vector<size_t> MeetingLedger::timeOrder(const std::vector<Item>& items) {
@@ -551,7 +618,7 @@ std::vector<CallNotesChecks::Owner> MeetingLedger::ownerChecks(size_t limit) con
     for (auto i : timeOrder(todos_)) {
         if (made.size() >= limit) break;
         const auto& todo = todos_[i];
-        if (!todo.owner) continue;
+        if (!todo.owner || ownerIsSaid(todo)) continue;
         made.push_back({static_cast<int64_t>(i), todo.text, *todo.owner, nearby(todo.sources)});
     }
     return made;
@@ -570,6 +637,7 @@ std::vector<CallNotesChecks::Decision> MeetingLedger::decisionChecks(size_t limi
     std::vector<CallNotesChecks::Decision> made;
     for (auto i : timeOrder(decisions_)) {
         if (made.size() >= limit) break;
+        if (decisionIsSaid(decisions_[i])) continue;
         made.push_back({static_cast<int64_t>(i), decisions_[i].text, nearby(decisions_[i].sources)});
     }
     return made;
@@ -623,7 +691,7 @@ MeetingLedger::Settled MeetingLedger::settleOwners(const Answers& answers) {
         auto& todo = todos_[i];
         if (!todo.owner) continue;
         const auto answer = ledgerrules::answerAt(answers, i);
-        if (answer == CallNotesChecks::Answer::yes) {
+        if (answer == CallNotesChecks::Answer::yes || (!answer && ownerIsSaid(todo))) {
             ++settled.yes;
             continue;
         }

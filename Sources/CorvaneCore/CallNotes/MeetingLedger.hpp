@@ -126,6 +126,13 @@ public:
     static bool asksAgain(const Item& a, const Item& b);
     static bool saysMore(std::string_view text, std::string_view than);
     static const std::set<std::string>& tellingWords();
+    // Every decision the shown turns say in so many words ("we decided …") that no decision holds
+    // yet, as a decision citing its turn; how many were added.
+    size_t addSpokenDecisions(const std::set<int64_t>& shown);
+    // Whether the lines around a to-do say its owner: the owner takes it on, or is asked by name.
+    bool ownerIsSaid(const Item& todo) const;
+    // Whether a line a decision cites says it was decided.
+    bool decisionIsSaid(const Item& decision) const;
 
     // Checks and settling. A list must not change between choosing its checks and settling them.
     std::vector<CallNotesChecks::Owner> ownerChecks(size_t limit) const;
@@ -164,6 +171,8 @@ public:
 
 private:
     std::vector<Turn> nearby(const std::vector<int64_t>& numbers) const;
+    // Whether every cited turn only checks the call itself (sound, microphone, screen).
+    bool onlyCallChecks(const std::vector<int64_t>& cited) const;
     std::optional<std::string> owners(const std::vector<std::string>& names, const std::vector<Turn>& turns) const;
     std::optional<double> startOf(const std::vector<int64_t>& sources) const;
     MeetingNotes checkedNotes() const;

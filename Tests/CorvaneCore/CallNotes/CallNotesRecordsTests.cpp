@@ -19,6 +19,9 @@ TEST(CallNotesRecords, SchemasKeepOrderDescriptionsAndLimits) {
     EXPECT_EQ(todo["properties"]["due"]["description"],
               "When it is due, in the words used in the meeting, like \"by Friday\". Empty if not said.");
     EXPECT_EQ(todo["properties"]["sources"]["maxItems"], 4);
+    // Every item cites at least one line: an answer citing none would lose the item.
+    EXPECT_EQ(todo["properties"]["sources"]["minItems"], 1);
+    EXPECT_EQ(CallFact::schema()["properties"]["sources"]["minItems"], 1);
     const auto& wrap = CallWrapUp::schema();
     order.clear();
     for (const auto& [name, property] : wrap["properties"].items()) order.push_back(name);

@@ -133,7 +133,10 @@ TEST(MeetingLedgerMerge, ReadsTodos) {
         {"due not said", todo("Book the van", {"S3"}, "Monday"), "Book the van", std::nullopt},
         {"several dues", todo("Review it", {"S7"}, "tomorrow; the rollout"), "Review it tomorrow; the rollout",
          std::nullopt},
-        {"owner not heard", todo("Call the plumber", {"S4"}, "", "Ana"), "Call the plumber", std::nullopt},
+        {"owner not heard", todo("Call the plumber", {"S5"}, "", "Ana"), "Call the plumber", std::nullopt},
+        // The line it cites says who takes it on.
+        {"owner not heard, the voice that takes it on", todo("Call the plumber", {"S4"}, "", "Ana"), "Call the plumber",
+         "You"},
         {"everyone", todo("Read the plan", {"S7"}, "", "", {"Luis", "all of us"}), "Read the plan", "Everyone"},
         {"you and a heard name", todo("Ask about costs", {"S4"}, "", "", {"Luis", "you", "nobody"}), "Ask about costs",
          "You, Luis Pérez"},
@@ -146,7 +149,7 @@ TEST(MeetingLedgerMerge, ReadsTodos) {
          std::nullopt},
         {"a statement given back citing another line", todo("Nobody knows yet", {"S2"}), std::nullopt, std::nullopt},
         {"a promise given back", todo("I will call the plumber tomorrow morning", {"S4"}),
-         "I will call the plumber tomorrow morning", std::nullopt},
+         "I will call the plumber tomorrow morning", "You"},
         {"a piece of a statement", todo("Choose the blue ceramic tiles", {"S3"}), "Choose the blue ceramic tiles",
          std::nullopt},
     };

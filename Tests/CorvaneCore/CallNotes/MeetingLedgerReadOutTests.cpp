@@ -103,7 +103,7 @@ TEST(MeetingLedgerReadOut, SentencesAndNotes) {
                 {{"Kitchen budget stays under ten thousand", {"S1"}, ""}}},
                test::turnsFrom(1, 20));
     // A decision repeating a later to-do from the same turn stays a to-do.
-    ledger.add({{}, {{"Send the supplier contract today", "", {}, "", {"S2"}}}, {}, {}}, test::turnsFrom(1, 20));
+    ledger.add({{}, {{"Send the supplier contract soon", "", {}, "", {"S2"}}}, {}, {}}, test::turnsFrom(1, 20));
     const auto notes = ledger.notes(std::nullopt, std::nullopt, {}, {});
     EXPECT_EQ(notes.summary, "");
     EXPECT_EQ(notes.decisions.size(), 1u);

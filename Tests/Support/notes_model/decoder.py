@@ -121,12 +121,14 @@ class Decoder:
     def array(self, schema):
         items = schema.get("items", {})
         most = schema.get("maxItems", 1 << 30)
+        least = min(schema.get("minItems", 0), most)
         opener = "{" if items.get("type") == "object" else '"' if items.get("type") == "string" else None
         self.write("[")
         count = 0
         while count < most and not self.spent():
-            # The model says whether another item comes: the closing bracket, or the item's start.
-            if self.first_of(["]", "," if count else opener]) == 0:
+            # The model says whether another item comes: the closing bracket, or the item's start;
+            # until minItems are written, another always comes.
+            if count >= least and self.first_of(["]", "," if count else opener]) == 0:
                 break
             if count:
                 self.write(", ")

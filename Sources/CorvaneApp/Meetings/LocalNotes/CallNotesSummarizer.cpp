@@ -214,7 +214,9 @@ CallNotesSummarizer::Outcome CallNotesSummarizer::notes(const MeetingRecord& rec
         const auto tally = read(parts[index], std::to_string(n), jots[index], n, count, language, 0, false, ladder,
                                 reading, log, context);
         if (reading.answered > before) {
-            log(eventLine(LocalNotesEvent::partKept, std::to_string(n), std::to_string(tally.kept),
+            // What the call says outright was decided stays a decision, whatever the model made of it.
+            const auto decided = reading.ledger.addSpokenDecisions(parts[index].ids());
+            log(eventLine(LocalNotesEvent::partKept, std::to_string(n), std::to_string(tally.kept + decided),
                           std::to_string(tally.dropped)));
             if (withSecondLook && !reading.gone && !context.stopped())
                 spokenTodos(parts[index], std::to_string(n), reading, log, context);
