@@ -137,15 +137,12 @@ std::string pocketSpokenDescription(const DropOffer& offer, const DropChoiceText
     for (const DropChoice& choice : offer.formats) formats.push_back(texts.label(choice, offer.count));
     for (const DropChoice& choice : offer.actions) actions.push_back(texts.label(choice, offer.count));
     if (!formats.empty() && !actions.empty())
-        return l10n::tr("Drop box: keep it on the shelf, send it to a nearby device, get a copy as %@, or choose %@",
+        return l10n::tr("Drop box: keep it on the shelf, get a copy as %@, or choose %@",
                         {joinAlternatives(formats), joinAlternatives(actions)});
     if (!formats.empty())
-        return l10n::tr("Drop box: keep it on the shelf, send it to a nearby device, or get a copy as %@",
-                        {joinAlternatives(formats)});
-    if (!actions.empty())
-        return l10n::tr("Drop box: keep it on the shelf, send it to a nearby device, or choose %@",
-                        {joinAlternatives(actions)});
-    return l10n::tr("Drop box: keep it on the shelf, or send it to a nearby device");
+        return l10n::tr("Drop box: keep it on the shelf, or get a copy as %@", {joinAlternatives(formats)});
+    if (!actions.empty()) return l10n::tr("Drop box: keep it on the shelf, or choose %@", {joinAlternatives(actions)});
+    return l10n::tr("Drop box: keep it on the shelf");
 }
 
 QColor pocketNoteTint(const DropBoxNote& note) {
@@ -511,8 +508,6 @@ void DropBoxView::paintPlaces(QPainter& p, const DropBoxLayout& layout) const {
     paintTile(p, qrect(layout.shelf()), DropBoxTarget::shelf(), "tray.and.arrow.down.fill",
               qs(l10n::tr("Keep on the shelf")), true,
               qs(l10n::trPlural("Moves it to the shelf", "Moves them to the shelf", std::max(1LL, offer.count))));
-    paintTile(p, qrect(layout.shareTile()), DropBoxTarget::shareTile(), "dot.radiowaves.up.forward",
-              qs(l10n::tr("Nearby")), false);
     if (const auto caption = layout.caption()) {
         const auto over = state_.overPocketTarget();
         const bool choice = state_.dropBox() == DropBox::Phase::over && over &&

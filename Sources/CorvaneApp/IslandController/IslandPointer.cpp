@@ -598,7 +598,7 @@ namespace {
 
 std::string targetName(const DropBoxTarget& target) {
     if (const DropChoice* choice = target.asChoice()) return choice->name;
-    return std::holds_alternative<DropBoxTarget::ShareTile>(target.value) ? "airDrop" : "shelf";
+    return "shelf";
 }
 
 }  // namespace
@@ -681,9 +681,7 @@ bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIn
     const long long drop = ++pocketDrops_;
     IslandShelf* shelf = c_.shelf();
     bool taken = false;
-    if (std::holds_alternative<DropBoxTarget::ShareTile>(target.value)) {
-        taken = shelf && shelf->shareNearby(data);
-    } else if (const DropChoice* choice = target.asChoice()) {
+    if (const DropChoice* choice = target.asChoice()) {
         // Notes from a recording need the recordings importer, which this machine does not have.
         if (shelf && choice->name != "notesFromIt") {
             // Counted before it starts: a job may end before `perform` returns.

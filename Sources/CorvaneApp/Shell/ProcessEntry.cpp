@@ -31,6 +31,7 @@
 #include "Foundation/Version.hpp"
 #include "IslandKit/Theme/AccessiblePopups.hpp"
 #include "IslandKit/Theme/WindowLook.hpp"
+#include "Platform/Accessibility/AtspiDevicePixels.hpp"
 #include "Platform/Appearance/DesktopSchemeWatch.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -117,6 +118,7 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
     // The application lives in the tray and the island: closing a window is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
     AccessiblePopups::install();
+    AtspiDevicePixels::install();
     // Alerts, file dialogs and the tray's menus have no look of their own: they follow the
     // desktop's scheme, also when it changes while the program runs. A gallery export draws the
     // same pictures on any desktop.

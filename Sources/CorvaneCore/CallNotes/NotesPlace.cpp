@@ -41,7 +41,7 @@ std::string NotesPlace::offerLine() const {
             },
             [](const ThisComputer&) { return tr("Words only, written on this computer. No audio is kept."); },
             [](const NeedsOnDeviceModel&) {
-                return tr("Words only, no audio kept. Turn on the local model for notes and to-dos.");
+                return tr("Words only, no audio kept. Set the local model's address in Settings for notes and to-dos.");
             },
         },
         value);
@@ -62,7 +62,7 @@ std::string NotesPlace::settingsLine() const {
             },
             [](const ThisComputer&) { return tr("Written on your computer"); },
             [](const NeedsOnDeviceModel&) {
-                return tr("Turn on the local model for notes; until then, the transcript only");
+                return tr("Set the local model's address for notes; until then, the transcript only");
             },
         },
         value);

@@ -36,9 +36,7 @@ DropBoxLayout::DropBoxLayout(int formats, int actions) : formats(std::max(format
 DropBoxLayout::DropBoxLayout(const DropOffer& offer)
     : DropBoxLayout(static_cast<int>(offer.formats.size()), static_cast<int>(offer.actions.size())) {}
 
-IslandRect DropBoxLayout::shelf() const { return {0, top, width - tileGap - shareTileWidth, tileHeight}; }
-
-IslandRect DropBoxLayout::shareTile() const { return {width - shareTileWidth, top, shareTileWidth, tileHeight}; }
+IslandRect DropBoxLayout::shelf() const { return {0, top, width, tileHeight}; }
 
 std::optional<IslandRect> DropBoxLayout::caption() const {
     if (formats + actions == 0) return std::nullopt;
@@ -76,8 +74,6 @@ IslandSize DropBoxLayout::size() const {
 }
 
 DropBoxTarget DropBoxLayout::target(double x, double y, const DropOffer& offer) const {
-    const IslandRect air = shareTile();
-    if (x >= air.left() && x < air.right() && y >= air.top() && y < air.bottom()) return DropBoxTarget::shareTile();
     if (const auto chips = formatChips(); chips && y >= chips->top() && y <= chips->bottom()) {
         const PictureChipColumns columns{stripSpacing};
         if (const auto i = columns.column(x - chips->x, static_cast<int>(offer.formats.size()), chips->width))

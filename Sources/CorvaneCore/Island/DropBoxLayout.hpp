@@ -32,7 +32,6 @@ struct DropBoxLayout {
     static constexpr double top = 8;
     static constexpr double tileHeight = 110;
     static constexpr double tileGap = 10;
-    static constexpr double shareTileWidth = 120;
     static constexpr double rowGap = 12;
     static constexpr double captionHeight = 16;
     static constexpr double captionGap = 8;
@@ -52,15 +51,16 @@ struct DropBoxLayout {
     explicit DropBoxLayout(const DropOffer& offer);
 
     IslandSize size() const;
+    // The shelf tile spans the box: nothing on this desktop sends to a nearby device, so no tile
+    // beside it offers that.
     IslandRect shelf() const;
-    IslandRect shareTile() const;
     std::optional<IslandRect> caption() const;
     std::optional<IslandRect> formatRow() const;
     std::optional<IslandRect> formatChips() const;
     std::optional<IslandRect> separator() const;
     std::optional<IslandRect> actionRow() const;
 
-    // What lies under a point of the box: AirDrop, a chip, an action box, else the shelf.
+    // What lies under a point of the box: a chip, an action box, else the shelf.
     DropBoxTarget target(double x, double y, const DropOffer& offer) const;
 
     bool operator==(const DropBoxLayout&) const = default;

@@ -217,23 +217,19 @@ struct DropBoxTarget {
     struct Shelf {
         bool operator==(const Shelf&) const = default;
     };
-    struct ShareTile {
-        bool operator==(const ShareTile&) const = default;
-    };
     struct Choice {
         DropChoice choice;
         bool operator==(const Choice&) const = default;
     };
-    std::variant<Shelf, ShareTile, Choice> value;
+    std::variant<Shelf, Choice> value;
 
     static DropBoxTarget shelf() { return {Shelf{}}; }
-    static DropBoxTarget shareTile() { return {ShareTile{}}; }
     static DropBoxTarget choice(DropChoice choice) { return {Choice{std::move(choice)}}; }
     const DropChoice* asChoice() const {
         const auto* c = std::get_if<Choice>(&value);
         return c ? &c->choice : nullptr;
     }
-    // "shelf", "airDrop", or "choice(<name>)", as notes and the trace write it.
+    // "shelf" or "choice(<name>)", as notes and the trace write it.
     std::string describe() const;
     bool operator==(const DropBoxTarget&) const = default;
 };

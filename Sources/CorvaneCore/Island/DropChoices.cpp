@@ -367,7 +367,6 @@ DropOffer DropOffer::make(const std::vector<DropSource>& sources, const DropAbil
 
 std::string DropBoxTarget::describe() const {
     if (std::holds_alternative<Shelf>(value)) return "shelf";
-    if (std::holds_alternative<ShareTile>(value)) return "airDrop";
     return "choice(" + std::get<Choice>(value).choice.name + ")";
 }
 
@@ -391,8 +390,6 @@ std::optional<std::string> DropWorkResult::message() const {
 }
 
 DropBoxNote DropBoxNote::done(const DropBoxTarget& target, long long count) {
-    if (std::holds_alternative<DropBoxTarget::ShareTile>(target.value))
-        return {l10n::tr("Opening nearby sharing"), true, Work::none};
     const DropChoice* choice = target.asChoice();
     if (!choice) return {l10n::tr("Kept on the shelf"), true, Work::none};
     if (choice->name == "notesFromIt") return {choice->note(count), true, Work::none};

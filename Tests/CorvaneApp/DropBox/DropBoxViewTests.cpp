@@ -137,13 +137,11 @@ TEST_F(DropBoxViewTest, TheBoxIsAsTallAsItsRowsAndItsSpokenTextNamesThem) {
         std::string spoken;
     };
     const Case cases[] = {
-        {0, 0, 118, "empty", "Drop box: keep it on the shelf, or send it to a nearby device"},
-        {3, 0, 200, "formats-only",
-         "Drop box: keep it on the shelf, send it to a nearby device, or get a copy as JPG, PNG, or HEIC"},
-        {0, 2, 216, "actions-only",
-         "Drop box: keep it on the shelf, send it to a nearby device, or choose Smaller or cutOut"},
+        {0, 0, 118, "empty", "Drop box: keep it on the shelf"},
+        {3, 0, 200, "formats-only", "Drop box: keep it on the shelf, or get a copy as JPG, PNG, or HEIC"},
+        {0, 2, 216, "actions-only", "Drop box: keep it on the shelf, or choose Smaller or cutOut"},
         {8, 9, 283, "both",
-         "Drop box: keep it on the shelf, send it to a nearby device, get a copy as JPG, PNG, HEIC, WEBP, AVIF, TIFF, "
+         "Drop box: keep it on the shelf, get a copy as JPG, PNG, HEIC, WEBP, AVIF, TIFF, "
          "BMP, or "
          "One PDF, or choose Smaller, cutOut, Copy text, No location, splitPages, noSound, writeItOut, "
          "notesFromIt, or nameInOrder"},
@@ -182,11 +180,9 @@ TEST_F(DropBoxViewTest, TheBoxIsAsTallAsItsRowsAndItsSpokenTextNamesThem) {
 TEST_F(DropBoxViewTest, TheSpokenTextIsInTheChosenLanguageWithItsOwnListWords) {
     l10n::setUp("es");
     EXPECT_EQ(joinAlternatives({"JPG", "PNG", "HEIC"}), "JPG, PNG o HEIC");
-    EXPECT_EQ(
-        pocketSpokenDescription(offerOf(2, 0), fakeTexts()),
-        "Caja de entrega: guárdalo en el estante, envíalo a un dispositivo cercano u obtén una copia en JPG o PNG");
-    EXPECT_EQ(pocketSpokenDescription(offerOf(0, 0), fakeTexts()),
-              "Caja de entrega: guárdalo en el estante o envíalo a un dispositivo cercano");
+    EXPECT_EQ(pocketSpokenDescription(offerOf(2, 0), fakeTexts()),
+              "Caja de entrega: guárdalo en el estante u obtén una copia en JPG o PNG");
+    EXPECT_EQ(pocketSpokenDescription(offerOf(0, 0), fakeTexts()), "Caja de entrega: guárdalo en el estante");
     l10n::setUp("en");
     EXPECT_EQ(joinAlternatives({"JPG", "PNG"}), "JPG or PNG");
     EXPECT_EQ(joinAlternatives({"JPG"}), "JPG");
@@ -203,10 +199,10 @@ TEST_F(DropBoxViewTest, TheLitTargetFollowsThePointerAndTheCaptionFollowsTheChoi
     const Case cases[] = {
         {"open", Phase::open, std::nullopt, std::nullopt},
         {"over-nothing", Phase::over, std::nullopt, DropBoxTarget::shelf()},
-        {"over-airdrop", Phase::over, DropBoxTarget::shareTile(), DropBoxTarget::shareTile()},
+        {"over-shelf", Phase::over, DropBoxTarget::shelf(), DropBoxTarget::shelf()},
         {"over-chip", Phase::over, DropBoxTarget::choice(offer.formats[1]), DropBoxTarget::choice(offer.formats[1])},
         {"over-action", Phase::over, DropBoxTarget::choice(offer.actions[2]), DropBoxTarget::choice(offer.actions[2])},
-        {"landed-no-note", Phase::landed, DropBoxTarget::shareTile(), std::nullopt},
+        {"landed-no-note", Phase::landed, DropBoxTarget::shelf(), std::nullopt},
     };
     const QColor running = Theme::running();
     for (const Case& c : cases) {
@@ -218,10 +214,10 @@ TEST_F(DropBoxViewTest, TheLitTargetFollowsThePointerAndTheCaptionFollowsTheChoi
         const QImage picture = render(*view, QStringLiteral("lit-") + QLatin1String(c.picture));
         const DropBoxLayout layout(offer);
         const bool shelfLit = c.lit == DropBoxTarget::shelf();
-        const bool airLit = c.lit == DropBoxTarget::shareTile();
-        // A lit tile: running at 14 % inside and a solid 1.5 pt edge in running.
+        // A lit tile: running at 14 % inside and a solid 1.5 pt edge in running. The shelf tile
+        // spans the box, so its right end lights with it.
         EXPECT_COLOUR(at(picture, *view, {30, 20}), shelfLit ? overBlack(running, 0.14) : overBlack(Qt::black));
-        EXPECT_COLOUR(at(picture, *view, {460, 20}), airLit ? overBlack(running, 0.14) : overBlack(Qt::black));
+        EXPECT_COLOUR(at(picture, *view, {460, 20}), shelfLit ? overBlack(running, 0.14) : overBlack(Qt::black));
         if (shelfLit) {
             EXPECT_COLOUR(at(picture, *view, {0.6, 63}), running);
         }
@@ -243,11 +239,12 @@ TEST_F(DropBoxViewTest, TheLitTargetFollowsThePointerAndTheCaptionFollowsTheChoi
 
 // Moving from one target to another hands the light over along the pointer motion (0.15 s).
 TEST_F(DropBoxViewTest, TheLightMovesBetweenTargetsWithThePointerMotion) {
-    show(Phase::over, offerOf(2, 0), DropBoxTarget::shelf());
+    const DropOffer offer = offerOf(2, 0);
+    show(Phase::over, offer, DropBoxTarget::shelf());
     auto view = makeView();
     clock->advance(1.0);
-    state.setOverPocketTarget(DropBoxTarget::shareTile());
-    const QColor lit = overBlack(Theme::running(), 0.14), unlit = overBlack(Qt::black);
+    state.setOverPocketTarget(DropBoxTarget::choice(offer.formats[0]));
+    const QColor lit = overBlack(Theme::running(), 0.22), unlit = overBlack(Qt::black);
     struct Step {
         double after;
         bool settled;
@@ -255,10 +252,12 @@ TEST_F(DropBoxViewTest, TheLightMovesBetweenTargetsWithThePointerMotion) {
     for (const Step& step : {Step{0.05, false}, Step{0.2, true}}) {
         clock->advance(step.after - (step.settled ? 0.05 : 0));
         const QImage picture = render(*view, QStringLiteral("lit-moving"));
-        const QColor shelf = at(picture, *view, {30, 20}), air = at(picture, *view, {460, 20});
+        const auto chips = view->chipFrames();
+        const QColor shelf = at(picture, *view, {30, 20});
+        const QColor chip = at(picture, *view, chips[0].topLeft() + QPointF(4, chips[0].height() / 2));
         EXPECT_EQ(near(shelf, unlit, 2), step.settled) << qPrintable(shelf.name());
-        EXPECT_EQ(near(air, lit, 2), step.settled) << qPrintable(air.name());
-        EXPECT_GT(air.blue(), unlit.blue());
+        EXPECT_EQ(near(chip, lit, 14), step.settled) << qPrintable(chip.name());
+        EXPECT_GT(chip.blue(), unlit.blue());
     }
 }
 
@@ -537,8 +536,7 @@ TEST_F(DropBoxViewTest, WithoutOtherTextsTheBoxWordsEachChoiceInItsOwnLabelAndCa
     view->setClock(clock);
     view->resize(view->sizeHint());
     EXPECT_EQ(toStd(view->accessibleName()),
-              "Drop box: keep it on the shelf, send it to a nearby device, get a copy as One PDF or Zip, or choose "
-              "Smaller or Copy text");
+              "Drop box: keep it on the shelf, get a copy as One PDF or Zip, or choose Smaller or Copy text");
     EXPECT_EQ(DropChoiceTexts::localized().caption(offer.actions[0], 3), "Make 3 smaller copies");
     render(*view, QStringLiteral("open-standard-texts"));
 }

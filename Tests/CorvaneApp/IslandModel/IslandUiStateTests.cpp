@@ -168,7 +168,8 @@ TEST(IslandUiStateTest, EachFieldSignalsOnceInItsOwnPartAndAnEqualWriteNotifiesN
              s.drop().setPocketOffer({{DropChoice{"zip"}}, {}, 2});
          },
          QMetaMethod::fromSignal(&IslandDropState::pocketOfferChanged)},
-        {"overPocketTarget", drop, [](IslandUiState& s) { s.drop().setOverPocketTarget(DropBoxTarget::shareTile()); },
+        {"overPocketTarget", drop,
+         [](IslandUiState& s) { s.drop().setOverPocketTarget(DropBoxTarget::choice(DropChoice{"zip"})); },
          QMetaMethod::fromSignal(&IslandDropState::overPocketTargetChanged)},
         {"pocketNote", drop,
          [](IslandUiState& s) {

@@ -104,10 +104,10 @@ TEST_P(NotesPlaceLines, EveryPlaceHasTwoLines) {
          "Solo palabras, escritas en este ordenador. No se guarda audio.",
          "Escritas en tu ordenador"},
         {{NotesPlace::NeedsOnDeviceModel{}},
-         "Words only, no audio kept. Turn on the local model for notes and to-dos.",
-         "Turn on the local model for notes; until then, the transcript only",
-         "Solo palabras, sin audio. Activa el modelo local para tener notas y tareas.",
-         "Activa el modelo local para tener notas; hasta entonces, solo la transcripción"},
+         "Words only, no audio kept. Set the local model's address in Settings for notes and to-dos.",
+         "Set the local model's address for notes; until then, the transcript only",
+         "Solo palabras, sin audio. Indica la dirección del modelo local en Configuración para tener notas y tareas.",
+         "Indica la dirección del modelo local para tener notas; hasta entonces, solo la transcripción"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.place.offerLine(), spanish ? c.offerEs : c.offer);

@@ -31,8 +31,8 @@ TEST(DropBoxLayoutTest, FramesAndHeightFollowWhichRowsThereAre) {
         SCOPED_TRACE(testing::Message() << c.formats << " formats, " << c.actions << " actions");
         const DropBoxLayout layout(c.formats, c.actions);
         EXPECT_EQ(layout.size(), (IslandSize{540, c.height}));
-        EXPECT_EQ(layout.shelf(), (IslandRect{0, 8, 410, 110}));
-        EXPECT_EQ(layout.shareTile(), (IslandRect{420, 8, 120, 110}));
+        // The shelf tile spans the box's width: no tile beside it.
+        EXPECT_EQ(layout.shelf(), (IslandRect{0, 8, 540, 110}));
         EXPECT_EQ(layout.caption().has_value(), c.caption);
         if (c.caption) {
             EXPECT_EQ(*layout.caption(), (IslandRect{0, 130, 540, 16}));
@@ -53,7 +53,7 @@ TEST(DropBoxLayoutTest, FramesAndHeightFollowWhichRowsThereAre) {
     }
 }
 
-TEST(DropBoxLayoutTest, PointsOfTheBoxFindAirDropChipsBoxesOrTheShelf) {
+TEST(DropBoxLayoutTest, PointsOfTheBoxFindChipsBoxesOrTheShelf) {
     const DropOffer offer = offerOf(8, 5);
     const DropBoxLayout layout(offer);
     const double chipY = 170, actionY = 250;
@@ -62,10 +62,10 @@ TEST(DropBoxLayoutTest, PointsOfTheBoxFindAirDropChipsBoxesOrTheShelf) {
         DropBoxTarget expected;
     };
     const Case cases[] = {
-        {420, 8, DropBoxTarget::shareTile()},                 // top-left edge is in
-        {539.9, 117.9, DropBoxTarget::shareTile()},           //
-        {540, 60, DropBoxTarget::shelf()},                    // right edge is out
-        {419.9, 60, DropBoxTarget::shelf()},                  // the gap between the tiles
+        {0, 8, DropBoxTarget::shelf()},                       // the shelf tile's corners
+        {539.9, 117.9, DropBoxTarget::shelf()},               //
+        {420, 8, DropBoxTarget::shelf()},                     // the right end is the shelf's too
+        {419.9, 60, DropBoxTarget::shelf()},                  //
         {4, chipY, DropBoxTarget::choice(offer.formats[0])},  //
         {4 + 63 + 2, chipY, DropBoxTarget::shelf()},          // in the gap after the first chip
         {4 + 67 + 1, chipY, DropBoxTarget::choice(offer.formats[1])},

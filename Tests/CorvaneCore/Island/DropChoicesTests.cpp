@@ -169,7 +169,6 @@ TEST(PictureOffer, MakeLeavesOutTheSharedFormat) {
 TEST(DropBoxNote, NotesForEachOutcome) {
     EXPECT_EQ(DropBoxNote::done(DropBoxTarget::shelf(), 3),
               (DropBoxNote{"Kept on the shelf", true, DropBoxNote::Work::none}));
-    EXPECT_EQ(DropBoxNote::done(DropBoxTarget::shareTile(), 1).line, "Opening nearby sharing");
     EXPECT_EQ(DropBoxNote::done(DropBoxTarget::choice(DropChoice{"smaller"}), 3),
               (DropBoxNote{"Making 3 smaller copies on the shelf", true, DropBoxNote::Work::going}));
     EXPECT_EQ(DropBoxNote::done(DropBoxTarget::choice(DropChoice{"notesFromIt"}), 1).work, DropBoxNote::Work::none);

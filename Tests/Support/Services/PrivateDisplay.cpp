@@ -470,6 +470,61 @@ std::vector<PrivateDisplay::AccessibleNode> PrivateDisplay::accessibleTree(int d
     return nodes;
 }
 
+std::string PrivateDisplay::accessibleName(const std::string& owner, const std::string& path) {
+    const std::regex name("\\(<'((?:[^'\\\\]|\\\\.)*)'>,\\)");
+    const std::string own =
+        accessibilityCall({"--dest", owner, "--object-path", path, "--method", "org.freedesktop.DBus.Properties.Get",
+                           "org.a11y.atspi.Accessible", "Name"});
+    std::smatch found;
+    return std::regex_search(own, found, name) ? found[1].str() : std::string();
+}
+
+std::optional<std::pair<std::string, std::string>> PrivateDisplay::findAccessible(const std::string& name, int depth) {
+    // gdbus names the type of the first path of a list only.
+    const std::regex child("\\('([^']*)', (?:objectpath )?'([^']*)'\\)");
+    std::optional<std::pair<std::string, std::string>> found;
+    std::function<void(const std::string&, const std::string&, int)> walk = [&](const std::string& owner,
+                                                                                const std::string& path, int level) {
+        if (found) return;
+        if (level > 0 && accessibleName(owner, path) == name) {
+            found = std::pair{owner, path};
+            return;
+        }
+        if (level >= depth) return;
+        const std::string children = accessibilityCall(
+            {"--dest", owner, "--object-path", path, "--method", "org.a11y.atspi.Accessible.GetChildren"});
+        for (auto it = std::sregex_iterator(children.begin(), children.end(), child);
+             it != std::sregex_iterator() && !found; ++it)
+            walk((*it)[1], (*it)[2], level + 1);
+    };
+    walk("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", 0);
+    return found;
+}
+
+std::optional<PrivateDisplay::AccessibleRect> PrivateDisplay::accessibleExtents(const std::string& name, int depth) {
+    const auto object = findAccessible(name, depth);
+    if (!object) return std::nullopt;
+    // Coordinate type 0: the screen's.
+    const std::string reply = accessibilityCall({"--dest", object->first, "--object-path", object->second, "--method",
+                                                 "org.a11y.atspi.Component.GetExtents", "0"});
+    const std::regex rect("\\(\\((-?\\d+), (-?\\d+), (-?\\d+), (-?\\d+)\\),\\)");
+    std::smatch found;
+    if (!std::regex_search(reply, found, rect)) return std::nullopt;
+    return AccessibleRect{std::stoi(found[1]), std::stoi(found[2]), std::stoi(found[3]), std::stoi(found[4])};
+}
+
+std::optional<std::string> PrivateDisplay::accessibleNameAt(const std::string& within, int x, int y, int depth) {
+    const auto object = findAccessible(within, depth);
+    if (!object) return std::nullopt;
+    const std::string reply =
+        accessibilityCall({"--dest", object->first, "--object-path", object->second, "--method",
+                           "org.a11y.atspi.Component.GetAccessibleAtPoint", std::to_string(x), std::to_string(y), "0"});
+    const std::regex reference("\\(\\('([^']*)', (?:objectpath )?'([^']*)'\\),\\)");
+    std::smatch found;
+    if (!std::regex_search(reply, found, reference) || found[2].str().ends_with("/null")) return std::nullopt;
+    return accessibleName(found[1], found[2]);
+}
+
 std::vector<PrivateDisplay::Window> PrivateDisplay::windowsOf(pid_t pid) {
     auto* display = static_cast<Display*>(connection_);
     std::vector<Window> windows;

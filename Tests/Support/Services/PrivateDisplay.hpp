@@ -73,6 +73,17 @@ public:
     };
     // Every object on the accessibility bus with its name, role and states, depth first.
     std::vector<AccessibleNode> accessibleTree(int depth = 8);
+    // A place on the screen as the accessibility bus gives it, in the screen's pixels.
+    struct AccessibleRect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const AccessibleRect&) const = default;
+    };
+    // The screen extents of the first object named `name` (depth first), as a magnifier reads
+    // them; none when no object has that name.
+    std::optional<AccessibleRect> accessibleExtents(const std::string& name, int depth = 8);
+    // The name of the deepest object under a point of the screen, as a mouse review asks the first
+    // object named `within`; none when nothing is named so or the answer names no object.
+    std::optional<std::string> accessibleNameAt(const std::string& within, int x, int y, int depth = 8);
 
     // --- Reading the display (through Xlib, on a connection of its own).
     struct Window {
@@ -137,6 +148,9 @@ private:
     std::optional<unsigned long> topPanelWindow();
     bool waitForTopPanelAfter(std::optional<unsigned long> before);
     std::string accessibilityCall(std::vector<std::string> arguments);
+    // The bus name and path of the first object named `name`, depth first from the registry.
+    std::optional<std::pair<std::string, std::string>> findAccessible(const std::string& name, int depth);
+    std::string accessibleName(const std::string& owner, const std::string& path);
 
     std::string name_;
     std::string why_;

@@ -531,7 +531,7 @@ std::vector<GalleryState> GallerySettings::states() {
         "X15a", "Voice: Catalan on calls, a language only dictation knows", [](VoicePageState&) {},
         {{"meetings.locale", "ca_ES"}}, true, 1500, CallListeners({"en_US"}, {"ca_ES", "en_US"}, {"en_US"})));
     states.push_back(voice(
-        "X15b", "Voice: the local model switched off, the tidy-up says so",
+        "X15b", "Voice: no local model address, call notes and the tidy-up say so",
         [](VoicePageState& state) {
             state.cleanupAvailability = ModelAvailability::needsOnDeviceModel();
             state.modelAvailability = ModelAvailability::needsOnDeviceModel();

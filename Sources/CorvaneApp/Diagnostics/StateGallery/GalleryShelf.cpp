@@ -291,13 +291,9 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(pocket("S22", "Drop box: a photo near the top, formats over actions", box(Phase::open, {heic})));
     states.push_back(pocket("S23", "Drop box: three pictures on the JPG chip",
                             box(Phase::over, {heic, heic, heic}, choice(DropChoice::picture(PictureFormat::jpeg)))));
-    states.push_back(pocket("S24", "Drop box: the file on Nearby", box(Phase::over, {}, DropBoxTarget::shareTile())));
     states.push_back(pocket("S25", "Drop box: a copy on its way",
                             box(Phase::landed, {heic}, std::nullopt,
                                 DropBoxNote::done(choice(DropChoice::picture(PictureFormat::png)), 1))));
-    states.push_back(pocket(
-        "S26", "Drop box: nearby sharing refused",
-        box(Phase::landed, {}, std::nullopt, DropBoxNote::refused(ShelfModel::shareTileUnavailable("Notes.txt")))));
     states.push_back(pocket("S28", "Drop box: a PDF on Split pages",
                             box(Phase::over, {DropSource::pdf()}, choice(DropChoice{"splitPages"}))));
     states.push_back(pocket("S29", "Drop box: a film", box(Phase::open, {DropSource::video(false)})));

@@ -86,12 +86,14 @@ CallNotesNoModel::CallNotesNoModel(CallNotesLibrary* library, CallNotesLibrary::
     row->setSpacing(10);
     row->addStretch(1);
     if (look.offersSettings) {
+        // Nothing switches on: the person types an address, and the button takes them to its field.
         offers_.push_back(new CallNotesOfferButton(
-            l10n::tr("Open Settings"), CallNotesOfferButton::Tone::light,
+            l10n::tr("Set the Address"), CallNotesOfferButton::Tone::light,
             [openSettings = std::move(openSettings)] {
                 if (openSettings) openSettings();
             },
             this));
+        offers_.back()->setAccessibleName(QString::fromStdString(l10n::tr("Set the local model's address")));
     }
     offers_.push_back(new CallNotesOfferButton(
         l10n::tr("Read the transcript"), CallNotesOfferButton::Tone::outline,

@@ -14,8 +14,8 @@ namespace corvane {
 class CallNotesOfferButton;
 
 // The notes tab of a call this computer wrote no notes for: a tile, a title and a sentence that
-// say why, "Open Settings" where the local model is switched on (the host opens the settings at
-// the local model's address row) and "Read the transcript".
+// say why, "Set the Address" where the local model has no address yet (the host opens the settings
+// with the keyboard in the local model's address field) and "Read the transcript".
 class CallNotesNoModel final : public QWidget {
     Q_OBJECT
 

@@ -10,8 +10,8 @@ namespace corvane::CallNotesNoModelRules {
 struct Look {
     std::string title;
     std::string detail;
-    bool offersSettings = false;  // "Open Settings" before "Read the transcript"
-    bool assistantTile = false;   // the violet tile of a model switched off, else the faint white one
+    bool offersSettings = false;  // "Set the Address" before "Read the transcript"
+    bool assistantTile = false;   // the violet tile of a model with no address, else the faint white one
     bool operator==(const Look&) const = default;
 };
 

@@ -126,8 +126,8 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             // the dictation strip and its cards.
             const bool page =
                 id.starts_with("X") || id == "I21" || id == "I23" || id == "C1" || id == "C8" || id == "C10";
-            static const std::set<std::string> dropBoxes = {"S16", "S17", "S18", "S22", "S23", "S24", "S25",
-                                                            "S26", "S28", "S29", "S30", "S31", "S32"};
+            static const std::set<std::string> dropBoxes = {"S16", "S17", "S18", "S22", "S23", "S25",
+                                                            "S28", "S29", "S30", "S31", "S32"};
             const bool narrow = id == "W9" || id.starts_with("T");
             // The call-notes side window is 360 points wide and the naming box 280.
             const std::string name = match[4].str();

@@ -280,10 +280,11 @@ TEST(CallNotesNoModelView, SwitchedOffAndCannotByCase) {
         auto* off = new CallNotesNoModel(&library, library.calls()[0], CallNotesOffers::Empty::turnOnLocalModel,
                                          [&settings] { ++settings; });
         test::PictureHost hostOff(off, 620);
-        EXPECT_EQ(off->title()->text(), QStringLiteral("Turn on the local model to get notes and to-dos"));
+        EXPECT_EQ(off->title()->text(), QStringLiteral("Set the local model's address to get notes and to-dos"));
         EXPECT_TRUE(off->assistantTile());
         ASSERT_EQ(off->offers().size(), 2u);
-        EXPECT_EQ(off->offers()[0]->text(), QStringLiteral("Open Settings"));
+        EXPECT_EQ(off->offers()[0]->text(), QStringLiteral("Set the Address"));
+        EXPECT_EQ(off->offers()[0]->accessibleName(), QStringLiteral("Set the local model's address"));
         EXPECT_EQ(off->offers()[0]->tone(), CallNotesOfferButton::Tone::light);
         EXPECT_LT(off->offers()[0]->x(), off->offers()[1]->x());
         EXPECT_LE(off->detail()->width(), 440);

@@ -151,7 +151,7 @@ namespace {
 
 TEST(CallNotesNoModelRulesTests, TextsByCaseInBothLanguages) {
     const auto off = CallNotesNoModelRules::of(CallNotesOffers::Empty::turnOnLocalModel);
-    EXPECT_EQ(off.title, "Turn on the local model to get notes and to-dos");
+    EXPECT_EQ(off.title, "Set the local model's address to get notes and to-dos");
     EXPECT_TRUE(off.offersSettings);
     EXPECT_TRUE(off.assistantTile);
     const auto cannot = CallNotesNoModelRules::of(CallNotesOffers::Empty::cantWriteNotes);

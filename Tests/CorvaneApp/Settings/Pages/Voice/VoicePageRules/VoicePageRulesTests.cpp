@@ -173,7 +173,7 @@ TEST_F(VoicePageRulesTest, NotesAreNotWrittenHereByAServerOffThisComputer) {
     }
     EXPECT_EQ(notesPlace(offline, ModelAvailability::ready(), true).settingsLine(), "Written on your computer");
     EXPECT_EQ(notesPlace(offline, ModelAvailability::needsOnDeviceModel(), true).settingsLine(),
-              "Turn on the local model for notes; until then, the transcript only");
+              "Set the local model's address for notes; until then, the transcript only");
 }
 
 TEST_F(VoicePageRulesTest, TheOnlineRouteNeedsTheHiddenSwitchAndANamedService) {
@@ -189,7 +189,7 @@ TEST_F(VoicePageRulesTest, TheOnlineRouteNeedsTheHiddenSwitchAndANamedService) {
     const std::string lead = "Offers to take notes when a call starts. ";
     const std::vector<Case> cases{
         {"no service, no model", true, false, std::nullopt, ModelAvailability::needsOnDeviceModel(), false,
-         "Turn on the local model for notes; until then, the transcript only"},
+         "Set the local model's address for notes; until then, the transcript only"},
         {"no service, model up", true, false, std::nullopt, ModelAvailability::ready(), false,
          "Written on your computer"},
         {"service, switch never touched", true, true, std::nullopt, ModelAvailability::ready(), true,
