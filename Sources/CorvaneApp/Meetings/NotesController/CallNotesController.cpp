@@ -83,7 +83,8 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                 .removed = [this] { refreshViews(); },
                 .switchChanged = [this] { emit seenSwitchChanged(); },
                 .carryOn = [this](const MeetingRecord& record,
-                                  const std::filesystem::path& folder) { return keepForResume(record, folder); }}),
+                                  const std::filesystem::path& folder) { return keepForResume(record, folder); },
+                .aside = services_.aside}),
       pages_(*this) {
     // The parts' observables are the controller's own.
     connect(&driver_, &CallNotesFlowDriver::flowChanged, this, &CallNotesController::flowChanged);
