@@ -65,32 +65,34 @@ void CallNotesEnding::writeNotes(const MeetingRecord& record, const std::filesys
     std::optional<OngoingCall> call;
     if (const OngoingCall* writingCall = hooks_.flow().phase().call()) call = *writingCall;
     QPointer<CallNotesEnding> self(this);
+    // One copy of the record for every step: a long call's is many megabytes.
+    auto shared = std::make_shared<const MeetingRecord>(record);
     // The transcript is on disk before the notes are asked for: a model that is slow or never
     // answers leaves the call readable all the while. A long call's record is read and written
     // aside.
     BlockingWork::runAside(
         services_.aside,
-        [record, folder, store = keeper_.store(), timeZone = writing_.timeZone]() -> std::optional<std::string> {
+        [shared, folder, store = keeper_.store(), timeZone = writing_.timeZone]() -> std::optional<std::string> {
             try {
                 std::error_code missing;
-                if (!onDisk(store, record, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
-                    store.saveTranscript(record, folder, timeZone);
+                if (!onDisk(store, *shared, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
+                    store.saveTranscript(*shared, folder, timeZone);
             } catch (const std::exception& error) {
                 return error.what();
             }
             return std::nullopt;
         },
-        [self, job, record, folder, announce, call, started](std::optional<std::string> notSaved) {
+        [self, job, shared, folder, announce, call, started](std::optional<std::string> notSaved) {
             if (!self || job->cancelled) {
                 if (job->finished) std::exchange(job->finished, {})();
                 return;
             }
             if (notSaved) self->log(eventLine(CallNotesEvent::transcriptNotSaved, *notSaved));
-            self->askForPage(job, record, folder, announce, call, started);
+            self->askForPage(job, shared, folder, announce, call, started);
         });
 }
 
-void CallNotesEnding::askForPage(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+void CallNotesEnding::askForPage(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& shared,
                                  const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
                                  Date started) {
     QPointer<CallNotesEnding> self(this);
@@ -98,13 +100,14 @@ void CallNotesEnding::askForPage(const std::shared_ptr<Job>& job, const MeetingR
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
     };
-    auto written = [self, job, record, folder, announce, call, started, store = keeper_.store(), rules = writing_.rules,
+    auto written = [self, job, shared, folder, announce, call, started, store = keeper_.store(), rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
+        const MeetingRecord& record = *shared;
         if (job->cancelled) {
             if (job->finished) std::exchange(job->finished, {})();
             return;
         }
-        if (self) return self->notesWritten(job, record, folder, announce, call, started, std::move(notes));
+        if (self) return self->notesWritten(job, shared, folder, announce, call, started, std::move(notes));
         // Gone while the page was written: the files are still saved.
         try {
             if (!onDisk(store, record, folder)) store.saveTranscript(record, folder, timeZone);
@@ -116,12 +119,12 @@ void CallNotesEnding::askForPage(const std::shared_ptr<Job>& job, const MeetingR
             log(eventLine(CallNotesEvent::summarySaveFailed, error.what()));
         }
     };
-    if (writing_.notesPage) return writing_.notesPage(record, log, std::move(written));
+    if (writing_.notesPage) return writing_.notesPage(*shared, log, std::move(written));
     NotesPageWriting::Services none;
     none.aside = services_.aside;
     none.timeZone = writing_.timeZone.empty() ? "UTC" : writing_.timeZone;
     none.now = [self] { return self ? self->now() : Date::now(); };
-    NotesPageWriting::notesPage(record, log, none, std::move(written));
+    NotesPageWriting::notesPage(*shared, log, none, std::move(written));
 }
 
 void CallNotesEnding::notePagesBeforeCall() {
@@ -147,7 +150,7 @@ struct CallNotesEnding::Saved {
 
 // The page, its writer and its title are saved aside (each save reads and writes the record
 // whole), and what they left is applied on the main thread.
-void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& shared,
                                    const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
                                    Date started, WrittenNotes written) {
     QPointer<CallNotesEnding> self(this);
@@ -156,8 +159,9 @@ void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const Meetin
     const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
     BlockingWork::runAside(
         services_.aside,
-        [record, folder, page, writer, title, store = keeper_.store(), rules = writing_.rules,
+        [shared, folder, page, writer, title, store = keeper_.store(), rules = writing_.rules,
          timeZone = writing_.timeZone] {
+            const MeetingRecord& record = *shared;
             const StoredNotesRules ownRules;
             const MeetingNotesRules& used = rules ? *rules : static_cast<const MeetingNotesRules&>(ownRules);
             Saved saved;
@@ -185,18 +189,19 @@ void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const Meetin
             }
             return saved;
         },
-        [self, job, record, folder, announce, call, started, written = std::move(written)](Saved saved) mutable {
+        [self, job, shared, folder, announce, call, started, written = std::move(written)](Saved saved) mutable {
             if (!self) {
                 if (job->finished) std::exchange(job->finished, {})();
                 return;
             }
-            self->notesSaved(job, record, folder, announce, call, started, std::move(written), saved);
+            self->notesSaved(job, shared, folder, announce, call, started, std::move(written), saved);
         });
 }
 
-void CallNotesEnding::notesSaved(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+void CallNotesEnding::notesSaved(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& shared,
                                  const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
                                  Date started, WrittenNotes written, const Saved& saved) {
+    const MeetingRecord& record = *shared;
     const auto endJob = [this, &job, &folder] {
         const auto found = summaries_.find(folder);
         if (found != summaries_.end() && found->second == job) summaries_.erase(found);

@@ -62,11 +62,10 @@ void fromSource(std::shared_ptr<const MeetingRecord> record, const NotesPageWrit
 
 // The on-device part, once the online route kept the call here. The lines the notes are written
 // from are worked out aside.
-void onThisComputer(const MeetingRecord& given, const NotesPageWriting::Log& log,
+void onThisComputer(std::shared_ptr<const MeetingRecord> record, const NotesPageWriting::Log& log,
                     const NotesPageWriting::Services& services, NotesPageWriting::Routed routed,
                     std::function<void(WrittenNotes)> done) {
     const auto canRead = services.canRead ? services.canRead : [](const std::string&) { return true; };
-    auto record = std::make_shared<const MeetingRecord>(given);
     BlockingWork::runAside(
         services.aside, [record, canRead] { return std::make_shared<const MeetingNotesSource>(*record, canRead); },
         [record, log, services, routed = std::move(routed),
@@ -206,7 +205,9 @@ std::string NotesPageWriting::waitingLog(const MeetingNotesWriter& writer) {
 void NotesPageWriting::notesPage(const MeetingRecord& record, const Log& given, const Services& services,
                                  std::function<void(WrittenNotes)> done) {
     const Log log = given ? given : [](const std::string&) {};
-    auto afterOnline = [record, log, services, done = std::move(done)](Online answer) mutable {
+    // One copy of the record for every step: a long call's is many megabytes.
+    auto shared = std::make_shared<const MeetingRecord>(record);
+    auto afterOnline = [shared, log, services, done = std::move(done)](Online answer) mutable {
         const Date now = nowOf(services);
         if (auto* written = std::get_if<Online::Written>(&answer.value)) {
             WrittenNotes result;
@@ -215,11 +216,10 @@ void NotesPageWriting::notesPage(const MeetingRecord& record, const Log& given, 
             parts.notes = written->notes;
             parts.writer = result.writer;
             result.notes = std::move(written->notes);
-            pageAside(services, std::make_shared<const MeetingRecord>(record), std::move(parts), std::move(result),
-                      std::move(done));
+            pageAside(services, shared, std::move(parts), std::move(result), std::move(done));
             return;
         }
-        onThisComputer(record, log, services, routed(answer, now), std::move(done));
+        onThisComputer(shared, log, services, routed(answer, now), std::move(done));
     };
     // No online client is set up: the call stays here as with no server.
     if (!services.online) return afterOnline(Online{Online::Local{OnlineNotesRoute::Reason::noServer}});
