@@ -265,30 +265,34 @@ TEST_F(NotesLaunchTest, TheSwitchWrittenFromOutsideIsLoggedAndOtherKeysAreNot) {
 }
 
 // The pool as the program hands it, with a latch the work waits at before it starts, and the
-// threads the work ran on. The latch is opened at the latest when the gate goes.
+// threads the work ran on. The latch is opened at the latest when the gate goes; the work shares
+// it, so a test that failed before opening never leaves a task waiting at a latch that is gone.
 struct GatedPool {
-    std::latch opened{1};
-    std::mutex lock;
-    std::set<std::thread::id> threads;
+    struct Shared {
+        std::latch opened{1};
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     bool isOpen = false;
     BlockingWork::Aside aside() {
-        return [this](BlockingWork::Work work) {
-            BlockingWork::onPool()([this, work = std::move(work)] {
+        return [shared = shared](BlockingWork::Work work) {
+            BlockingWork::onPool()([shared, work = std::move(work)] {
                 {
-                    std::lock_guard hold(lock);
-                    threads.insert(std::this_thread::get_id());
+                    std::lock_guard hold(shared->lock);
+                    shared->threads.insert(std::this_thread::get_id());
                 }
-                opened.wait();
+                shared->opened.wait();
                 return work();
             });
         };
     }
     void open() {
-        if (!std::exchange(isOpen, true)) opened.count_down();
+        if (!std::exchange(isOpen, true)) shared->opened.count_down();
     }
     std::set<std::thread::id> ranOn() {
-        std::lock_guard hold(lock);
-        return threads;
+        std::lock_guard hold(shared->lock);
+        return shared->threads;
     }
     ~GatedPool() { open(); }
 };
