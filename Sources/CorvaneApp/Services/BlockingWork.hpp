@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -23,6 +24,45 @@ namespace corvane {
 class BlockingWork {
 public:
     BlockingWork() = delete;
+
+    // Work a part hands aside, for a caller to run where it likes: it gives back the step that
+    // applies its value, which runs on the main thread. The work copies what it needs and touches
+    // no main-thread state; the step checks itself that its owner is still there.
+    using Work = std::function<std::function<void()>()>;
+    using Aside = std::function<void(Work)>;
+
+    // Runs the work on the shared pool and its step on the main thread.
+    static Aside onPool() {
+        return [](Work work) {
+            run(nullptr, std::move(work), [](std::function<void()> then) {
+                if (then) then();
+            });
+        };
+    }
+    // Through `aside`; without one, work and step run at once, in the caller.
+    static void runAside(const Aside& aside, Work work) {
+        if (aside) return aside(std::move(work));
+        if (auto then = work()) then();
+    }
+    // `compute` through `aside`, and its value to `apply` on the main thread. `apply` is made, run
+    // and let go on the main thread only, so it may hold main-thread objects; `compute` holds
+    // only what any thread may use.
+    template <class Compute, class Apply>
+    static void runAside(const Aside& aside, Compute compute, Apply apply) {
+        using Value = std::invoke_result_t<Compute&>;
+        static_assert(!std::is_void_v<Value>, "work handed aside hands back a value");
+        auto kept = std::make_shared<std::optional<Apply>>(std::move(apply));
+        runAside(aside, [compute = std::move(compute), kept = std::move(kept)]() mutable -> std::function<void()> {
+            auto value = std::make_shared<std::optional<Value>>(compute());
+            // Moved out, so that this work holds nothing of the main thread's once it ran.
+            return [kept = std::move(kept), value = std::move(value)] {
+                if (!*kept) return;
+                Apply finish = std::move(**kept);
+                kept->reset();
+                finish(std::move(**value));
+            };
+        });
+    }
 
     template <class Work, class Done>
     static void run(QObject* context, Work work, Done done) {

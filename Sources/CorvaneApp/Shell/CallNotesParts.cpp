@@ -22,6 +22,7 @@
 #include "CorvaneApp/Meetings/OnlineNotes/OnlineNotesService.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Services/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Shell/DictationParts.hpp"
@@ -133,6 +134,9 @@ void CallNotesParts::makeNotesModel(const Hooks& hooks, std::function<void(const
     seam.look = [this](const OngoingCall& call, Date now) -> CallNotesController::Spoken {
         return sides_ ? sides_->look(call, now) : CallNotesController::Spoken{};
     };
+    // A call's whole record and pages are read and written on the pool: a long call's are many
+    // megabytes.
+    services.aside = BlockingWork::onPool();
     model_ = std::make_unique<CallNotesController>(std::move(services));
     callsTab_ = std::make_unique<CallNotesTabModel>(*model_);
 }
@@ -200,6 +204,7 @@ void CallNotesParts::giveNotesWriting(const Hooks& hooks) {
                 line->notes(record, withSecondLook, log, std::move(done));
             };
         page.canRead = CallNotesWriter::canRead;
+        page.aside = BlockingWork::onPool();
         page.reader = languages_->reader();
         page.timeZone = "";
         DefaultsStore* defaults = defaults_;

@@ -83,7 +83,8 @@ CallNotesController::CallNotesController(Services services, QObject* parent)
                 .removed = [this] { refreshViews(); },
                 .switchChanged = [this] { emit seenSwitchChanged(); },
                 .carryOn = [this](const MeetingRecord& record,
-                                  const std::filesystem::path& folder) { return keepForResume(record, folder); }}),
+                                  const std::filesystem::path& folder) { return keepForResume(record, folder); },
+                .aside = services_.aside}),
       pages_(*this) {
     // The parts' observables are the controller's own.
     connect(&driver_, &CallNotesFlowDriver::flowChanged, this, &CallNotesController::flowChanged);
@@ -174,9 +175,14 @@ void CallNotesController::finishHeldForResume() {
     // Taken up by notes of the call that came back: nothing is left to finish.
     if (!keeper_.keeps(folder) || keeper_.recordIsLive()) return;
     log(eventLine(CallNotesEvent::leftGoingGone));
-    const std::optional<MeetingRecord> record = keeper_.store().loadRecord(folder);
     keeper_.letGo();
-    if (record && !record->endedAt) cleanUp_.finishLeft(*record, folder);
+    // The record is read again as it stands on disk, aside: a long call's is many megabytes.
+    QPointer<CallNotesController> self(this);
+    BlockingWork::runAside(
+        services_.aside, [store = keeper_.store(), folder] { return store.loadRecord(folder); },
+        [self, folder](std::optional<MeetingRecord> record) {
+            if (self && record && !record->endedAt) self->cleanUp_.finishLeft(std::move(*record), folder);
+        });
 }
 
 void CallNotesController::refreshViews() {

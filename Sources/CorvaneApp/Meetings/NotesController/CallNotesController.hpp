@@ -112,6 +112,8 @@ public:
     const std::optional<CallNotesGlance>& glance() const { return face_.glance(); }
     const std::optional<Date>& glanceAt() const { return face_.glanceAt(); }
     bool seenSwitch() const { return cleanUp_.seenSwitch(); }
+    // The launch's clean-up is still reading, writing or handing over the calls it found.
+    bool cleaningUp() const { return cleanUp_.sweeping(); }
     const CallNotesRecordKeeper& keeper() const { return keeper_; }
     CallNotesEnding& ending() { return ending_; }
     const std::optional<std::filesystem::path>& folder() const { return keeper_.folder(); }

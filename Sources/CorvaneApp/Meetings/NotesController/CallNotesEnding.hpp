@@ -138,8 +138,15 @@ private:
     void afterSidesEnded(bool keeping, CallNotesLinks::SidesEnded ended, Done done);
     void finishKept(MeetingRecord copy, Done done);
     void finishEnd(MeetingRecord copy, bool keeping, Done done);
-    void notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record, const std::filesystem::path& folder,
-                      bool announce, std::optional<OngoingCall> call, Date started, WrittenNotes written);
+    struct Saved;
+    void askForPage(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& record,
+                    const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call, Date started);
+    void notesWritten(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& record,
+                      const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call, Date started,
+                      WrittenNotes written);
+    void notesSaved(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& record,
+                    const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call, Date started,
+                    WrittenNotes written, const Saved& saved);
     void armRemoval(const std::filesystem::path& folder, const std::shared_ptr<Job>& job, double seconds);
     std::optional<std::vector<MeetingVoiceName>> named(const std::filesystem::path& folder) const;
     void log(const std::string& line) const;

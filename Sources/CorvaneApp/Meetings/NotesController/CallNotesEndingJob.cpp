@@ -13,6 +13,7 @@
 #include "CorvaneApp/Meetings/NotesController/CallNotesRecordKeeper.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "MeetingStore/MeetingWaitingLine.hpp"
 
 namespace corvane {
@@ -64,26 +65,49 @@ void CallNotesEnding::writeNotes(const MeetingRecord& record, const std::filesys
     std::optional<OngoingCall> call;
     if (const OngoingCall* writingCall = hooks_.flow().phase().call()) call = *writingCall;
     QPointer<CallNotesEnding> self(this);
+    // One copy of the record for every step: a long call's is many megabytes.
+    auto shared = std::make_shared<const MeetingRecord>(record);
+    // The transcript is on disk before the notes are asked for: a model that is slow or never
+    // answers leaves the call readable all the while. A long call's record is read and written
+    // aside.
+    BlockingWork::runAside(
+        services_.aside,
+        [shared, folder, store = keeper_.store(), timeZone = writing_.timeZone]() -> std::optional<std::string> {
+            try {
+                std::error_code missing;
+                if (!onDisk(store, *shared, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
+                    store.saveTranscript(*shared, folder, timeZone);
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+            return std::nullopt;
+        },
+        [self, job, shared, folder, announce, call, started](std::optional<std::string> notSaved) {
+            if (!self || job->cancelled) {
+                if (job->finished) std::exchange(job->finished, {})();
+                return;
+            }
+            if (notSaved) self->log(eventLine(CallNotesEvent::transcriptNotSaved, *notSaved));
+            self->askForPage(job, shared, folder, announce, call, started);
+        });
+}
+
+void CallNotesEnding::askForPage(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& shared,
+                                 const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
+                                 Date started) {
+    QPointer<CallNotesEnding> self(this);
     const auto lines = services_.log;
     const NotesPageWriting::Log log = [lines](const std::string& line) {
         if (lines) lines(line);
     };
-    // The transcript is on disk before the notes are asked for: a model that is slow or never
-    // answers leaves the call readable all the while.
-    try {
-        std::error_code missing;
-        if (!onDisk(keeper_.store(), record, folder) || !fs::exists(folder / MeetingStore::transcriptName, missing))
-            keeper_.store().saveTranscript(record, folder, writing_.timeZone);
-    } catch (const std::exception& error) {
-        log(eventLine(CallNotesEvent::transcriptNotSaved, error.what()));
-    }
-    auto written = [self, job, record, folder, announce, call, started, store = keeper_.store(), rules = writing_.rules,
+    auto written = [self, job, shared, folder, announce, call, started, store = keeper_.store(), rules = writing_.rules,
                     timeZone = writing_.timeZone, log](WrittenNotes notes) mutable {
+        const MeetingRecord& record = *shared;
         if (job->cancelled) {
             if (job->finished) std::exchange(job->finished, {})();
             return;
         }
-        if (self) return self->notesWritten(job, record, folder, announce, call, started, std::move(notes));
+        if (self) return self->notesWritten(job, shared, folder, announce, call, started, std::move(notes));
         // Gone while the page was written: the files are still saved.
         try {
             if (!onDisk(store, record, folder)) store.saveTranscript(record, folder, timeZone);
@@ -95,11 +119,12 @@ void CallNotesEnding::writeNotes(const MeetingRecord& record, const std::filesys
             log(eventLine(CallNotesEvent::summarySaveFailed, error.what()));
         }
     };
-    if (writing_.notesPage) return writing_.notesPage(record, log, std::move(written));
+    if (writing_.notesPage) return writing_.notesPage(*shared, log, std::move(written));
     NotesPageWriting::Services none;
+    none.aside = services_.aside;
     none.timeZone = writing_.timeZone.empty() ? "UTC" : writing_.timeZone;
     none.now = [self] { return self ? self->now() : Date::now(); };
-    NotesPageWriting::notesPage(record, log, none, std::move(written));
+    NotesPageWriting::notesPage(*shared, log, none, std::move(written));
 }
 
 void CallNotesEnding::notePagesBeforeCall() {
@@ -115,50 +140,92 @@ void CallNotesEnding::letGoOfCallPages() {
     });
 }
 
-void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record,
+// What the saves of a written page left to say.
+struct CallNotesEnding::Saved {
+    std::optional<std::string> notSaved;
+    bool writerSaved = false;
+    std::optional<std::string> writerNotSaved;
+    std::optional<std::string> titleNotSaved;
+};
+
+// The page, its writer and its title are saved aside (each save reads and writes the record
+// whole), and what they left is applied on the main thread.
+void CallNotesEnding::notesWritten(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& shared,
                                    const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
                                    Date started, WrittenNotes written) {
-    const StoredNotesRules ownRules;
-    const MeetingNotesRules& rules = writing_.rules ? *writing_.rules : ownRules;
+    QPointer<CallNotesEnding> self(this);
+    const std::string page = written.page;
+    const std::optional<MeetingNotesWriter> writer = written.writer;
+    const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
+    BlockingWork::runAside(
+        services_.aside,
+        [shared, folder, page, writer, title, store = keeper_.store(), rules = writing_.rules,
+         timeZone = writing_.timeZone] {
+            const MeetingRecord& record = *shared;
+            const StoredNotesRules ownRules;
+            const MeetingNotesRules& used = rules ? *rules : static_cast<const MeetingNotesRules&>(ownRules);
+            Saved saved;
+            try {
+                // The record finishing saved may not be on disk: notes are never announced over a
+                // transcript that is not there.
+                if (!onDisk(store, record, folder)) store.saveTranscript(record, folder, timeZone);
+                store.saveNotes(page, folder, used);
+            } catch (const std::exception& error) {
+                saved.notSaved = error.what();
+                return saved;
+            }
+            if (writer) {
+                try {
+                    store.saveNotesWriter(writer, folder);
+                    saved.writerSaved = true;
+                } catch (const std::exception& error) {
+                    saved.writerNotSaved = error.what();
+                }
+            }
+            try {
+                store.saveTopic(title, folder, timeZone);
+            } catch (const std::exception& error) {
+                saved.titleNotSaved = error.what();
+            }
+            return saved;
+        },
+        [self, job, shared, folder, announce, call, started, written = std::move(written)](Saved saved) mutable {
+            if (!self) {
+                if (job->finished) std::exchange(job->finished, {})();
+                return;
+            }
+            self->notesSaved(job, shared, folder, announce, call, started, std::move(written), saved);
+        });
+}
+
+void CallNotesEnding::notesSaved(const std::shared_ptr<Job>& job, const std::shared_ptr<const MeetingRecord>& shared,
+                                 const std::filesystem::path& folder, bool announce, std::optional<OngoingCall> call,
+                                 Date started, WrittenNotes written, const Saved& saved) {
+    const MeetingRecord& record = *shared;
     const auto endJob = [this, &job, &folder] {
         const auto found = summaries_.find(folder);
         if (found != summaries_.end() && found->second == job) summaries_.erase(found);
         letGoOfCallPages();
         if (job->finished) std::exchange(job->finished, {})();
     };
-    try {
-        // The record finishing saved may not be on disk: notes are never announced over a
-        // transcript that is not there.
-        if (!onDisk(keeper_.store(), record, folder)) keeper_.store().saveTranscript(record, folder, writing_.timeZone);
-        keeper_.store().saveNotes(written.page, folder, rules);
-    } catch (const std::exception& error) {
-        log(eventLine(CallNotesEvent::summarySaveFailed, error.what()));
+    if (saved.notSaved) {
+        log(eventLine(CallNotesEvent::summarySaveFailed, *saved.notSaved));
         if (announce && call) hooks_.send({MeetingNotesFlow::Event::Failed{CallLive::Stopped::notSaved(), *call}});
         return endJob();
     }
     log(eventLine(CallNotesEvent::summarySaved, fmt::format("{:.1f}", std::max(0.0, now().secondsSince(started)))));
-    if (written.writer) {
-        try {
-            keeper_.store().saveNotesWriter(written.writer, folder);
-            if (written.writer->waitsForOnline && written.writer->notBefore && writing_.planNextLook) {
-                QPointer<CallNotesEnding> self(this);
-                QMetaObject::invokeMethod(
-                    this,
-                    [self] {
-                        if (self && self->writing_.planNextLook) self->writing_.planNextLook();
-                    },
-                    Qt::QueuedConnection);
-            }
-        } catch (const std::exception& error) {
-            log(eventLine(CallNotesEvent::writerNotSaved, error.what()));
-        }
+    if (saved.writerSaved && written.writer->waitsForOnline && written.writer->notBefore && writing_.planNextLook) {
+        QPointer<CallNotesEnding> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->writing_.planNextLook) self->writing_.planNextLook();
+            },
+            Qt::QueuedConnection);
     }
+    if (saved.writerNotSaved) log(eventLine(CallNotesEvent::writerNotSaved, *saved.writerNotSaved));
     const std::optional<std::string> title = written.notes ? written.notes->title() : std::nullopt;
-    try {
-        keeper_.store().saveTopic(title, folder, writing_.timeZone);
-    } catch (const std::exception& error) {
-        log(eventLine(CallNotesEvent::titleNotSaved, error.what()));
-    }
+    if (saved.titleNotSaved) log(eventLine(CallNotesEvent::titleNotSaved, *saved.titleNotSaved));
     if (announce) {
         const int64_t todos = written.notes ? int64_t(written.notes->todos.size()) : 0;
         keeper_.setSavedTodos(todos);

@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QString>
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -73,62 +74,137 @@ void CallNotesLaunchCleanUp::lookAtSwitch() {
     if (hooks_.switchChanged) hooks_.switchChanged();
 }
 
+struct CallNotesLaunchCleanUp::Found {
+    // A line for the log.
+    std::optional<std::string> line;
+    // A folder was removed, or its removal failed: the views read the store again.
+    bool removed = false;
+    // A call to finish, or to keep for the call that may still go on.
+    std::optional<MeetingRecord> record;
+    std::filesystem::path folder;
+};
+
+namespace {
+
+// An unfinished record ends at its last words and is saved with its transcript; one that had its
+// end is not saved again.
+void endAndSave(const MeetingStore& store, MeetingRecord& record, const std::filesystem::path& folder) {
+    if (record.endedAt) return;
+    double last = 0;
+    for (const auto& segment : record.segments) last = std::max(last, segment.end);
+    record.endedAt = record.startedAt.addingSeconds(last);
+    try {
+        store.saveTranscript(record, folder, "");
+    } catch (const std::exception&) {
+        // The notes are still written from the record in hand.
+    }
+}
+
+}  // namespace
+
 // Calls an earlier run left without notes: a short call dropped then is removed, a recording read
 // only in part is removed when its folder holds nothing but this program's files, and every other one gets an end, a
 // saved transcript and its notes. A recording that a reader of another process (a replay from the command line) is
 // reading still is not unfinished: it is left to that reader.
 void CallNotesLaunchCleanUp::cleanUpAtLaunch() {
+    sweeping_ = true;
+    const std::weak_ptr<CallNotesLaunchCleanUp*> self = self_;
+    BlockingWork::runAside(
+        hooks_.aside, [store = store_] { return sweep(store); },
+        [self](std::vector<Found> found) {
+            if (const auto alive = self.lock()) (*alive)->apply(std::move(found));
+        });
+}
+
+std::vector<CallNotesLaunchCleanUp::Found> CallNotesLaunchCleanUp::sweep(const MeetingStore& store) {
+    std::vector<Found> found;
+    const auto say = [&found](std::string line) { found.push_back(Found{std::move(line), false, std::nullopt, {}}); };
     std::vector<std::filesystem::path> folders;
-    for (auto& folder : store_.unfinishedFolders()) {
+    for (auto& folder : store.unfinishedFolders()) {
         if (RecordingReadingLock::isHeld(folder)) {
-            log(eventLine(CallNotesEvent::launchStillBeingRead));
+            say(eventLine(CallNotesEvent::launchStillBeingRead));
             continue;
         }
         folders.push_back(std::move(folder));
     }
-    if (folders.empty()) return;
-    log(eventLine(CallNotesEvent::launchUnfinished, std::to_string(folders.size())));
+    if (folders.empty()) return found;
+    say(eventLine(CallNotesEvent::launchUnfinished, std::to_string(folders.size())));
     for (const auto& folder : folders) {
-        auto record = store_.loadRecord(folder);
+        auto record = store.loadRecord(folder);
         if (!record) continue;
         if (record->droppedAt) {
-            remove(folder);
+            // Only through the store, as remove() does.
+            try {
+                store.remove(folder);
+                say(eventLine(CallNotesEvent::shortCallRemoved));
+            } catch (const std::exception& error) {
+                say(eventLine(CallNotesEvent::shortCallRemoveFailed, error.what()));
+            }
+            found.push_back(Found{std::nullopt, true, std::nullopt, {}});
             continue;
         }
         if (record->recording && !record->endedAt) {
             // A file the person put beside what the reader wrote is theirs: such a folder stays.
-            if (!store_.holdsOnlyOwnFiles(folder)) {
-                log(eventLine(CallNotesEvent::launchPartReadKept));
+            if (!store.holdsOnlyOwnFiles(folder)) {
+                say(eventLine(CallNotesEvent::launchPartReadKept));
                 continue;
             }
             try {
-                store_.remove(folder);
-                log(eventLine(CallNotesEvent::launchPartReadRemoved));
+                store.remove(folder);
+                say(eventLine(CallNotesEvent::launchPartReadRemoved));
             } catch (const std::exception& error) {
-                log(eventLine(CallNotesEvent::launchPartReadRemoveFailed, error.what()));
+                say(eventLine(CallNotesEvent::launchPartReadRemoveFailed, error.what()));
             }
             continue;
         }
-        if (!record->endedAt && hooks_.carryOn && hooks_.carryOn(*record, folder)) {
+        found.push_back(Found{std::nullopt, false, std::move(record), folder});
+    }
+    return found;
+}
+
+void CallNotesLaunchCleanUp::apply(std::vector<Found> found) {
+    std::vector<std::pair<MeetingRecord, std::filesystem::path>> left;
+    for (auto& item : found) {
+        if (item.line) log(*item.line);
+        if (item.removed && hooks_.removed) hooks_.removed();
+        if (!item.record) continue;
+        if (!item.record->endedAt && hooks_.carryOn && hooks_.carryOn(*item.record, item.folder)) {
             log(eventLine(CallNotesEvent::launchMayGoOn));
             continue;
         }
-        finishLeft(std::move(*record), folder);
+        left.emplace_back(std::move(*item.record), std::move(item.folder));
     }
+    if (left.empty()) {
+        sweeping_ = false;
+        return;
+    }
+    finishAll(std::move(left), true);
 }
 
 void CallNotesLaunchCleanUp::finishLeft(MeetingRecord record, const std::filesystem::path& folder) {
-    if (!record.endedAt) {
-        double last = 0;
-        for (const auto& segment : record.segments) last = std::max(last, segment.end);
-        record.endedAt = record.startedAt.addingSeconds(last);
-        try {
-            store_.saveTranscript(record, folder, "");
-        } catch (const std::exception&) {
-            // The notes are still written from the record in hand.
-        }
-    }
-    if (hooks_.summarise) hooks_.summarise(record, folder, false);
+    std::vector<std::pair<MeetingRecord, std::filesystem::path>> left;
+    left.emplace_back(std::move(record), folder);
+    finishAll(std::move(left), false);
+}
+
+void CallNotesLaunchCleanUp::finishAll(std::vector<std::pair<MeetingRecord, std::filesystem::path>> left,
+                                       bool endsSweep) {
+    const std::weak_ptr<CallNotesLaunchCleanUp*> self = self_;
+    using Left = std::vector<std::pair<MeetingRecord, std::filesystem::path>>;
+    BlockingWork::runAside(
+        hooks_.aside,
+        [store = store_, left = std::move(left)]() mutable {
+            for (auto& [record, folder] : left) endAndSave(store, record, folder);
+            return std::move(left);
+        },
+        [self, endsSweep](Left ended) {
+            const auto alive = self.lock();
+            if (!alive) return;
+            CallNotesLaunchCleanUp& cleanUp = **alive;
+            if (cleanUp.hooks_.summarise)
+                for (const auto& [record, folder] : ended) cleanUp.hooks_.summarise(record, folder, false);
+            if (endsSweep) cleanUp.sweeping_ = false;
+        });
 }
 
 // Only through the store, which removes nothing but a real folder directly under its root: the

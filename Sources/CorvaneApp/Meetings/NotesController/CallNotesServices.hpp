@@ -18,6 +18,7 @@
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "MeetingStore/CallsCard.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesFlow.hpp"
@@ -84,6 +85,10 @@ struct CallNotesServices {
     std::shared_ptr<SpeechEngine> speech;
     Sides sides;
     Steps steps;
+    // Where the reads and writes of whole call folders run (the launch's sweep, a finished call's
+    // files): the shell hands the pool, so a long call never holds the main thread. None runs them
+    // at once.
+    BlockingWork::Aside aside;
 };
 
 // What the shell links the notes controller to, set before start(); an absent one answers nothing.

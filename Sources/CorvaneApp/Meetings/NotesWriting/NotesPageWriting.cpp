@@ -24,24 +24,60 @@ std::string joined(const std::vector<std::string>& parts) {
 
 Date nowOf(const NotesPageWriting::Services& services) { return services.now ? services.now() : Date::now(); }
 
-std::string pageOf(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
-                   const std::optional<std::string>& unavailable, const std::optional<std::string>& writtenFrom,
-                   const std::optional<MeetingNotesWriter>& writer, const std::optional<ModelAvailability>& noModel,
-                   const NotesPageWriting::Services& services) {
-    const TextLanguageReader reader =
-        services.reader ? services.reader : [](std::string_view, const std::vector<std::string>&) {
-            return std::vector<std::pair<std::string, double>>{};
-        };
-    return MeetingFiles::notesPage(record, notes, unavailable, writtenFrom, writer, noModel, reader, services.timeZone);
+// What a notes page is made of, besides the record.
+struct PageParts {
+    std::optional<MeetingNotes> notes;
+    std::optional<std::string> unavailable;
+    std::optional<std::string> writtenFrom;
+    std::optional<MeetingNotesWriter> writer;
+    std::optional<ModelAvailability> noModel;
+};
+
+std::string pageOf(const MeetingRecord& record, const PageParts& parts, const TextLanguageReader& given,
+                   const std::string& timeZone) {
+    const TextLanguageReader reader = given ? given : [](std::string_view, const std::vector<std::string>&) {
+        return std::vector<std::pair<std::string, double>>{};
+    };
+    return MeetingFiles::notesPage(record, parts.notes, parts.unavailable, parts.writtenFrom, parts.writer,
+                                   parts.noModel, reader, timeZone);
 }
 
-// The on-device part, once the online route kept the call here.
-void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& log,
+// The page, built aside over every line of the call; `done` gets it on the main thread.
+void pageAside(const NotesPageWriting::Services& services, std::shared_ptr<const MeetingRecord> record, PageParts parts,
+               WrittenNotes written, std::function<void(WrittenNotes)> done) {
+    BlockingWork::runAside(
+        services.aside,
+        [record = std::move(record), parts = std::move(parts), reader = services.reader, timeZone = services.timeZone] {
+            return pageOf(*record, parts, reader, timeZone);
+        },
+        [written = std::move(written), done = std::move(done)](std::string page) mutable {
+            written.page = std::move(page);
+            done(std::move(written));
+        });
+}
+
+void fromSource(std::shared_ptr<const MeetingRecord> record, const NotesPageWriting::Log& log,
+                const NotesPageWriting::Services& services, NotesPageWriting::Routed routed,
+                std::shared_ptr<const MeetingNotesSource> source, std::function<void(WrittenNotes)> done);
+
+// The on-device part, once the online route kept the call here. The lines the notes are written
+// from are worked out aside.
+void onThisComputer(std::shared_ptr<const MeetingRecord> record, const NotesPageWriting::Log& log,
                     const NotesPageWriting::Services& services, NotesPageWriting::Routed routed,
                     std::function<void(WrittenNotes)> done) {
     const auto canRead = services.canRead ? services.canRead : [](const std::string&) { return true; };
-    auto source = std::make_shared<MeetingNotesSource>(record, canRead);
-    if (source->record.languages != record.languages || !source->unreadable.empty()) {
+    BlockingWork::runAside(
+        services.aside, [record, canRead] { return std::make_shared<const MeetingNotesSource>(*record, canRead); },
+        [record, log, services, routed = std::move(routed),
+         done = std::move(done)](std::shared_ptr<const MeetingNotesSource> source) mutable {
+            fromSource(std::move(record), log, services, std::move(routed), std::move(source), std::move(done));
+        });
+}
+
+void fromSource(std::shared_ptr<const MeetingRecord> record, const NotesPageWriting::Log& log,
+                const NotesPageWriting::Services& services, NotesPageWriting::Routed routed,
+                std::shared_ptr<const MeetingNotesSource> source, std::function<void(WrittenNotes)> done) {
+    if (source->record.languages != record->languages || !source->unreadable.empty()) {
         std::string line = "summary: written in " + joined(source->record.languages);
         if (!source->unreadable.empty()) line += ", unreadable " + joined(source->unreadable);
         log(line);
@@ -50,10 +86,11 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
                    done = std::move(done)](CallNotesSummarizer::Outcome outcome) mutable {
         WrittenNotes written;
         written.writer = routed.writer;
+        PageParts parts;
         const auto address = services.modelAddress ? services.modelAddress() : std::nullopt;
         if (const auto* notes = std::get_if<CallNotesSummarizer::Outcome::Notes>(&outcome.value)) {
-            written.page =
-                pageOf(record, notes->notes, std::nullopt, source->line, written.writer, std::nullopt, services);
+            parts.notes = notes->notes;
+            parts.writtenFrom = source->line;
             if (!notes->notes.isEmpty()) written.notes = notes->notes;
         } else if (const auto* unavailable = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&outcome.value)) {
             const bool addressed = address && !address->empty();
@@ -76,7 +113,7 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
                 written.notWritten = NotesPageWriting::notWrittenSentence(*address, !unavailable->unanswered);
                 reason = NotesPageWriting::notWrittenReason(*address, !unavailable->unanswered);
             }
-            written.page = pageOf(record, std::nullopt, reason, std::nullopt, written.writer, std::nullopt, services);
+            parts.unavailable = reason;
         } else {
             const auto& availability = std::get<CallNotesSummarizer::Outcome::NoModel>(outcome.value).availability;
             const std::optional<MeetingNotesWriter> waiting =
@@ -87,21 +124,22 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
                 std::holds_alternative<ModelAvailability::Unknown>(availability.value)) {
                 written.notWritten = NotesPageWriting::notWrittenSentence(*address, false);
                 log("summary: none \u2014 " + *written.notWritten);
-                written.page = pageOf(record, std::nullopt, NotesPageWriting::notWrittenReason(*address, false),
-                                      std::nullopt, written.writer, std::nullopt, services);
-                return done(std::move(written));
+                parts.unavailable = NotesPageWriting::notWrittenReason(*address, false);
+            } else {
+                const std::string sentence = availability.message(NotesPageWriting::feature)
+                                                 .value_or(l10n::tr(NotesPageWriting::fallbackSentence));
+                log("summary: none \u2014 " + sentence);
+                // Without any writer record the online route was never in play: nothing waits for it.
+                if (waiting) {
+                    written.writer = waiting;
+                    log(NotesPageWriting::waitingLog(*waiting));
+                }
+                parts.unavailable = sentence;
+                parts.noModel = availability;
             }
-            const std::string sentence =
-                availability.message(NotesPageWriting::feature).value_or(l10n::tr(NotesPageWriting::fallbackSentence));
-            log("summary: none \u2014 " + sentence);
-            // Without any writer record the online route was never in play: nothing waits for it.
-            if (waiting) {
-                written.writer = waiting;
-                log(NotesPageWriting::waitingLog(*waiting));
-            }
-            written.page = pageOf(record, std::nullopt, sentence, std::nullopt, written.writer, availability, services);
         }
-        done(std::move(written));
+        parts.writer = written.writer;
+        pageAside(services, record, std::move(parts), std::move(written), std::move(done));
     };
     // Nothing to write with: no local model is set, which is not one still downloading.
     if (!services.summarize) {
@@ -167,18 +205,21 @@ std::string NotesPageWriting::waitingLog(const MeetingNotesWriter& writer) {
 void NotesPageWriting::notesPage(const MeetingRecord& record, const Log& given, const Services& services,
                                  std::function<void(WrittenNotes)> done) {
     const Log log = given ? given : [](const std::string&) {};
-    auto afterOnline = [record, log, services, done = std::move(done)](Online answer) mutable {
+    // One copy of the record for every step: a long call's is many megabytes.
+    auto shared = std::make_shared<const MeetingRecord>(record);
+    auto afterOnline = [shared, log, services, done = std::move(done)](Online answer) mutable {
         const Date now = nowOf(services);
         if (auto* written = std::get_if<Online::Written>(&answer.value)) {
             WrittenNotes result;
             result.writer = MeetingNotesWriter::online(written->model, now);
-            result.page =
-                pageOf(record, written->notes, std::nullopt, std::nullopt, result.writer, std::nullopt, services);
+            PageParts parts;
+            parts.notes = written->notes;
+            parts.writer = result.writer;
             result.notes = std::move(written->notes);
-            done(std::move(result));
+            pageAside(services, shared, std::move(parts), std::move(result), std::move(done));
             return;
         }
-        onThisComputer(record, log, services, routed(answer, now), std::move(done));
+        onThisComputer(shared, log, services, routed(answer, now), std::move(done));
     };
     // No online client is set up: the call stays here as with no server.
     if (!services.online) return afterOnline(Online{Online::Local{OnlineNotesRoute::Reason::noServer}});

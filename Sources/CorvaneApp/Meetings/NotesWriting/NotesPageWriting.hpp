@@ -9,6 +9,7 @@
 
 #include "CallNotes/OnlineNotesRedo.hpp"
 #include "CorvaneApp/Meetings/LocalNotes/CallNotesSummarizer.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "Foundation/Date.hpp"
 #include "MeetingStore/MeetingNotes.hpp"
 #include "MeetingStore/MeetingNotesWriter.hpp"
@@ -34,8 +35,10 @@ struct WrittenNotes {
 };
 
 // A finished call's notes page and the respelling of its lines with the person's known words.
-// Both run on the main thread and wait at their calls into the writers or the disk; neither keeps
-// state between calls, so several may run at once for different records.
+// Both are driven from the main thread and wait at their calls into the writers or the disk; the
+// work over every line of a call (the lines the notes are written from, the page itself) runs
+// through `aside`. Neither keeps state between calls, so several may run at once for different
+// records.
 struct NotesPageWriting {
     using Log = std::function<void(const std::string&)>;
 
@@ -75,6 +78,9 @@ struct NotesPageWriting {
         std::function<Date()> now;
         // The local model's address as the person set it, for the sentence of notes not written.
         std::function<std::optional<std::string>()> modelAddress;
+        // Where the work over the call's lines runs; none runs it at once. It is handed only what
+        // any thread may use: the record, `canRead`, `reader` and the zone.
+        BlockingWork::Aside aside;
     };
 
     static constexpr std::string_view feature = "call notes";

@@ -57,6 +57,7 @@ protected:
         given.speech = engine;
         given.sides = std::move(sides);
         given.steps = std::move(steps);
+        given.aside = aside;
         return given;
     }
 
@@ -91,6 +92,8 @@ protected:
     std::vector<Notice> notices;
     std::optional<std::string> front;
     std::shared_ptr<FakeSpeechEngine> engine = std::make_shared<FakeSpeechEngine>();
+    // Where the controllers made from now on read and write whole call folders; none does it at once.
+    BlockingWork::Aside aside;
 };
 
 }  // namespace corvane::test

@@ -1,7 +1,12 @@
 // The launch: calls an earlier run left unfinished, the switch watched from outside the program,
 // and online notes written again later.
+#include <QMetaObject>
 #include <QSignalSpy>
 #include <fstream>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "CorvaneApp/Meetings/LiveCall/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
@@ -257,6 +262,120 @@ TEST_F(NotesLaunchTest, TheSwitchWrittenFromOutsideIsLoggedAndOtherKeysAreNot) {
     // Each change said once, and the other key nothing.
     EXPECT_EQ(lines, (std::vector<std::string>{eventLine(CallNotesEvent::switchedOff),
                                                eventLine(CallNotesEvent::switchedOn)}));
+}
+
+// The pool as the program hands it, with a latch the work waits at before it starts, and the
+// threads the work ran on. The latch is opened at the latest when the gate goes; the work shares
+// it, so a test that failed before opening never leaves a task waiting at a latch that is gone.
+struct GatedPool {
+    struct Shared {
+        std::latch opened{1};
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    bool isOpen = false;
+    BlockingWork::Aside aside() {
+        return [shared = shared](BlockingWork::Work work) {
+            BlockingWork::onPool()([shared, work = std::move(work)] {
+                {
+                    std::lock_guard hold(shared->lock);
+                    shared->threads.insert(std::this_thread::get_id());
+                }
+                shared->opened.wait();
+                return work();
+            });
+        };
+    }
+    void open() {
+        if (!std::exchange(isOpen, true)) shared->opened.count_down();
+    }
+    std::set<std::thread::id> ranOn() {
+        std::lock_guard hold(shared->lock);
+        return shared->threads;
+    }
+    ~GatedPool() { open(); }
+};
+
+// A long call left unfinished is read, ended and saved on the pool: the main thread serves its
+// events all the while, and the call is finished only once the work is let through.
+TEST_F(NotesLaunchTest, TheSweepRunsOnThePoolWhileTheMainThreadGoesOn) {
+    auto cutOff = call(start - 5000, "Cut off");
+    cutOff.segments = {MeetingSegment(MeetingSpeaker::me, 2, 10, "Hello there"),
+                       MeetingSegment(MeetingSpeaker::them, 80, 95, "See you tomorrow")};
+    const auto folder = save(cutOff);
+    GatedPool pool;
+    aside = pool.aside();
+    auto notes = make(counting());
+    notes->start();
+    EXPECT_TRUE(notes->cleaningUp());
+
+    // An event posted to the main thread is served while the sweep waits at the latch.
+    bool served = false;
+    QMetaObject::invokeMethod(
+        qApp, [&served] { served = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return served; }));
+    EXPECT_TRUE(notes->cleaningUp());
+    EXPECT_TRUE(summarised.empty());
+    EXPECT_FALSE(logged(CallNotesEvent::launchUnfinished));
+    const auto before = MeetingStore(root).loadRecord(folder);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->endedAt) << "nothing saved before the work is let through";
+
+    pool.open();
+    ASSERT_TRUE(waitUntil([&] { return !notes->cleaningUp(); }));
+    EXPECT_EQ(count(CallNotesEvent::launchUnfinished, "1"), 1u);
+    ASSERT_EQ(summarised.size(), 1u);
+    EXPECT_EQ(summarised.front().folder, folder);
+    EXPECT_FALSE(summarised.front().announce);
+    EXPECT_EQ(summarised.front().record.endedAt, Date{start - 5000 + 95});
+    const auto after = MeetingStore(root).loadRecord(folder);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->endedAt, Date{start - 5000 + 95});
+    const auto threads = pool.ranOn();
+    EXPECT_FALSE(threads.empty());
+    EXPECT_FALSE(threads.contains(std::this_thread::get_id())) << "none of the work ran on the main thread";
+}
+
+// The same calls finished at once and on the pool leave the same files: the record with its end,
+// the transcript and the notes page.
+TEST_F(NotesLaunchTest, OnThePoolTheLaunchLeavesTheFilesItLeavesAtOnce) {
+    auto cutOff = call(start - 5000, "Cut off");
+    cutOff.languages = {"en_US"};
+    cutOff.segments = {MeetingSegment(MeetingSpeaker::me, 2, 10, "Hello there, shall we start with the budget?"),
+                       MeetingSegment(MeetingSpeaker::them, 12, 30, "Yes, the total is eight thousand dollars."),
+                       MeetingSegment(MeetingSpeaker::them, 80, 95, "See you tomorrow")};
+    auto ended = call(start - 3000, "Ended");
+    ended.endedAt = Date{start - 2400};
+    ended.segments = {MeetingSegment(MeetingSpeaker::me, 5, 9, "Thanks, everyone")};
+    const fs::path atOnce = root;
+    const fs::path onPool = home.root() / "Meetings on the pool";
+    fs::create_directories(onPool);
+    std::vector<fs::path> folders;
+    for (const auto& record : {cutOff, ended}) {
+        folders.push_back(save(record, atOnce).filename());
+        EXPECT_EQ(save(record, onPool).filename(), folders.back());
+    }
+
+    auto first = make();
+    first->start();
+    ASSERT_TRUE(waitUntil([&] { return count(CallNotesEvent::summarySaved) == 2; }));
+    aside = BlockingWork::onPool();
+    root = onPool;
+    auto second = make();
+    second->start();
+    EXPECT_TRUE(second->cleaningUp());
+    ASSERT_TRUE(waitUntil([&] { return count(CallNotesEvent::summarySaved) == 4 && !second->cleaningUp(); }));
+
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.string());
+        for (const auto name : {MeetingStore::recordName, MeetingStore::transcriptName, MeetingStore::notesName,
+                                MeetingStore::notesAsWrittenName}) {
+            SCOPED_TRACE(std::string(name));
+            ASSERT_TRUE(fs::exists(atOnce / folder / name));
+            EXPECT_EQ(readFile(onPool / folder / name), readFile(atOnce / folder / name));
+        }
+    }
 }
 
 class NotesRedoTest : public NotesLaunchTest {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "CallDetection/OngoingCall.hpp"
 #include "CallNotes/MeetingKnownWords.hpp"
@@ -42,7 +45,8 @@ struct Run {
 };
 
 Run run(std::optional<Online> online, std::optional<Outcome> outcome, MeetingRecord record = call(),
-        std::function<bool(const std::string&)> canRead = {}, std::optional<std::string> address = {}) {
+        std::function<bool(const std::string&)> canRead = {}, std::optional<std::string> address = {},
+        BlockingWork::Aside aside = {}) {
     auto result = std::make_shared<Run>();
     NotesPageWriting::Services services;
     if (online)
@@ -58,6 +62,7 @@ Run run(std::optional<Online> online, std::optional<Outcome> outcome, MeetingRec
     services.canRead = std::move(canRead);
     services.now = [] { return Date{at}; };
     if (address) services.modelAddress = [address] { return address; };
+    services.aside = aside;
     bool done = false;
     NotesPageWriting::notesPage(
         record, [result](const std::string& line) { result->lines.push_back(line); }, services,
@@ -65,7 +70,11 @@ Run run(std::optional<Online> online, std::optional<Outcome> outcome, MeetingRec
             result->written = std::move(written);
             done = true;
         });
-    EXPECT_TRUE(done);
+    // Handed aside, the page comes back on a later turn of the main thread.
+    if (aside)
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+    else
+        EXPECT_TRUE(done);
     return *result;
 }
 
@@ -162,6 +171,44 @@ TEST(NotesPageRoute, TheLocalModelsOutcomesEachEndInAPage) {
             EXPECT_EQ(result.written.writer->notBefore, Date{at + 3600});
         }
     }
+}
+
+// Handed to the pool, the lines the notes are written from and the page are worked out on another
+// thread, and every outcome gives the page, notes, writer and log it gives at once.
+TEST(NotesPageRoute, OnThePoolEachOutcomeGivesWhatItGivesAtOnce) {
+    ensureApplication();
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    const BlockingWork::Aside pool = [&](BlockingWork::Work work) {
+        BlockingWork::onPool()([&, work = std::move(work)] {
+            {
+                std::lock_guard hold(lock);
+                threads.insert(std::this_thread::get_id());
+            }
+            return work();
+        });
+    };
+    const std::string address = "http://127.0.0.1:8080";
+    const std::vector<std::pair<std::optional<Online>, std::optional<Outcome>>> rows = {
+        {std::nullopt, Outcome{Outcome::Notes{notesWith("We agreed.")}}},
+        {std::nullopt, Outcome{Outcome::Unavailable{"Too little was said."}}},
+        {Online{Online::Failed{}}, Outcome{Outcome::NoModel{ModelAvailability::modelNotReady()}}},
+        {Online{Online::Local{Reason::noServer}}, Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}}},
+        {Online{Online::Written{notesWith("Written online."), std::string("gpt-4.1")}}, std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto atOnce = run(rows[i].first, rows[i].second, call(), {}, address);
+        const auto onPool = run(rows[i].first, rows[i].second, call(), {}, address, pool);
+        EXPECT_FALSE(onPool.written.page.empty());
+        EXPECT_EQ(onPool.written, atOnce.written);
+        EXPECT_EQ(onPool.lines, atOnce.lines);
+        EXPECT_EQ(onPool.summarized, atOnce.summarized);
+    }
+    std::lock_guard hold(lock);
+    EXPECT_FALSE(threads.empty());
+    EXPECT_FALSE(threads.contains(std::this_thread::get_id())) << "none of the work ran on the main thread";
 }
 
 // A model set at an address that gave no notes is named with its address, and the notes count as
