@@ -407,9 +407,22 @@ int64_t PlainVoices::people() {
 }
 
 std::vector<DiarizerSegment> PlainVoices::segments() {
+    // The numbers a call shows go in the order the voices were first heard: Person 1 is the first
+    // voice, whichever cluster kept the number the first few pieces had together.
+    std::vector<const Piece*> inTime;
+    for (const Piece& piece : pieces()) inTime.push_back(&piece);
+    std::stable_sort(inTime.begin(), inTime.end(), [](const Piece* a, const Piece* b) { return a->first < b->first; });
+    std::vector<int64_t> heardFirst;
+    for (const Piece* piece : inTime)
+        if (std::find(heardFirst.begin(), heardFirst.end(), piece->person) == heardFirst.end())
+            heardFirst.push_back(piece->person);
+    std::vector<int64_t> numbers = heardFirst;
+    std::sort(numbers.begin(), numbers.end());
+    std::map<int64_t, int64_t> shown;
+    for (size_t i = 0; i < heardFirst.size(); ++i) shown[heardFirst[i]] = numbers[i];
     std::vector<DiarizerSegment> out;
     for (const Piece& piece : pieces())
-        out.push_back({piece.person, static_cast<float>(static_cast<double>(piece.first) * frameSeconds),
+        out.push_back({shown[piece.person], static_cast<float>(static_cast<double>(piece.first) * frameSeconds),
                        static_cast<float>(static_cast<double>(piece.end) * frameSeconds)});
     return out;
 }

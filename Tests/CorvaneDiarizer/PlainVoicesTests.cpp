@@ -73,6 +73,18 @@ TEST(PlainVoicesTest, PersonNumbersCarryOverAsTheStreamGrows) {
     ASSERT_FALSE(firstNumbers.empty());
     ASSERT_GE(segments.size(), firstNumbers.size());
     for (size_t i = 0; i < firstNumbers.size(); ++i) EXPECT_EQ(segments[i].speakerIndex, firstNumbers[i]) << i;
+    // The numbers go in the order the voices were first heard, whichever way the turns ran: here
+    // the second voice holds most of the first pieces, which were one person until told apart.
+    PlainVoices later;
+    for (int turn = 0; turn < 16; ++turn) {
+        later.append(turn == 0 || (turn > 4 && turn % 2 == 1) ? a : b);
+        later.segments();  // asked as a call asks while it goes on
+    }
+    later.finish();
+    const auto heard = later.segments();
+    ASSERT_EQ(later.people(), 2);
+    ASSERT_FALSE(heard.empty());
+    for (const auto& s : heard) EXPECT_GE(s.speakerIndex, heard.front().speakerIndex);
 }
 
 // Conversations the tuning never heard: the second half of the lines, the real speakers' other
