@@ -95,9 +95,8 @@ void PlainVoices::computeFrames() {
     pending_.erase(pending_.begin(), pending_.begin() + count * hop);
 }
 
-void PlainVoices::decideVoicing(bool ending) {
-    // A frame's deltas need the two frames after it; at the end of the stream the last are held.
-    const int64_t last = ending ? frameCount_ : frameCount_ - 2;
+void PlainVoices::decideVoicing() {
+    const int64_t last = frameCount_;
     if (last <= decided_) return;
     const size_t window = std::min(energies_.size(), kLevelFrames);
     std::vector<float> recent(energies_.end() - static_cast<std::ptrdiff_t>(window), energies_.end());
@@ -106,14 +105,6 @@ void PlainVoices::decideVoicing(bool ending) {
     const float threshold = std::max(static_cast<float>(noise + noiseMargin), static_cast<float>(loud - speechRange));
     for (int64_t t = decided_; t < last; ++t) {
         Frame& now = frames_[static_cast<size_t>(t - base_)];
-        const auto cepstrum = [&](int64_t at) {
-            return frames_[static_cast<size_t>(std::clamp<int64_t>(at, base_, frameCount_ - 1) - base_)].values;
-        };
-        for (int k = 0; k < cepstra; ++k) {
-            float delta = 0;
-            for (int j = 1; j <= 2; ++j) delta += static_cast<float>(j) * (cepstrum(t + j)[k] - cepstrum(t - j)[k]);
-            now.values[cepstra + k] = delta / 10.0f;
-        }
         now.voiced = now.energy > threshold;
         if (now.voiced) {
             if (stretchFirst_ < 0) stretchFirst_ = t;
@@ -128,8 +119,8 @@ void PlainVoices::decideVoicing(bool ending) {
         }
     }
     decided_ = last;
-    // Frames before the open stretch are no longer read (the deltas reach two frames back).
-    const int64_t keep = std::max<int64_t>(0, (stretchFirst_ >= 0 ? stretchFirst_ : decided_) - 4);
+    // Frames before the open stretch are no longer read.
+    const int64_t keep = stretchFirst_ >= 0 ? stretchFirst_ : decided_;
     while (base_ < keep && !frames_.empty()) {
         frames_.pop_front();
         ++base_;
@@ -139,7 +130,7 @@ void PlainVoices::decideVoicing(bool ending) {
 void PlainVoices::finish() {
     computeFrames();
     pending_.clear();
-    decideVoicing(true);
+    decideVoicing();
     if (stretchFirst_ >= 0) {
         closeStretch(stretchFirst_, lastVoiced_ + 1);
         stretchFirst_ = -1;
@@ -151,9 +142,9 @@ void PlainVoices::addSums(std::vector<double>& sums, int64_t& voiced, int64_t fi
         const Frame& f = frame(t);
         if (!f.voiced) continue;
         ++voiced;
-        for (int i = 0; i < frameDims; ++i) {
+        for (int i = 0; i < cepstra; ++i) {
             sums[static_cast<size_t>(i)] += f.values[i];
-            sums[static_cast<size_t>(frameDims + i)] += static_cast<double>(f.values[i]) * f.values[i];
+            sums[static_cast<size_t>(cepstra + i)] += static_cast<double>(f.values[i]) * f.values[i];
         }
     }
 }
@@ -162,11 +153,11 @@ std::vector<double> PlainVoices::pooled(const std::vector<double>& sums, int64_t
     std::vector<double> out(pooledDims, 0.0);
     if (voiced <= 0) return out;
     const auto n = static_cast<double>(voiced);
-    for (int i = 0; i < frameDims; ++i) {
+    for (int i = 0; i < cepstra; ++i) {
         const double mean = sums[static_cast<size_t>(i)] / n;
         out[static_cast<size_t>(i)] = mean;
-        out[static_cast<size_t>(frameDims + i)] =
-            std::sqrt(std::max(0.0, sums[static_cast<size_t>(frameDims + i)] / n - mean * mean));
+        out[static_cast<size_t>(cepstra + i)] =
+            std::sqrt(std::max(0.0, sums[static_cast<size_t>(cepstra + i)] / n - mean * mean));
     }
     return out;
 }
@@ -178,8 +169,8 @@ void PlainVoices::closeStretch(int64_t first, int64_t end) {
     std::vector<std::vector<double>> lefts;
     std::vector<std::vector<double>> rights;
     for (int64_t p = first + changeWindow; p + changeWindow <= end; p += changeStep) {
-        std::vector<double> left(2 * frameDims, 0.0);
-        std::vector<double> right(2 * frameDims, 0.0);
+        std::vector<double> left(pooledDims, 0.0);
+        std::vector<double> right(pooledDims, 0.0);
         int64_t leftVoiced = 0;
         int64_t rightVoiced = 0;
         addSums(left, leftVoiced, p - changeWindow, p);
@@ -229,7 +220,7 @@ void PlainVoices::closeStretch(int64_t first, int64_t end) {
         Piece piece;
         piece.first = from;
         piece.end = to;
-        piece.sums.assign(2 * frameDims, 0.0);
+        piece.sums.assign(pooledDims, 0.0);
         addSums(piece.sums, piece.voiced, from, to);
         if (piece.voiced > 0) pieces_.push_back(std::move(piece));
         from = to;

@@ -14,9 +14,9 @@ namespace corvane {
 
 // Tells the voices of one 16 kHz mono stream apart with a plain feature that needs no model file:
 // the stream is cut into stretches of speech at its pauses and, inside a stretch, where the voice
-// changes; each piece is described by the mean and spread of its 20 MFCCs and their deltas; and the
-// pieces are clustered by average linkage on their cosine distance, after each value has had the
-// mean of every piece heard so far taken off and been divided by its spread. The clustering is cut
+// changes; each piece is described by the mean and spread of its 20 MFCCs; and the pieces are
+// clustered by average linkage on their cosine distance, after each value has had the mean of
+// every piece heard so far taken off and been divided by its spread. The clustering is cut
 // at one distance, so the number of people follows from how far apart the voices lie, and it is
 // redone as the stream grows; person numbers are carried from one clustering to the next by the
 // speech they share.
@@ -25,9 +25,11 @@ public:
     static constexpr int sampleRate = 16000;
     static constexpr int hop = 160;  // one frame every 10 ms
     static constexpr double frameSeconds = 0.01;
-    static constexpr int cepstra = 20;                // c1…c20 of 40 log-mel bands
-    static constexpr int frameDims = 2 * cepstra;     // with their deltas
-    static constexpr int pooledDims = 2 * frameDims;  // mean and spread
+    static constexpr int cepstra = 20;  // c1…c20 of 40 log-mel bands
+    // A piece is described by its cepstra's mean and spread. The deltas' means and spreads follow
+    // what was said more than who said it: on a call's coded sound they drew the pieces of two
+    // voices so near that the linkage merged them as the call grew.
+    static constexpr int pooledDims = 2 * cepstra;
     static constexpr int bands = 40;
     // Silence: a frame whose mean log-mel value lies less than `noiseMargin` above the stream's
     // noise (its quietest frames) or more than `speechRange` below its loud ones holds no voice.
@@ -52,8 +54,8 @@ public:
     struct Settings {
         // Where the linkage stops: two groups of pieces this far apart (cosine distance) are two
         // people. Tuned on conversations of two and three voices, in noise and alone (Tests/README.md):
-        // below 1.2 one voice alone began to split, above it two voices began to merge.
-        double linkDistance = 1.2;
+        // below 1.25 one voice alone began to split, above it two voices began to merge.
+        double linkDistance = 1.25;
         // A change inside a stretch where the distance of the windows either side peaks above this.
         double changeDistance = 0.8;
     };
@@ -63,7 +65,7 @@ public:
         int64_t first = 0;  // frames
         int64_t end = 0;
         int64_t voiced = 0;
-        std::vector<double> sums;  // frameDims sums then frameDims sums of squares
+        std::vector<double> sums;  // the cepstra's sums then their sums of squares
         int64_t person = -1;
     };
 
@@ -94,12 +96,12 @@ public:
 
 private:
     struct Frame {
-        float values[frameDims];
+        float values[cepstra];
         float energy;
         bool voiced;
     };
     void computeFrames();
-    void decideVoicing(bool ending = false);
+    void decideVoicing();
     void closeStretch(int64_t first, int64_t end);
     const Frame& frame(int64_t index) const { return frames_[static_cast<size_t>(index - base_)]; }
     void addSums(std::vector<double>& sums, int64_t& voiced, int64_t first, int64_t end) const;
@@ -109,11 +111,10 @@ private:
     LogMelFrontEnd frontEnd_;
     std::vector<float> dct_;  // cepstra × bands
     std::vector<float> pending_;
-    std::vector<float> cepstraRaw_;  // the last frames' cepstra, for the deltas
     std::deque<Frame> frames_;
     int64_t base_ = 0;             // index of frames_.front()
     int64_t frameCount_ = 0;       // frames with cepstra
-    int64_t decided_ = 0;          // frames whose deltas and voicing are known
+    int64_t decided_ = 0;          // frames whose voicing is known
     std::vector<float> energies_;  // every frame's, for the noise and loudness levels
     int64_t stretchFirst_ = -1;    // the open stretch's first voiced frame
     int64_t lastVoiced_ = -1;

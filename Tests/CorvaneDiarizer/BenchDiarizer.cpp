@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,8 +93,8 @@ int tune() {
     const auto clips = corvane::test::clipSet(bank, ClipHalf::tuning);
     double bestMerit = -1e9;
     PlainVoices::Settings best;
-    for (double link : {0.8, 0.9, 1.0, 1.1, 1.2, 1.3})
-        for (double change : {0.8, 1.0, 1.2, 9.0}) {
+    for (double link : {1.0, 1.1, 1.2, 1.25, 1.3, 1.35, 1.4})
+        for (double change : {0.8, 1.0, 1.2}) {
             PlainVoices::Settings settings;
             settings.linkDistance = link;
             settings.changeDistance = change;
@@ -149,6 +154,36 @@ bool plainCost() {
     return report("ten minutes, two voices, plain voice feature", cost, 0.03);
 }
 
+// A recording (16 kHz mono 32-bit floats, headerless) heard by the plain feature as a call hears
+// it, 100 ms at a time: the people found every ten seconds of audio, then each piece with its voice;
+// with a distance, the linkage stops there instead, to see how near a recording's voices lie.
+int stream(const char* path, std::optional<double> linkDistance) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> audio(bytes.size() / sizeof(float));
+    std::memcpy(audio.data(), bytes.data(), audio.size() * sizeof(float));
+    if (audio.empty()) {
+        std::fprintf(stderr, "corvane-bench-diarizer: no samples in %s\n", path);
+        return 2;
+    }
+    PlainVoices::Settings settings;
+    if (linkDistance) settings.linkDistance = *linkDistance;
+    PlainVoices voices(settings);
+    const size_t piece = 1600;
+    for (size_t at = 0; at < audio.size(); at += piece) {
+        voices.append(std::span<const float>(audio).subspan(at, std::min(piece, audio.size() - at)));
+        if ((at / piece + 1) % 100 == 0)
+            std::printf("%6.0f s: %lld people, %zu pieces\n", static_cast<double>(at + piece) / 16000.0,
+                        static_cast<long long>(voices.people()), voices.pieces().size());
+    }
+    voices.finish();
+    std::printf("at the end: %lld people\n", static_cast<long long>(voices.people()));
+    for (const auto& segment : voices.segments())
+        std::printf("  %7.2f-%7.2f s  person %lld\n", segment.startSeconds, segment.endSeconds,
+                    static_cast<long long>(segment.speakerIndex));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,10 +203,12 @@ int main(int argc, char** argv) {
             return table(ClipHalf::heldOut, true);
         } else if (std::strcmp(argv[i], "tuning-clips") == 0) {
             return table(ClipHalf::tuning, false);
+        } else if (std::strcmp(argv[i], "stream") == 0 && i + 1 < argc) {
+            return stream(argv[i + 1], i + 2 < argc ? std::optional<double>(std::atof(argv[i + 2])) : std::nullopt);
         } else {
             std::fprintf(stderr,
                          "usage: corvane-bench-diarizer [buzzing|speech|plain]... | tune | clips | tuning-clips | "
-                         "encoder-clips\n");
+                         "encoder-clips | stream FILE [DISTANCE]\n");
             return 2;
         }
     }

@@ -290,8 +290,8 @@ TEST_F(VoicePageRulesTest, TheVoicesLinePromisesNoDownload) {
 TEST_F(VoicePageRulesTest, TheFeatureLineNamesWhatTellsVoicesApart) {
     const std::vector<std::pair<bool, std::string>> cases = {
         {false,
-         "Tells voices apart by how each one sounds (20 MFCCs and their changes over each stretch of speech); no "
-         "model file is needed"},
+         "Tells voices apart by how each one sounds (the level and spread of 20 MFCCs over each stretch of speech); "
+         "no model file is needed"},
         {true, "Tells voices apart with the trained speaker encoder of the folder below"},
     };
     for (const auto& [encoder, line] : cases) EXPECT_EQ(callVoicesFeatureLine(encoder), line) << encoder;
