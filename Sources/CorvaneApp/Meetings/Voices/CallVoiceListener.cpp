@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -7,6 +8,7 @@
 
 #include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "CorvaneApp/Meetings/Voices/VoiceEvents.hpp"
+#include "CorvaneDiarizer/PlainVoices.hpp"
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
 #include "CorvaneDiarizer/VoiceModels.hpp"
@@ -42,6 +44,21 @@ private:
     StreamingDiarizer diarizer_;
 };
 
+// The plain voice feature: stretches of speech clustered anew as the stream grows.
+class PlainDiarizing final : public CallVoiceListener::Diarizing {
+public:
+    void appendAudio(std::span<const float> samples) override { voices_.append(samples); }
+    std::vector<DiarizerChunkResult> processBufferedAudio() override { return {}; }
+    std::vector<DiarizerChunkResult> finishStream() override {
+        voices_.finish();
+        return {};
+    }
+    std::optional<std::vector<DiarizerSegment>> segments() override { return voices_.segments(); }
+
+private:
+    PlainVoices voices_;
+};
+
 }  // namespace
 
 // Reached from the stream's pushing threads, which may push after the listener has gone: they find
@@ -54,6 +71,8 @@ struct CallVoiceListenerHook {
 struct CallVoiceListener::State {
     std::unique_ptr<Diarizing> diarizer;
     std::optional<CallVoices::Tracker> tracker;
+    // The spans of a diarizer that answers with stretches, taken when it finished.
+    std::optional<std::vector<DiarizerSegment>> lastSegments;
     int64_t samples = 0;
     double computeSeconds = 0;
     double loadSeconds = 0;
@@ -95,13 +114,15 @@ CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log,
         VoiceModels models = makeVoiceModels(encoderFolder);
         // The model's folder is named from "~": the line is logged on every call and pasted into
         // reports, which need not carry the person's account name.
-        if (log && models.encoder)
-            log(eventLine(VoiceEvent::speakerEncoder, locations::homeAsTilde(encoderFolder->string())));
-        if (log && !models.encoder)
+        if (models.encoder) {
+            if (log) log(eventLine(VoiceEvent::speakerEncoder, locations::homeAsTilde(encoderFolder->string())));
+            return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));
+        }
+        if (log)
             log(eventLine(VoiceEvent::voiceEmbedder, models.encoderRefusal.empty()
                                                          ? std::string()
                                                          : " (" + locations::homeAsTilde(models.encoderRefusal) + ")"));
-        return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));
+        return std::make_unique<PlainDiarizing>();
     };
 }
 
@@ -193,6 +214,17 @@ void CallVoiceListener::handOn(const std::vector<DiarizerChunkResult>& results) 
     for (const auto& chunk : results) state.tracker->add(chunk.probabilities, chunk.frameCount, chunk.numSpeakers);
 }
 
+std::vector<CallVoices::Span> CallVoiceListener::spansOf(const std::vector<DiarizerSegment>& segments) const {
+    const double origin = state_->tracker ? state_->tracker->origin() : offset_;
+    std::vector<CallVoices::Span> spans;
+    for (const DiarizerSegment& segment : segments) {
+        if (static_cast<double>(segment.endSeconds - segment.startSeconds) < kShortestSpan) continue;
+        spans.push_back({segment.speakerIndex, origin + segment.startSeconds, origin + segment.endSeconds});
+    }
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    return spans;
+}
+
 void CallVoiceListener::ended() {
     State& state = *state_;
     state.listening = false;
@@ -214,6 +246,7 @@ CallVoiceListener::Report CallVoiceListener::report() {
             auto begun = Steady::now();
             try {
                 auto results = state.diarizer->finishStream();
+                state.lastSegments = state.diarizer->segments();
                 state.computeSeconds += secondsSince(begun);
                 handOn(results);
             } catch (...) {
@@ -224,7 +257,7 @@ CallVoiceListener::Report CallVoiceListener::report() {
         state.diarizer.reset();
     }
     Report report;
-    if (state.tracker) report.spans = state.tracker->spans();
+    if (state.tracker) report.spans = state.lastSegments ? spansOf(*state.lastSegments) : state.tracker->spans();
     report.audioSeconds = static_cast<double>(state.samples) / kRate;
     report.computeSeconds = state.computeSeconds;
     report.loadSeconds = state.loadSeconds;
@@ -234,7 +267,17 @@ CallVoiceListener::Report CallVoiceListener::report() {
 
 std::future<std::optional<CallVoiceListener::SoFar>> CallVoiceListener::soFar() {
     return executor_.submit([this]() -> std::optional<SoFar> {
-        const State& state = *state_;
+        State& state = *state_;
+        if (state.tracker && state.diarizer && state.samples > 0) {
+            std::optional<std::vector<DiarizerSegment>> segments;
+            try {
+                segments = state.diarizer->segments();
+            } catch (...) {
+                // A diarizer that cannot answer now answers with its frames, as one without stretches.
+            }
+            if (segments)
+                return SoFar{spansOf(*segments), state.tracker->origin() + static_cast<double>(state.samples) / kRate};
+        }
         if (!state.tracker || state.tracker->frames() == 0) return std::nullopt;
         auto now = state.tracker->soFar();
         return SoFar{now.spans, now.through};

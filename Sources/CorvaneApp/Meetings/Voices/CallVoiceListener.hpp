@@ -35,6 +35,10 @@ public:
         virtual void appendAudio(std::span<const float> samples) = 0;
         virtual std::vector<DiarizerChunkResult> processBufferedAudio() = 0;
         virtual std::vector<DiarizerChunkResult> finishStream() = 0;
+        // A diarizer that tells the voices of whole stretches apart, and may renumber earlier ones as
+        // the stream grows, answers here with every stretch so far (seconds from its first sample);
+        // one that answers frame by frame answers none, and its frames go to the tracker.
+        virtual std::optional<std::vector<DiarizerSegment>> segments() { return std::nullopt; }
     };
     // Makes the diarizer once listening starts, on the listener's executor; a throw is a failed load.
     using Loader = std::function<std::unique_ptr<Diarizing>()>;
@@ -66,9 +70,8 @@ public:
     CallVoiceListener(const CallVoiceListener&) = delete;
     CallVoiceListener& operator=(const CallVoiceListener&) = delete;
 
-    // The diarizer on the models factory of the model folder: the network when its files pass
-    // their check, else the speaker encoder of `encoderFolder` when it loads, else our voice
-    // embedder. Files that fail the check never reach the loader.
+    // The diarizer: the speaker encoder of `encoderFolder` when it loads, else the plain voice
+    // feature (PlainVoices), which needs no file.
     static Loader standardLoader(Log log, std::optional<std::filesystem::path> encoderFolder = {});
 
     double offset() const { return offset_; }
@@ -94,6 +97,7 @@ private:
     void step();
     void ended();
     void handOn(const std::vector<DiarizerChunkResult>& results);
+    std::vector<CallVoices::Span> spansOf(const std::vector<DiarizerSegment>& segments) const;
     Report report();
 
     const double offset_;

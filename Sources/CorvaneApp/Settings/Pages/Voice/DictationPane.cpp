@@ -450,13 +450,20 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     connect(voices, &LookToggleRow::toggled, this, [this](bool on) { setStoredBool(kVoicesKey, on); });
     rows->addWidget(voices);
     registerAnchor(SettingsAnchor::tellVoicesApart, voices);
-    if (voicesOn) buildEncoderRow(rows);
+    if (!voicesOn) return;
+    const auto chosen = CallVoiceModel::chosenEncoderFolder(*services_.defaults);
+    std::error_code error;
+    const bool encoderThere = chosen && std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);
+    rows->addWidget(titledRow(l10n::tr("Voice feature"), VoicePageRules::callVoicesFeatureLine(encoderThere), nullptr));
+    buildEncoderRow(rows);
 }
 
 void DictationPane::buildEncoderRow(QVBoxLayout* rows) {
     const auto chosen = CallVoiceModel::chosenEncoderFolder(*services_.defaults);
     const std::string title = l10n::tr("Voice model folder");
-    std::string line = l10n::tr("A folder with voice-encoder.safetensors, to tell voices apart more surely");
+    std::string line = l10n::tr(
+        "A folder with voice-encoder.safetensors, a trained speaker encoder (Resemblyzer's GE2E weights, made by "
+        "Tests/Support/fetch-voice-encoder in Corvane's source): surer with three or more voices");
     if (chosen) {
         std::error_code error;
         const bool there = std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);

@@ -237,6 +237,13 @@ std::string callVoicesLine() {
         "remembers no voice after the call");
 }
 
+std::string callVoicesFeatureLine(bool encoderInUse) {
+    if (encoderInUse) return tr("Tells voices apart with the trained speaker encoder of the folder below");
+    return tr(
+        "Tells voices apart by how each one sounds (the level and spread of 20 MFCCs over each stretch of speech); "
+        "no model file is needed");
+}
+
 bool microphoneReady(const DictationReadiness& readiness) {
     if (!readiness.blocker) return true;
     const auto& value = readiness.blocker->value;

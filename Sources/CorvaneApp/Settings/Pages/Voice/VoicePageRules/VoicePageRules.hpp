@@ -163,6 +163,9 @@ std::string callLanguageNote(std::string_view callLocale, std::string_view callS
 // The voices switch's line: the voice embedder or the chosen speaker encoder of this computer
 // tells voices apart, and nothing is downloaded for it.
 std::string callVoicesLine();
+// Which feature tells the voices apart: the plain one of every computer, or the trained speaker
+// encoder of the chosen folder when its file is there.
+std::string callVoicesFeatureLine(bool encoderInUse);
 
 // ---- Permissions dictation still needs ----
 

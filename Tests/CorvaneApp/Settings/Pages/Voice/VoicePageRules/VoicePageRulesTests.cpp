@@ -287,6 +287,16 @@ TEST_F(VoicePageRulesTest, TheVoicesLinePromisesNoDownload) {
               "remembers no voice after the call");
 }
 
+TEST_F(VoicePageRulesTest, TheFeatureLineNamesWhatTellsVoicesApart) {
+    const std::vector<std::pair<bool, std::string>> cases = {
+        {false,
+         "Tells voices apart by how each one sounds (the level and spread of 20 MFCCs over each stretch of speech); "
+         "no model file is needed"},
+        {true, "Tells voices apart with the trained speaker encoder of the folder below"},
+    };
+    for (const auto& [encoder, line] : cases) EXPECT_EQ(callVoicesFeatureLine(encoder), line) << encoder;
+}
+
 TEST_F(VoicePageRulesTest, PermissionRowsAndTheirCount) {
     using R = DictationReadiness;
     auto readiness = [](std::optional<R::Blocker> blocker, bool canType, bool canWatch) {

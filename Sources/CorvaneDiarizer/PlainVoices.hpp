@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "CorvaneDiarizer/DiarizerConfig.hpp"
+#include "Platform/AudioFeatures/LogMelFrontEnd.hpp"
+
+namespace corvane {
+
+// Tells the voices of one 16 kHz mono stream apart with a plain feature that needs no model file:
+// the stream is cut into stretches of speech at its pauses and, inside a stretch, where the voice
+// changes; each piece is described by the mean and spread of its 20 MFCCs; and the pieces are
+// clustered by average linkage on their cosine distance, after each value has had the mean of
+// every piece heard so far taken off and been divided by its spread. The clustering is cut
+// at one distance, so the number of people follows from how far apart the voices lie, and it is
+// redone as the stream grows; person numbers are carried from one clustering to the next by the
+// speech they share.
+class PlainVoices {
+public:
+    static constexpr int sampleRate = 16000;
+    static constexpr int hop = 160;  // one frame every 10 ms
+    static constexpr double frameSeconds = 0.01;
+    static constexpr int cepstra = 20;  // c1…c20 of 40 log-mel bands
+    // A piece is described by its cepstra's mean and spread. The deltas' means and spreads follow
+    // what was said more than who said it: on a call's coded sound they drew the pieces of two
+    // voices so near that the linkage merged them as the call grew.
+    static constexpr int pooledDims = 2 * cepstra;
+    static constexpr int bands = 40;
+    // Silence: a frame whose mean log-mel value lies less than `noiseMargin` above the stream's
+    // noise (its quietest frames) or more than `speechRange` below its loud ones holds no voice.
+    static constexpr double noiseMargin = 1.2;
+    static constexpr double speechRange = 7.0;
+    // A pause of this many frames ends a stretch of speech (turns in a conversation are often no
+    // more than 0.3 s apart); shorter ones lie inside one.
+    static constexpr int64_t pauseFrames = 22;
+    // The windows either side of a possible change, the step between two looked at, and how many
+    // voiced frames each side needs.
+    static constexpr int64_t changeWindow = 120;
+    static constexpr int64_t changeStep = 10;
+    static constexpr int64_t changeVoiced = 50;
+    // Two changes lie at least this far apart.
+    static constexpr int64_t changeSpacing = 100;
+    // Pieces with fewer voiced frames than this take no part in the linkage: their feature is too
+    // rough. They join the voice nearest to them.
+    static constexpr int64_t linkVoiced = 60;
+    // Voices are told apart once this many pieces take part in the linkage.
+    static constexpr size_t fewestToTell = 6;
+
+    struct Settings {
+        // Where the linkage stops: two groups of pieces this far apart (cosine distance) are two
+        // people. Tuned on conversations of two and three voices, in noise and alone (Tests/README.md):
+        // below 1.25 one voice alone began to split, above it two voices began to merge.
+        double linkDistance = 1.25;
+        // A change inside a stretch where the distance of the windows either side peaks above this.
+        double changeDistance = 0.8;
+    };
+
+    // A piece of speech with its voice.
+    struct Piece {
+        int64_t first = 0;  // frames
+        int64_t end = 0;
+        int64_t voiced = 0;
+        std::vector<double> sums;  // the cepstra's sums then their sums of squares
+        int64_t person = -1;
+    };
+
+    PlainVoices();
+    explicit PlainVoices(Settings settings);
+
+    const Settings& settings() const { return settings_; }
+    void append(std::span<const float> samples);
+    // The stream has ended: its last stretch is closed.
+    void finish();
+    // The pieces heard so far with their person, clustered anew when pieces were added since.
+    const std::vector<Piece>& pieces();
+    // The same as diarizer segments, in seconds from the stream's first sample.
+    std::vector<DiarizerSegment> segments();
+    int64_t frames() const { return frameCount_; }
+    int64_t people();
+
+    // The mean and spread of a piece's frames: pooledDims values.
+    static std::vector<double> pooled(const std::vector<double>& sums, int64_t voiced);
+    // Average-linkage clusters of `features` (one row each) on the cosine distance, cut at
+    // `distance`: a label per row, the labels 0… in order of first row.
+    static std::vector<int64_t> averageLinkage(const std::vector<std::vector<double>>& features, double distance);
+    // Each row with the rows' mean taken off and divided by the rows' spread, value by value.
+    static std::vector<std::vector<double>> normalised(const std::vector<std::vector<double>>& rows);
+    // The mean and spread `normalised` uses for these rows; a spread is never below a twentieth.
+    static std::pair<std::vector<double>, std::vector<double>> scale(const std::vector<std::vector<double>>& rows);
+    static double cosineDistance(const std::vector<double>& a, const std::vector<double>& b);
+
+private:
+    struct Frame {
+        float values[cepstra];
+        float energy;
+        bool voiced;
+    };
+    void computeFrames();
+    void decideVoicing();
+    void closeStretch(int64_t first, int64_t end);
+    const Frame& frame(int64_t index) const { return frames_[static_cast<size_t>(index - base_)]; }
+    void addSums(std::vector<double>& sums, int64_t& voiced, int64_t first, int64_t end) const;
+    void cluster();
+
+    Settings settings_;
+    LogMelFrontEnd frontEnd_;
+    std::vector<float> dct_;  // cepstra × bands
+    std::vector<float> pending_;
+    std::deque<Frame> frames_;
+    int64_t base_ = 0;             // index of frames_.front()
+    int64_t frameCount_ = 0;       // frames with cepstra
+    int64_t decided_ = 0;          // frames whose voicing is known
+    std::vector<float> energies_;  // every frame's, for the noise and loudness levels
+    int64_t stretchFirst_ = -1;    // the open stretch's first voiced frame
+    int64_t lastVoiced_ = -1;
+    std::vector<Piece> pieces_;
+    bool dirty_ = false;
+    int64_t nextPerson_ = 0;
+    int64_t people_ = 0;
+    std::vector<double> windowSums_;  // the change windows' features so far, for their normalisation
+    std::vector<double> windowSquares_;
+    int64_t windowCount_ = 0;
+};
+
+}  // namespace corvane
