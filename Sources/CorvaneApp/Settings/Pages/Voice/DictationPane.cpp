@@ -462,8 +462,8 @@ void DictationPane::buildEncoderRow(QVBoxLayout* rows) {
     const auto chosen = CallVoiceModel::chosenEncoderFolder(*services_.defaults);
     const std::string title = l10n::tr("Voice model folder");
     std::string line = l10n::tr(
-        "A folder with voice-encoder.safetensors, a trained speaker encoder (Resemblyzer's GE2E weights, made by "
-        "Tests/Support/fetch-voice-encoder in Corvane's source): surer with three or more voices");
+        "Optional: a folder you choose with voice-encoder.safetensors, the weights of a trained GE2E speaker "
+        "encoder (the kind Resemblyzer trains) in safetensors form; surer with three or more voices");
     if (chosen) {
         std::error_code error;
         const bool there = std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);
