@@ -198,10 +198,13 @@ void CallNotesParts::giveNotesWriting(const Hooks& hooks) {
     writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log& log,
                                std::function<void(WrittenNotes)> done) {
         NotesPageWriting::Services page;
+        // The lines the notes are written from are worked out on the pool before the model is
+        // asked: a Stop pressed meanwhile still calls these notes off.
         if (NotesWriterLine* line = writerLine_.get())
-            page.summarize = [line](const MeetingRecord& record, bool withSecondLook, const NotesPageWriting::Log& log,
-                                    std::function<void(CallNotesSummarizer::Outcome)> done) {
-                line->notes(record, withSecondLook, log, std::move(done));
+            page.summarize = [line, ticket = line->stopTicket()](
+                                 const MeetingRecord& record, bool withSecondLook, const NotesPageWriting::Log& log,
+                                 std::function<void(CallNotesSummarizer::Outcome)> done) {
+                line->notes(record, withSecondLook, log, std::move(done), ticket);
             };
         page.canRead = CallNotesWriter::canRead;
         page.aside = BlockingWork::onPool();

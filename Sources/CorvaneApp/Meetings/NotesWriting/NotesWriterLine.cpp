@@ -28,7 +28,16 @@ void NotesWriterLine::notes(const MeetingRecord& record, bool withSecondLook, Lo
     next();
 }
 
+void NotesWriterLine::notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done, uint64_t ticket) {
+    if (ticket != stops_) {
+        if (done) done({CallNotesSummarizer::Outcome::Unavailable{"Notes were stopped.", false, true}});
+        return;
+    }
+    notes(record, withSecondLook, std::move(log), std::move(done));
+}
+
 void NotesWriterLine::stop() {
+    ++stops_;
     auto waiting = std::move(waiting_);
     waiting_.clear();
     if (running_) writer_.stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,9 +35,13 @@ public:
     ~NotesWriterLine() override;
 
     void notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done);
+    // The same for notes whose lines were worked out since `ticket` was taken (`stopTicket()`):
+    // a Stop pressed meanwhile had no run here to call off, so this one ends stopped, unasked.
+    void notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done, uint64_t ticket);
     // Calls off the run being written (its request in flight included) and the runs waiting their
     // turn: each `done` gets a stopped outcome, so every call keeps its transcript, notes not written.
     void stop();
+    uint64_t stopTicket() const { return stops_; }
     size_t waiting() const { return waiting_.size(); }
     bool waitsForTheModel() const { return waitingForModel_; }
 
@@ -57,6 +62,7 @@ private:
     std::deque<Run> waiting_;
     bool running_ = false;
     bool waitingForModel_ = false;
+    uint64_t stops_ = 0;
 };
 
 }  // namespace corvane

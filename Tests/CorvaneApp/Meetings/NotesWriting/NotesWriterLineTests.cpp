@@ -84,5 +84,34 @@ TEST(NotesWriterLine, AModelThatStoppedAnsweringIsAskedAgainBeforeARun) {
     EXPECT_EQ(noModel->availability, ModelAvailability::modelNotReady());
 }
 
+// Notes whose lines are worked out on the pool reach the line only after that work: a Stop pressed
+// in between, with nothing running yet, still calls them off; notes begun after the Stop go on.
+TEST(NotesWriterLine, AStopPressedBeforeTheNotesReachTheLineStillStopsThem) {
+    ensureApplication();
+    FakeLocalModel model;
+    model.setAvailability(ModelAvailability::modelNotReady());
+    LocalNotesWriter writer(model, [] { return false; }, {});
+    NotesWriterLine line(writer, &model);
+    const uint64_t begunBefore = line.stopTicket();
+    line.stop();
+    const uint64_t begunAfter = line.stopTicket();
+    std::optional<CallNotesSummarizer::Outcome> before;
+    line.notes(
+        spoken("before"), true, {}, [&](CallNotesSummarizer::Outcome outcome) { before = std::move(outcome); },
+        begunBefore);
+    ASSERT_TRUE(before.has_value());
+    const auto* stopped = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&before->value);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_TRUE(stopped->stopped);
+    EXPECT_EQ(line.waiting(), 0u);
+    std::optional<CallNotesSummarizer::Outcome> after;
+    line.notes(
+        spoken("after"), true, {}, [&](CallNotesSummarizer::Outcome outcome) { after = std::move(outcome); },
+        begunAfter);
+    ASSERT_TRUE(waitUntil([&] { return after.has_value(); }));
+    const auto* unavailable = std::get_if<CallNotesSummarizer::Outcome::Unavailable>(&after->value);
+    EXPECT_FALSE(unavailable && unavailable->stopped);
+}
+
 }  // namespace
 }  // namespace corvane::test
