@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Audio/CallChannelHealth.hpp"
 #include "CallNotes/NotesPlace.hpp"
@@ -29,12 +27,10 @@ class RecentCalls;
 struct CallSidesHooks;
 
 // The one controller of call notes, on the main thread for the life of the process. Every call
-// change, press and timer becomes one event of the flow, which the flow driver applies and whose
-// effects the controller carries out in order, beginning and finishing notes on the driver's chain.
-// Its parts do their own work: the record keeper keeps the record as the tracks hear it, the ending
-// finishes a call's notes, the island face keeps what the island shows, the timers follow the
-// phases, the page links lead to the Calls page and live window, and the launch clean-up sweeps
-// what an earlier run left. Each observable has its own signal, emitted only on a real change.
+// change, press and timer is an event of the flow, applied by the flow driver; the controller
+// carries out its effects in order on the driver's chain. Its parts do their own work: the record
+// keeper, the ending, the island face, the timers, the page links and the launch clean-up. Each
+// observable has its own signal, emitted only on a real change.
 class CallNotesController final : public QObject {
     Q_OBJECT
 public:
@@ -130,13 +126,11 @@ public:
     // What the ending writes with, set by the shell before the first call ends.
     void setWriting(Writing writing) { ending_.setWriting(std::move(writing)); }
     const Writing& writing() const { return ending_.writing(); }
-
     // The notes typed and the marks set in the call being taken.
     void jot(const std::string& text);
     bool mark();
     // The Calls page, the live window, the recordings read in and the notes cards' actions.
     CallNotesPageLinks& pages() { return pages_; }
-
     // Stops every side of the call; `done` gets what they leave. What the audio sides are handed.
     void stopSides(bool keeping, std::function<void(SidesStopped)> done);
     CallSidesHooks sidesHooks();
