@@ -222,7 +222,8 @@ private:
     void endHoldInPlace();
     void startFocusProbe();
     void probeFocus(int serial, std::optional<int32_t> front);
-    void awaitKeyboardBack(int serial, int triesLeft);
+    // Looks again in `waitMs`, for `leftMs` in all.
+    void awaitKeyboardBack(int serial, int waitMs, int leftMs);
     bool islandHoldsKeyboard() const { return islandKeyboard.holds && islandKeyboard.holds(); }
     void startWatchdog();
     void tickLive();

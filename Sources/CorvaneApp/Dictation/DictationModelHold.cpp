@@ -238,21 +238,24 @@ void DictationModel::startFocusProbe() {
             destinationName_.reset();
             emit holdChanged();
         }
-        awaitKeyboardBack(serial, 50);
+        awaitKeyboardBack(serial, 20, 1000);
         return;
     }
     probeFocus(serial, parts_.frontProcess());
 }
 
 // The window manager hands the keyboard on in its own time: the destination is known once it did.
-void DictationModel::awaitKeyboardBack(int serial, int triesLeft) {
+// It mostly does within a few tens of milliseconds, so the first looks come quickly and the later
+// ones less often, until a second has passed.
+void DictationModel::awaitKeyboardBack(int serial, int waitMs, int leftMs) {
     QPointer<DictationModel> self(this);
-    QTimer::singleShot(20, this, [self, serial, triesLeft] {
+    const int wait = std::min(waitMs, leftMs);
+    QTimer::singleShot(wait, this, [self, serial, wait, left = leftMs - wait] {
         if (!self || serial != self->probeSerial_) return;
         if (!self->islandHoldsKeyboard()) {
             self->probeFocus(serial, self->parts_.frontProcess());
-        } else if (triesLeft > 1) {
-            self->awaitKeyboardBack(serial, triesLeft - 1);
+        } else if (left > 0) {
+            self->awaitKeyboardBack(serial, std::min(wait * 2, 200), left);
         } else {
             self->parts_.log(eventLine(DictationEvent::islandKeptKeyboard));
         }

@@ -413,14 +413,14 @@ void CallNotesParts::connect(CallMonitor& monitor, WindowSystem* windows, const 
         events->callEvent(near, site, std::move(done));
     };
     // Every process of the call application, those with a window of their own among them.
-    model_->links.processesOf = [this](const std::string& appId) {
+    model_->links.processesOf = [this, known = std::make_shared<KnownProcesses>()](const std::string& appId) {
         std::vector<pid_t> pids;
         if (!installed_) return pids;
         std::set<pid_t> owners;
         if (windows_)
             for (const auto& window : windows_->clientWindows())
                 if (window.pid) owners.insert(*window.pid);
-        const auto running = RunningApplications::snapshot(*installed_, std::move(owners));
+        const auto running = RunningApplications::snapshot(*installed_, std::move(owners), "/proc", known);
         for (const auto& app : running->all())
             if (app.id == appId) pids.push_back(app.pid);
         return pids;

@@ -18,12 +18,13 @@ CallParts::CallParts(Hooks hooks) : windows_(WindowSystem::makeDefault()), callA
     const InstalledApplications* installed = hooks.installed;
     WindowSystem* windows = windows_.get();
     // An application with a managed window is one the person works with, as for the mixer.
-    services.running = [installed, windows]() {
+    // What the processes run is remembered between passes: a call asks every second.
+    services.running = [installed, windows, known = std::make_shared<KnownProcesses>()]() {
         std::set<pid_t> owners;
         if (windows)
             for (const auto& window : windows->clientWindows())
                 if (window.pid) owners.insert(*window.pid);
-        return RunningApplications::snapshot(*installed, std::move(owners));
+        return RunningApplications::snapshot(*installed, std::move(owners), "/proc", known);
     };
     services.isSelf = [](const RunningApp& app) { return isCorvane(RunningApplication{app.pid, app.id}); };
     services.windows = windows;

@@ -8,6 +8,7 @@
 #include "CorvaneApp/Services/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Sound/Views/SoundWidget.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
@@ -32,12 +33,12 @@ SoundParts::SoundParts(Hooks hooks)
     services.clock = clock_.get();
     const InstalledApplications* installed = hooks.installed;
     WindowSystem* windows = windows_.get();
-    services.running = [installed, windows]() {
+    services.running = [installed, windows, known = std::make_shared<KnownProcesses>()]() {
         std::set<pid_t> owners;
         if (windows)
             for (const auto& window : windows->clientWindows())
                 if (window.pid) owners.insert(*window.pid);
-        return RunningApplications::snapshot(*installed, std::move(owners));
+        return RunningApplications::snapshot(*installed, std::move(owners), "/proc", known);
     };
     services.diagnostics = diagnostics_.get();
     services.held = held_.get();

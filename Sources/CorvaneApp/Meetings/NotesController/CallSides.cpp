@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -18,13 +19,15 @@ namespace corvane {
 
 namespace {
 
-// Waits for a future without holding up the main thread: looks again every 20 ms while `context`
-// lives, then hands the value on there.
+// Waits for a future without holding up the main thread: looks again while `context` lives, soon at
+// first (most answers come within tens of milliseconds) and then less often, up to five times a
+// second, so that a slow answer does not wake the program fifty times a second; then hands the
+// value on there.
 template <class T>
-void whenReady(QObject* context, std::shared_ptr<std::future<T>> future, std::function<void(T)> then) {
+void whenReady(QObject* context, std::shared_ptr<std::future<T>> future, std::function<void(T)> then, int waitMs = 20) {
     if (future->wait_for(std::chrono::seconds(0)) == std::future_status::ready) return then(future->get());
-    QTimer::singleShot(20, context, [context, future, then = std::move(then)]() mutable {
-        whenReady<T>(context, std::move(future), std::move(then));
+    QTimer::singleShot(waitMs, context, [context, future, then = std::move(then), waitMs]() mutable {
+        whenReady<T>(context, std::move(future), std::move(then), std::min(waitMs * 2, 200));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -125,10 +126,12 @@ void CallSidesVoices::numberSoFar() {
 }
 
 void CallSidesVoices::whenAnswered(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
-                                   std::function<void(std::optional<CallVoiceListener::SoFar>)> then) {
+                                   std::function<void(std::optional<CallVoiceListener::SoFar>)> then, int waitMs) {
     if (answer->wait_for(std::chrono::seconds(0)) == std::future_status::ready) return then(answer->get());
-    QTimer::singleShot(20, this, [this, answer, then = std::move(then)]() mutable {
-        whenAnswered(std::move(answer), std::move(then));
+    // Soon at first, then less often: a listener busy with a long stretch of the call would
+    // otherwise wake the program fifty times a second until it answers.
+    QTimer::singleShot(waitMs, this, [this, answer, then = std::move(then), waitMs]() mutable {
+        whenAnswered(std::move(answer), std::move(then), std::min(waitMs * 2, 200));
     });
 }
 

@@ -58,7 +58,7 @@ private:
     void setSplitting(bool splitting);
     void armLook();
     void whenAnswered(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
-                      std::function<void(std::optional<CallVoiceListener::SoFar>)> then);
+                      std::function<void(std::optional<CallVoiceListener::SoFar>)> then, int waitMs = 20);
 
     const CallSidesHooks& hooks_;
     const CallSidesServices& services_;

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "Audio/AppMix.hpp"
 #include "Platform/Applications/ProcessApplication.hpp"
@@ -23,13 +27,106 @@ std::optional<pid_t> parentInStat(const std::string& stat) {
     return static_cast<pid_t>(parent);
 }
 
+std::optional<unsigned long long> startTimeInStat(const std::string& stat) {
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    // The state is the third field; the start time the twenty-second.
+    for (int index = 3; index < 22; ++index)
+        if (!(fields >> field)) return std::nullopt;
+    unsigned long long start = 0;
+    if (!(fields >> start)) return std::nullopt;
+    return start;
+}
+
+struct KnownProcesses::Entry {
+    unsigned long long startTime = 0;
+    std::string program;  // the exe link as it read
+    std::optional<ProcessApplication> application;
+};
+
+KnownProcesses::KnownProcesses() = default;
+KnownProcesses::~KnownProcesses() = default;
+
+size_t KnownProcesses::fullReads() const {
+    const std::lock_guard lock(mutex_);
+    return fullReads_;
+}
+
+size_t KnownProcesses::size() const {
+    const std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+class KnownProcessesAccess {
+public:
+    // The exe link as it reads, or why it does not (a kernel thread has none, a zombie has lost
+    // it): either way the same text until the process runs another program. One call, where the
+    // library's read_symlink asks for the link's size first.
+    static std::string programLink(const std::filesystem::path& link) {
+        std::array<char, PATH_MAX> text{};
+        const ssize_t length = ::readlink(link.c_str(), text.data(), text.size());
+        if (length < 0) return std::string(1, '\0') + std::to_string(errno);
+        return std::string(text.data(), size_t(length));
+    }
+
+    static std::optional<ProcessApplication> application(KnownProcesses& known, pid_t pid,
+                                                         const InstalledApplications& installed,
+                                                         const std::filesystem::path& procRoot) {
+        const std::filesystem::path folder = procRoot / std::to_string(pid);
+        // What tells this process from a later one with its pid, and from itself before an exec.
+        // Read before the rest, so that a change in between shows as a mismatch on the next pass.
+        std::ifstream file(folder / "stat");
+        std::string stat;
+        std::getline(file, stat);
+        const std::optional<unsigned long long> start = startTimeInStat(stat);
+        const std::string program = programLink(folder / "exe");
+        const bool keepable = start.has_value();
+        {
+            const std::lock_guard lock(known.mutex_);
+            // Entries name installed applications; another list may name them otherwise.
+            if (known.installed_ != &installed) {
+                known.entries_.clear();
+                known.installed_ = &installed;
+            }
+            const auto entry = known.entries_.find(pid);
+            if (keepable && entry != known.entries_.end() && entry->second.startTime == *start &&
+                entry->second.program == program)
+                return entry->second.application;
+            ++known.fullReads_;
+        }
+        std::optional<ProcessApplication> application = applicationOfProcess(pid, installed, procRoot);
+        const std::lock_guard lock(known.mutex_);
+        if (keepable)
+            known.entries_.insert_or_assign(pid, KnownProcesses::Entry{*start, program, application});
+        else
+            known.entries_.erase(pid);
+        return application;
+    }
+
+    static void forget(KnownProcesses& known, pid_t pid) {
+        const std::lock_guard lock(known.mutex_);
+        known.entries_.erase(pid);
+    }
+
+    // Only the processes of a whole listing are still running.
+    static void keepOnly(KnownProcesses& known, const std::set<pid_t>& listed) {
+        const std::lock_guard lock(known.mutex_);
+        std::erase_if(known.entries_, [&listed](const auto& entry) { return !listed.contains(entry.first); });
+    }
+};
+
 namespace {
 
 class ProcessSnapshot final : public RunningApplications {
 public:
     ProcessSnapshot(const InstalledApplications& installed, std::set<pid_t> windowOwners,
-                    std::filesystem::path procRoot)
-        : installed_(installed), windowOwners_(std::move(windowOwners)), procRoot_(std::move(procRoot)) {}
+                    std::filesystem::path procRoot, std::shared_ptr<KnownProcesses> known)
+        : installed_(installed),
+          windowOwners_(std::move(windowOwners)),
+          procRoot_(std::move(procRoot)),
+          known_(std::move(known)) {}
 
     std::optional<RunningApp> ofProcess(pid_t pid) override {
         if (auto known = apps_.find(pid); known != apps_.end()) return known->second;
@@ -43,12 +140,16 @@ public:
         // owners reads it once.
         if (all_) return *all_;
         std::vector<RunningApp> list;
+        std::set<pid_t> listed;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(procRoot_, error)) {
             const std::string name = entry.path().filename().string();
             if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-            if (auto app = ofProcess(static_cast<pid_t>(std::stol(name)))) list.push_back(std::move(*app));
+            const auto pid = static_cast<pid_t>(std::stol(name));
+            listed.insert(pid);
+            if (auto app = ofProcess(pid)) list.push_back(std::move(*app));
         }
+        if (known_ && !error) KnownProcessesAccess::keepOnly(*known_, listed);
         all_ = list;
         return list;
     }
@@ -99,9 +200,12 @@ private:
 
     std::optional<RunningApp> read(pid_t pid) {
         struct stat info {};
-        if (::stat((procRoot_ / std::to_string(pid)).c_str(), &info) != 0 || info.st_uid != ::getuid())
+        if (::stat((procRoot_ / std::to_string(pid)).c_str(), &info) != 0 || info.st_uid != ::getuid()) {
+            if (known_) KnownProcessesAccess::forget(*known_, pid);
             return std::nullopt;
-        const auto application = applicationOfProcess(pid, installed_, procRoot_);
+        }
+        const auto application = known_ ? KnownProcessesAccess::application(*known_, pid, installed_, procRoot_)
+                                        : applicationOfProcess(pid, installed_, procRoot_);
         if (!application) return std::nullopt;
         RunningApp app;
         app.pid = pid;
@@ -115,6 +219,7 @@ private:
     const InstalledApplications& installed_;
     const std::set<pid_t> windowOwners_;
     const std::filesystem::path procRoot_;
+    const std::shared_ptr<KnownProcesses> known_;
     std::map<pid_t, std::optional<RunningApp>> apps_;
     std::map<std::string, std::optional<RunningApp>> named_;
     std::optional<std::vector<RunningApp>> all_;
@@ -124,8 +229,9 @@ private:
 
 std::unique_ptr<RunningApplications> RunningApplications::snapshot(const InstalledApplications& installed,
                                                                    std::set<pid_t> windowOwners,
-                                                                   std::filesystem::path procRoot) {
-    return std::make_unique<ProcessSnapshot>(installed, std::move(windowOwners), std::move(procRoot));
+                                                                   std::filesystem::path procRoot,
+                                                                   std::shared_ptr<KnownProcesses> known) {
+    return std::make_unique<ProcessSnapshot>(installed, std::move(windowOwners), std::move(procRoot), std::move(known));
 }
 
 std::optional<RunningApp> ownerOfProcess(pid_t pid, const std::optional<std::string>& appId,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,31 @@
 namespace corvane {
 
 class InstalledApplications;
+struct ProcessApplication;
+
+// What each of the person's processes runs, kept from one pass to the next: a process is read in
+// full (its program, sandbox, environment) when first seen, and again only when its start time or
+// its program changes (its pid taken by a newer process, or an exec). A pass that asks for every
+// process then reads one short file and one link of each, not five. Safe to share between threads.
+class KnownProcesses {
+public:
+    KnownProcesses();
+    ~KnownProcesses();
+    KnownProcesses(const KnownProcesses&) = delete;
+    KnownProcesses& operator=(const KnownProcesses&) = delete;
+
+    // How many times a process was read in full, and how many are remembered now.
+    size_t fullReads() const;
+    size_t size() const;
+
+private:
+    friend class KnownProcessesAccess;
+    struct Entry;
+    mutable std::mutex mutex_;
+    const InstalledApplications* installed_ = nullptr;
+    std::map<pid_t, Entry> entries_;
+    size_t fullReads_ = 0;
+};
 
 // An application of the person's, as one of its processes shows it: its id (the desktop-entry id,
 // else the program's name), the name and icon of its entry, and whether it is an application the
@@ -51,15 +77,21 @@ public:
     }
 
     // The person's processes under `procRoot`, named through the installed applications; the
-    // processes that own a managed window are `windowOwners`.
+    // processes that own a managed window are `windowOwners`. With `known`, what its earlier
+    // passes read of a process still running the same program is taken from there.
     static std::unique_ptr<RunningApplications> snapshot(const InstalledApplications& installed,
                                                          std::set<pid_t> windowOwners,
-                                                         std::filesystem::path procRoot = "/proc");
+                                                         std::filesystem::path procRoot = "/proc",
+                                                         std::shared_ptr<KnownProcesses> known = nullptr);
 };
 
 // The parent process id in the text of /proc/<pid>/stat: the fourth field, counted after the last
 // ")" so that a command name holding ") " reads right. None when unreadable or below 1.
 std::optional<pid_t> parentInStat(const std::string& stat);
+
+// The start time in the text of /proc/<pid>/stat (the 22nd field, in clock ticks after boot),
+// which tells a process from a later one given the same pid. None when unreadable.
+std::optional<unsigned long long> startTimeInStat(const std::string& stat);
 
 // Which running application owns a process that plays sound: the process itself when it is a
 // regular application, else the nearest regular one among its ancestors (six at most, never the
