@@ -380,7 +380,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     const QImage screen(QString::fromStdString(picture.string()));
     ASSERT_FALSE(screen.isNull());
     EXPECT_LT(greys(screen, QRect(700, 45, 40, 25)).second, 40) << "the shelf tile's inside";
-    EXPECT_LT(greys(screen, QRect(1130, 115, 80, 17)).second, 40) << "the AirDrop tile's inside, below its name";
+    EXPECT_LT(greys(screen, QRect(1130, 115, 80, 17)).second, 40) << "the shelf tile's inside, where it spans the box";
     EXPECT_GT(greys(screen, QRect(830, 78, 170, 18)).second, 120) << "the tile's label";
     const auto opened = lineCount();
     glide(500, 150, 500, 420, 6);
