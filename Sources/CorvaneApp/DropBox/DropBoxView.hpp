@@ -49,7 +49,7 @@ QColor pocketNoteTint(const DropBoxNote& note);
 // Keeps the known frame unless the new one has a width; what the box reports its frame through.
 std::optional<QRectF> combinePocketFrame(const std::optional<QRectF>& known, const QRectF& next);
 
-// The box under the notch while something is dragged toward it: the Shelf and AirDrop tiles, the
+// The box under the notch while something is dragged toward it: the Shelf tile, the
 // caption, the format chips and the action boxes of the offer, the target under the pointer lit;
 // after a drop, the landed note in their place. It draws only what the island's state holds and
 // writes back one thing: the box's frame in the panel window's coordinates, for the hit test.

@@ -1,6 +1,6 @@
 // Drags out of the island and drops outside the drop box: a shelf item dragged out keeps the island
 // open and shrinks the catcher to the shelf's rail, where Trash and Downloads take it; any other
-// drop goes to AirDrop, a picture target or the shelf. Every route reports the drop taken only when
+// drop goes to a picture target or the shelf. Every route reports the drop taken only when
 // the shelf really took it.
 #include <QMimeData>
 #include <cstdlib>
@@ -44,7 +44,7 @@ void IslandPointer::pinForDragOut() {
         if (notched) {
             const IslandRect& f = screens[*notched].frame;
             const QRect panel = PanelOverlay::windowFrame(QRect(int(f.x), int(f.y), int(f.width), int(f.height)));
-            catcher_->setCoverage(DropCatcher::Coverage::shareTileOnly);
+            catcher_->setCoverage(DropCatcher::Coverage::railOnly);
             if (IslandPanel* panel = c_.panel(); panel && panel->expandedContent())
                 catcher_->island = panel->expandedContent()->window();
             catcher_->reshape(QRectF(panel.topLeft() + rail->topLeft(), rail->size()).toRect());
@@ -94,15 +94,9 @@ std::optional<ShelfRailDestination> IslandPointer::railDestination(QPoint point)
         return ShelfRailLayout::destination(point.x(), point.y(), armedRail_->frame.width(), armedRail_->frame.height(),
                                             armedRail_->hasDestinations);
     }
-    const auto rail = c_.uiState().drop().railFrame();
-    const auto inPanel = panelPoint(point);
-    if (!rail || !inPanel) return std::nullopt;
-    const QPointF local = *inPanel - rail->topLeft();
-    const auto destination =
-        ShelfRailLayout::destination(local.x(), local.y(), rail->width(), rail->height(), shelfHasDestinations());
-    // Trash and Downloads take only the shelf's own items on their way out.
-    if (destination != ShelfRailDestination::shareTile) return std::nullopt;
-    return destination;
+    // Trash and Downloads take only the shelf's own items on their way out: a drop from elsewhere
+    // on the rail lands on the shelf.
+    return std::nullopt;
 }
 
 bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
@@ -125,7 +119,6 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGe
         if (files.empty()) return false;
         return destination == ShelfRailDestination::trash ? shelf->recycle(files) : shelf->moveOut(files);
     }
-    if (destination == ShelfRailDestination::shareTile) return shelf && shelf->shareNearby(data);
     // A shelf item dropped back never converts; anything else converts on a picture target.
     std::optional<PictureTarget> picture;
     if (!c_.uiState().drop().isDraggingOut()) picture = pictureTargetAt(point);

@@ -95,7 +95,6 @@ struct IslandShelf : IslandNeighbour {
     // Whether names are being taken in right now.
     virtual bool isIngesting() const { return false; }
     virtual bool accept(const QMimeData& data, ShelfIngestGesture gesture) = 0;
-    virtual bool shareNearby(const QMimeData& data) = 0;
     virtual bool convert(const QMimeData& data, const PictureTarget& target) = 0;
     // Runs a drop-box choice on the items; `onDone` comes later on the main thread. False when the
     // job did not start.

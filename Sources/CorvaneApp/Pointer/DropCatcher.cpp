@@ -86,7 +86,7 @@ constexpr EnumNames<DropCatcher::Coverage, 6> kCoverageNames{{
     {DropCatcher::Coverage::pocket, "pocket"},
     {DropCatcher::Coverage::panel, "panel"},
     {DropCatcher::Coverage::overPocket, "overPocket"},
-    {DropCatcher::Coverage::shareTileOnly, "airDropOnly"},
+    {DropCatcher::Coverage::railOnly, "railOnly"},
 }};
 }  // namespace
 
@@ -368,7 +368,7 @@ void DropCatcher::updateLook() {
     // it, the catcher draws nothing and the tab row shows through; a copy laid over a translucent
     // island would show as a lighter patch. Without one it shows the tab row it covers.
     const bool overOpenIsland = coverage_ == Coverage::cutout && islandOpen_ && island;
-    const bool showsBeneath = (bare && coverage_ == Coverage::shareTileOnly) || overBox || (bare && overOpenIsland);
+    const bool showsBeneath = (bare && coverage_ == Coverage::railOnly) || overBox || (bare && overOpenIsland);
     view_->showBeneath(showsBeneath ? island.data() : nullptr);
     if (overBox) {
         view_->setDrawsCentre(false);
@@ -376,7 +376,7 @@ void DropCatcher::updateLook() {
         return;
     }
     view_->followShape(nullptr);
-    if (bare && coverage_ != Coverage::cutout && coverage_ != Coverage::shareTileOnly && screen) {
+    if (bare && coverage_ != Coverage::cutout && coverage_ != Coverage::railOnly && screen) {
         const NotchMetrics metrics = screen->islandMetrics();
         const double midX = screen->frame.x + screen->frame.width / 2;
         const QRect centre(int(std::floor(midX - metrics.notchWidth / 2)), int(screen->frame.y),
@@ -395,7 +395,7 @@ void DropCatcher::startAbandonWatch() {
 }
 
 void DropCatcher::cover() {
-    if (!view_ || coverage_ == Coverage::shareTileOnly) return;
+    if (!view_ || coverage_ == Coverage::railOnly) return;
     coverage_ = Coverage::panel;
     noteDragMessage();
     if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt)
@@ -405,7 +405,7 @@ void DropCatcher::cover() {
 }
 
 void DropCatcher::shrinkToNotch() {
-    if (!view_ || coverage_ == Coverage::shareTileOnly) return;
+    if (!view_ || coverage_ == Coverage::railOnly) return;
     abandonWatch_.stop();
     coverage_ = restCoverage();
     if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt) reshape(restFrame(*screen));

@@ -92,7 +92,7 @@ protected:
 class DropCatcher final : public QObject {
     Q_OBJECT
 public:
-    enum class Coverage { cutout, reach, pocket, panel, overPocket, shareTileOnly };
+    enum class Coverage { cutout, reach, pocket, panel, overPocket, railOnly };
 
     struct Screens {
         std::function<std::optional<ScreenFacts>()> catching;

@@ -34,14 +34,12 @@ std::optional<IslandTab> parseIslandTab(std::string_view text) {
 
 std::string_view toString(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::shareTile:
-            return "airDrop";
         case ShelfRailDestination::downloads:
             return "downloads";
         case ShelfRailDestination::trash:
             return "trash";
     }
-    return "airDrop";
+    return "downloads";
 }
 
 std::optional<ShelfRailDestination> parseShelfRailDestination(std::string_view text) {

@@ -57,12 +57,11 @@ std::optional<IslandTab> parseIslandTab(std::string_view text);
 // The symbol a tab is shown by; the home tab has none of its own.
 std::string_view tabSymbol(IslandTab tab);
 
-// Where a shelf item dragged out of the island can go, top to bottom on the shelf's rail. The
-// sharing tile keeps "airDrop" as its text in the trace and the stored UI state.
-enum class ShelfRailDestination { shareTile, downloads, trash };
+// Where a shelf item dragged out of the island can go, top to bottom on the shelf's rail.
+enum class ShelfRailDestination { downloads, trash };
 
-inline constexpr std::array<ShelfRailDestination, 3> kAllShelfRailDestinations{
-    ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash};
+inline constexpr std::array<ShelfRailDestination, 2> kAllShelfRailDestinations{ShelfRailDestination::downloads,
+                                                                               ShelfRailDestination::trash};
 
 std::string_view toString(ShelfRailDestination destination);
 std::optional<ShelfRailDestination> parseShelfRailDestination(std::string_view text);

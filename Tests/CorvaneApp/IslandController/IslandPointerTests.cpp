@@ -89,10 +89,6 @@ struct Shelf final : IslandShelf {
         calls.push_back(gesture.allowsMove ? "accept move" : "accept copy");
         return takes;
     }
-    bool shareNearby(const QMimeData&) override {
-        calls.push_back("airDrop");
-        return takes;
-    }
     bool convert(const QMimeData&, const PictureTarget&) override {
         calls.push_back("convert");
         return takes;
@@ -436,19 +432,21 @@ TEST_F(IslandPointerTest, TheTopEdgeWatchRunsWithoutATopPanelAndRevealsTheIsland
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
 }
 
-TEST(ShelfRailLayoutTest, TheRailsTilesFromTheBottom) {
+TEST(ShelfRailLayoutTest, TheRailsTwoRowsSplitItsHeight) {
     struct Row {
         double x, y;
         bool hasDestinations;
         std::optional<ShelfRailDestination> expected;
     };
-    // A rail 44 wide and 150 high: Trash 122-150, a gap, Downloads 86-114, a gap, AirDrop above 78.
+    // A rail 44 wide and 150 high: Downloads 0-71, a gap, Trash 79-150. An empty shelf's rail
+    // gives nothing anywhere.
     for (const Row& r :
-         {Row{20, 140, true, ShelfRailDestination::trash}, Row{20, 122, true, ShelfRailDestination::trash},
-          Row{20, 118, true, std::nullopt}, Row{20, 100, true, ShelfRailDestination::downloads},
-          Row{20, 86, true, ShelfRailDestination::downloads}, Row{20, 80, true, std::nullopt},
-          Row{20, 30, true, ShelfRailDestination::shareTile}, Row{20, 140, false, ShelfRailDestination::shareTile},
-          Row{50, 30, true, std::nullopt}, Row{20, -1, false, std::nullopt}, Row{20, 151, true, std::nullopt}}) {
+         {Row{20, 140, true, ShelfRailDestination::trash}, Row{20, 79, true, ShelfRailDestination::trash},
+          Row{20, 75, true, std::nullopt}, Row{20, 71, true, std::nullopt},
+          Row{20, 70.9, true, ShelfRailDestination::downloads}, Row{20, 0, true, ShelfRailDestination::downloads},
+          Row{20, 30, true, ShelfRailDestination::downloads}, Row{20, 140, false, std::nullopt},
+          Row{20, 30, false, std::nullopt}, Row{50, 30, true, std::nullopt}, Row{20, -1, false, std::nullopt},
+          Row{20, 151, true, std::nullopt}}) {
         SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y));
         EXPECT_EQ(ShelfRailLayout::destination(r.x, r.y, 44, 150, r.hasDestinations), r.expected);
     }
@@ -470,11 +468,13 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_EQ(pointer->armedRail()->frame, rail);
     EXPECT_TRUE(pointer->armedRail()->hasDestinations);
     // The catcher is the rail on the screen: the panel window spans x 480-1440 from y 0.
-    EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::shareTileOnly);
+    EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::railOnly);
     EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(1180, 40, 44, 150));
 
-    EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
+    EXPECT_FALSE(pointer->dragMoved(QPoint(20, 30)));
     EXPECT_EQ(island->uiState().drop().overRailDestination(), ShelfRailDestination::downloads);
+    EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
+    EXPECT_EQ(island->uiState().drop().overRailDestination(), ShelfRailDestination::trash);
     clock->advance(10);
     EXPECT_TRUE(island->uiState().drop().isDraggingOut()) << "the button is still held";
     desktop->down = false;
@@ -506,7 +506,7 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     shelf.onDragOut();
     EXPECT_TRUE(island->uiState().drop().isDraggingOut());
     EXPECT_FALSE(pointer->armedRail());
-    EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::shareTileOnly);
+    EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::railOnly);
     island.reset();
     EXPECT_FALSE(shelf.onDragOut);
 }
@@ -579,12 +579,12 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
     const std::vector<std::string> one{"/home/someone/Corvane/tray/photo.png"};
     for (const Row& r : {
              Row{"trash", {20, 140}, move, true, one, true, {"clearLastError", "recycle 1"}},
-             Row{"downloads", {20, 100}, move, true, one, true, {"clearLastError", "moveOut 1"}},
+             Row{"downloads", {20, 30}, move, true, one, true, {"clearLastError", "moveOut 1"}},
+             Row{"downloads refuses", {20, 30}, move, false, one, false, {"clearLastError", "moveOut 1"}},
              Row{"trash refuses", {20, 140}, move, false, one, false, {"clearLastError", "recycle 1"}},
              Row{"trash without shelf files", {20, 140}, move, true, {}, false, {"clearLastError"}},
-             Row{"airDrop", {20, 30}, move, true, one, true, {"airDrop"}},
-             Row{"a gap goes to the shelf", {20, 118}, move, true, one, true, {"accept move"}},
-             Row{"ctrl held copies", {20, 118}, copy, true, one, true, {"accept copy"}},
+             Row{"a gap goes to the shelf", {20, 75}, move, true, one, true, {"accept move"}},
+             Row{"ctrl held copies", {20, 75}, copy, true, one, true, {"accept copy"}},
          }) {
         SCOPED_TRACE(r.name);
         shelf.calls.clear();
@@ -595,7 +595,7 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
         EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::shelf);
     }
 
-    // A drop from outside: only AirDrop counts on the rail; its Downloads tile puts it on the shelf.
+    // A drop from outside: the rail's rows take only the shelf's own items, so it lands on the shelf.
     desktop->down = false;
     clock->advance(0.2);
     ASSERT_FALSE(island->uiState().drop().isDraggingOut());
@@ -606,7 +606,20 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
     EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
     shelf.calls.clear();
     EXPECT_TRUE(pointer->dropped(data, catcherPoint(railOrigin + QPoint(20, 30)), copy));
-    EXPECT_EQ(shelf.calls, std::vector<std::string>{"airDrop"});
+    EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
+
+    // A drag out of a shelf that holds nothing by then: the rail shows no rows, so a drop anywhere
+    // on it lands back on the shelf.
+    shelf.items = 0;
+    desktop->down = true;
+    shelf.onDragOut();
+    ASSERT_TRUE(pointer->armedRail());
+    EXPECT_FALSE(pointer->armedRail()->hasDestinations);
+    for (const QPoint at : {QPoint(20, 30), QPoint(20, 140)}) {
+        shelf.calls.clear();
+        EXPECT_TRUE(pointer->dropped(data, at, move));
+        EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept move"});
+    }
 }
 
 TEST_F(IslandPointerTest, WithoutAShelfEveryRouteAnswersFalse) {

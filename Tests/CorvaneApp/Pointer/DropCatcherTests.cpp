@@ -84,10 +84,10 @@ TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
     EXPECT_EQ(catcher.window()->geometry(), QRect(480, 0, 960, 1080));
     catcher.shrinkToNotch();
     EXPECT_EQ(catcher.window()->geometry(), QRect(867, 0, 185, 24));
-    catcher.setCoverage(DropCatcher::Coverage::shareTileOnly);
+    catcher.setCoverage(DropCatcher::Coverage::railOnly);
     catcher.cover();
     catcher.shrinkToNotch();
-    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::shareTileOnly) << "a drag out keeps its rail";
+    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::railOnly) << "a drag out keeps its rail";
 }
 
 // At rest the catcher stands over the island's centre: black over the closed island. Over the open

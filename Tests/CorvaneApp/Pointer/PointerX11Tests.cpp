@@ -380,7 +380,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     const QImage screen(QString::fromStdString(picture.string()));
     ASSERT_FALSE(screen.isNull());
     EXPECT_LT(greys(screen, QRect(700, 45, 40, 25)).second, 40) << "the shelf tile's inside";
-    EXPECT_LT(greys(screen, QRect(1130, 115, 80, 17)).second, 40) << "the AirDrop tile's inside, below its name";
+    EXPECT_LT(greys(screen, QRect(1130, 115, 80, 17)).second, 40) << "the shelf tile's inside, where it spans the box";
     EXPECT_GT(greys(screen, QRect(830, 78, 170, 18)).second, 120) << "the tile's label";
     const auto opened = lineCount();
     glide(500, 150, 500, 420, 6);
@@ -862,8 +862,11 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
             for ([[maybe_unused]] const auto& each : std::filesystem::directory_iterator(folder)) ++count;
         return count;
     };
-    // The rail's rows on screen, beside the tiles of the open island.
-    const QRect trashRow(1167, 146, 14, 22), downloadsRow(1167, 110, 14, 22);
+    // The left edges of the rail's rows on screen, beside the tiles of the open island: the rail
+    // spans x 1166-1270 and y 34-169, Downloads above 98, Trash below 105. A lit row's outline
+    // takes the warning colour; its edge stays clear of the dragged file's picture, which hangs
+    // to the right of the pointer over the row's middle.
+    const QRect trashRow(1164, 126, 8, 22), downloadsRow(1164, 55, 8, 22);
     const auto lit = [&](const QRect& row) {
         const auto picture = home.root() / "rail.png";
         if (!gDisplay->screenshot(picture)) return false;

@@ -29,7 +29,7 @@ void expectRoundTrip(const std::array<T, N>& all, const std::vector<std::string>
 
 TEST(IslandNeighboursTest, TextValuesRoundTripInDeclarationOrder) {
     expectRoundTrip(kAllIslandTabs, {"home", "dashboard", "tray", "clipboard", "calls", "agents"}, parseIslandTab);
-    expectRoundTrip(kAllShelfRailDestinations, {"airDrop", "downloads", "trash"}, parseShelfRailDestination);
+    expectRoundTrip(kAllShelfRailDestinations, {"downloads", "trash"}, parseShelfRailDestination);
     expectRoundTrip(kAllPictureFormats, {"jpeg", "png", "heic", "webp", "avif", "tiff", "gif", "bmp"},
                     parsePictureFormat);
 }

@@ -256,8 +256,6 @@ std::vector<GalleryState> GalleryShelf::states() {
     readOnlyMove.destination = "Downloads";
     readOnlyMove.failures.push_back({"Invoice 0412.pdf", PlainProblem::file(readOnly)});
     states.push_back(shelf("S12", "Move to Downloads failed", holding(files(), readOnlyMove.message())));
-    states.push_back(shelf("S13", "Nearby sharing failure (text dropped on Nearby)",
-                           holding(files(), ShelfModel::shareTileUnavailable(l10n::tr("that")))));
     states.push_back(shelf("S14", "\"Add selection\" with nothing selected in the file manager",
                            holding({}, ShelfModel::nothingSelected())));
     // "tray/Invoice 0412.pdf" could not be moved: no permission.

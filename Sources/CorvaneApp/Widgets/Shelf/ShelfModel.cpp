@@ -128,10 +128,6 @@ std::unique_ptr<ShelfModel> ShelfModel::previewing(WorkspaceLayout layout, std::
     return model;
 }
 
-std::string ShelfModel::shareTileUnavailable(const std::string& name) {
-    return l10n::tr("Sending to a nearby device isn't available for %@.", {name});
-}
-
 std::string ShelfModel::nothingSelected() { return l10n::tr("Nothing is selected in the file manager."); }
 
 std::string ShelfModel::problem(const std::string& clause, const std::error_code& error) {
@@ -534,19 +530,6 @@ void ShelfModel::open(const ShelfItem& item) {
 void ShelfModel::reveal(const ShelfItem& item) {
     FileReveal::reveal(item.path);
     if (onNavigateAway) onNavigateAway();
-}
-
-bool ShelfModel::shareNearby(const QMimeData& data) {
-    // No AirDrop on this desktop: the person is told, for the first item, and nothing is staged.
-    std::string name;
-    if (auto files = localFiles(data); !files.empty())
-        name = files.front().filename().string();
-    else if (auto payload = picturePayload(data))
-        name = WorkspaceLayout::droppedImageName(nameHint(data), payload->second);
-    else
-        name = l10n::tr("that");
-    setLastError(shareTileUnavailable(name));
-    return false;
 }
 
 bool ShelfModel::runWork(const QMimeData& data, std::function<DropWorkResult(const std::set<std::string>&)> work,

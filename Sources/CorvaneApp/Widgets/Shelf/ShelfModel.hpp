@@ -154,7 +154,6 @@ public:
     int64_t itemCount() const override { return static_cast<int64_t>(items_.size()); }
     bool isIngesting() const override { return !ingesting_.empty(); }
     bool accept(const QMimeData& data, ShelfIngestGesture gesture) override;
-    bool shareNearby(const QMimeData& data) override;
     bool convert(const QMimeData& data, const PictureTarget& target) override;
     bool perform(const QMimeData& data, const DropChoice& choice,
                  std::function<void(const DropWorkResult&)> onDone) override;
@@ -168,9 +167,7 @@ public:
     static std::string problem(const std::string& clause, const std::error_code& error);
     // The same sentence, not logged: for a picture of the problem rather than the problem itself.
     static std::string problemText(const std::string& clause, const std::error_code& error);
-    // The lines of a drop on AirDrop, which this desktop lacks, and of "add the selection" when the
-    // file manager has copied nothing.
-    static std::string shareTileUnavailable(const std::string& name);
+    // The line of "add the selection" when the file manager has copied nothing.
     static std::string nothingSelected();
 
 signals:

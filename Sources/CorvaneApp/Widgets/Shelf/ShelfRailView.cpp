@@ -27,8 +27,6 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::string label(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::shareTile:
-            return l10n::tr("Nearby");
         case ShelfRailDestination::downloads:
             return l10n::tr("Downloads");
         case ShelfRailDestination::trash:
@@ -39,8 +37,6 @@ std::string label(ShelfRailDestination destination) {
 
 const char* symbol(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::shareTile:
-            return "dot.radiowaves.up.forward";
         case ShelfRailDestination::downloads:
             return "arrow.down.circle";
         case ShelfRailDestination::trash:
@@ -49,24 +45,10 @@ const char* symbol(ShelfRailDestination destination) {
     return "";
 }
 
-int slot(ShelfRailDestination destination) {
-    switch (destination) {
-        case ShelfRailDestination::shareTile:
-            return 0;
-        case ShelfRailDestination::downloads:
-            return 1;
-        case ShelfRailDestination::trash:
-            break;
-    }
-    return 2;
-}
+int slot(ShelfRailDestination destination) { return destination == ShelfRailDestination::trash ? 1 : 0; }
 
 std::string help(ShelfRailDestination destination) {
     switch (destination) {
-        case ShelfRailDestination::shareTile:
-            return l10n::tr(
-                "Drop a file here to send it to a nearby device — it isn't shelved, and the original stays where it "
-                "is.");
         case ShelfRailDestination::downloads:
             return l10n::tr("Drag a shelf item here to move it to your Downloads folder.");
         case ShelfRailDestination::trash:
@@ -126,9 +108,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!rail_) return {};
-        const QRectF local = destination_ == ShelfRailDestination::shareTile
-                                 ? rail_->cardRect()
-                                 : rail_->rowRect(destination_).value_or(QRectF());
+        const QRectF local = rail_->rowRect(destination_).value_or(QRectF());
         return QRect(rail_->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
@@ -174,8 +154,8 @@ public:
 private:
     ShelfRailView* rail() const { return static_cast<ShelfRailView*>(widget()); }
     std::vector<ShelfRailDestination> shown() const {
-        if (!rail()->hasDestinations()) return {ShelfRailDestination::shareTile};
-        return {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash};
+        if (!rail()->hasDestinations()) return {};
+        return {kAllShelfRailDestinations.begin(), kAllShelfRailDestinations.end()};
     }
     QAccessibleInterface* part(ShelfRailDestination destination) const {
         // Downloads and Trash are read as the buttons the keyboard reaches them by.
@@ -237,8 +217,6 @@ QAbstractButton* ShelfRailView::key(ShelfRailDestination destination) const {
             return downloadsKey_;
         case ShelfRailDestination::trash:
             return trashKey_;
-        case ShelfRailDestination::shareTile:
-            break;
     }
     return nullptr;
 }
@@ -268,16 +246,11 @@ void ShelfRailView::sendWithKey(ShelfRailDestination destination) {
 
 bool ShelfRailView::hasDestinations() const { return !model_.items().empty() || !model_.ingesting().empty(); }
 
-QRectF ShelfRailView::cardRect() const {
-    if (!hasDestinations()) return QRectF(0, 0, width(), height());
-    return QRectF(0, 0, width(), std::max(0.0, height() - 2 * (ShelfRailLayout::tile + ShelfRailLayout::gap)));
-}
-
 std::optional<QRectF> ShelfRailView::rowRect(ShelfRailDestination destination) const {
-    if (!hasDestinations() || destination == ShelfRailDestination::shareTile) return std::nullopt;
-    const double bottom =
-        destination == ShelfRailDestination::trash ? height() : height() - ShelfRailLayout::tile - ShelfRailLayout::gap;
-    return QRectF(0, bottom - ShelfRailLayout::tile, width(), ShelfRailLayout::tile);
+    if (!hasDestinations()) return std::nullopt;
+    const double row = ShelfRailLayout::rowHeight(height());
+    const double top = destination == ShelfRailDestination::trash ? height() - row : 0;
+    return QRectF(0, top, width(), row);
 }
 
 const MotionAnimation& ShelfRailView::lighting(ShelfRailDestination destination) const {
@@ -288,8 +261,7 @@ MotionAnimation& ShelfRailView::lighting(ShelfRailDestination destination) { ret
 
 void ShelfRailView::syncLighting() {
     const auto over = drop_.overRailDestination();
-    for (auto destination :
-         {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+    for (ShelfRailDestination destination : kAllShelfRailDestinations) {
         MotionAnimation& lighting = this->lighting(destination);
         const double target = over == destination ? 1 : 0;
         if (lighting.target() == target) continue;
@@ -332,8 +304,9 @@ void ShelfRailView::resizeEvent(QResizeEvent*) {
 }
 void ShelfRailView::showEvent(QShowEvent*) { publishFrame(); }
 
-void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const {
-    const QColor accent = destructive ? Theme::needs() : Theme::running();
+// Both rows take the shelf's items away from it, so both light in the warning colour.
+void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, double lit) const {
+    const QColor accent = Theme::needs();
     const double line = 1 + 0.5 * std::clamp(lit, 0.0, 1.0);
     painter.setBrush(Theme::mix(Theme::rowFill(this), withOpacity(accent, 0.16), lit));
     painter.setPen(QPen(Theme::mix(Theme::rowStroke(this), accent, lit), line));
@@ -344,40 +317,38 @@ void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, double lit,
 void ShelfRailView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect();
-    const double heroLit = std::clamp(lighting(ShelfRailDestination::shareTile).value(), 0.0, 1.0);
-    paintCard(painter, card, heroLit, false);
-    {
-        const QFont font = Theme::scaledFont(12, QFont::Medium);
-        const double textHeight = std::ceil(QFontMetricsF(font).height());
-        const double stack = 22 + 7 + textHeight;
-        const double top = card.center().y() - stack / 2;
-        drawSymbol(painter, symbol(ShelfRailDestination::shareTile), QRectF(card.center().x() - 11, top, 22, 22),
-                   Theme::mix(Theme::textTertiary(this), Theme::running(), heroLit));
-        painter.setFont(font);
-        painter.setPen(Theme::mix(Theme::textSecondary(this), Theme::textPrimary(this), heroLit));
-        painter.drawText(QRectF(card.left(), top + 29, card.width(), textHeight), Qt::AlignCenter,
-                         qs(label(ShelfRailDestination::shareTile)));
-    }
-    for (ShelfRailDestination destination : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+    for (ShelfRailDestination destination : kAllShelfRailDestinations) {
         const auto row = rowRect(destination);
         if (!row) continue;
         const double lit = std::clamp(lighting(destination).value(), 0.0, 1.0);
-        paintCard(painter, *row, lit, true);
-        const QColor colour = Theme::mix(Theme::textSecondary(this), Theme::needs(), lit);
-        const QFont font = Theme::scaledFont(10, QFont::DemiBold);
+        paintCard(painter, *row, lit);
+        const QColor symbolColour = Theme::mix(Theme::textTertiary(this), Theme::needs(), lit);
+        const QColor textColour = Theme::mix(Theme::textSecondary(this), Theme::textPrimary(this), lit);
         const QString text = qs(label(destination));
-        const QRectF inner = row->adjusted(8, 0, -8, 0);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        if (14 + 7 + textWidth <= inner.width()) {
-            drawSymbol(painter, symbol(destination), QRectF(inner.left(), row->center().y() - 7, 14, 14), colour);
+        // A row tall enough stacks its symbol over its name, as a card; a short one sets them side
+        // by side, or shows the symbol alone when the name does not fit.
+        const QFont font = Theme::scaledFont(12, QFont::Medium);
+        const double textHeight = std::ceil(QFontMetricsF(font).height());
+        const double stack = 22 + 7 + textHeight;
+        if (stack + 12 <= row->height() && QFontMetricsF(font).horizontalAdvance(text) <= row->width() - 12) {
+            const double top = row->center().y() - stack / 2;
+            drawSymbol(painter, symbol(destination), QRectF(row->center().x() - 11, top, 22, 22), symbolColour);
             painter.setFont(font);
-            painter.setPen(colour);
+            painter.setPen(textColour);
+            painter.drawText(QRectF(row->left(), top + 29, row->width(), textHeight), Qt::AlignCenter, text);
+            continue;
+        }
+        const QFont small = Theme::scaledFont(10, QFont::DemiBold);
+        const QRectF inner = row->adjusted(8, 0, -8, 0);
+        if (14 + 7 + QFontMetricsF(small).horizontalAdvance(text) <= inner.width()) {
+            drawSymbol(painter, symbol(destination), QRectF(inner.left(), row->center().y() - 7, 14, 14), symbolColour);
+            painter.setFont(small);
+            painter.setPen(textColour);
             painter.drawText(QRectF(inner.left() + 21, row->top(), inner.width() - 21, row->height()),
                              Qt::AlignLeft | Qt::AlignVCenter, text);
         } else {
             drawSymbol(painter, symbol(destination), QRectF(row->center().x() - 7, row->center().y() - 7, 14, 14),
-                       colour);
+                       symbolColour);
         }
     }
 }

@@ -13,9 +13,9 @@ namespace corvane {
 class IslandDropState;
 class ShelfModel;
 
-// The narrow column beside the shelf: the AirDrop card on top and, while the shelf holds anything,
-// Downloads and Trash rows under it. It lights the destination the island's drop handling finds
-// under the pointer and reports its own frame in the panel window, which that handling hit-tests
+// The narrow column beside the shelf: while the shelf holds anything, a Downloads row over a Trash
+// row; an empty shelf has nothing to send anywhere, so the rail is blank then. It lights the destination the island's
+// drop handling finds under the pointer and reports its own frame in the panel window, which that handling hit-tests
 // with ShelfRailLayout, so what is drawn and what is hit agree.
 class ShelfRailView final : public QWidget {
     Q_OBJECT
@@ -23,12 +23,10 @@ public:
     ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* parent = nullptr);
 
     bool hasDestinations() const;
-    // The drawn rows in the rail's own coordinates: the card, then Downloads and Trash when shown.
-    QRectF cardRect() const;
+    // A drawn row in the rail's own coordinates, while the rows are shown.
     std::optional<QRectF> rowRect(ShelfRailDestination destination) const;
-    // The button over a row that the keyboard reaches (Downloads or Trash): it sends the chosen
-    // items there, or every item when none is chosen. Null for the Nearby card, which only a drop
-    // reaches.
+    // The button over a row that the keyboard reaches: it sends the chosen items there, or every
+    // item when none is chosen.
     QAbstractButton* key(ShelfRailDestination destination) const;
     // Publishes the frame now (it follows moves and resizes by itself).
     void publishFrame();
@@ -44,7 +42,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const;
+    void paintCard(QPainter& painter, const QRectF& rect, double lit) const;
     void describe();
     void syncLighting();
     void placeKeys();
@@ -52,8 +50,8 @@ private:
 
     ShelfModel& model_;
     IslandDropState& drop_;
-    // AirDrop, Downloads, Trash.
-    MotionAnimation lighting_[3];
+    // Downloads, Trash.
+    MotionAnimation lighting_[2];
     QAbstractButton* downloadsKey_ = nullptr;
     QAbstractButton* trashKey_ = nullptr;
 };

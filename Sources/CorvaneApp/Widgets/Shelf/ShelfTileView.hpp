@@ -55,7 +55,7 @@ public:
     void loadThumbnail();
     // The names shown on the two lines.
     QStringList nameLines() const;
-    // The context menu's look and entries: open, reveal, AirDrop, remove.
+    // The context menu's look and entries: open, reveal, remove.
     void fillMenu(QMenu& menu);
 
     static constexpr double boxHeight = 56;

@@ -91,7 +91,6 @@ TEST_F(GalleryPagesTest, TheShelfAreaListsItsStatesByNumber) {
         {"S10", "Couldn't save an image", panel, 640},
         {"S11", "No Downloads access (Open Settings)", panel, 640},
         {"S12", "Move to Downloads failed", panel, 640},
-        {"S13", "Nearby sharing failure (text dropped on Nearby)", panel, 640},
         {"S14", "\"Add selection\" with nothing selected in the file manager", panel, 640},
         {"S15", "Trash failed", panel, 640},
         {"S16", "Drop box: a file near the top", panel, 568},

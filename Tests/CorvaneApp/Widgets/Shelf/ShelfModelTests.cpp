@@ -251,15 +251,6 @@ TEST_F(ShelfModelTest, AWorkspaceThatIsAFileRefusesDropsWithAPlainSentence) {
     EXPECT_EQ(model->lastError()->rfind("The picture couldn't go on the Shelf. ", 0), 0u);
 }
 
-TEST_F(ShelfModelTest, AirDropIsNotAvailable) {
-    auto model = makeModel();
-    writeFile(outside / "invoice.pdf", "x");
-    EXPECT_FALSE(model->shareNearby(*filesDrop({outside / "invoice.pdf"})));
-    EXPECT_EQ(model->lastError(), "Sending to a nearby device isn't available for invoice.pdf.");
-    EXPECT_FALSE(model->shareNearby(*pictureDrop()));
-    EXPECT_EQ(model->lastError(), "Sending to a nearby device isn't available for Dropped image.png.");
-}
-
 TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
     auto model = makeModel();
     writeFile(outside / "photo.png", "x");

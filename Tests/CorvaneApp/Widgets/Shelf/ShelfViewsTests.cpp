@@ -566,7 +566,9 @@ TEST_F(ShelfViewsTest, KeysChooseRemoveAndSendTheTiles) {
     view->rail()->key(ShelfRailDestination::trash)->click();
     ASSERT_TRUE(test::waitUntil([&] { return model->items().empty() && model->departing().empty(); }));
     EXPECT_EQ(trashed, (std::vector<std::string>{"b.txt", "a.txt"}));
-    EXPECT_EQ(view->rail()->key(ShelfRailDestination::shareTile), nullptr);
+    // An empty shelf's rail has no rows, so its keys are out of the keyboard's way.
+    for (ShelfRailDestination d : kAllShelfRailDestinations)
+        EXPECT_FALSE(view->rail()->key(d)->isVisibleTo(view->rail())) << toString(d);
 }
 
 TEST_F(ShelfViewsTest, TheEmptyShelfInvitesAndTheFooterCounts) {
@@ -581,9 +583,9 @@ TEST_F(ShelfViewsTest, TheEmptyShelfInvitesAndTheFooterCounts) {
     EXPECT_DOUBLE_EQ(section.borderWidth(), 1);
     EXPECT_GE(section.contentRect().height(), ShelfSectionView::minimumContentHeight());
     const QImage empty = test::picture(&section, "shelf-empty");
-    // The rail shows the AirDrop card alone, filling the rail.
+    // An empty shelf has nothing to send anywhere: the rail shows no rows.
     EXPECT_FALSE(section.rail()->rowRect(ShelfRailDestination::trash));
-    EXPECT_EQ(section.rail()->cardRect().height(), section.rail()->height());
+    EXPECT_FALSE(section.rail()->rowRect(ShelfRailDestination::downloads));
 
     add("one.txt", "hello", 10);
     model->reload();
@@ -982,10 +984,14 @@ TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
         EXPECT_EQ(hit(QPointF(row->left(), row->bottom() - 0.01)), d);
         EXPECT_NE(hit(QPointF(row->left(), row->top() - 0.01)), d);
     }
-    const QRectF card = rail.cardRect();
-    EXPECT_EQ(hit(card.topLeft()), ShelfRailDestination::shareTile);
-    EXPECT_EQ(hit(QPointF(card.left(), card.bottom() - 0.01)), ShelfRailDestination::shareTile);
-    EXPECT_EQ(hit(card.bottomLeft()), std::nullopt);
+    // The two rows share the rail, the gap between them hits nothing.
+    const QRectF downloads = *rail.rowRect(ShelfRailDestination::downloads);
+    const QRectF trashRow = *rail.rowRect(ShelfRailDestination::trash);
+    EXPECT_EQ(downloads.top(), 0);
+    EXPECT_EQ(trashRow.bottom(), 300);
+    EXPECT_EQ(downloads.height(), trashRow.height());
+    EXPECT_EQ(hit(downloads.bottomLeft()), std::nullopt);
+    EXPECT_EQ(hit(QPointF(0, (downloads.bottom() + trashRow.top()) / 2)), std::nullopt);
 
     const QImage unlit = test::picture(&rail, "shelf-rail");
     ui.drop().setOverRailDestination(ShelfRailDestination::trash);
@@ -994,16 +1000,19 @@ TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
     const QRectF row = *rail.rowRect(ShelfRailDestination::trash);
     EXPECT_TRUE(test::near(test::at(trash, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
     EXPECT_FALSE(test::near(test::at(unlit, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
-    ui.drop().setOverRailDestination(ShelfRailDestination::shareTile);
-    ASSERT_TRUE(settled(rail.lighting(ShelfRailDestination::shareTile)));
-    test::picture(&rail, "shelf-rail-airdrop");
+    ui.drop().setOverRailDestination(ShelfRailDestination::downloads);
+    ASSERT_TRUE(settled(rail.lighting(ShelfRailDestination::downloads)));
+    const QImage lit = test::picture(&rail, "shelf-rail-downloads");
+    EXPECT_TRUE(test::near(test::at(lit, downloads.left() + 0.5, downloads.center().y()), Theme::needs(), 60));
+    EXPECT_FALSE(test::near(test::at(lit, row.left() + 0.5, row.center().y()), Theme::needs(), 60))
+        << "Trash goes dark as Downloads lights";
     // The rail reports its frame in its window.
     ASSERT_TRUE(ui.drop().railFrame());
     EXPECT_EQ(ui.drop().railFrame()->size(), QSizeF(104, 300));
 }
 
 // A screen reader finds the rail's destinations by name, each with what a drop there does and
-// where it is drawn; Downloads and Trash only while the shelf holds anything.
+// where it is drawn, while the shelf holds anything; an empty shelf's rail has none.
 TEST_F(ShelfViewsTest, TheRailsDestinationsAreReadByName) {
     start();
     QAccessible::setActive(true);
@@ -1023,15 +1032,17 @@ TEST_F(ShelfViewsTest, TheRailsDestinationsAreReadByName) {
         }
         return found;
     };
-    EXPECT_EQ(names(), std::vector<std::string>{"Nearby"});
+    EXPECT_EQ(names(), std::vector<std::string>{});
     add("a.txt", "a", 10);
     model->reload();
     ASSERT_TRUE(test::waitUntil([&] { return railView->hasDestinations(); }));
-    EXPECT_EQ(names(), (std::vector<std::string>{"Nearby", "Downloads", "Trash"}));
-    const QRect trash = rail->child(2)->rect();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Downloads", "Trash"}));
+    const QRect trash = rail->child(1)->rect();
     EXPECT_EQ(trash, QRect(railView->mapToGlobal(railView->rowRect(ShelfRailDestination::trash)->topLeft().toPoint()),
                            railView->rowRect(ShelfRailDestination::trash)->size().toSize()));
-    EXPECT_EQ(rail->childAt(trash.center().x(), trash.center().y()), rail->child(2));
+    EXPECT_EQ(rail->childAt(trash.center().x(), trash.center().y()), rail->child(1));
+    const QRect downloads = rail->child(0)->rect();
+    EXPECT_EQ(rail->childAt(downloads.center().x(), downloads.center().y()), rail->child(0));
     QAccessible::setActive(false);
 }
 
@@ -1183,8 +1194,7 @@ TEST_F(ShelfViewsTest, TheRailsHighlightFollowsThePointerWithItsQuickEase) {
     test::picture(railView, "shelf-rail-between-rows");
     ui.drop().setOverRailDestination(std::nullopt);
     ASSERT_TRUE(settled(railView->lighting(ShelfRailDestination::trash)));
-    for (auto d : {ShelfRailDestination::shareTile, ShelfRailDestination::downloads, ShelfRailDestination::trash})
-        EXPECT_EQ(railView->lighting(d).value(), 0);
+    for (ShelfRailDestination d : kAllShelfRailDestinations) EXPECT_EQ(railView->lighting(d).value(), 0);
 }
 
 TEST_F(ShelfViewsTest, ThePictureRowFadesInAndOutKeepingItsRoomUntilItIsGone) {
@@ -1296,7 +1306,6 @@ struct FakeShelf final : IslandShelf {
         acceptedURLs = data.urls().size();
         return takes;
     }
-    bool shareNearby(const QMimeData&) override { return false; }
     bool convert(const QMimeData&, const PictureTarget& target) override {
         converted.push_back(target);
         return takes;
