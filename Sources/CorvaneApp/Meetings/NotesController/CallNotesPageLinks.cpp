@@ -14,6 +14,7 @@
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "MeetingStore/RecordingImport.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -170,11 +171,19 @@ void CallNotesPageLinks::retryNotes() {
     const auto* ready = notes_.flow().phase().as<Phase::Ready>();
     if (!ready || notes_.readyOutcome() != CallNotesPanel::Ready::notWritten) return;
     const std::filesystem::path folder = folderIn(notes_.keeper_.store(), ready->folder);
-    const auto record = notes_.keeper_.store().loadRecord(folder);
-    if (!record) return;
-    notes_.log(eventLine(CallNotesEvent::summaryTryingAgain));
-    notes_.ending_.setReadyWaiting(l10n::tr("Writing the notes again\u2026"), true);
-    notes_.ending_.writeNotes(*record, folder, true);
+    // The record is read aside: a long call's is many megabytes. By the time it is read the island
+    // may have moved on to another call, whose card this must not take over.
+    QPointer<CallNotesController> self(&notes_);
+    BlockingWork::runAside(
+        notes_.services_.aside, [store = notes_.keeper_.store(), folder] { return store.loadRecord(folder); },
+        [self, folder, name = ready->folder](std::optional<MeetingRecord> record) {
+            if (!self || !record) return;
+            const auto* still = self->flow().phase().as<Phase::Ready>();
+            if (!still || still->folder != name || self->readyOutcome() != CallNotesPanel::Ready::notWritten) return;
+            self->log(eventLine(CallNotesEvent::summaryTryingAgain));
+            self->ending_.setReadyWaiting(l10n::tr("Writing the notes again\u2026"), true);
+            self->ending_.writeNotes(*record, folder, true);
+        });
 }
 
 void CallNotesPageLinks::stopWritingNotes() {
@@ -184,13 +193,17 @@ void CallNotesPageLinks::stopWritingNotes() {
 }
 
 void CallNotesPageLinks::writeNotesAgain(const std::filesystem::path& folder, std::function<void()> done) {
-    const auto record = notes_.keeper_.store().loadRecord(folder);
-    if (!record) {
-        if (done) done();
-        return;
-    }
-    notes_.log(eventLine(CallNotesEvent::summaryTryingAgainFromCallsPage));
-    notes_.ending_.writeNotes(*record, folder, false, std::move(done));
+    QPointer<CallNotesController> self(&notes_);
+    BlockingWork::runAside(
+        notes_.services_.aside, [store = notes_.keeper_.store(), folder] { return store.loadRecord(folder); },
+        [self, folder, done = std::move(done)](std::optional<MeetingRecord> record) mutable {
+            if (!self || !record) {
+                if (done) done();
+                return;
+            }
+            self->log(eventLine(CallNotesEvent::summaryTryingAgainFromCallsPage));
+            self->ending_.writeNotes(*record, folder, false, std::move(done));
+        });
 }
 
 void CallNotesPageLinks::saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder) {

@@ -464,6 +464,43 @@ TEST_F(NotesEndTest, StoppedNotesKeepTheTranscriptAndCanBeWrittenAgainFromTheCal
     EXPECT_NE(page->find("We agreed on the plan."), std::string::npos);
 }
 
+// Writing a call's notes again from the Calls page reads its record aside, as a long call's is many
+// megabytes: nothing is asked of the writer until that read is back on the main thread.
+TEST_F(NotesEndTest, TheCallsPagesTryAgainReadsTheCallAside) {
+    std::vector<BlockingWork::Work> heldReads;
+    bool holdReads = false;
+    aside = [&](BlockingWork::Work work) {
+        if (!holdReads) {
+            if (auto then = work()) then();
+            return;
+        }
+        heldReads.push_back(std::move(work));
+    };
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 30, "We agreed to send the draft on Friday.")});
+    const fs::path folder = *notes->folder();
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    pages[0](writtenWith(1));
+    settle(*notes);
+
+    holdReads = true;
+    bool written = false;
+    notes->pages().writeNotesAgain(folder, [&written] { written = true; });
+    ASSERT_EQ(heldReads.size(), 1u);
+    EXPECT_EQ(pages.size(), 1u) << "nothing is asked before the record is read";
+    EXPECT_FALSE(logged(CallNotesEvent::summaryTryingAgainFromCallsPage));
+
+    holdReads = false;
+    if (auto then = heldReads[0]()) then();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 2; }));
+    EXPECT_TRUE(logged(CallNotesEvent::summaryTryingAgainFromCallsPage));
+    EXPECT_NE(asked.back().segments.size(), 0u);
+    pages[1](writtenWith(2));
+    ASSERT_TRUE(waitUntil([&] { return written; }));
+}
+
 TEST_F(NotesEndTest, NamingTheCallJustEndedKeepsTheTitleTheNotesGaveIt) {
     auto notes = controller();
     recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 30, "We agreed to send the draft on Friday.", 1)});
