@@ -19,6 +19,8 @@
 #include "Support/LibriVox.hpp"
 #include "Support/PinkNoise.hpp"
 #include "Support/PiperSpeech.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/WavFile.hpp"
 
 namespace corvane::test {
 namespace {
@@ -58,30 +60,6 @@ const std::vector<std::string> kHeldOutLines = {
     "Please remember to lock the door when you leave the building.",
 };
 
-std::vector<float> readFloats(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "corvane-clips-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
-    }
-    const fs::path& path() const { return folder_; }
-
-private:
-    fs::path folder_;
-};
-
 // 16 kHz mono floats of a sound file sox reads (`rawInput` for the man's headerless clips).
 std::vector<float> soxRead(const fs::path& source, const fs::path& target, bool rawInput, std::string& why) {
     std::vector<std::string> args;
@@ -94,7 +72,7 @@ std::vector<float> soxRead(const fs::path& source, const fs::path& target, bool 
         why = "sox could not read " + source.string() + ": " + run.err;
         return {};
     }
-    return readFloats(target);
+    return readRawFloats(target);
 }
 
 // The line without its leading and trailing quiet, at one level.
@@ -119,7 +97,7 @@ std::vector<float> trimmed(std::vector<float> samples) {
 VoiceBank voiceBank(ClipHalf half) {
     VoiceBank bank;
     const std::vector<std::string>& lines = half == ClipHalf::tuning ? kTuningLines : kHeldOutLines;
-    TemporaryFolder folder;
+    const TemporaryFolder folder;
     int index = 0;
     for (const char* voice : {"kal", "slt", "rms", "awb"}) {
         for (const std::string& line : lines) {

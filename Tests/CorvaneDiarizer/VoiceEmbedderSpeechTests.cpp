@@ -24,7 +24,9 @@
 #include "Support/LibriVox.hpp"
 #include "Support/PinkNoise.hpp"
 #include "Support/PiperSpeech.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "Support/VoiceEncoderFile.hpp"
+#include "Support/WavFile.hpp"
 
 namespace corvane {
 namespace {
@@ -59,36 +61,12 @@ struct Turn {
     int voice = 0;
 };
 
-std::vector<float> readFloats(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-class SpeechFolder {
-public:
-    SpeechFolder() {
-        std::string pattern = (fs::temp_directory_path() / "corvane-voices-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~SpeechFolder() {
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
-    }
-    const fs::path& path() const { return folder_; }
-
-private:
-    fs::path folder_;
-};
-
 // 16 kHz mono 32-bit samples of any sound file sox reads.
 std::vector<float> resampled(const fs::path& source, const fs::path& target) {
     const auto run = test::ChildProcess::run("sox", {source.string(), "-r", "16000", "-c", "1", "-e", "floating-point",
                                                      "-b", "32", "-t", "raw", target.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    return readFloats(target);
+    return test::readRawFloats(target);
 }
 
 std::vector<float> spoken(const fs::path& folder, const std::string& voice, const std::string& text, int index) {
@@ -257,7 +235,7 @@ protected:
         }
         return turns;
     }
-    SpeechFolder folder_;
+    test::TemporaryFolder folder_;
 };
 
 TEST_F(VoiceEmbedderSpeech, TwoSyntheticVoicesAreToldApart) {
@@ -358,7 +336,7 @@ TEST_F(VoiceEmbedderSpeech, TwoRealVoicesTakingTurnsAndOneReadingAlone) {
             "sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c", "1", clip.string(), "-e",
                     "floating-point", "-b", "32", "-t", "raw", f32.string()});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        man.push_back(readFloats(f32));
+        man.push_back(test::readRawFloats(f32));
     }
     std::vector<Turn> both, alone;
     for (int round = 0; round < 2; ++round)
@@ -489,7 +467,7 @@ protected:
                     "sox", {"-t", "raw", "-r", "16000", "-e", "signed", "-b", "16", "-c", "1", clip.string(), "-e",
                             "floating-point", "-b", "32", "-t", "raw", f32.string()});
                 EXPECT_EQ(run.exitStatus, 0) << run.err;
-                samples[turns[i]] = readFloats(f32);
+                samples[turns[i]] = test::readRawFloats(f32);
             }
         } else {
             for (size_t t : turns)

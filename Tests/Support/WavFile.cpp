@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace corvane::test {
 namespace {
@@ -63,6 +64,14 @@ std::optional<WavFile> readWavFile(const std::filesystem::path& path) {
 std::vector<float> readWavAsFloats(const std::filesystem::path& path) {
     const auto wav = readWavFile(path);
     return wav ? wav->integersAsFloats() : std::vector<float>{};
+}
+
+std::vector<float> readRawFloats(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 }  // namespace corvane::test

@@ -32,4 +32,8 @@ std::optional<WavFile> readWavFile(const std::filesystem::path& path);
 // The samples of a 16-bit WAV file, as floats; empty when the file holds none.
 std::vector<float> readWavAsFloats(const std::filesystem::path& path);
 
+// The samples of a headerless file of 32-bit floats in this machine's order (sox's `-t raw -e
+// floating-point -b 32`); empty when it can't be read.
+std::vector<float> readRawFloats(const std::filesystem::path& path);
+
 }  // namespace corvane::test

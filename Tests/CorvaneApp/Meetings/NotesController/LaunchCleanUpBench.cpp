@@ -22,55 +22,15 @@
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "MeetingStore/MeetingStore.hpp"
 #include "Platform/TextLanguage/Cld2TextLanguage.hpp"
+#include "Support/MainThreadStall.hpp"
 
 using namespace corvane;
 
 namespace {
 
-constexpr double goalMs = 100;
-constexpr int tickMs = 5;
-
-// The longest wait of the main thread beyond the probe's own interval since the last reset.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(tickMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double gap = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-            clock_.restart();
-            longest_ = std::max(longest_, gap - tickMs);
-        });
-        clock_.start();
-        timer_.start();
-    }
-    double take() {
-        const double longest = longest_;
-        longest_ = 0;
-        return longest;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double longest_ = 0;
-};
-
-// Runs the event loop until `done` holds (checked every 10 ms), then for `settle` ms more.
-bool runUntil(const std::function<bool()>& done, int settle, int deadline = 600000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > deadline) return false;
-        QElapsedTimer slice;
-        slice.start();
-        while (slice.elapsed() < 10) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < settle) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return true;
-}
+constexpr double goalMs = corvane::test::stallGoalMs;
+using corvane::test::runUntil;
+using corvane::test::StallProbe;
 
 }  // namespace
 
