@@ -136,12 +136,12 @@ VoiceBank voiceBank(ClipHalf half) {
 }
 
 VoiceClip conversation(const VoiceBank& bank, const std::vector<std::string>& voices, double seconds, uint32_t seed,
-                       std::optional<double> noiseBelow) {
+                       std::optional<double> noiseBelow, Gaps gaps) {
     VoiceClip clip;
     clip.voices = static_cast<int>(voices.size());
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> turnLength(2.0, 8.0);
-    std::uniform_real_distribution<double> gapLength(0.3, 0.8);
+    std::uniform_real_distribution<double> gapLength(gaps.shortest, gaps.longest);
     std::uniform_real_distribution<double> level(0.7, 1.4);
     std::vector<int> spoken;  // per 10 ms, before noise: the voice where its frame is not quiet
     int previous = -1;
@@ -212,8 +212,8 @@ std::vector<VoiceClip> clipSet(const VoiceBank& bank, ClipHalf half) {
     const uint32_t seeds = half == ClipHalf::tuning ? 100 : 200;
     std::vector<VoiceClip> clips;
     const auto add = [&](std::string kind, std::vector<std::string> voices, double seconds, uint32_t seed,
-                         std::optional<double> noise = std::nullopt) {
-        VoiceClip clip = conversation(bank, voices, seconds, seeds + seed, noise);
+                         std::optional<double> noise = std::nullopt, Gaps gaps = {}) {
+        VoiceClip clip = conversation(bank, voices, seconds, seeds + seed, noise, gaps);
         clip.kind = std::move(kind);
         for (const auto& v : voices) clip.name += (clip.name.empty() ? "" : "+") + v;
         clips.push_back(std::move(clip));
@@ -233,6 +233,9 @@ std::vector<VoiceClip> clipSet(const VoiceBank& bank, ClipHalf half) {
         add("10 minutes", {"reader", "man"}, 600, 31);
     }
     for (const char* voice : {"reader", "slt", "john", "cori"}) add("one voice", {voice}, 45, 40);
+    // One voice answering the other at once: no pause cuts the turns, only a change of voice does.
+    for (size_t i = 0; i < pairs.size(); ++i)
+        add("no pause", pairs[i], 60, static_cast<uint32_t>(50 + i), std::nullopt, Gaps{0, 0});
     return clips;
 }
 

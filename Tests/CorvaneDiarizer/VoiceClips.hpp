@@ -42,9 +42,14 @@ struct VoiceClip {
 };
 
 // A conversation of the named voices taking turns in random order (by `seed`) for `seconds`,
-// with pink noise `noiseBelow` dB under the speech's mean power when given.
+// with pink noise `noiseBelow` dB under the speech's mean power when given, and gaps between
+// turns of `gaps` seconds at random (none at all for one voice speaking after another at once).
+struct Gaps {
+    double shortest = 0.3;
+    double longest = 0.8;
+};
 VoiceClip conversation(const VoiceBank& bank, const std::vector<std::string>& voices, double seconds, uint32_t seed,
-                       std::optional<double> noiseBelow = std::nullopt);
+                       std::optional<double> noiseBelow = std::nullopt, Gaps gaps = {});
 
 // The classes of clips of one half, in the order of the table.
 std::vector<VoiceClip> clipSet(const VoiceBank& bank, ClipHalf half);
