@@ -497,10 +497,14 @@ std::vector<DiarizerSegment> PlainVoices::segments() {
     std::vector<const Piece*> inTime;
     for (const Piece& piece : pieces()) inTime.push_back(&piece);
     std::stable_sort(inTime.begin(), inTime.end(), [](const Piece* a, const Piece* b) { return a->first < b->first; });
+    // A blip too short to take part in the linkage (a click as the call connects) is no voice's
+    // first word: the listener drops its span, and whichever voice it joined would be Person 1.
     std::vector<int64_t> heardFirst;
-    for (const Piece* piece : inTime)
-        if (std::find(heardFirst.begin(), heardFirst.end(), piece->person) == heardFirst.end())
-            heardFirst.push_back(piece->person);
+    for (bool longOnly : {true, false})
+        for (const Piece* piece : inTime)
+            if ((!longOnly || piece->voiced >= linkVoiced) &&
+                std::find(heardFirst.begin(), heardFirst.end(), piece->person) == heardFirst.end())
+                heardFirst.push_back(piece->person);
     std::vector<int64_t> numbers = heardFirst;
     std::sort(numbers.begin(), numbers.end());
     std::map<int64_t, int64_t> shown;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -114,6 +115,20 @@ TEST(PlainVoicesTest, PersonNumbersCarryOverAsTheStreamGrows) {
     ASSERT_EQ(later.people(), 2);
     ASSERT_FALSE(heard.empty());
     for (const auto& s : heard) EXPECT_GE(s.speakerIndex, heard.front().speakerIndex);
+    // A click before the first voice, too short to be told apart, does not decide who is first.
+    PlainVoices clicked;
+    std::vector<float> click(16000 / 2, 0.0f);
+    for (size_t i = 0; i < 320; ++i) click[i] = b[i + 4000];
+    clicked.append(click);
+    for (int turn = 0; turn < 16; ++turn) clicked.append(turn % 2 == 0 ? a : b);
+    clicked.finish();
+    const auto withClick = clicked.segments();
+    ASSERT_EQ(clicked.people(), 2);
+    ASSERT_GE(withClick.size(), 2u);
+    const auto firstLong = std::find_if(withClick.begin(), withClick.end(),
+                                        [](const auto& s) { return s.endSeconds - s.startSeconds > 1; });
+    ASSERT_NE(firstLong, withClick.end());
+    for (const auto& s : withClick) EXPECT_GE(s.speakerIndex, firstLong->speakerIndex);
 }
 
 // Conversations the tuning never heard: the second half of the lines, the real speakers' other
