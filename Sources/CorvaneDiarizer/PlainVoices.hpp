@@ -27,7 +27,7 @@ namespace corvane {
 // each group's loud frames (well above the noise) as one Gaussian with a spread per cepstrum, and
 // the likelihood ratio of one Gaussian for both groups against one each. Two groups stay two people
 // only when that ratio beats a Bayesian information penalty (for the amount of speech they hold) and
-// is, per frame, larger than a voice differs from itself (the same reader recorded on two days, one
+// is, per frame, larger than a voice differs from itself (the same reader in two recordings, one
 // voice's pieces about different things); otherwise they are joined, the nearest pair first.
 //
 // The number of people follows from those two measures alone, and it is redone as the stream grows;
@@ -74,7 +74,9 @@ public:
         // fall together.
         double linkDistance = 0.9;
         // Two groups are two people when their likelihood ratio is above this many times the
-        // information penalty of a Gaussian with a spread per cepstrum, …
+        // information penalty of a Gaussian with a spread per cepstrum (5 scored a little higher on
+        // the tuning clips, in noise; the larger one, which joins more readily, keeps one voice
+        // whole with more room), …
         double penaltyWeight = 8;
         // … and above this much per loud frame they hold. On the tuning clips one voice's groups lay
         // up to 0.51 apart and two voices' (in noise too) at least 0.78; over a browser call's coded
