@@ -19,6 +19,9 @@ constexpr int64_t kLongestStretch = 2000;
 // The least spread a value is divided by in the normalisations: a steady sound's pieces are all but
 // equal, and divided by their rounding they would be told apart.
 constexpr double kLeastSpread = 0.05;
+// The least variance a cepstrum's Gaussian is given: a group of steady frames would otherwise be
+// infinitely unlike any other.
+constexpr double kLeastVariance = 1e-3;
 
 LogMelSettings featureSettings() {
     LogMelSettings settings;
@@ -103,9 +106,12 @@ void PlainVoices::decideVoicing() {
     const float noise = quantile(recent, 0.1);
     const float loud = quantile(recent, 0.97);
     const float threshold = std::max(static_cast<float>(noise + noiseMargin), static_cast<float>(loud - speechRange));
+    const float loudThreshold =
+        std::max(static_cast<float>(noise + loudMargin), static_cast<float>(loud - speechRange));
     for (int64_t t = decided_; t < last; ++t) {
         Frame& now = frames_[static_cast<size_t>(t - base_)];
         now.voiced = now.energy > threshold;
+        now.loud = now.energy > loudThreshold;
         if (now.voiced) {
             if (stretchFirst_ < 0) stretchFirst_ = t;
             lastVoiced_ = t;
@@ -142,6 +148,18 @@ void PlainVoices::addSums(std::vector<double>& sums, int64_t& voiced, int64_t fi
         const Frame& f = frame(t);
         if (!f.voiced) continue;
         ++voiced;
+        for (int i = 0; i < cepstra; ++i) {
+            sums[static_cast<size_t>(i)] += f.values[i];
+            sums[static_cast<size_t>(cepstra + i)] += static_cast<double>(f.values[i]) * f.values[i];
+        }
+    }
+}
+
+void PlainVoices::addLoudSums(std::vector<double>& sums, int64_t& loud, int64_t first, int64_t end) const {
+    for (int64_t t = first; t < end; ++t) {
+        const Frame& f = frame(t);
+        if (!f.voiced || !f.loud) continue;
+        ++loud;
         for (int i = 0; i < cepstra; ++i) {
             sums[static_cast<size_t>(i)] += f.values[i];
             sums[static_cast<size_t>(cepstra + i)] += static_cast<double>(f.values[i]) * f.values[i];
@@ -222,10 +240,33 @@ void PlainVoices::closeStretch(int64_t first, int64_t end) {
         piece.end = to;
         piece.sums.assign(pooledDims, 0.0);
         addSums(piece.sums, piece.voiced, from, to);
+        piece.loudSums.assign(pooledDims, 0.0);
+        addLoudSums(piece.loudSums, piece.loud, from, to);
         if (piece.voiced > 0) pieces_.push_back(std::move(piece));
         from = to;
     }
     dirty_ = true;
+}
+
+double PlainVoices::likelihoodRatio(const std::vector<double>& sumsA, int64_t countA, const std::vector<double>& sumsB,
+                                    int64_t countB) {
+    if (countA <= 0 || countB <= 0) return 0;
+    const size_t dims = std::min(sumsA.size(), sumsB.size()) / 2;
+    // n/2 · Σ log variance of the frames' Gaussian: a set's part of its log-likelihood, constants left out.
+    const auto spreadTerm = [dims](const double* sums, const double* squares, double n) {
+        double total = 0;
+        for (size_t i = 0; i < dims; ++i) {
+            const double mean = sums[i] / n;
+            total += std::log(std::max(squares[i] / n - mean * mean, kLeastVariance));
+        }
+        return n / 2 * total;
+    };
+    std::vector<double> both(2 * dims);
+    for (size_t i = 0; i < 2 * dims; ++i) both[i] = sumsA[i] + sumsB[i];
+    const auto a = static_cast<double>(countA);
+    const auto b = static_cast<double>(countB);
+    return spreadTerm(both.data(), both.data() + dims, a + b) - spreadTerm(sumsA.data(), sumsA.data() + dims, a) -
+           spreadTerm(sumsB.data(), sumsB.data() + dims, b);
 }
 
 double PlainVoices::cosineDistance(const std::vector<double>& a, const std::vector<double>& b) {
@@ -366,6 +407,8 @@ void PlainVoices::cluster() {
                 best = c;
         labels[i] = best;
     }
+    labels = joinedGroups(labels, clusters);
+    const int64_t people = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1;
     // Person numbers carry over from the last clustering by the voiced frames each cluster shares
     // with each earlier person, the largest shares first.
     std::map<std::pair<int64_t, int64_t>, int64_t> shared;  // (cluster, person) → frames
@@ -381,10 +424,61 @@ void PlainVoices::cluster() {
         personOf[key.first] = key.second;
         taken.insert(key.second);
     }
-    for (int64_t c = 0; c < clusters; ++c)
+    for (int64_t c = 0; c < people; ++c)
         if (!personOf.count(c)) personOf[c] = nextPerson_++;
     for (size_t i = 0; i < pieces_.size(); ++i) pieces_[i].person = personOf[labels[i]];
-    people_ = clusters;
+    people_ = people;
+}
+
+std::vector<int64_t> PlainVoices::joinedGroups(const std::vector<int64_t>& labels, int64_t groups) const {
+    const auto n = static_cast<size_t>(groups);
+    std::vector<std::vector<double>> sums(n, std::vector<double>(pooledDims, 0.0));
+    std::vector<int64_t> counts(n, 0);
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const auto g = static_cast<size_t>(labels[i]);
+        for (size_t k = 0; k < pooledDims; ++k) sums[g][k] += pieces_[i].loudSums[k];
+        counts[g] += pieces_[i].loud;
+    }
+    // Below zero, two groups are one voice: their ratio is within the penalty or small per frame.
+    // The penalty's part is taken per frame too, so that the pair most plainly one voice joins first.
+    const auto cost = [&](size_t a, size_t b) {
+        if (counts[a] <= 0 || counts[b] <= 0) return -std::numeric_limits<double>::infinity();
+        const auto frames = static_cast<double>(counts[a] + counts[b]);
+        const double ratio = likelihoodRatio(sums[a], counts[a], sums[b], counts[b]);
+        const double penalty = settings_.penaltyWeight * cepstra * std::log(frames);
+        return std::min((ratio - penalty) / frames, ratio / frames - settings_.leastDifference);
+    };
+    std::vector<double> costs(n * n, std::numeric_limits<double>::infinity());
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b) costs[a * n + b] = cost(a, b);
+    std::vector<size_t> joinedTo(n);
+    std::iota(joinedTo.begin(), joinedTo.end(), 0);
+    std::vector<bool> active(n, true);
+    for (;;) {
+        size_t bestA = n;
+        size_t bestB = n;
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = a + 1; b < n; ++b)
+                if (active[a] && active[b] && (bestA == n || costs[a * n + b] < costs[bestA * n + bestB])) {
+                    bestA = a;
+                    bestB = b;
+                }
+        if (bestA == n || costs[bestA * n + bestB] > 0) break;
+        for (size_t k = 0; k < pooledDims; ++k) sums[bestA][k] += sums[bestB][k];
+        counts[bestA] += counts[bestB];
+        active[bestB] = false;
+        joinedTo[bestB] = bestA;
+        for (size_t k = 0; k < n; ++k)
+            if (active[k] && k != bestA) costs[std::min(k, bestA) * n + std::max(k, bestA)] = cost(bestA, k);
+    }
+    std::map<size_t, int64_t> numbered;
+    std::vector<int64_t> out(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        size_t root = static_cast<size_t>(labels[i]);
+        while (joinedTo[root] != root) root = joinedTo[root];
+        out[i] = numbered.emplace(root, static_cast<int64_t>(numbered.size())).first->second;
+    }
+    return out;
 }
 
 const std::vector<PlainVoices::Piece>& PlainVoices::pieces() {
@@ -403,10 +497,14 @@ std::vector<DiarizerSegment> PlainVoices::segments() {
     std::vector<const Piece*> inTime;
     for (const Piece& piece : pieces()) inTime.push_back(&piece);
     std::stable_sort(inTime.begin(), inTime.end(), [](const Piece* a, const Piece* b) { return a->first < b->first; });
+    // A blip too short to take part in the linkage (a click as the call connects) is no voice's
+    // first word: the listener drops its span, and whichever voice it joined would be Person 1.
     std::vector<int64_t> heardFirst;
-    for (const Piece* piece : inTime)
-        if (std::find(heardFirst.begin(), heardFirst.end(), piece->person) == heardFirst.end())
-            heardFirst.push_back(piece->person);
+    for (bool longOnly : {true, false})
+        for (const Piece* piece : inTime)
+            if ((!longOnly || piece->voiced >= linkVoiced) &&
+                std::find(heardFirst.begin(), heardFirst.end(), piece->person) == heardFirst.end())
+                heardFirst.push_back(piece->person);
     std::vector<int64_t> numbers = heardFirst;
     std::sort(numbers.begin(), numbers.end());
     std::map<int64_t, int64_t> shown;

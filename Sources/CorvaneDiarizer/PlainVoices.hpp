@@ -14,12 +14,24 @@ namespace corvane {
 
 // Tells the voices of one 16 kHz mono stream apart with a plain feature that needs no model file:
 // the stream is cut into stretches of speech at its pauses and, inside a stretch, where the voice
-// changes; each piece is described by the mean and spread of its 20 MFCCs; and the pieces are
-// clustered by average linkage on their cosine distance, after each value has had the mean of
-// every piece heard so far taken off and been divided by its spread. The clustering is cut
-// at one distance, so the number of people follows from how far apart the voices lie, and it is
-// redone as the stream grows; person numbers are carried from one clustering to the next by the
-// speech they share.
+// changes, and the pieces are grouped in two steps.
+//
+// First, each piece is described by the mean and spread of its 20 MFCCs, every value has the mean
+// of the pieces heard so far taken off and is divided by their spread, and the pieces are clustered
+// by average linkage on their cosine distance, cut low enough that every group holds one voice. This
+// measure is relative to the stream: it tells three voices apart as well as two, but on its own it
+// would split one voice alone, whose pieces, normalised among themselves, differ only by what was
+// said.
+//
+// Then those groups are joined while they are plausibly one voice, by a measure that is not relative:
+// each group's loud frames (well above the noise) as one Gaussian with a spread per cepstrum, and
+// the likelihood ratio of one Gaussian for both groups against one each. Two groups stay two people
+// only when that ratio beats a Bayesian information penalty (for the amount of speech they hold) and
+// is, per frame, larger than a voice differs from itself (the same reader in two recordings, one
+// voice's pieces about different things); otherwise they are joined, the nearest pair first.
+//
+// The number of people follows from those two measures alone, and it is redone as the stream grows;
+// person numbers are carried from one clustering to the next by the speech they share.
 class PlainVoices {
 public:
     static constexpr int sampleRate = 16000;
@@ -35,6 +47,9 @@ public:
     // noise (its quietest frames) or more than `speechRange` below its loud ones holds no voice.
     static constexpr double noiseMargin = 1.2;
     static constexpr double speechRange = 7.0;
+    // A loud frame, which the groups' Gaussians are made of, lies `loudMargin` above the noise: in
+    // noise the quieter voiced frames are half noise, and they drew two voices' Gaussians together.
+    static constexpr double loudMargin = 2.0;
     // A pause of this many frames ends a stretch of speech (turns in a conversation are often no
     // more than 0.3 s apart); shorter ones lie inside one.
     static constexpr int64_t pauseFrames = 22;
@@ -51,11 +66,22 @@ public:
     // Voices are told apart once this many pieces take part in the linkage.
     static constexpr size_t fewestToTell = 6;
 
+    // Settings tuned on conversations of two and three voices, in noise and alone, that the scored
+    // ones never heard (Tests/README.md, `scripts/bench-diarizer build tune`).
     struct Settings {
-        // Where the linkage stops: two groups of pieces this far apart (cosine distance) are two
-        // people. Tuned on conversations of two and three voices, in noise and alone (Tests/README.md):
-        // below 1.25 one voice alone began to split, above it two voices began to merge.
-        double linkDistance = 1.25;
+        // Where the linkage stops: pieces this far apart (cosine distance) are kept in two groups for
+        // the second step to judge. Above 0.9 the two voices of three with the least speech began to
+        // fall together.
+        double linkDistance = 0.9;
+        // Two groups are two people when their likelihood ratio is above this many times the
+        // information penalty of a Gaussian with a spread per cepstrum (5 scored a little higher on
+        // the tuning clips, in noise; the larger one, which joins more readily, keeps one voice
+        // whole with more room), …
+        double penaltyWeight = 8;
+        // … and above this much per loud frame they hold. On the tuning clips one voice's groups lay
+        // up to 0.51 apart and two voices' (in noise too) at least 0.78; over a browser call's coded
+        // sound one voice's turns lay up to about 0.63 apart and its two voices about 0.83.
+        double leastDifference = 0.7;
         // A change inside a stretch where the distance of the windows either side peaks above this.
         double changeDistance = 0.8;
     };
@@ -66,6 +92,8 @@ public:
         int64_t end = 0;
         int64_t voiced = 0;
         std::vector<double> sums;  // the cepstra's sums then their sums of squares
+        int64_t loud = 0;
+        std::vector<double> loudSums;  // the same over the loud frames
         int64_t person = -1;
     };
 
@@ -88,6 +116,10 @@ public:
     // Average-linkage clusters of `features` (one row each) on the cosine distance, cut at
     // `distance`: a label per row, the labels 0… in order of first row.
     static std::vector<int64_t> averageLinkage(const std::vector<std::vector<double>>& features, double distance);
+    // The log-likelihood ratio of one Gaussian (a spread per value) for two sets of frames against
+    // one each, from each set's count, sums and sums of squares (as in Piece::sums).
+    static double likelihoodRatio(const std::vector<double>& sumsA, int64_t countA, const std::vector<double>& sumsB,
+                                  int64_t countB);
     // Each row with the rows' mean taken off and divided by the rows' spread, value by value.
     static std::vector<std::vector<double>> normalised(const std::vector<std::vector<double>>& rows);
     // The mean and spread `normalised` uses for these rows; a spread is never below a twentieth.
@@ -99,13 +131,16 @@ private:
         float values[cepstra];
         float energy;
         bool voiced;
+        bool loud;
     };
     void computeFrames();
     void decideVoicing();
     void closeStretch(int64_t first, int64_t end);
     const Frame& frame(int64_t index) const { return frames_[static_cast<size_t>(index - base_)]; }
     void addSums(std::vector<double>& sums, int64_t& voiced, int64_t first, int64_t end) const;
+    void addLoudSums(std::vector<double>& sums, int64_t& loud, int64_t first, int64_t end) const;
     void cluster();
+    std::vector<int64_t> joinedGroups(const std::vector<int64_t>& labels, int64_t groups) const;
 
     Settings settings_;
     LogMelFrontEnd frontEnd_;

@@ -93,24 +93,27 @@ int tune() {
     const auto clips = corvane::test::clipSet(bank, ClipHalf::tuning);
     double bestMerit = -1e9;
     PlainVoices::Settings best;
-    for (double link : {1.0, 1.1, 1.2, 1.25, 1.3, 1.35, 1.4})
-        for (double change : {0.8, 1.0, 1.2}) {
-            PlainVoices::Settings settings;
-            settings.linkDistance = link;
-            settings.changeDistance = change;
-            const auto kinds = scoreKinds(clips, settings, false);
-            const double m = merit(kinds);
-            std::printf("link %.2f change %.2f:", link, change);
-            for (const auto& [name, kind] : kinds)
-                std::printf("  %s %.1f %% (%d/%d)", name.c_str(), 100 * kind.accuracy / kind.clips, kind.rightCount,
-                            kind.clips);
-            std::printf("  merit %.3f\n", m);
-            if (m > bestMerit) {
-                bestMerit = m;
-                best = settings;
+    for (double link : {0.8, 0.9, 1.0})
+        for (double penalty : {5.0, 8.0, 11.0})
+            for (double least : {0.5, 0.6, 0.7}) {
+                PlainVoices::Settings settings;
+                settings.linkDistance = link;
+                settings.penaltyWeight = penalty;
+                settings.leastDifference = least;
+                const auto kinds = scoreKinds(clips, settings, false);
+                const double m = merit(kinds);
+                std::printf("link %.2f penalty %.0f least %.2f:", link, penalty, least);
+                for (const auto& [name, kind] : kinds)
+                    std::printf("  %s %.1f %% (%d/%d)", name.c_str(), 100 * kind.accuracy / kind.clips, kind.rightCount,
+                                kind.clips);
+                std::printf("  merit %.3f\n", m);
+                if (m > bestMerit) {
+                    bestMerit = m;
+                    best = settings;
+                }
             }
-        }
-    std::printf("best: link %.2f change %.2f\n", best.linkDistance, best.changeDistance);
+    std::printf("best: link %.2f penalty %.0f least %.2f\n", best.linkDistance, best.penaltyWeight,
+                best.leastDifference);
     return 0;
 }
 

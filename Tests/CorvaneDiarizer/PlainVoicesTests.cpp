@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -28,6 +29,35 @@ TEST(PlainVoicesTest, AverageLinkageCutsAtItsDistance) {
         {"between", {{1, 0}, {1, 0.05}, {0.6, 0.8}, {0, 1}}, 0.4, {0, 0, 1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(PlainVoices::averageLinkage(c.rows, c.distance), c.labels) << c.name;
+}
+
+TEST(PlainVoicesTest, LikelihoodRatioGrowsWithHowUnlikeAndHowMuch) {
+    // Frames of one value each, as a count with sums and sums of squares.
+    const auto frames = [](std::vector<double> values) {
+        std::vector<double> sums(2, 0.0);
+        for (double v : values) {
+            sums[0] += v;
+            sums[1] += v * v;
+        }
+        return std::make_pair(sums, static_cast<int64_t>(values.size()));
+    };
+    const auto ratio = [](const auto& a, const auto& b) {
+        return PlainVoices::likelihoodRatio(a.first, a.second, b.first, b.second);
+    };
+    const auto a = frames({-1, 1, -1, 1});
+    const auto same = frames({1, -1, 1, -1});
+    const auto apart = frames({1, 3, 1, 3});
+    const auto farther = frames({3, 5, 3, 5});
+    const auto apartTwice = frames({1, 3, 1, 3, 1, 3, 1, 3});
+    const auto aTwice = frames({-1, 1, -1, 1, -1, 1, -1, 1});
+    EXPECT_NEAR(ratio(a, same), 0, 1e-12);
+    EXPECT_GT(ratio(a, apart), 0.1);
+    EXPECT_NEAR(ratio(a, apart), ratio(apart, a), 1e-12);
+    EXPECT_GT(ratio(a, farther), ratio(a, apart));
+    // Twice the frames on both sides, twice the evidence.
+    EXPECT_NEAR(ratio(aTwice, apartTwice), 2 * ratio(a, apart), 1e-9);
+    // Nothing heard on one side tells nothing.
+    EXPECT_EQ(ratio(a, frames({})), 0);
 }
 
 TEST(PlainVoicesTest, SilenceAndSteadyToneHoldNoSecondPerson) {
@@ -85,6 +115,20 @@ TEST(PlainVoicesTest, PersonNumbersCarryOverAsTheStreamGrows) {
     ASSERT_EQ(later.people(), 2);
     ASSERT_FALSE(heard.empty());
     for (const auto& s : heard) EXPECT_GE(s.speakerIndex, heard.front().speakerIndex);
+    // A click before the first voice, too short to be told apart, does not decide who is first.
+    PlainVoices clicked;
+    std::vector<float> click(16000 / 2, 0.0f);
+    for (size_t i = 0; i < 320; ++i) click[i] = b[i + 4000];
+    clicked.append(click);
+    for (int turn = 0; turn < 16; ++turn) clicked.append(turn % 2 == 0 ? a : b);
+    clicked.finish();
+    const auto withClick = clicked.segments();
+    ASSERT_EQ(clicked.people(), 2);
+    ASSERT_GE(withClick.size(), 2u);
+    const auto firstLong = std::find_if(withClick.begin(), withClick.end(),
+                                        [](const auto& s) { return s.endSeconds - s.startSeconds > 1; });
+    ASSERT_NE(firstLong, withClick.end());
+    for (const auto& s : withClick) EXPECT_GE(s.speakerIndex, firstLong->speakerIndex);
 }
 
 // Conversations the tuning never heard: the second half of the lines, the real speakers' other
@@ -128,10 +172,24 @@ TEST_F(PlainVoicesHeldOutTest, ConversationsAreToldApartAndNoSegmentRunsAcrossAC
 
 TEST_F(PlainVoicesHeldOutTest, OneVoiceIsNeverTwoPeople) {
     ASSERT_TRUE(bank().why.empty()) << bank().why;
-    for (const char* voice : {"slt", "john", "cori", "awb", "kal"}) {
+    for (const char* voice : {"slt", "john", "cori", "awb", "kal", "reader", "man"}) {
         const test::VoiceClip clip = test::conversation(bank(), {voice}, 45, 310);
         const test::ClipScore scored = test::hearPlain(clip, PlainVoices::Settings{});
         EXPECT_EQ(scored.people, 1) << voice;
+    }
+}
+
+TEST_F(PlainVoicesHeldOutTest, ThreeVoicesAreThreePeople) {
+    ASSERT_TRUE(bank().why.empty()) << bank().why;
+    const std::vector<std::vector<std::string>> cases = {
+        {"kal", "slt", "rms"}, {"cori", "john", "ljspeech"}, {"awb", "ljspeech", "john"}, {"reader", "man", "slt"}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& voices = cases[i];
+        const test::VoiceClip clip = test::conversation(bank(), voices, 90, static_cast<uint32_t>(320 + i));
+        const test::ClipScore scored = test::hearPlain(clip, PlainVoices::Settings{});
+        const std::string name = voices[0] + "+" + voices[1] + "+" + voices[2];
+        EXPECT_EQ(scored.people, 3) << name;
+        EXPECT_GE(scored.accuracy, 0.9) << name;
     }
 }
 

@@ -463,7 +463,7 @@ void DictationPane::buildEncoderRow(QVBoxLayout* rows) {
     const std::string title = l10n::tr("Voice model folder");
     std::string line = l10n::tr(
         "Optional: a folder you choose with voice-encoder.safetensors, the weights of a trained GE2E speaker "
-        "encoder (the kind Resemblyzer trains) in safetensors form; surer with three or more voices");
+        "encoder (the kind Resemblyzer trains) in safetensors form");
     if (chosen) {
         std::error_code error;
         const bool there = std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);

@@ -240,7 +240,8 @@ std::string callVoicesLine() {
 std::string callVoicesFeatureLine(bool encoderInUse) {
     if (encoderInUse) return tr("Tells voices apart with the trained speaker encoder of the folder below");
     return tr(
-        "Tells voices apart by how each one sounds (the level and spread of 20 MFCCs over each stretch of speech); "
+        "Tells voices apart by how each one sounds (20 MFCCs over each stretch of speech: their level and spread, then "
+        "how likely two stretches are one voice); "
         "no model file is needed");
 }
 
