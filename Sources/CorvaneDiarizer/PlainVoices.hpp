@@ -45,6 +45,11 @@ public:
     static constexpr int64_t changeVoiced = 50;
     // Two changes lie at least this far apart.
     static constexpr int64_t changeSpacing = 100;
+    // A change found on the step is placed anew on the frame within `placeReach` of it that best
+    // parts the frames within `placeWindow` of it in two, with `placeVoiced` voiced frames a side.
+    static constexpr int64_t placeWindow = 200;
+    static constexpr int64_t placeReach = 90;
+    static constexpr int64_t placeVoiced = 30;
     // Pieces with fewer voiced frames than this take no part in the linkage: their feature is too
     // rough. They join the voice nearest to them.
     static constexpr int64_t linkVoiced = 60;
@@ -103,6 +108,7 @@ private:
     void computeFrames();
     void decideVoicing();
     void closeStretch(int64_t first, int64_t end);
+    int64_t placeChange(int64_t found, int64_t first, int64_t end) const;
     const Frame& frame(int64_t index) const { return frames_[static_cast<size_t>(index - base_)]; }
     void addSums(std::vector<double>& sums, int64_t& voiced, int64_t first, int64_t end) const;
     void cluster();
