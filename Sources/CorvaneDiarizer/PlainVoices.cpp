@@ -292,7 +292,7 @@ int64_t PlainVoices::placeChange(int64_t found, int64_t first, int64_t end) cons
             best = place;
         }
     }
-    return best;
+    return farthest / all / cepstra < placeApart ? found : best;
 }
 
 double PlainVoices::cosineDistance(const std::vector<double>& a, const std::vector<double>& b) {

@@ -50,6 +50,11 @@ public:
     static constexpr int64_t placeWindow = 200;
     static constexpr int64_t placeReach = 90;
     static constexpr int64_t placeVoiced = 30;
+    // A split whose sides' means lie less than this apart (squared, per voiced frame and cepstrum,
+    // in the frames' spread) is no clearer a place than the step's, and the change stays where it
+    // was found: on the tuning clips, the changes between two voices part at 0.07 or more, the
+    // splits inside one voice mostly at 0.03 to 0.06.
+    static constexpr double placeApart = 0.06;
     // Pieces with fewer voiced frames than this take no part in the linkage: their feature is too
     // rough. They join the voice nearest to them.
     static constexpr int64_t linkVoiced = 60;
