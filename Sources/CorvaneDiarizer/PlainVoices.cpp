@@ -246,8 +246,8 @@ int64_t PlainVoices::placeChange(int64_t found, int64_t first, int64_t end) cons
     // Here every frame near it is split in two at each voiced frame in reach, and the split kept
     // is the one whose two sides' means lie farthest apart, each cepstrum measured in the spread of
     // all the frames and weighed by n₁n₂/n: the likelihood ratio of two Gaussians against one with
-    // the same diagonal spread. A ratio that lets each side have its own spread too was tried: on
-    // so few frames the spreads of the highest cepstra are rough and drew the split off the change.
+    // the same diagonal spread. A ratio that lets each side have its own spread too placed the
+    // changes of the tuning clips a little worse.
     const int64_t from = std::max(first, found - placeWindow);
     const int64_t to = std::min(end, found + placeWindow);
     std::vector<int64_t> at;  // the voiced frames
