@@ -232,18 +232,30 @@ void PlainVoices::closeStretch(int64_t first, int64_t end) {
         }
         std::sort(cuts.begin(), cuts.end());
     }
+    // Each piece is told by its frames between the cuts on the step, and shown between the cuts
+    // placed on the frame. Placed on the frame, a cut inside one voice moves to where its two sides
+    // differ most, and pieces described from there drew one voice apart into two people on the
+    // clips; the cuts on the step lie near enough to a change for its voice to be told.
+    std::vector<int64_t> shown;
+    for (int64_t cut : cuts) {
+        const int64_t least = shown.empty() ? first + 1 : shown.back() + 1;
+        shown.push_back(std::clamp(placeChange(cut, first, end), least, std::max(least, end - 1)));
+    }
     cuts.push_back(end);
+    shown.push_back(end);
     int64_t from = first;
-    for (int64_t to : cuts) {
+    int64_t shownFrom = first;
+    for (size_t i = 0; i < cuts.size(); ++i) {
         Piece piece;
-        piece.first = from;
-        piece.end = to;
+        piece.first = shownFrom;
+        piece.end = shown[i];
         piece.sums.assign(pooledDims, 0.0);
-        addSums(piece.sums, piece.voiced, from, to);
+        addSums(piece.sums, piece.voiced, from, cuts[i]);
         piece.loudSums.assign(pooledDims, 0.0);
-        addLoudSums(piece.loudSums, piece.loud, from, to);
+        addLoudSums(piece.loudSums, piece.loud, from, cuts[i]);
         if (piece.voiced > 0) pieces_.push_back(std::move(piece));
-        from = to;
+        from = cuts[i];
+        shownFrom = shown[i];
     }
     dirty_ = true;
 }
@@ -267,6 +279,61 @@ double PlainVoices::likelihoodRatio(const std::vector<double>& sumsA, int64_t co
     const auto b = static_cast<double>(countB);
     return spreadTerm(both.data(), both.data() + dims, a + b) - spreadTerm(sumsA.data(), sumsA.data() + dims, a) -
            spreadTerm(sumsB.data(), sumsB.data() + dims, b);
+}
+
+int64_t PlainVoices::placeChange(int64_t found, int64_t first, int64_t end) const {
+    // The wide windows tell that the voice changes near `found`, but their distance stays high
+    // over much of a window's length, so its peak lies up to half a second or more off the change.
+    // Here every frame near it is split in two at each voiced frame in reach, and the split kept
+    // is the one whose two sides' means lie farthest apart, each cepstrum measured in the spread of
+    // all the frames and weighed by n₁n₂/n: the likelihood ratio of two Gaussians against one with
+    // the same diagonal spread. A ratio that lets each side have its own spread too placed the
+    // changes of the tuning clips a little worse.
+    const int64_t from = std::max(first, found - placeWindow);
+    const int64_t to = std::min(end, found + placeWindow);
+    std::vector<int64_t> at;  // the voiced frames
+    std::vector<double> running(2 * cepstra, 0.0);
+    std::vector<double> before;  // per voiced frame, the sums and sums of squares of the ones before it
+    before.reserve(static_cast<size_t>(to - from + 1) * 2 * cepstra);
+    for (int64_t t = from; t < to; ++t) {
+        const Frame& f = frame(t);
+        if (!f.voiced) continue;
+        at.push_back(t);
+        before.insert(before.end(), running.begin(), running.end());
+        for (int i = 0; i < cepstra; ++i) {
+            running[static_cast<size_t>(i)] += f.values[i];
+            running[static_cast<size_t>(cepstra + i)] += static_cast<double>(f.values[i]) * f.values[i];
+        }
+    }
+    before.insert(before.end(), running.begin(), running.end());
+    const auto n = static_cast<int64_t>(at.size());
+    if (n < 2 * placeVoiced) return found;
+    const double all = static_cast<double>(n);
+    std::vector<double> spread(cepstra);
+    for (size_t i = 0; i < cepstra; ++i) {
+        const double mean = running[i] / all;
+        spread[i] = std::max(running[cepstra + i] / all - mean * mean, kLeastSpread * kLeastSpread);
+    }
+    int64_t best = found;
+    double farthest = -1;
+    for (int64_t k = placeVoiced; k + placeVoiced <= n; ++k) {
+        const int64_t place = at[static_cast<size_t>(k)];
+        if (std::abs(place - found) > placeReach) continue;
+        const double* split = before.data() + k * 2 * cepstra;
+        const double left = static_cast<double>(k);
+        const double right = all - left;
+        double apart = 0;
+        for (size_t i = 0; i < cepstra; ++i) {
+            const double d = split[i] / left - (running[i] - split[i]) / right;
+            apart += d * d / spread[i];
+        }
+        apart *= left * right / all;
+        if (apart > farthest) {
+            farthest = apart;
+            best = place;
+        }
+    }
+    return farthest / all / cepstra < placeApart ? found : best;
 }
 
 double PlainVoices::cosineDistance(const std::vector<double>& a, const std::vector<double>& b) {

@@ -60,6 +60,16 @@ public:
     static constexpr int64_t changeVoiced = 50;
     // Two changes lie at least this far apart.
     static constexpr int64_t changeSpacing = 100;
+    // A change found on the step is placed anew on the frame within `placeReach` of it that best
+    // parts the frames within `placeWindow` of it in two, with `placeVoiced` voiced frames a side.
+    static constexpr int64_t placeWindow = 200;
+    static constexpr int64_t placeReach = 90;
+    static constexpr int64_t placeVoiced = 30;
+    // A split whose sides' means lie less than this apart (squared, per voiced frame and cepstrum,
+    // in the frames' spread) is no clearer a place than the step's, and the change stays where it
+    // was found: on the tuning clips, the changes between two voices part at 0.07 or more, the
+    // splits inside one voice mostly at 0.03 to 0.06.
+    static constexpr double placeApart = 0.06;
     // Pieces with fewer voiced frames than this take no part in the linkage: their feature is too
     // rough. They join the voice nearest to them.
     static constexpr int64_t linkVoiced = 60;
@@ -136,6 +146,7 @@ private:
     void computeFrames();
     void decideVoicing();
     void closeStretch(int64_t first, int64_t end);
+    int64_t placeChange(int64_t found, int64_t first, int64_t end) const;
     const Frame& frame(int64_t index) const { return frames_[static_cast<size_t>(index - base_)]; }
     void addSums(std::vector<double>& sums, int64_t& voiced, int64_t first, int64_t end) const;
     void addLoudSums(std::vector<double>& sums, int64_t& loud, int64_t first, int64_t end) const;

@@ -187,6 +187,34 @@ int stream(const char* path, std::optional<double> linkDistance) {
     return 0;
 }
 
+// How far from each change of voice of the tuning clips with no pause the nearest cut lies, in
+// seconds (negative: the cut comes early), to see which changes the change finder places badly.
+int changes() {
+    const auto bank = corvane::test::voiceBank(ClipHalf::tuning);
+    if (!bank.why.empty()) {
+        std::fprintf(stderr, "corvane-bench-diarizer: %s\n", bank.why.c_str());
+        return 2;
+    }
+    for (const auto& clip : corvane::test::clipSet(bank, ClipHalf::tuning)) {
+        if (clip.kind != "no pause") continue;
+        PlainVoices voices;
+        voices.append(clip.audio);
+        voices.finish();
+        std::printf("%-16s", clip.name.c_str());
+        for (size_t i = 1; i < clip.turns.size(); ++i) {
+            const double change = clip.turns[i].start;
+            double nearest = 1e9;
+            for (const auto& piece : voices.pieces()) {
+                const double cut = static_cast<double>(piece.first) * PlainVoices::frameSeconds;
+                if (std::abs(cut - change) < std::abs(nearest)) nearest = cut - change;
+            }
+            std::printf(" %+.2f", nearest);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +232,8 @@ int main(int argc, char** argv) {
             return table(ClipHalf::heldOut, false);
         } else if (std::strcmp(argv[i], "encoder-clips") == 0) {
             return table(ClipHalf::heldOut, true);
+        } else if (std::strcmp(argv[i], "changes") == 0) {
+            return changes();
         } else if (std::strcmp(argv[i], "tuning-clips") == 0) {
             return table(ClipHalf::tuning, false);
         } else if (std::strcmp(argv[i], "stream") == 0 && i + 1 < argc) {
@@ -211,7 +241,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: corvane-bench-diarizer [buzzing|speech|plain]... | tune | clips | tuning-clips | "
-                         "encoder-clips | stream FILE [DISTANCE]\n");
+                         "encoder-clips | changes | stream FILE [DISTANCE]\n");
             return 2;
         }
     }

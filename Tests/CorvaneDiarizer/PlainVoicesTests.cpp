@@ -170,6 +170,28 @@ TEST_F(PlainVoicesHeldOutTest, ConversationsAreToldApartAndNoSegmentRunsAcrossAC
     }
 }
 
+struct NoPauseCase {
+    std::vector<std::string> voices;
+    uint32_t seed;
+};
+
+// One voice answers the other at once: no pause cuts the turns, so each segment ends where the
+// change finder places the change, and it may not run more than half a second past it.
+TEST_F(PlainVoicesHeldOutTest, AChangeWithNoPauseIsPlacedWithinHalfASecond) {
+    ASSERT_TRUE(bank().why.empty()) << bank().why;
+    const std::vector<NoPauseCase> cases = {
+        {{"rms", "cori"}, 320}, {{"rms", "cori"}, 322},   {{"slt", "john"}, 322},
+        {{"awb", "kal"}, 322},  {{"reader", "man"}, 324}, {{"kal", "slt"}, 325},
+    };
+    for (const auto& c : cases) {
+        const test::VoiceClip clip = test::conversation(bank(), c.voices, 30, c.seed, std::nullopt, test::Gaps{0, 0});
+        const test::ClipScore scored = test::hearPlain(clip, PlainVoices::Settings{});
+        const std::string name = c.voices[0] + "+" + c.voices[1] + " " + std::to_string(c.seed);
+        EXPECT_EQ(scored.people, 2) << name;
+        EXPECT_LE(scored.worstCrossing, 0.5) << name;
+    }
+}
+
 TEST_F(PlainVoicesHeldOutTest, OneVoiceIsNeverTwoPeople) {
     ASSERT_TRUE(bank().why.empty()) << bank().why;
     for (const char* voice : {"slt", "john", "cori", "awb", "kal", "reader", "man"}) {
