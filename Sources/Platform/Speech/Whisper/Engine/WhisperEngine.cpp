@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kRate = WhisperTranscriber::kRate;
 constexpr int kFullContext = 1500;  // encoder frames of 30 s
+// The window after the speech in a context sized to the audio (as the model sizes one): 3 s, so
+// that the model hears that the speech has ended.
+constexpr int kFramesAfterSpeech = 150;
 constexpr const char* kNoModel = "No speech model is installed for this language.";
 
 bool isSpecial(const std::string& text) {
@@ -268,6 +271,15 @@ private:
         keptStart_ = through;
     }
 
+    // The encoder frames a final of `frames` is heard with; 0 leaves the model to size the context
+    // to the audio.
+    int finalContext(int frames) const {
+        const auto& tuning = state_->tuning;
+        if (tuning.finalContext > 0 || tuning.unawaitedFinalContext <= 0 || state_->context.lastWordsAwaited)
+            return std::min(kFullContext, tuning.finalContext);
+        return std::min(kFullContext, std::max(tuning.unawaitedFinalContext, frames + kFramesAfterSpeech));
+    }
+
     // Guesses are decoded as finals are, timestamps and all, so that each decode of an utterance
     // hands the next its tokens as a draft: the decoder then checks what it wrote before in one
     // pass and writes only what the speech added, and the final after the release is quick.
@@ -284,8 +296,8 @@ private:
         // The final's words may be told in the language heard: ranked from the same encoding.
         request.languages = isFinal && state_->multilingual;
         const int frames = int((samples.size() + 319) / 320);
-        request.audioContext = isFinal ? std::min(kFullContext, state_->tuning.finalContext)
-                                       : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
+        request.audioContext =
+            isFinal ? finalContext(frames) : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
         if (draftStart_ != utteranceStart) {
             drafts_.clear();
             draftStart_ = utteranceStart;

@@ -28,6 +28,16 @@ struct WhisperEngineTuning {
     // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,
     // 0 for a context sized to the utterance, which costs a third and hears LibriVox as well.
     int finalContext = 0;
+    // Encoder frames a final decodes with at least when nobody waits for its last words (a call, a
+    // recording read), where `finalContext` is 0: 20 s of the model's 30 s window, and a longer
+    // utterance with the 3 s after it that a context sized to it has. In a window sized to it, a
+    // short turn of a conversation came out as other words (whisper-tiny heard "Sure, go on." as
+    // "Show, get one."). Measured on a three-voice meeting in noise and a ten-minute conversation:
+    // with 20 s, whisper-tiny got 1.7 % and 3.3 % of the words wrong rather than 3.8 % and 3.6 %,
+    // and whisper-base as many as before; 15 s put fewer of tiny's words right, and 25 s or the
+    // whole window more of base's wrong. Dictation keeps the context sized to the utterance: its
+    // final is what the person waits for, and a short one costs less so.
+    int unawaitedFinalContext = 1000;
     // Each decode of a growing utterance starts from the tokens of the one before (guesses are
     // then decoded with timestamps, as finals are): what the decoder wrote before costs it one
     // pass, not a step per token, and the final after the last words is quick.

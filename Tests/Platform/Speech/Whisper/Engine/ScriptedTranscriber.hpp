@@ -12,6 +12,9 @@
 
 namespace corvane::test {
 
+// Whether a decode is an utterance's final: a guess may be given up for a final, a final never.
+inline bool isFinal(const TranscriptionRequest& request) { return !request.giveUp; }
+
 // A transcriber whose answers a test writes: each call is recorded, and the answer comes from
 // `answer` (by default one word per started second of audio: "one", "two"…). A test may hold the
 // calls at a gate to play a slow model.

@@ -13,14 +13,14 @@
 
 namespace corvane::test {
 
-// A model, with word of each guess it starts (a guess's context is sized to its audio, a final's
-// by the model) and of each guess that gave up before its end.
+// A model, with word of each guess it starts (a decode that may be given up for a final) and of
+// each guess that gave up before its end.
 class WatchedTranscriber final : public WhisperTranscriber {
 public:
     explicit WatchedTranscriber(std::shared_ptr<const WhisperTranscriber> model) : model_(std::move(model)) {}
 
     Transcription transcribe(std::span<const float> samples, const TranscriptionRequest& request) const override {
-        if (request.audioContext == 0) return model_->transcribe(samples, request);
+        if (!request.giveUp) return model_->transcribe(samples, request);
         {
             std::lock_guard lock(mutex_);
             ++guesses_;

@@ -13,6 +13,7 @@ namespace corvane {
 namespace {
 
 using test::hush;
+using test::isFinal;
 using test::joined;
 using test::ScriptedTranscriber;
 using test::syllables;
@@ -80,9 +81,7 @@ struct Rig {
     std::vector<ScriptedTranscriber::Call> calls(bool finals) const {
         std::vector<ScriptedTranscriber::Call> out;
         for (auto& call : model->calls())
-            // Guesses decode with a context a little longer than their audio; finals, by default,
-            // with one sized to the utterance.
-            if ((call.request.audioContext == 0) == finals) out.push_back(call);
+            if (isFinal(call.request) == finals) out.push_back(call);
         return out;
     }
 };
@@ -132,10 +131,53 @@ TEST(WhisperEngineTests, APauseEndsAnUtteranceWithItsFinalResult) {
     const auto finals = rig.calls(true);
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].request.language, "en");
-    EXPECT_EQ(finals[0].request.audioContext, 0);
+    // Nobody waits for its last words: heard in 20 s of the model's window.
+    EXPECT_EQ(finals[0].request.audioContext, 1000);
     EXPECT_EQ(finals[0].request.vocabulary, std::vector<std::string>{"Corvane"});
     EXPECT_TRUE(rig.calls(false).empty());
     EXPECT_TRUE(heard.guesses().empty());
+}
+
+// A final is heard in 20 s of the window at least, with 3 s after a longer utterance, unless
+// someone waits for its last words (dictation): its context is then sized to it by the model.
+TEST(WhisperEngineTests, AFinalNobodyWaitsForIsHeardInAWideWindow) {
+    struct Case {
+        const char* name;
+        double seconds;  // of speech
+        bool awaited;
+        int finalContext;
+        int unawaitedFinalContext;
+        int expected;  // 0: sized by the model; -1: the utterance's frames and 3 s
+    };
+    for (const auto& c : std::vector<Case>{
+             {"a short turn of a call", 1.5, false, 0, 1000, 1000},
+             {"a long turn of a call", 18.5, false, 0, 1000, -1},
+             {"a dictation", 1.5, true, 0, 1000, 0},
+             {"a long dictation", 18.5, true, 0, 1000, 0},
+             {"a call tuned to the whole window", 1.5, false, 1500, 1000, 1500},
+             {"a dictation tuned to the whole window", 1.5, true, 1500, 1000, 1500},
+             {"a call tuned to contexts sized to the audio", 1.5, false, 0, 0, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto tuning = unpadded();
+        tuning.finalContext = c.finalContext;
+        tuning.unawaitedFinalContext = c.unawaitedFinalContext;
+        Rig rig({"en"}, tuning);
+        Heard heard;
+        SpeechContext context;
+        context.lastWordsAwaited = c.awaited;
+        auto analyzer = rig.engine->analyze({full()}, context, heard.handlers());
+        feedChunks(*analyzer, joined({hush(1), syllables(c.seconds), hush(1)}));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        const auto finals = rig.calls(true);
+        ASSERT_EQ(finals.size(), 1u);
+        const int frames = int((finals[0].samples + 319) / 320);
+        EXPECT_EQ(finals[0].request.audioContext, c.expected < 0 ? frames + 150 : c.expected)
+            << finals[0].samples << " samples";
+        if (c.expected < 0) {
+            EXPECT_GT(frames + 150, c.unawaitedFinalContext);
+        }
+    }
 }
 
 TEST(WhisperEngineTests, GuessesComeWhileAnUtteranceGrowsAndNoCloserThanTheirPace) {
@@ -201,14 +243,14 @@ TEST(WhisperEngineTests, EachDecodeOfAnUtteranceStartsFromTheTokensOfTheOneBefor
         const auto calls = rig.model->calls();
         // The second utterance's decodes follow the first one's final.
         const auto firstFinal =
-            std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.request.audioContext == 0; });
+            std::find_if(calls.begin(), calls.end(), [](const auto& call) { return isFinal(call.request); });
         ASSERT_GE(std::distance(calls.begin(), firstFinal), 3);
         const auto second = std::next(firstFinal);
         ASSERT_NE(second, calls.end()) << "the second utterance was never decoded";
         for (auto call = calls.begin(); call != calls.end(); ++call) {
             SCOPED_TRACE("decode " + std::to_string(call - calls.begin()));
             // Guesses write timestamps too when their tokens are to lead the next decode.
-            EXPECT_EQ(call->request.timestamps, drafts || call->request.audioContext == 0);
+            EXPECT_EQ(call->request.timestamps, drafts || isFinal(call->request));
             const bool starts = call == calls.begin() || call == second;
             const auto expected =
                 drafts && !starts ? std::vector<int>{int(std::prev(call)->samples)} : std::vector<int>{};
@@ -243,7 +285,7 @@ TEST(WhisperEngineTests, AGuessGivesUpWhenAFinalIsAsked) {
         Rig rig;
         std::atomic<bool> guessing{false}, wantedAtStart{true}, gaveUp{false};
         rig.model->answer = [&](std::span<const float> samples, const TranscriptionRequest& request) {
-            if (request.audioContext == 0) return ScriptedTranscriber::counted(samples.size());
+            if (isFinal(request)) return ScriptedTranscriber::counted(samples.size());
             wantedAtStart = request.giveUp && request.giveUp();
             guessing = true;
             // A slow model's guess: it runs until it is told to give up.
@@ -335,7 +377,7 @@ TEST(WhisperEngineTests, AGuessThatCameToNothingEndsWithAnEmptyFinal) {
     Rig rig;
     rig.model->answer = [](std::span<const float> samples, const TranscriptionRequest& request) {
         auto out = ScriptedTranscriber::counted(samples.size());
-        if (request.audioContext == 0) out.segments.clear();
+        if (isFinal(request)) out.segments.clear();
         return out;
     };
     Heard heard;
@@ -449,7 +491,7 @@ TEST(WhisperEngineTests, AnUtteranceTheModelLostIsSkippedAndTheNextIsHeard) {
     Rig rig;
     std::atomic<int> finals{0};
     rig.model->answer = [&](std::span<const float> samples, const TranscriptionRequest& request) -> Transcription {
-        if (request.audioContext == 0 && ++finals == 2) throw TranscriberLost("The speech model stopped working.");
+        if (isFinal(request) && ++finals == 2) throw TranscriberLost("The speech model stopped working.");
         return ScriptedTranscriber::counted(samples.size());
     };
     Heard heard;

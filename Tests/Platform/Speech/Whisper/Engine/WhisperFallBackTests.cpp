@@ -15,6 +15,7 @@ namespace corvane {
 namespace {
 
 using test::commonInOrder;
+using test::isFinal;
 using test::ScriptedTranscriber;
 using test::spokenWords;
 using test::waitUntil;
@@ -76,8 +77,8 @@ TEST(WhisperFallBackTests, AModelThatCannotHearHandsTheAnalysisToTheFallback) {
         std::atomic<int> decoded{0};
         model->answer = [&](std::span<const float> audio, const TranscriptionRequest& request) {
             // Guesses are left alone; the finals count.
-            if (request.audioContext == 0 && decoded++ >= c.goodFinals) throw std::runtime_error(c.reason);
-            if (request.audioContext != 0) throw TranscriberLost("gone");
+            if (isFinal(request) && decoded++ >= c.goodFinals) throw std::runtime_error(c.reason);
+            if (!isFinal(request)) throw TranscriberLost("gone");
             Transcription out;
             out.language = "en";
             out.segments.push_back({0, double(audio.size()) / 16000, "whisper heard this", {}});
