@@ -232,10 +232,12 @@ void SystemAudioTap::consume(const float* samples, std::size_t floats, unsigned 
         frames, [samples, stride](std::ptrdiff_t i) { return samples[std::size_t(i) * stride]; },
         [this](std::span<const float> frame) { analyse(frame); });
     // A delivery holds several frames; only its newest counts, so it is told once.
-    if (toldFd_ && analysisCount_.load(std::memory_order_relaxed) != analysed) {
-        const uint64_t one = 1;
-        (void)!::write(toldFd_.get(), &one, sizeof one);
-    }
+    if (!toldFd_ || analysisCount_.load(std::memory_order_relaxed) == analysed) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTold_ < tellingGap) return;
+    lastTold_ = now;
+    const uint64_t one = 1;
+    (void)!::write(toldFd_.get(), &one, sizeof one);
 }
 
 void SystemAudioTap::analyse(std::span<const float> frame) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ public:
     // The sound each delivery brings, in seconds. Every delivery wakes the listening thread and
     // then the main thread; the closed island's small wave moves well enough at ten a second.
     static constexpr double deliverySeconds = 0.1;
+    // New bands are told at most this often: the server's pieces that come a few milliseconds
+    // apart would each wake the main thread, and the next telling carries the newest bands anyway.
+    static constexpr std::chrono::milliseconds tellingGap{50};
     // The five bands, low and high edge in Hz.
     static constexpr std::array<std::pair<double, double>, bandCount> bandEdges{
         {{20, 120}, {120, 500}, {500, 2000}, {2000, 6000}, {6000, 16000}}};
@@ -96,6 +100,7 @@ private:
     std::atomic<uint64_t> analysisCount_{0};
     // Told from the listening thread, read on the main thread.
     UniqueFd toldFd_;
+    std::chrono::steady_clock::time_point lastTold_{};  // listening thread
     std::unique_ptr<QSocketNotifier> toldNotifier_;
     std::function<void()> told_;
     uint64_t loggedCallbacks_ = 0;
