@@ -381,6 +381,7 @@ void CompactTrailingGlyph::rebuildChild() {
         wave_->setReduceMotion(reduceMotion_);
         wave_->setOnFrame(sources_.waveFrame);
         wave_->setDrawingScale(0.8);
+        if (sources_.followWaveLevels) wave_->followLevels(sources_.followWaveLevels);
     } else if (slot_.is<S::MeetingCountdown>()) {
         countdownTicks_.start();
     }

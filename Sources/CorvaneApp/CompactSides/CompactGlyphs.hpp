@@ -30,6 +30,9 @@ struct GlyphSources {
     std::function<QImage()> artwork;
     std::function<std::optional<Date>()> meetingStart;
     std::function<std::vector<double>()> waveLevels;
+    // Tells each change of the levels to the wave (the wave is the connection's context); false
+    // when the levels are not told, and the wave then reads them on every frame.
+    MediaWaveView::LevelFollowing followWaveLevels;
     // Told on each frame of the wave, with the seconds to its next frame.
     std::function<void(double)> waveFrame;
     std::function<Date()> now;

@@ -126,8 +126,13 @@ std::array<double, MediaWaveView::barCount> MediaWaveView::scales() const {
 
 QSize MediaWaveView::sizeHint() const { return {int(std::ceil(rowWidth)), int(frameHeight)}; }
 
-// Live bars follow the levels each frame; canned ones are lifted once when the wave comes on
-// screen animated and with full motion, and otherwise stand at 42 %.
+void MediaWaveView::followLevels(const LevelFollowing& follow) {
+    told_ = follow && follow(this, [this] { levelsMoved(); });
+    restart();
+}
+
+// Untold live bars follow the levels each frame, told ones each change; canned ones are lifted
+// once when the wave comes on screen animated and with full motion, and otherwise stand at 42 %.
 void MediaWaveView::restart() {
     frames_.stop();
     frames_.setInterval(frameMilliseconds);
@@ -136,15 +141,18 @@ void MediaWaveView::restart() {
     for (Bar& bar : bars_) bar.jumpTo(restingScale);
     update();
     if (!isVisible()) return;
-    if (isLive()) {
+    const std::vector<double> levels = levels_ ? levels_() : std::vector<double>{};
+    if (isLive(levels, reduceMotion_)) {
+        if (told_) return takeLevels(levels);
         tick();
         frames_.start();
         return;
     }
     // With less motion the wave stands still whatever the levels do.
     if (reduceMotion_) return;
-    // The levels may turn live later (the tap starts listening); keep looking for them.
-    frames_.start();
+    // Untold levels may turn live later (the tap starts listening); keep looking for them. Told
+    // ones say so themselves.
+    if (!told_ || animated_) frames_.start();
     if (animated_) {
         lifted_ = true;
         const double at = now();
@@ -162,6 +170,7 @@ void MediaWaveView::tick() {
         if (!lifted_ && animated_ && !reduceMotion_) return restart();
         return advance();
     }
+    if (told_) return takeLevels(levels);
     const double at = now();
     if (lifted_) {
         // The canned wave stops where it stands and the live levels take over from there.
@@ -182,19 +191,43 @@ void MediaWaveView::tick() {
     advance();
 }
 
+void MediaWaveView::levelsMoved() {
+    if (!isVisible()) return;
+    const std::vector<double> levels = levels_ ? levels_() : std::vector<double>{};
+    if (isLive(levels, reduceMotion_)) return takeLevels(levels);
+    // Back from live to canned: start the canned wave again.
+    if (!lifted_ && animated_ && !reduceMotion_) restart();
+}
+
+// Told levels come as often as the sound is measured, which is about as often as a frame could
+// ease between two of them: the bars stand at each as it comes, and the levels' own rise and fall
+// keep the wave smooth. A canned wave still running stops at once.
+void MediaWaveView::takeLevels(const std::vector<double>& levels) {
+    frames_.stop();
+    lifted_ = false;
+    for (int i = 0; i < barCount; ++i) bars_[std::size_t(i)].jumpTo(levels[std::size_t(i)]);
+    if (!movedBy(visibleStep)) return;
+    ++stepsShown_;
+    update();
+}
+
+bool MediaWaveView::movedBy(double step) const {
+    const double toDevice = drawingScale_ * devicePixelRatioF();
+    for (int i = 0; i < barCount; ++i) {
+        const double height = heights[std::size_t(i)] * std::max(0.0, bars_[std::size_t(i)].value) * toDevice;
+        if (std::abs(height - paintedHeights_[std::size_t(i)]) >= step) return true;
+    }
+    return false;
+}
+
 void MediaWaveView::advance() {
     const double at = now();
     bool moved = false;
     for (Bar& bar : bars_) moved = bar.step(at) || moved;
     // A level that moves by less than half a device pixel changes no pixel worth a frame: music
     // keeps every level moving, and each frame painted costs the program and the display server.
-    bool visible = false;
-    const double toDevice = drawingScale_ * devicePixelRatioF();
-    for (int i = 0; moved && !visible && i < barCount; ++i) {
-        const double height = heights[std::size_t(i)] * std::max(0.0, bars_[std::size_t(i)].value) * toDevice;
-        visible = std::abs(height - paintedHeights_[std::size_t(i)]) >= 0.5;
-    }
-    if (visible) {
+    if (moved && movedBy(easedStep)) {
+        ++stepsShown_;
         update();
         quietFrames_ = 0;
         if (frames_.interval() != frameMilliseconds) frames_.setInterval(frameMilliseconds);

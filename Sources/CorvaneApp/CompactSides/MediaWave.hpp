@@ -18,8 +18,9 @@ namespace corvane {
 // follows the player's sound; otherwise the bars rise to full height and fall back to 42 % for
 // ever, staggered from left to right, or stand still at 42 % when not animated or when the desktop
 // asks for less motion. The bars stand on one baseline at the bottom of a 15 pt frame. One timer at
-// the wave's own frame rate moves the bars and repaints the wave's own rectangle; nothing runs
-// while it is off screen.
+// the wave's own frame rate moves the canned bars, and the live ones when nothing tells their
+// changes, and repaints the wave's own rectangle; live levels that are told move the bars as they
+// come, with no timer. Only a step one can see is painted; nothing runs while it is off screen.
 class MediaWaveView final : public QWidget {
     Q_OBJECT
 
@@ -40,6 +41,11 @@ public:
     // passage): the wave looks again this often, and at full pace from the first step it shows.
     static constexpr int quietFrameMilliseconds = 100;
     static constexpr int quietFramesBeforeSlowing = 3;
+    // The least change of a bar's height, in device pixels, that is painted: a told level that
+    // moves no bar by a whole pixel changes nothing one sees; an eased bar shows its half pixels
+    // through the smoothed edge, so its frames keep them.
+    static constexpr double visibleStep = 1.0;
+    static constexpr double easedStep = 0.5;
     // Width of the row: five bars and the four gaps between them.
     static constexpr double rowWidth = barCount * barWidth + (barCount - 1) * barSpacing;
 
@@ -60,14 +66,21 @@ public:
     // Called on each frame before the levels are read, with the seconds to the next frame, so
     // that what feeds the levels can step on the frame's wake-up rather than on one of its own.
     void setOnFrame(std::function<void(double nextFrameIn)> onFrame) { onFrame_ = std::move(onFrame); }
+    // The owner of the levels tells every change of them through `follow` (given the wave as the
+    // connection's context, false when it cannot): the live bars then move only when told, to the
+    // new levels at once, and no frame runs while the levels hold still.
+    using LevelFollowing = std::function<bool(QObject* context, std::function<void()> moved)>;
+    void followLevels(const LevelFollowing& follow);
+    bool levelsAreTold() const { return told_; }
     // The wave is drawn at this share of its size about its centre; its room stays the same.
     void setDrawingScale(double scale);
     bool isLive() const;
     // The bars' scales as drawn now.
     std::array<double, barCount> scales() const;
     bool isTicking() const { return frames_.isActive(); }
-    // The frames drawn since it was made.
+    // The frames drawn since it was made, and the repaints the bars' own moves asked for.
     int framesPainted() const { return framesPainted_; }
+    int stepsShown() const { return stepsShown_; }
 
     QSize sizeHint() const override;
 
@@ -98,18 +111,25 @@ private:
     void tick();
     // Steps the bars to now and repaints when one moved.
     void advance();
+    // Told levels: the live bars stand at them.
+    void levelsMoved();
+    void takeLevels(const std::vector<double>& levels);
+    // Whether a bar stands `step` device pixels or more away from where it was last painted.
+    bool movedBy(double step) const;
 
     QColor colour_;
     bool animated_;
     std::function<std::vector<double>()> levels_;
     std::function<void(double)> onFrame_;
     bool reduceMotion_ = false;
+    bool told_ = false;
     double drawingScale_ = 1;
     bool lifted_ = false;
     QTimer frames_;
     QElapsedTimer clock_;
     std::array<Bar, barCount> bars_;
     int framesPainted_ = 0;
+    int stepsShown_ = 0;
     // The bars' heights as last painted, in device pixels: a frame that moves none of them by a
     // visible step paints nothing.
     std::array<double, barCount> paintedHeights_{};

@@ -168,6 +168,9 @@ CompactSideSources IslandController::compactSources() {
         if (!self || !self->env_.media) return {};
         return self->env_.media->islandWaveLevels();
     };
+    sources.glyphs.followWaveLevels = [self](QObject* context, std::function<void()> moved) {
+        return self && self->env_.media && self->env_.media->followWaveLevels(context, std::move(moved));
+    };
     sources.glyphs.waveFrame = [self](double nextFrameIn) {
         if (self && self->env_.media) self->env_.media->islandWaveFrame(nextFrameIn);
     };

@@ -1,5 +1,6 @@
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -170,12 +171,16 @@ void IslandPointer::watchNeighbours() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { c_.syncKeyboardHeld(); });
 
-    stallTimer_.setInterval(100);
-    connect(&stallTimer_, &QTimer::timeout, this, [this] {
-        const qint64 gap = lastStallTick_.restart();
-        if (gap > mainThreadBusyBound())
-            HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
-    });
+    // The watch looks at every turn of the loop and ticks only after half the bound without one: a
+    // gap between two looks is at least the stall within it, and an idle loop's tick is never
+    // taken for one, while an island woken often anyway (a wave following the music) is not woken
+    // for the watch as well.
+    stallTimer_.setInterval(int(mainThreadBusyBound() / 2));
+    connect(&stallTimer_, &QTimer::timeout, this, [this] { noteLoopTurn(); });
+    if (auto* loop = QAbstractEventDispatcher::instance())
+        connect(loop, &QAbstractEventDispatcher::awake, this, [this] {
+            if (stallTimer_.isActive()) noteLoopTurn();
+        });
 }
 
 IslandPointer::~IslandPointer() {
@@ -907,8 +912,8 @@ void IslandPointer::screensChanged() {
 // Stalls, after apply ----------------------------------------------------------------------------
 
 qint64 IslandPointer::mainThreadBusyBound() {
-    // A gap between two of the watch's 100 ms ticks longer than this is noted; looking for shorter
-    // stalls, CORVANE_BUSY_TRACE_MS lowers it (never to the tick's own length).
+    // A gap between two of the watch's looks longer than this is noted; looking for shorter
+    // stalls, CORVANE_BUSY_TRACE_MS lowers it (to no less than 100 ms, the tick then 50 ms).
     static const qint64 bound = [] {
         const char* text = std::getenv("CORVANE_BUSY_TRACE_MS");
         if (!text || !*text) return qint64(300);
@@ -918,6 +923,13 @@ qint64 IslandPointer::mainThreadBusyBound() {
         return qint64(std::min(value, 60'000LL));
     }();
     return bound;
+}
+
+void IslandPointer::noteLoopTurn() {
+    const qint64 gap = lastStallTick_.restart();
+    if (gap > mainThreadBusyBound())
+        HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
+    stallTimer_.start();
 }
 
 void IslandPointer::watchMainThreadStalls() {

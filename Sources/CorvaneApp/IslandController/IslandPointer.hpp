@@ -102,6 +102,8 @@ public:
     FullScreenFront& fullScreenFront() { return front_; }
 
     void watchMainThreadStalls();
+    // A turn of the loop or the watch's tick: notes the gap since the last one when it was long.
+    void noteLoopTurn();
     // After each apply: the catcher learns whether the island shows, the hint follows, the top-edge
     // watch runs while the island keeps out of the way.
     void afterApply();

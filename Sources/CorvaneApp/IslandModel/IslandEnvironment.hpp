@@ -39,6 +39,13 @@ struct IslandMedia : IslandNeighbour {
     virtual void cancelScrub() = 0;
     // The live wave's five bar heights while the player's sound is heard; empty otherwise.
     virtual std::vector<double> islandWaveLevels() const { return {}; }
+    // Calls `moved` on the main thread at every change of islandWaveLevels() until `context` is
+    // gone; false when the changes are not told.
+    virtual bool followWaveLevels(QObject* context, std::function<void()> moved) {
+        (void)context;
+        (void)moved;
+        return false;
+    }
     // Whether the island shows the wave now: closed, on screen, with the wave in its trailing side.
     // The controller tells every change; the wave's sound is heard only while it is shown.
     virtual void setWaveShown(bool) {}

@@ -91,6 +91,19 @@ void ListeningConnection::wait() {
     --waiting_;
 }
 
+void ListeningConnection::streamOpened(Reading reading) {
+    ++(reading == Reading::patient ? patientStreams_ : quickStreams_);
+}
+
+void ListeningConnection::streamClosed(Reading reading) {
+    int& count = reading == Reading::patient ? patientStreams_ : quickStreams_;
+    count = std::max(0, count - 1);
+}
+
+std::chrono::milliseconds ListeningConnection::currentPace() const {
+    return patientStreams_ > 0 && quickStreams_ == 0 ? patientPace : pace;
+}
+
 // The loop's wait for the server, with the lock let go meanwhile. What is ready is taken at once
 // (the loop reads one packet of a socket a time); a wait that would sleep begins `pace` after the
 // last one ended, or at once when another thread took the lock or waits for an answer since.
@@ -101,10 +114,12 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
     auto* self = static_cast<ListeningConnection*>(userdata);
     int result = ::poll(fds, count, 0);
     if (result != 0 || timeout == 0) return result;
+    // Read while the lock is still held: the streams are told with it.
+    const std::chrono::milliseconds paced = self->currentPace();
     self->mutex_.unlock();
     const auto now = std::chrono::steady_clock::now();
     if (!self->serverSlow_) {
-        auto due = self->lastPoll_ + pace;
+        auto due = self->lastPoll_ + paced;
         if (timeout > 0) due = std::min(due, now + std::chrono::milliseconds(timeout));
         std::unique_lock guard(self->paceMutex_);
         self->hurried_.wait_until(guard, due,
@@ -122,7 +137,7 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
     // Only what the server sent counts (a timer of the loop's own ends a wait on no news): it was
     // slow when the thread had to wait for it, and longer than the pace.
     if (result > 0)
-        self->serverSlow_ = polled - asked > std::chrono::milliseconds(1) && polled - self->lastPoll_ >= pace;
+        self->serverSlow_ = polled - asked > std::chrono::milliseconds(1) && polled - self->lastPoll_ >= paced;
     self->lastPoll_ = polled;
     self->mutex_.lock();
     return result;

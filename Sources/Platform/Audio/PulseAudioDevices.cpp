@@ -175,6 +175,7 @@ public:
     // Locked, so that no read runs while the stream goes and none follows.
     ~MonitorRecord() {
         std::lock_guard guard(*connection_);
+        if (told_) connection_->streamClosed(*told_);
         if (!stream_) return;
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -202,7 +203,10 @@ public:
     // the stream made after this makes the output play it again at once, so the first read does
     // not wait for the output's next (possibly seconds-long) round. False when the server refused
     // the connection; whether the stream came up is `isReady()`. Called with the lock held.
-    bool connect(const std::string& monitor, uint32_t rate, double piece) {
+    bool connect(const std::string& monitor, uint32_t rate, double piece,
+                 ListeningConnection::Reading reading = ListeningConnection::Reading::quick) {
+        connection_->streamOpened(reading);
+        told_ = reading;
         pa_stream_set_read_callback(stream_, &MonitorRecord::read, this);
         pa_stream_set_state_callback(
             stream_, [](pa_stream*, void* connection) { ListeningConnection::signalOf(connection); },
@@ -236,6 +240,8 @@ private:
     std::shared_ptr<ListeningConnection> connection_;
     Reader reader_;
     pa_stream* stream_ = nullptr;
+    // How the connection was told the stream is read, once it was.
+    std::optional<ListeningConnection::Reading> told_;
 };
 
 // The level of one stream, low in rate: one read is one noted cycle; a hole counts as nothing heard.
@@ -276,7 +282,9 @@ AudioDevices::Hearing startRecording(MonitorRecord& record, AudioDevices::Sample
         return hearing;
     }
     receiver.prepare(rate);
-    if (!record.connect(input.monitor, rate, receiver.piece())) {
+    const auto reading =
+        receiver.mayReadLate() ? ListeningConnection::Reading::patient : ListeningConnection::Reading::quick;
+    if (!record.connect(input.monitor, rate, receiver.piece(), reading)) {
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = pa_context_errno(context);
         return hearing;

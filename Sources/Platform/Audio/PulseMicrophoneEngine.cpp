@@ -83,6 +83,7 @@ public:
                               static_cast<uint8_t>(info_.channels)};
         stream_ = pa_stream_new(connection_->context(), "Microphone", &wanted, nullptr);
         if (stream_ == nullptr) fail();
+        connection_->streamOpened(ListeningConnection::Reading::quick);
         pa_stream_set_state_callback(stream_, &PulseMicrophoneEngine::streamState, this);
         pa_stream_set_read_callback(stream_, &PulseMicrophoneEngine::readable, this);
         pa_stream_set_moved_callback(stream_, &PulseMicrophoneEngine::moved, this);
@@ -189,6 +190,7 @@ private:
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
+        connection_->streamClosed(ListeningConnection::Reading::quick);
     }
 
     // Drops the questions the server has answered; the rest stay for the destructor to cancel.

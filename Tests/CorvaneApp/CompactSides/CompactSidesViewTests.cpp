@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -731,6 +732,61 @@ TEST_F(CompactSidesViewTest, AWaveOfSteadyLevelsSlowsItsFramesAndAMovingOneSpeed
     level = 1.0;  // every bar's full height: a step of pixels
     ASSERT_TRUE(QTest::qWaitFor([&] { return nextFrames.back() == full; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return wave->framesPainted() > paintedWhileQuiet; }, 3000));
+}
+
+// Told levels move the bars as they come and nothing runs between two: a level that holds still,
+// or moves no bar by a whole device pixel, asks for no repaint; one that does asks for one. Levels
+// gone start the canned wave's frames, and live ones told again stop them.
+TEST_F(CompactSidesViewTest, ToldLevelsRepaintOnlyTheStepsTheyMakeAndRunNoFrames) {
+    QWidget host;
+    host.resize(200, 60);
+    std::vector<double> levels(5, 0.5);
+    std::function<void()> tell;
+    int frames = 0;
+    auto* wave = new MediaWaveView(
+        Theme::textSecondary(), true, [&levels] { return levels; }, &host);
+    wave->setOnFrame([&](double) { ++frames; });
+    wave->followLevels([&](QObject* context, std::function<void()> moved) {
+        EXPECT_EQ(context, wave);
+        tell = std::move(moved);
+        return true;
+    });
+    ASSERT_TRUE(wave->levelsAreTold());
+    wave->setGeometry(QRect(QPoint(90, 20), wave->sizeHint()));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave->framesPainted() > 0; }, 3000));
+    EXPECT_FALSE(wave->isTicking());
+
+    struct Step {
+        double level;
+        int repaints;  // asked for by this tell
+    };
+    // The tallest bar is 14 px: 0.05 of it is 0.7 px, 0.1 of it 1.4 px.
+    const Step steps[] = {{0.5, 0}, {0.5, 0}, {0.55, 0}, {0.6, 1}, {0.6, 0}, {0.2, 1}, {0.2, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "level " << step.level);
+        const int before = wave->stepsShown();
+        const int painted = wave->framesPainted();
+        levels.assign(5, step.level);
+        tell();
+        EXPECT_EQ(wave->stepsShown() - before, step.repaints);
+        EXPECT_FALSE(wave->isTicking());
+        for (const double scale : wave->scales()) EXPECT_DOUBLE_EQ(scale, step.level);
+        // Let a repaint asked for happen, so that the next step is measured from it.
+        if (step.repaints > 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return wave->framesPainted() > painted; }, 3000));
+        }
+    }
+    EXPECT_EQ(frames, 0);
+
+    levels.clear();
+    tell();
+    EXPECT_TRUE(wave->isTicking());
+    levels.assign(5, 0.7);
+    tell();
+    EXPECT_FALSE(wave->isTicking());
+    for (const double scale : wave->scales()) EXPECT_DOUBLE_EQ(scale, 0.7);
 }
 
 TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {

@@ -15,6 +15,7 @@
 #include "Audio/AppMix.hpp"
 #include "HeldDoor.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
+#include "Platform/Audio/ListeningConnection.hpp"
 #include "Platform/Audio/MicrophoneEngine.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/LoopPulse.hpp"
@@ -138,6 +139,35 @@ TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnTheListeningConnection) {
     EXPECT_EQ(clients(), before);
     microphone->stop();
     EXPECT_FALSE(microphone->isRunning());
+}
+
+// The listening thread waits the patient pace only while every record stream told to the
+// connection may be read late; one quick stream among them, or none at all, keeps the quick pace.
+TEST_F(AudioDevicesPulseTest, TheListeningPaceIsPatientOnlyWhileEveryStreamIs) {
+    using R = ListeningConnection::Reading;
+    constexpr auto quick = ListeningConnection::pace;
+    constexpr auto patient = ListeningConnection::patientPace;
+    static_assert(patient > quick);
+    ListeningConnection connection;
+    ASSERT_TRUE(connection.usable()) << connection.failure();
+    std::lock_guard guard(connection);
+    EXPECT_EQ(connection.currentPace(), quick);
+    struct Step {
+        bool opens;
+        R reading;
+        std::chrono::milliseconds pace;
+    };
+    const Step steps[] = {{true, R::patient, patient}, {true, R::quick, quick},      {true, R::patient, quick},
+                          {false, R::quick, patient},  {false, R::patient, patient}, {false, R::patient, quick}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.opens ? "opened " : "closed ")
+                                        << (step.reading == R::patient ? "patient" : "quick"));
+        if (step.opens)
+            connection.streamOpened(step.reading);
+        else
+            connection.streamClosed(step.reading);
+        EXPECT_EQ(connection.currentPace(), step.pace);
+    }
 }
 
 TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {

@@ -411,6 +411,11 @@ void MediaWidgetModel::setTapDiagnosis(WaveTapDiagnosis diagnosis) {
     emit waveStatusChanged();
 }
 
+bool MediaWidgetModel::followWaveLevels(QObject* context, std::function<void()> moved) {
+    connect(this, &MediaWidgetModel::waveLevelsChanged, context, std::move(moved));
+    return true;
+}
+
 void MediaWidgetModel::setWaveShown(bool shown) {
     if (shown == waveShown_) return;
     waveShown_ = shown;
@@ -452,6 +457,8 @@ void MediaWidgetModel::syncTap() {
     if (players_)
         if (auto process = players_->process(state_->player)) target = {process->busName, process->pid};
     std::unique_ptr<WaveTap> tap = makeTap_ ? makeTap_() : nullptr;
+    // The tap is dropped before the model, and with it what it tells.
+    tapTells_ = tap && tap->tellAnalyses([this] { bandsCame(); });
     if (tap && tap->start({target})) {
         setTapFailure(std::nullopt);
         tap_ = std::move(tap);
@@ -468,11 +475,28 @@ void MediaWidgetModel::syncTap() {
 
 void MediaWidgetModel::startPump() {
     pumpDue_ = clock_.now().addingSeconds(kWaveTick);
-    pump_ = clock_.after(kWaveTick, [this] { pumpTick(); });
+    pump_ = clock_.after(tapTells_ ? kWaveStandIn : kWaveTick, [this] { pumpTick(); });
+}
+
+void MediaWidgetModel::bandsCame() {
+    if (tap_ && pump_) pumpTo(clock_.now());
+}
+
+void MediaWidgetModel::pumpTo(Date now) {
+    // At most the ticks of one stand-in's wait: a main thread held up for longer starts the beat
+    // again rather than catch up.
+    constexpr int most = int(kWaveStandIn / kWaveTick + 0.5) + 1;
+    for (int ran = 0; ran < most && pumpDue_.secondsSince(now) <= kWaveTick / 2; ++ran) {
+        if (!waveTick()) return;
+        pumpDue_ = pumpDue_.addingSeconds(kWaveTick);
+    }
+    if (pumpDue_ < now) pumpDue_ = now.addingSeconds(kWaveTick);
+    pump_ = clock_.after(kWaveStandIn, [this] { pumpTick(); });
 }
 
 void MediaWidgetModel::pumpTick() {
     if (!tap_) return;
+    if (tapTells_) return pumpTo(clock_.now());
     if (!waveTick()) return;
     // The next tick keeps the beat of the last, whether that came on time or early on a frame; a
     // main thread held up for more than a tick starts the beat again rather than catch up.
@@ -483,7 +507,7 @@ void MediaWidgetModel::pumpTick() {
 }
 
 void MediaWidgetModel::islandWaveFrame(double nextFrameIn) {
-    if (!tap_ || !pump_) return;
+    if (!tap_ || !pump_ || tapTells_) return;
     if (clock_.now().addingSeconds(nextFrameIn) <= pumpDue_) return;
     pumpTick();
 }

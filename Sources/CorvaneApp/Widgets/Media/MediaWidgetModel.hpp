@@ -50,6 +50,10 @@ public:
     static constexpr double kCommandSettle = 0.2;
     // The wave's pump copies the tap's bands this often while a tap listens.
     static constexpr double kWaveTick = 0.05;
+    // A tap that tells its new bands has the pump run on their coming, with the ticks due by then
+    // (a few, a tick apart on the levels); the pump's timer stands in only after this long without
+    // news (a paused stream sends nothing), so a steady stream of sound wakes nothing else.
+    static constexpr double kWaveStandIn = 0.25;
     // Ticks after which a tap that heard nothing is diagnosed.
     static constexpr int kDiagnosisTicks = 30;
 
@@ -123,13 +127,15 @@ public:
     std::optional<Date> islandPausedAt() const override;
     void cancelScrub() override;
     std::vector<double> islandWaveLevels() const override { return waveLevels_; }
+    bool followWaveLevels(QObject* context, std::function<void()> moved) override;
     // The tap listens only while the wave is shown, or while a silence it heard holds the wave back
     // (only the tap can hear the sound come back); out of sight it is put away, keeping what it
     // diagnosed and its rest, and listens again when the wave shows. Shown until told otherwise.
     void setWaveShown(bool shown) override;
     bool waveShown() const { return waveShown_; }
     // A pump tick due before the wave's next frame runs on this frame's wake-up, and its own timer
-    // moves on to the tick after: the pump keeps its 20 ticks a second on the wave's clock.
+    // moves on to the tick after: the pump keeps its 20 ticks a second on the wave's clock. A tap
+    // that tells its bands drives the pump itself, and the frames leave it alone.
     void islandWaveFrame(double nextFrameIn) override;
 
     // Seeking and scrubbing.
@@ -185,6 +191,9 @@ private:
     void syncTap();
     void startPump();
     void pumpTick();
+    // The ticks due by `now` (with a tick's half of slack), then the stand-in timer.
+    void pumpTo(Date now);
+    void bandsCame();
     // One tick of a listening tap; false when it stopped the tap.
     bool waveTick();
     void teardownTap(bool resting);
@@ -237,6 +246,7 @@ private:
     TapLifecycle lifecycle_;
     int pumpTicks_ = 0;
     std::unique_ptr<WaveTap> tap_;
+    bool tapTells_ = false;
     WaveEnvelope envelope_;
     std::unique_ptr<IslandClock::Task> pump_;
     // When the pump's next tick is due.

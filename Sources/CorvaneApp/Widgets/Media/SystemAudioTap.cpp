@@ -2,7 +2,10 @@
 
 #include <fftw3.h>
 #include <fmt/format.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <QSocketNotifier>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -73,6 +76,8 @@ struct SystemAudioTap::Relay final : AudioDevices::SampleReceiver {
         Inside inside(*this);
         if (SystemAudioTap* tap = tap_.load(std::memory_order_acquire)) tap->setSampleRate(rate);
     }
+    double piece() const override { return deliverySeconds; }
+    bool mayReadLate() const override { return true; }
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
         Inside inside(*this);
         if (SystemAudioTap* tap = tap_.load(std::memory_order_acquire)) tap->consume(samples, floats, channels);
@@ -179,6 +184,11 @@ void SystemAudioTap::stop() {
     if (relay_) relay_->letGo();
     relay_.reset();
     accumulator_.reset();
+    // What was told and not read yet is dropped: nothing is told after the stop.
+    if (toldFd_) {
+        uint64_t count = 0;
+        (void)!::read(toldFd_.get(), &count, sizeof count);
+    }
     std::lock_guard guard(lock_);
     latest_.fill(0);
 }
@@ -188,8 +198,26 @@ std::array<double, SystemAudioTap::bandCount> SystemAudioTap::latest() const {
     return latest_;
 }
 
+bool SystemAudioTap::tellAnalyses(std::function<void()> told) {
+    toldNotifier_.reset();
+    toldFd_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!toldFd_) return false;
+    told_ = std::move(told);
+    toldNotifier_ = std::make_unique<QSocketNotifier>(toldFd_.get(), QSocketNotifier::Read);
+    QObject::connect(toldNotifier_.get(), &QSocketNotifier::activated, toldNotifier_.get(), [this] {
+        // One read takes every delivery told since the last. What is told may stop and drop the
+        // tap, so it runs from a copy and nothing of the tap is touched after it.
+        uint64_t count = 0;
+        if (::read(toldFd_.get(), &count, sizeof count) != sizeof count || !told_) return;
+        const std::function<void()> told = told_;
+        told();
+    });
+    return true;
+}
+
 void SystemAudioTap::consume(const float* samples, std::size_t floats, unsigned channels) {
     if (!samples || floats == 0) return;
+    const uint64_t analysed = analysisCount_.load(std::memory_order_relaxed);
     const uint64_t before = callbackCount_.fetch_add(1, std::memory_order_relaxed);
     if (before == 0 || before == 199) {
         float peak = 0;
@@ -203,6 +231,13 @@ void SystemAudioTap::consume(const float* samples, std::size_t floats, unsigned 
     accumulator_.append(
         frames, [samples, stride](std::ptrdiff_t i) { return samples[std::size_t(i) * stride]; },
         [this](std::span<const float> frame) { analyse(frame); });
+    // A delivery holds several frames; only its newest counts, so it is told once.
+    if (!toldFd_ || analysisCount_.load(std::memory_order_relaxed) == analysed) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTold_ < tellingGap) return;
+    lastTold_ = now;
+    const uint64_t one = 1;
+    (void)!::write(toldFd_.get(), &one, sizeof one);
 }
 
 void SystemAudioTap::analyse(std::span<const float> frame) {

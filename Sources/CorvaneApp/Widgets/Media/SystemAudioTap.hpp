@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,7 +11,10 @@
 
 #include "Audio/FrameAccumulator.hpp"
 #include "CorvaneApp/Widgets/Media/WaveTap.hpp"
+#include "Foundation/UniqueFd.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
+
+class QSocketNotifier;
 
 namespace corvane {
 
@@ -20,12 +24,19 @@ namespace corvane {
 // rate. On the listening thread the samples are cut into frames of 1024, windowed, transformed and
 // averaged over five fixed bands; the newest five values wait under a lock held only for their
 // swap. The listening thread never logs, allocates or waits on anything else; it counts its
-// deliveries and analyses in atomics, which the main thread turns into lines of wave.log.
+// deliveries and analyses in atomics, which the main thread turns into lines of wave.log, and
+// tells new values through an event counter that the main thread's loop watches.
 class SystemAudioTap final : public WaveTap {
 public:
     static constexpr int frameLength = 1024;
     static constexpr int binCount = frameLength / 2;
     static constexpr double defaultRate = 48000;
+    // The sound each delivery brings, in seconds. Every delivery wakes the listening thread and
+    // then the main thread; the closed island's small wave moves well enough at ten a second.
+    static constexpr double deliverySeconds = 0.1;
+    // New bands are told at most this often: the server's pieces that come a few milliseconds
+    // apart would each wake the main thread, and the next telling carries the newest bands anyway.
+    static constexpr std::chrono::milliseconds tellingGap{50};
     // The five bands, low and high edge in Hz.
     static constexpr std::array<std::pair<double, double>, bandCount> bandEdges{
         {{20, 120}, {120, 500}, {500, 2000}, {2000, 6000}, {6000, 16000}}};
@@ -52,6 +63,7 @@ public:
     void drainDiagnostics() override;
     std::array<double, bandCount> latest() const override;
     uint64_t callbackCount() const override { return callbackCount_.load(std::memory_order_relaxed); }
+    bool tellAnalyses(std::function<void()> told) override;
     uint64_t analysisCount() const { return analysisCount_.load(std::memory_order_relaxed); }
 
     // The rate the bands are measured at; a start takes the stream's.
@@ -86,6 +98,11 @@ private:
     std::atomic<uint64_t> lastChannels_{0};
     std::atomic<uint32_t> lastPeakBits_{0};
     std::atomic<uint64_t> analysisCount_{0};
+    // Told from the listening thread, read on the main thread.
+    UniqueFd toldFd_;
+    std::chrono::steady_clock::time_point lastTold_{};  // listening thread
+    std::unique_ptr<QSocketNotifier> toldNotifier_;
+    std::function<void()> told_;
     uint64_t loggedCallbacks_ = 0;
     uint64_t loggedAnalyses_ = 0;
 };

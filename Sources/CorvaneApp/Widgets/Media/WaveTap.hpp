@@ -56,6 +56,13 @@ public:
     virtual std::array<double, bandCount> latest() const = 0;
     // Deliveries of sound since the start.
     virtual uint64_t callbackCount() const = 0;
+    // Asks the tap to call `told` on the main thread after deliveries that gave latest() new values
+    // (several that came together are told once), from the start until stop(); set before start().
+    // False from a tap that cannot tell, which is then read on a timer.
+    virtual bool tellAnalyses(std::function<void()> told) {
+        (void)told;
+        return false;
+    }
 };
 
 using WaveTapMaker = std::function<std::unique_ptr<WaveTap>()>;

@@ -35,6 +35,9 @@ struct TapWorld {
     int drained = 0;
     int alive = 0;
     std::vector<std::vector<WaveTapTarget>> targets;
+    // A tap that tells its new bands hands this to the test, which then tells them.
+    bool tells = false;
+    std::function<void()> told;
 };
 
 class FakeTap final : public WaveTap {
@@ -54,6 +57,11 @@ public:
     void drainDiagnostics() override { ++world_.drained; }
     std::array<double, bandCount> latest() const override { return world_.bands; }
     uint64_t callbackCount() const override { return world_.callbacks; }
+    bool tellAnalyses(std::function<void()> told) override {
+        if (!world_.tells) return false;
+        world_.told = std::move(told);
+        return true;
+    }
 
 private:
     TapWorld& world_;
@@ -185,6 +193,48 @@ TEST_F(MediaWaveDriverTest, ThePumpStepsOnTheWavesFramesAtItsOwnRate) {
     const int drawn = world.drained;
     ticks(4);
     EXPECT_EQ(world.drained, drawn + 4);
+}
+
+// A tap that tells its bands drives the pump: nothing wakes between two tellings, each one runs
+// the ticks due by then (a tick's half early at most), the frames leave the pump alone, and the
+// timer stands in only once the tellings stop.
+TEST_F(MediaWaveDriverTest, ATapThatTellsItsBandsDrivesThePumpAndItsTimerOnlyStandsIn) {
+    world.tells = true;
+    gives(true);
+    auto& m = started();
+    ASSERT_TRUE(m.isTapListening());
+    ASSERT_TRUE(world.told);
+    world.bands = {0.2, 0.5, 3, 0.1, 0};
+    world.callbacks = 10;
+    struct Telling {
+        double after;  // seconds since the last
+        int ticks;     // the ticks it runs
+    };
+    // The ticks are due every 50 ms from 50 ms after the start.
+    const Telling tellings[] = {{0.1, 2}, {0.1, 2}, {0.06, 1}, {0.02, 1}, {0.1, 2}, {0.01, 0}};
+    for (const Telling& telling : tellings) {
+        SCOPED_TRACE(testing::Message() << "telling after " << telling.after << " s");
+        const int before = world.drained;
+        clock.advance(telling.after);
+        EXPECT_EQ(world.drained, before) << "a timer ran between two tellings";
+        world.told();
+        EXPECT_EQ(world.drained - before, telling.ticks);
+        m.islandWaveFrame(1.0 / 30);
+        EXPECT_EQ(world.drained - before, telling.ticks);
+    }
+    EXPECT_EQ(m.waveLevels().size(), 5U);
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
+
+    // No more tellings (a paused stream): the stand-in runs the ticks due, then again.
+    const int before = world.drained;
+    clock.advance(MediaWidgetModel::kWaveStandIn - 0.001);
+    EXPECT_EQ(world.drained, before);
+    clock.advance(0.002);
+    const int standIn = world.drained - before;
+    EXPECT_GE(standIn, 4);
+    EXPECT_LE(standIn, 6);
+    clock.advance(MediaWidgetModel::kWaveStandIn);
+    EXPECT_EQ(world.drained - before, standIn + 5);
 }
 
 TEST_F(MediaWaveDriverTest, AFrameWithNoTapListeningRunsNothing) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -78,6 +79,31 @@ TEST_F(SystemAudioTapPulseTest, HearsThePlayersStreamAloneAndLeavesItPlaying) {
             return server.pactl({"list", "source-outputs"}).out.find("Corvane wave") == std::string::npos;
         },
         10s));
+}
+
+// The tap tells its new bands on the main thread, once for the deliveries that came together, and
+// nothing after its stop.
+TEST_F(SystemAudioTapPulseTest, TellsItsNewBandsOnTheMainThreadUntilItStops) {
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 30);
+    test::ChildProcess player = server.play(tone);
+    ASSERT_TRUE(test::waitUntil([&] { return hasStreamOf(player.pid()); }, 10s));
+
+    SystemAudioTap tap(devices.get(), log);
+    int told = 0;
+    const auto mainThread = std::this_thread::get_id();
+    ASSERT_TRUE(tap.tellAnalyses([&] {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        ++told;
+    }));
+    ASSERT_TRUE(tap.start({{"org.mpris.MediaPlayer2.paplay", player.pid()}}));
+    ASSERT_TRUE(test::waitUntil([&] { return told >= 3; }, 10s));
+    EXPECT_LE(uint64_t(told), tap.analysisCount());
+    EXPECT_LE(uint64_t(told), tap.callbackCount());
+    tap.stop();
+    const int atStop = told;
+    ASSERT_TRUE(test::handlePostedEvents());
+    EXPECT_EQ(told, atStop);
 }
 
 TEST_F(SystemAudioTapPulseTest, APlayerWithoutAStreamIsNotResolved) {
