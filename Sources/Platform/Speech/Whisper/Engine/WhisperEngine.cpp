@@ -277,6 +277,7 @@ private:
         const auto& tuning = state_->tuning;
         if (tuning.finalContext > 0 || tuning.unawaitedFinalContext <= 0 || state_->context.lastWordsAwaited)
             return std::min(kFullContext, tuning.finalContext);
+        if (frames >= tuning.shortTurnFrames) return std::min(kFullContext, frames + kFramesAfterSpeech);
         return std::min(kFullContext, std::max(tuning.unawaitedFinalContext, frames + kFramesAfterSpeech));
     }
 

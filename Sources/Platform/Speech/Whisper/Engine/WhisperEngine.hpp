@@ -38,6 +38,12 @@ struct WhisperEngineTuning {
     // whole window more of base's wrong. Dictation keeps the context sized to the utterance: its
     // final is what the person waits for, and a short one costs less so.
     int unawaitedFinalContext = 1000;
+    // Only turns shorter than this (encoder frames: 5 s) take that wider window: longer ones were
+    // heard as well in a window sized to them, and the wide window cost whisper-base over half as
+    // much again on a ten-minute recording of 3–7 s sentences (0.139 of its length against 0.081;
+    // with the wide window for short turns only, 0.094), with the same word errors on both
+    // recordings.
+    int shortTurnFrames = 250;
     // Each decode of a growing utterance starts from the tokens of the one before (guesses are
     // then decoded with timestamps, as finals are): what the decoder wrote before costs it one
     // pass, not a step per token, and the final after the last words is quick.

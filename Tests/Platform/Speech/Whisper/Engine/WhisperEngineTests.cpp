@@ -151,6 +151,7 @@ TEST(WhisperEngineTests, AFinalNobodyWaitsForIsHeardInAWideWindow) {
     };
     for (const auto& c : std::vector<Case>{
              {"a short turn of a call", 1.5, false, 0, 1000, 1000},
+             {"a turn of a call past the short ones", 6.5, false, 0, 1000, -1},
              {"a long turn of a call", 18.5, false, 0, 1000, -1},
              {"a dictation", 1.5, true, 0, 1000, 0},
              {"a long dictation", 18.5, true, 0, 1000, 0},
@@ -175,7 +176,7 @@ TEST(WhisperEngineTests, AFinalNobodyWaitsForIsHeardInAWideWindow) {
         EXPECT_EQ(finals[0].request.audioContext, c.expected < 0 ? frames + 150 : c.expected)
             << finals[0].samples << " samples";
         if (c.expected < 0) {
-            EXPECT_GT(frames + 150, c.unawaitedFinalContext);
+            EXPECT_GE(frames, tuning.shortTurnFrames);
         }
     }
 }
