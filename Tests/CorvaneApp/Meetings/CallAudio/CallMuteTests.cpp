@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteReader.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
@@ -419,6 +420,40 @@ TEST(CallMuteGateTest, InputsLeaveASecondAfterTheyCameJudgedByWhenTheyArrived) {
         EXPECT_EQ(out[i].start, 7.0);
     }
     EXPECT_GT(sound.level(), 0.4F) << "the shared buffer itself is never zeroed";
+}
+
+// While sound comes, what is due leaves with the next arrival; a source that stopped delivering
+// has its last buffers let out by themselves a little after their hold.
+TEST(CallMuteGateTest, ASourceThatStopsDeliveringHasItsHeldBuffersLetOutAfterTheirHold) {
+    auto clock = std::make_shared<test::ManualClock>();
+    const AnalyzerFormat format{16000, 1, AnalyzerFormat::Sample::int16};
+    const auto sound = AnalyzerInput::fromFloats(format, std::vector<float>(160, 0.5F));
+    CallMuteGate gate(clock);
+    AnalyzerStream source;
+    const auto output = gate.silencing(source);
+    source.push(sound);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.arrivals() == 1; }));
+    EXPECT_EQ(output.size(), 0U);
+    clock->advance(CallMuteGate::kHold + CallMuteGate::kLateRelease);
+    EXPECT_TRUE(test::waitUntil([&] { return output.size() == 1; }));
+    EXPECT_FALSE(output.isFinished());
+}
+
+// A stop reaches a worker that sleeps on a stream until sound comes, at once: no wait on a clock.
+TEST(AudioWorkerTest, AStopWakesTheStreamItsBodySleepsOn) {
+    auto clock = std::make_shared<test::ManualClock>();
+    AnalyzerStream source;
+    AudioWorker worker(clock, "wake-test", [&](AudioWorker& self) {
+        self.onStop([source] { source.wake(); });
+        while (!self.stopRequested()) source.popFor(std::chrono::seconds(30));
+    });
+    worker.requestStop();
+    EXPECT_TRUE(test::waitUntil([&] { return worker.ended(); }));
+    worker.join();
+    // Asked for after the stop, the wake comes at once.
+    bool woken = false;
+    worker.onStop([&] { woken = true; });
+    EXPECT_TRUE(woken);
 }
 
 TEST(CallMuteGateTest, EitherTimelineMutesAndTheConsumerStoppingEndsTheGating) {
