@@ -103,8 +103,9 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
     if (result != 0 || timeout == 0) return result;
     self->mutex_.unlock();
     const auto now = std::chrono::steady_clock::now();
+    const auto paced = self->currentPace();
     if (!self->serverSlow_) {
-        auto due = self->lastPoll_ + pace;
+        auto due = self->lastPoll_ + paced;
         if (timeout > 0) due = std::min(due, now + std::chrono::milliseconds(timeout));
         std::unique_lock guard(self->paceMutex_);
         self->hurried_.wait_until(guard, due,
@@ -122,10 +123,30 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
     // Only what the server sent counts (a timer of the loop's own ends a wait on no news): it was
     // slow when the thread had to wait for it, and longer than the pace.
     if (result > 0)
-        self->serverSlow_ = polled - asked > std::chrono::milliseconds(1) && polled - self->lastPoll_ >= pace;
+        self->serverSlow_ = polled - asked > std::chrono::milliseconds(1) && polled - self->lastPoll_ >= paced;
     self->lastPoll_ = polled;
     self->mutex_.lock();
     return result;
+}
+
+int ListeningConnection::addReader(std::chrono::milliseconds wait) {
+    std::lock_guard guard(paceMutex_);
+    const int id = ++nextReader_;
+    readers_.emplace(id, std::clamp(wait, pace, slowestPace));
+    return id;
+}
+
+void ListeningConnection::removeReader(int id) {
+    std::lock_guard guard(paceMutex_);
+    readers_.erase(id);
+}
+
+std::chrono::milliseconds ListeningConnection::currentPace() {
+    std::lock_guard guard(paceMutex_);
+    if (readers_.empty()) return pace;
+    auto shortest = slowestPace;
+    for (const auto& [id, wait] : readers_) shortest = std::min(shortest, wait);
+    return shortest;
 }
 
 bool ListeningConnection::usable() {

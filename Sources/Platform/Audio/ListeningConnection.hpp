@@ -27,10 +27,14 @@ namespace corvane {
 // application asking for low latency is a few milliseconds a time. Reading each piece as it comes
 // would wake the thread well over a hundred times a second through a call; instead the thread
 // waits at least `pace` between its waits for the server, and reads what came meanwhile at once.
-// A thread that takes the lock, or waits for an answer, has the loop run at once.
+// A thread that takes the lock, or waits for an answer, has the loop run at once. Readers whose
+// sound nobody awaits (a call's, heard in long pieces) may let it wait longer: while every reader
+// of the connection is such, the pace is the shortest of their waits.
 class ListeningConnection {
 public:
     static constexpr std::chrono::milliseconds pace{25};
+    // The longest a reader's sound waits on the server, whatever the reader asks.
+    static constexpr std::chrono::milliseconds slowestPace{100};
     // The listening thread's name, as the system lists it.
     static constexpr const char* threadName = "sound-listen";
 
@@ -64,6 +68,13 @@ public:
     using Watcher = std::function<void(pa_subscription_event_type_t type, uint32_t index)>;
     int watch(Watcher watcher);
     void unwatch(int id);
+
+    // A reader of the connection from now on, whose sound may wait `wait` before it is read (the
+    // pace when shorter, or `slowestPace` when longer); an id for removeReader(). Any thread.
+    int addReader(std::chrono::milliseconds wait);
+    void removeReader(int id);
+    // The pace the listening thread keeps now: `pace` with no reader, else the shortest wait.
+    std::chrono::milliseconds currentPace();
 
     // The lock every use of the context and its streams holds; the listening thread holds it while
     // it runs the server's events. Recursive.
@@ -99,6 +110,8 @@ private:
     uint64_t takingsSeen_ = 0;
     std::chrono::steady_clock::time_point lastPoll_{};
     bool serverSlow_ = false;  // the server's last news came later than the pace (listening thread)
+    int nextReader_ = 0;
+    std::map<int, std::chrono::milliseconds> readers_;  // under paceMutex_
     bool started_ = false;
     bool ready_ = false;
     bool timedOut_ = false;
