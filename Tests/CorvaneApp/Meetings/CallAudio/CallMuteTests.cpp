@@ -81,6 +81,12 @@ public:
         if (!withChildren) out.children.clear();
         return out;
     }
+    // A control read again: the same answers as its fields, counted apart with the role it was read by.
+    std::optional<Fields> labels(const Element& element, std::string_view roleName) override {
+        ++reread;
+        rereadAs = std::string(roleName);
+        return fields(element, false);
+    }
     // As the bus's: the role and children alone, never a label or a state.
     std::optional<Fields> outline(const Element& element) override {
         const int labelledBefore = labelled;
@@ -109,6 +115,8 @@ public:
     }
     int forgotten = 0;
     int labelled = 0;  // questions that asked for an element's states and labels
+    int reread = 0;    // of them, those that read a found control again
+    std::string rereadAs;
 
 private:
     static MuteNode* node(const Element& element) { return static_cast<MuteNode*>(element.get()); }
@@ -167,6 +175,22 @@ TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
     button->title = "Mute";
     clock->advance(1);
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, std::nullopt})) << "found again, no second note";
+}
+
+// Once found, the button is read again by its labels and state alone, under the role the search
+// found: the bus is asked two questions a look instead of four.
+TEST_F(CallMuteReaderTest, AHeldButtonIsReadAgainByItsLabelsAlone) {
+    auto button = muteNode("push button", "Mute");
+    window->children = {muteNode("panel", std::nullopt, {button})};
+    auto mute = reader();
+    ASSERT_EQ(mute.look().muted, std::optional<bool>(false));
+    EXPECT_EQ(tree.reread, 0) << "the search reads the whole fields";
+    button->title = "Unmute";
+    for (int look = 1; look <= 3; ++look) {
+        EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt})) << look;
+        EXPECT_EQ(tree.reread, look);
+        EXPECT_EQ(tree.rereadAs, button->roleName);
+    }
 }
 
 TEST_F(CallMuteReaderTest, AButtonCaughtWithoutItsLabelIsReadAgainAtTheNextLookWithoutANewWalk) {
