@@ -22,7 +22,7 @@ struct SpeakersTap::Receiver final : AudioListening::SampleReceiver {
         note(samples, floats);
         buffer.write(samples, floats, channels, heardAt);
     }
-    // The drain takes the sound ten times a second and the echo removal waits for late speakers'
+    // The drain takes the sound five times a second and the echo removal waits for late speakers'
     // sound: shorter reads would only wake the server's thread more often.
     double piece() const override { return 0.1; }
     double readWait() const override { return 0.1; }
