@@ -19,9 +19,9 @@ class NotesBreath final : public QObject {
 
 public:
     static constexpr int kFrameMilliseconds = 50;
-    // The opacity's step between two frames: no larger than the eased curve's own between two
-    // frames at its quickest.
-    static constexpr double kOpacityStep = 0.05;
+    // The opacity's step between two frames: a tenth of the dot's colour, which on a dot of five
+    // pixels reads as a smooth fade, at five frames a second through a breath's second each way.
+    static constexpr double kOpacityStep = 0.1;
 
     // Repaints `view` as the opacity moves.
     explicit NotesBreath(QWidget* view);

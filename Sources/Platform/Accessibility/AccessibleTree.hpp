@@ -48,6 +48,13 @@ public:
     // the many elements that cannot be the control it looks for, at a fraction of the questions.
     // The role is readerRole() without the popup state. By default the whole fields.
     virtual std::optional<Fields> outline(const Element& element) { return fields(element, true); }
+    // A control found before, read again: its labels, and its state where its role (the bus's name,
+    // as read then) carries one; none when it does not answer. The role is not asked again, so it
+    // takes fewer questions than the whole fields. By default the whole fields.
+    virtual std::optional<Fields> labels(const Element& element, std::string_view roleName) {
+        (void)roleName;
+        return fields(element, false);
+    }
     // A web document's address ("DocURL", else "URI"); none for anything else.
     virtual std::optional<std::string> pageAddress(const Element& element) = 0;
     // Lets go of what is remembered of the element and of everything under it (roles, names,

@@ -69,23 +69,51 @@ std::optional<std::string> roleNameOf(AtspiAccessible* accessible) {
     return takeText(atspi_role_get_name(role)).value_or("");
 }
 
-// The element's states as a bit set, asked afresh over the bus directly. libatspi's own state sets ask
-// again at every test and may do so from inside its dispatch of an incoming event, where a nested
-// call never returns; a blocking call of libdbus dispatches nothing meanwhile.
-std::optional<uint64_t> statesOf(AtspiAccessible* accessible) {
+// A question to the element's application, sent over the bus directly and not waited for: the
+// answer to wait for with answerTo(), or null. libatspi's own calls may be made from inside its
+// dispatch of an incoming event, where a nested call never returns; a blocking wait of libdbus
+// dispatches nothing meanwhile. Two questions sent before either answer is read cost the thread
+// one wait for both, where one after the other costs a wait each.
+DBusPendingCall* ask(AtspiAccessible* accessible, const char* interface, const char* method,
+                     const char* argument = nullptr) {
     AtspiObject* object = &accessible->parent;
-    if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) return std::nullopt;
-    DBusMessage* message =
-        dbus_message_new_method_call(object->app->bus_name, object->path, "org.a11y.atspi.Accessible", "GetState");
-    if (!message) return std::nullopt;
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage* reply = dbus_connection_send_with_reply_and_block(object->app->bus, message, 250, &error);
-    dbus_message_unref(message);
-    if (!reply) {
-        dbus_error_free(&error);
-        return std::nullopt;
+    if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) return nullptr;
+    DBusMessage* message = dbus_message_new_method_call(object->app->bus_name, object->path, interface, method);
+    if (!message) return nullptr;
+    if (argument && !dbus_message_append_args(message, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID)) {
+        dbus_message_unref(message);
+        return nullptr;
     }
+    DBusPendingCall* pending = nullptr;
+    if (!dbus_connection_send_with_reply(object->app->bus, message, &pending, 250)) pending = nullptr;
+    dbus_message_unref(message);
+    return pending;
+}
+
+// The answer to a question asked, once it came (or the 250 ms ran out): null for none or an error;
+// `unanswered`, when given, tells the two apart.
+DBusMessage* answerTo(DBusPendingCall* pending, bool* unanswered = nullptr) {
+    if (unanswered) *unanswered = true;
+    if (!pending) return nullptr;
+    dbus_pending_call_block(pending);
+    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+    dbus_pending_call_unref(pending);
+    if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_ERROR) {
+        if (unanswered) *unanswered = dbus_message_is_error(reply, DBUS_ERROR_NO_REPLY);
+        dbus_message_unref(reply);
+        return nullptr;
+    }
+    if (unanswered) *unanswered = reply == nullptr;
+    return reply;
+}
+
+DBusPendingCall* askStates(AtspiAccessible* accessible) {
+    return ask(accessible, "org.a11y.atspi.Accessible", "GetState");
+}
+
+// The states in an answer to askStates(), as a bit set; the answer is let go.
+std::optional<uint64_t> statesIn(DBusMessage* reply) {
+    if (!reply) return std::nullopt;
     std::optional<uint64_t> states;
     DBusMessageIter iter;
     DBusMessageIter array;
@@ -103,6 +131,43 @@ std::optional<uint64_t> statesOf(AtspiAccessible* accessible) {
     }
     dbus_message_unref(reply);
     return states;
+}
+
+// The element's states as a bit set, asked afresh over the bus directly (libatspi's own state sets
+// ask again at every test).
+std::optional<uint64_t> statesOf(AtspiAccessible* accessible) { return statesIn(answerTo(askStates(accessible))); }
+
+// The element's name and description in an answer to the properties' GetAll; whether the answer
+// was one. The answer is let go.
+bool labelsIn(DBusMessage* reply, AccessibleTree::Fields& out) {
+    if (!reply) return false;
+    DBusMessageIter iter;
+    DBusMessageIter entries;
+    const bool dictionary = dbus_message_iter_init(reply, &iter) &&
+                            dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_ARRAY &&
+                            dbus_message_iter_get_element_type(&iter) == DBUS_TYPE_DICT_ENTRY;
+    if (dictionary) {
+        dbus_message_iter_recurse(&iter, &entries);
+        for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&entries)) {
+            DBusMessageIter entry;
+            DBusMessageIter value;
+            dbus_message_iter_recurse(&entries, &entry);
+            if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING) continue;
+            const char* key = nullptr;
+            dbus_message_iter_get_basic(&entry, &key);
+            if (!dbus_message_iter_next(&entry) || dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT)
+                continue;
+            dbus_message_iter_recurse(&entry, &value);
+            if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_STRING) continue;
+            const char* text = nullptr;
+            dbus_message_iter_get_basic(&value, &text);
+            const std::string_view name(key ? key : "");
+            if (name == "Name") out.title = std::string(text ? text : "");
+            if (name == "Description") out.description = std::string(text ? text : "");
+        }
+    }
+    dbus_message_unref(reply);
+    return dictionary;
 }
 
 bool holds(std::optional<uint64_t> states, AtspiStateType state) {
@@ -177,6 +242,34 @@ public:
         failed(error);
         keepOnAtspiThread(accessible);
         if (withChildren) out.children = childrenOf(accessible);
+        return out;
+    }
+
+    // Both questions go out before either answer is read: one wait of the thread, where the whole
+    // fields ask four questions one after the other.
+    std::optional<Fields> labels(const Element& element, std::string_view roleName) override {
+        if (!element) return std::nullopt;
+        settle();
+        AtspiAccessible* accessible = raw(element);
+        keepOnAtspiThread(accessible);
+        const bool toggle = roleName == "toggle button";
+        const bool stated = toggle || roleName == "check box";
+        DBusPendingCall* labelsAsked =
+            ask(accessible, "org.freedesktop.DBus.Properties", "GetAll", "org.a11y.atspi.Accessible");
+        DBusPendingCall* statesAsked = stated ? askStates(accessible) : nullptr;
+        Fields out;
+        bool unanswered = false;
+        const bool labelled = labelsIn(answerTo(labelsAsked, &unanswered), out);
+        const auto states = stated ? statesIn(answerTo(statesAsked)) : std::nullopt;
+        keepOnAtspiThread(accessible);
+        if (!labelled && unanswered) return std::nullopt;
+        // An application that refuses GetAll is asked the way the walk asks.
+        if (!labelled) return fields(element, false);
+        out.roleName = std::string(roleName);
+        out.role = readerRole(roleName, holds(states, ATSPI_STATE_HAS_POPUP));
+        if (stated && states)
+            out.value =
+                holds(states, ATSPI_STATE_CHECKED) || (toggle && holds(states, ATSPI_STATE_PRESSED)) ? 1.0 : 0.0;
         return out;
     }
 

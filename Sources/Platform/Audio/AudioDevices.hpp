@@ -157,10 +157,10 @@ public:
         // How much sound each read brings, in seconds: every read wakes the listening thread and
         // the receiver's reader, so a receiver that needs no quick sound asks for longer pieces.
         virtual double piece() const { return 0.05; }
-        // Whether the receiver's sound may wait to be read (a small picture of the sound, not a
-        // recording): while every listening on the connection may, its thread wakes less often,
-        // for several pieces at a time.
-        virtual bool mayReadLate() const { return false; }
+        // How long, in seconds, the receiver's sound may wait on the server before the listening
+        // thread reads it; 0 for the thread's own pace. Only a receiver whose sound nobody awaits
+        // asks for longer: the thread keeps the longer pace only while every reader does.
+        virtual double readWait() const { return 0; }
         // The rate the receiver wants its samples at, 0 for the input's own: the server then
         // resamples once for it, rather than the receiver on every read.
         virtual double wantedRate() const { return 0; }

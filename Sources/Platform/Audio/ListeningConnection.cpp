@@ -91,19 +91,6 @@ void ListeningConnection::wait() {
     --waiting_;
 }
 
-void ListeningConnection::streamOpened(Reading reading) {
-    ++(reading == Reading::patient ? patientStreams_ : quickStreams_);
-}
-
-void ListeningConnection::streamClosed(Reading reading) {
-    int& count = reading == Reading::patient ? patientStreams_ : quickStreams_;
-    count = std::max(0, count - 1);
-}
-
-std::chrono::milliseconds ListeningConnection::currentPace() const {
-    return patientStreams_ > 0 && quickStreams_ == 0 ? patientPace : pace;
-}
-
 // The loop's wait for the server, with the lock let go meanwhile. What is ready is taken at once
 // (the loop reads one packet of a socket a time); a wait that would sleep begins `pace` after the
 // last one ended, or at once when another thread took the lock or waits for an answer since.
@@ -114,10 +101,9 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
     auto* self = static_cast<ListeningConnection*>(userdata);
     int result = ::poll(fds, count, 0);
     if (result != 0 || timeout == 0) return result;
-    // Read while the lock is still held: the streams are told with it.
-    const std::chrono::milliseconds paced = self->currentPace();
     self->mutex_.unlock();
     const auto now = std::chrono::steady_clock::now();
+    const auto paced = self->currentPace();
     if (!self->serverSlow_) {
         auto due = self->lastPoll_ + paced;
         if (timeout > 0) due = std::min(due, now + std::chrono::milliseconds(timeout));
@@ -141,6 +127,26 @@ int ListeningConnection::pollPaced(pollfd* fds, unsigned long count, int timeout
     self->lastPoll_ = polled;
     self->mutex_.lock();
     return result;
+}
+
+int ListeningConnection::addReader(std::chrono::milliseconds wait) {
+    std::lock_guard guard(paceMutex_);
+    const int id = ++nextReader_;
+    readers_.emplace(id, std::clamp(wait, pace, slowestPace));
+    return id;
+}
+
+void ListeningConnection::removeReader(int id) {
+    std::lock_guard guard(paceMutex_);
+    readers_.erase(id);
+}
+
+std::chrono::milliseconds ListeningConnection::currentPace() {
+    std::lock_guard guard(paceMutex_);
+    if (readers_.empty()) return pace;
+    auto shortest = slowestPace;
+    for (const auto& [id, wait] : readers_) shortest = std::min(shortest, wait);
+    return shortest;
 }
 
 bool ListeningConnection::usable() {

@@ -27,16 +27,14 @@ namespace corvane {
 // application asking for low latency is a few milliseconds a time. Reading each piece as it comes
 // would wake the thread well over a hundred times a second through a call; instead the thread
 // waits at least `pace` between its waits for the server, and reads what came meanwhile at once.
-// A thread that takes the lock, or waits for an answer, has the loop run at once. While every
-// record stream on the connection may be read late (the closed island's wave draws a small
-// picture of the sound), the thread waits `patientPace` instead and reads several of the server's
-// pieces at each wake-up.
+// A thread that takes the lock, or waits for an answer, has the loop run at once. Readers whose
+// sound nobody awaits (a call's, heard in long pieces) may let it wait longer: while every reader
+// of the connection is such, the pace is the shortest of their waits.
 class ListeningConnection {
 public:
     static constexpr std::chrono::milliseconds pace{25};
-    static constexpr std::chrono::milliseconds patientPace{100};
-    // How a record stream is read: at the connection's pace, or late if need be.
-    enum class Reading { quick, patient };
+    // The longest a reader's sound waits on the server, whatever the reader asks.
+    static constexpr std::chrono::milliseconds slowestPace{100};
     // The listening thread's name, as the system lists it.
     static constexpr const char* threadName = "sound-listen";
 
@@ -71,6 +69,13 @@ public:
     int watch(Watcher watcher);
     void unwatch(int id);
 
+    // A reader of the connection from now on, whose sound may wait `wait` before it is read (the
+    // pace when shorter, or `slowestPace` when longer); an id for removeReader(). Any thread.
+    int addReader(std::chrono::milliseconds wait);
+    void removeReader(int id);
+    // The pace the listening thread keeps now: `pace` with no reader, else the shortest wait.
+    std::chrono::milliseconds currentPace();
+
     // The lock every use of the context and its streams holds; the listening thread holds it while
     // it runs the server's events. Recursive.
     void lock();
@@ -80,12 +85,6 @@ public:
     void wait();
     // On the listening thread: wakes every wait().
     void signal() { signalled_.notify_all(); }
-    // Whoever makes a record stream on the connection tells it, and again when the stream goes,
-    // with the lock held; a stream never told counts for nothing.
-    void streamOpened(Reading reading);
-    void streamClosed(Reading reading);
-    // The pace the thread waits at now. Called with the lock held.
-    std::chrono::milliseconds currentPace() const;
     // A server callback's `userdata` of a connection, signalled.
     static void signalOf(void* connection) { static_cast<ListeningConnection*>(connection)->signal(); }
     pa_context* context() const { return context_; }
@@ -111,8 +110,8 @@ private:
     uint64_t takingsSeen_ = 0;
     std::chrono::steady_clock::time_point lastPoll_{};
     bool serverSlow_ = false;  // the server's last news came later than the pace (listening thread)
-    int quickStreams_ = 0;     // under the lock
-    int patientStreams_ = 0;
+    int nextReader_ = 0;
+    std::map<int, std::chrono::milliseconds> readers_;  // under paceMutex_
     bool started_ = false;
     bool ready_ = false;
     bool timedOut_ = false;

@@ -49,6 +49,10 @@ public:
     virtual MicrophoneFormat hardwareFormat() = 0;
     virtual MicrophoneFormat tapFormat() = 0;
     virtual void installTap(uint32_t framesPerBuffer, Tap tap) = 0;
+    // How long, in seconds, the sound may wait on the server before it is read, from the next
+    // start on; 0 (the default) for the listening thread's own pace. A tap whose long buffers
+    // nobody awaits asks for longer, so that the thread wakes less often.
+    virtual void setReadWait(double seconds) { (void)seconds; }
     virtual void removeTap() = 0;
     // Starts recording; returns once the server records, or throws.
     virtual void start() = 0;

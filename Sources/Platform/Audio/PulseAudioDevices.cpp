@@ -175,7 +175,7 @@ public:
     // Locked, so that no read runs while the stream goes and none follows.
     ~MonitorRecord() {
         std::lock_guard guard(*connection_);
-        if (told_) connection_->streamClosed(*told_);
+        if (readerId_) connection_->removeReader(*readerId_);
         if (!stream_) return;
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -203,10 +203,10 @@ public:
     // the stream made after this makes the output play it again at once, so the first read does
     // not wait for the output's next (possibly seconds-long) round. False when the server refused
     // the connection; whether the stream came up is `isReady()`. Called with the lock held.
-    bool connect(const std::string& monitor, uint32_t rate, double piece,
-                 ListeningConnection::Reading reading = ListeningConnection::Reading::quick) {
-        connection_->streamOpened(reading);
-        told_ = reading;
+    // `wait` is how long its sound may wait on the server before it is read (0: the pace).
+    bool connect(const std::string& monitor, uint32_t rate, double piece, double wait = 0) {
+        if (!readerId_)
+            readerId_ = connection_->addReader(std::chrono::milliseconds(std::lround(std::max(0.0, wait) * 1000)));
         pa_stream_set_read_callback(stream_, &MonitorRecord::read, this);
         pa_stream_set_state_callback(
             stream_, [](pa_stream*, void* connection) { ListeningConnection::signalOf(connection); },
@@ -240,8 +240,7 @@ private:
     std::shared_ptr<ListeningConnection> connection_;
     Reader reader_;
     pa_stream* stream_ = nullptr;
-    // How the connection was told the stream is read, once it was.
-    std::optional<ListeningConnection::Reading> told_;
+    std::optional<int> readerId_;  // as the connection counts its readers
 };
 
 // The level of one stream, low in rate: one read is one noted cycle; a hole counts as nothing heard.
@@ -282,9 +281,7 @@ AudioDevices::Hearing startRecording(MonitorRecord& record, AudioDevices::Sample
         return hearing;
     }
     receiver.prepare(rate);
-    const auto reading =
-        receiver.mayReadLate() ? ListeningConnection::Reading::patient : ListeningConnection::Reading::quick;
-    if (!record.connect(input.monitor, rate, receiver.piece(), reading)) {
+    if (!record.connect(input.monitor, rate, receiver.piece(), receiver.readWait())) {
         hearing.failedStep = "pa_stream_connect_record";
         hearing.error = pa_context_errno(context);
         return hearing;

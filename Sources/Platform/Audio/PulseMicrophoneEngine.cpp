@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -83,7 +84,6 @@ public:
                               static_cast<uint8_t>(info_.channels)};
         stream_ = pa_stream_new(connection_->context(), "Microphone", &wanted, nullptr);
         if (stream_ == nullptr) fail();
-        connection_->streamOpened(ListeningConnection::Reading::quick);
         pa_stream_set_state_callback(stream_, &PulseMicrophoneEngine::streamState, this);
         pa_stream_set_read_callback(stream_, &PulseMicrophoneEngine::readable, this);
         pa_stream_set_moved_callback(stream_, &PulseMicrophoneEngine::moved, this);
@@ -92,6 +92,8 @@ public:
         attr_.fragsize = static_cast<uint32_t>(pa_frame_size(&wanted) * framesPerBuffer);
         framesPerBuffer_ = std::max<uint32_t>(framesPerBuffer, 1);
     }
+
+    void setReadWait(double seconds) override { readWait_ = std::max(0.0, seconds); }
 
     void removeTap() override {
         if (!connection_) return;
@@ -103,6 +105,7 @@ public:
         Locked locked(opened());
         if (stream_ == nullptr) throw MicrophoneEngineError("no stream to start");
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        if (!readerId_) readerId_ = connection_->addReader(std::chrono::milliseconds(std::lround(readWait_ * 1000)));
         if (pa_stream_connect_record(stream_, info_.name.c_str(), &attr_, flags) < 0) fail();
         const bool answered = waitFor([&] {
             const auto state = pa_stream_get_state(stream_);
@@ -182,6 +185,8 @@ private:
     }
 
     void dropStream() {
+        if (readerId_) connection_->removeReader(*readerId_);
+        readerId_.reset();
         if (stream_ == nullptr) return;
         handOverGathered();
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -190,7 +195,6 @@ private:
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
-        connection_->streamClosed(ListeningConnection::Reading::quick);
     }
 
     // Drops the questions the server has answered; the rest stay for the destructor to cancel.
@@ -300,6 +304,8 @@ private:
     pa_stream* stream_ = nullptr;
     pa_buffer_attr attr_{};
     uint32_t framesPerBuffer_ = 1;
+    double readWait_ = 0;
+    std::optional<int> readerId_;  // while a stream records, as the connection counts its readers
     std::vector<float> gathered_;  // the tap's next buffer, on the connection's thread
     std::function<void()> handler_;
     Tap tap_;

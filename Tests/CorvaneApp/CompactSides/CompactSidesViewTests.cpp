@@ -497,8 +497,8 @@ TEST_F(CompactSidesViewTest, BreathingDotDrawsEqualStepsOfOpacity) {
     // The turn at either end waits longer than the middle of a fade.
     EXPECT_GT(NotesBreath::untilNextStep(0.97, NotesBreath::opacityAt(0.97)),
               NotesBreath::untilNextStep(0.5, NotesBreath::opacityAt(0.5)));
-    // Over two whole breaths (four fades of a second), a step at a time: about ten frames a second,
-    // half of the fixed frame rate.
+    // Over two whole breaths (four fades of a second), a step at a time: about five frames a
+    // second, a quarter of the fixed frame rate.
     int frames = 0;
     double shown = 1.0;
     for (double at = 0; at < 4.0; ++frames) {
@@ -506,6 +506,7 @@ TEST_F(CompactSidesViewTest, BreathingDotDrawsEqualStepsOfOpacity) {
         shown = NotesBreath::opacityAt(at);
     }
     EXPECT_LE(frames, 4 * 1000 / NotesBreath::kFrameMilliseconds / 2 + 4);
+    EXPECT_LE(frames, 4 * 1000 / NotesBreath::kFrameMilliseconds / 4 + 4);
     // Four fades of a step at a time each, the last one perhaps unfinished.
     EXPECT_GE(frames, 4 * int(0.5 / NotesBreath::kOpacityStep) - 4);
 }

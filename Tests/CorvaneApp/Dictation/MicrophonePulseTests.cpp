@@ -232,39 +232,76 @@ TEST_F(MicrophonePulseTest, AMicrophoneThatGoesAwayMidTakeIsReplacedAfterIt) {
 }
 
 // A player asking for low latency makes the input post a few milliseconds a time; each of those
-// handed on would wake every stage of a call behind the tap.
+// handed on would wake every stage of a call behind the tap. A call's microphone, whose long
+// buffers nobody awaits, lets the sound wait longer on the server still: the listening thread then
+// wakes at its slowest pace.
 TEST_F(MicrophonePulseTest, AnInputPostingSmallPiecesReachesTheTapInTheBuffersAskedFor) {
-    auto engine = makePulseMicrophoneEngine();
-    engine->open();
-    engine->chooseSource("");
-    std::mutex mutex;
-    std::vector<std::size_t> sizes;
-    // The waits below read this count rather than take the lock: a test thread that a loaded
-    // machine stops while it holds the lock would make the listening thread wait for it, a wake-up
-    // of the listening thread that is not its pace's.
-    std::atomic<std::size_t> taps{0};
-    engine->installTap(4096, [&](const float*, std::size_t frames, unsigned channels) {
-        EXPECT_EQ(channels, 2U);
+    struct Case {
+        uint32_t frames;
+        double readWait;
+        std::chrono::milliseconds pace;
+        std::size_t taps;
+    };
+    for (const Case& c :
+         {Case{4096, 0, ListeningConnection::pace, 24}, Case{9600, 0.1, ListeningConnection::slowestPace, 12}}) {
+        SCOPED_TRACE(c.frames);
+        auto engine = makePulseMicrophoneEngine();
+        engine->open();
+        engine->chooseSource("");
+        std::mutex mutex;
+        std::vector<std::size_t> sizes;
+        // The waits below read this count rather than take the lock: a test thread that a loaded
+        // machine stops while it holds the lock would make the listening thread wait for it, a
+        // wake-up of the listening thread that is not its pace's.
+        std::atomic<std::size_t> taps{0};
+        engine->setReadWait(c.readWait);
+        engine->installTap(c.frames, [&](const float*, std::size_t frames, unsigned channels) {
+            EXPECT_EQ(channels, 2U);
+            std::lock_guard lock(mutex);
+            sizes.push_back(frames);
+            ++taps;
+        });
+        engine->start();
+        auto player =
+            test::ChildProcess::start("paplay", {"--latency-msec=10", "--device=vmic_sink", passage.string()});
+        ASSERT_TRUE(test::waitUntil([&] { return taps > 0; }, 60s));
+        // Once the sound flows, the listening thread reads what came every so often rather than
+        // every few milliseconds as the input posts it.
+        const auto wokeFrom = listeningWakeUps();
+        const auto from = std::chrono::steady_clock::now();
+        ASSERT_TRUE(test::waitUntil([&] { return taps >= c.taps; }, 60s));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        const double perSecond = static_cast<double>(listeningWakeUps() - wokeFrom) / seconds;
+        EXPECT_LE(perSecond, 1.25 * 1000.0 / static_cast<double>(c.pace.count())) << seconds << " s";
+        engine->stop();
+        player.stop();
         std::lock_guard lock(mutex);
-        sizes.push_back(frames);
-        ++taps;
-    });
-    engine->start();
-    auto player = test::ChildProcess::start("paplay", {"--latency-msec=10", "--device=vmic_sink", passage.string()});
-    ASSERT_TRUE(test::waitUntil([&] { return taps > 0; }, 60s));
-    // Once the sound flows, the listening thread reads what came every so often rather than every
-    // few milliseconds as the input posts it.
-    const auto wokeFrom = listeningWakeUps();
-    const auto from = std::chrono::steady_clock::now();
-    ASSERT_TRUE(test::waitUntil([&] { return taps >= 24; }, 60s));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    const double perSecond = static_cast<double>(listeningWakeUps() - wokeFrom) / seconds;
-    EXPECT_LE(perSecond, 1.25 * 1000.0 / static_cast<double>(ListeningConnection::pace.count())) << seconds << " s";
-    engine->stop();
-    player.stop();
-    std::lock_guard lock(mutex);
-    // The last may be what was gathered when the stream went.
-    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_GE(sizes[i], 4096U) << "buffer " << i;
+        // The last may be what was gathered when the stream went.
+        for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_GE(sizes[i], c.frames) << "buffer " << i;
+    }
+}
+
+// The listening thread keeps the slower pace only while every reader of the connection may wait
+// that long: one reader that needs its sound soon has it back at the quick pace.
+TEST_F(MicrophonePulseTest, TheListeningPaceIsTheShortestWaitOfItsReaders) {
+    ListeningConnection connection(2000ms);
+    ASSERT_TRUE(connection.usable()) << connection.failure();
+    EXPECT_EQ(connection.currentPace(), ListeningConnection::pace);
+    const int call = connection.addReader(100ms);
+    EXPECT_EQ(connection.currentPace(), 100ms);
+    const int longer = connection.addReader(5s);
+    EXPECT_EQ(connection.currentPace(), 100ms) << "no wait is longer than the slowest pace";
+    connection.removeReader(call);
+    EXPECT_EQ(connection.currentPace(), ListeningConnection::slowestPace);
+    const int dictation = connection.addReader(0ms);
+    EXPECT_EQ(connection.currentPace(), ListeningConnection::pace);
+    const int between = connection.addReader(60ms);
+    EXPECT_EQ(connection.currentPace(), ListeningConnection::pace);
+    connection.removeReader(dictation);
+    EXPECT_EQ(connection.currentPace(), 60ms);
+    connection.removeReader(between);
+    connection.removeReader(longer);
+    EXPECT_EQ(connection.currentPace(), ListeningConnection::pace);
 }
 
 TEST(MicrophoneSilentServerTest, AServerThatNeverAnswersFailsTheStartInTime) {

@@ -141,31 +141,36 @@ TEST_F(AudioDevicesPulseTest, TheMicrophoneRecordsOnTheListeningConnection) {
     EXPECT_FALSE(microphone->isRunning());
 }
 
-// The listening thread waits the patient pace only while every record stream told to the
-// connection may be read late; one quick stream among them, or none at all, keeps the quick pace.
+// The listening thread waits the wave's longer pace only while every reader on the connection
+// may be read that late; one quick reader among them, or none at all, keeps the quick pace.
 TEST_F(AudioDevicesPulseTest, TheListeningPaceIsPatientOnlyWhileEveryStreamIs) {
-    using R = ListeningConnection::Reading;
     constexpr auto quick = ListeningConnection::pace;
-    constexpr auto patient = ListeningConnection::patientPace;
+    constexpr auto patient = ListeningConnection::slowestPace;
     static_assert(patient > quick);
     ListeningConnection connection;
     ASSERT_TRUE(connection.usable()) << connection.failure();
-    std::lock_guard guard(connection);
     EXPECT_EQ(connection.currentPace(), quick);
     struct Step {
+        const char* what;
         bool opens;
-        R reading;
+        bool late;  // which reader: the wave's, read late, or a quick one
         std::chrono::milliseconds pace;
     };
-    const Step steps[] = {{true, R::patient, patient}, {true, R::quick, quick},      {true, R::patient, quick},
-                          {false, R::quick, patient},  {false, R::patient, patient}, {false, R::patient, quick}};
+    const Step steps[] = {
+        {"the wave opens", true, true, patient},         {"a quick reader opens", true, false, quick},
+        {"a second wave opens", true, true, quick},      {"the quick reader closes", false, false, patient},
+        {"the first wave closes", false, true, patient}, {"the second wave closes", false, true, quick}};
+    std::vector<int> lateReaders;
+    std::vector<int> quickReaders;
     for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message() << (step.opens ? "opened " : "closed ")
-                                        << (step.reading == R::patient ? "patient" : "quick"));
-        if (step.opens)
-            connection.streamOpened(step.reading);
-        else
-            connection.streamClosed(step.reading);
+        SCOPED_TRACE(step.what);
+        auto& readers = step.late ? lateReaders : quickReaders;
+        if (step.opens) {
+            readers.push_back(connection.addReader(step.late ? patient : std::chrono::milliseconds(0)));
+        } else {
+            connection.removeReader(readers.front());
+            readers.erase(readers.begin());
+        }
         EXPECT_EQ(connection.currentPace(), step.pace);
     }
 }

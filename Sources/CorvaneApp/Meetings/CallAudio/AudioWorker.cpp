@@ -23,11 +23,25 @@ AudioWorker::~AudioWorker() {
 }
 
 void AudioWorker::requestStop() {
+    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        wake = wake_;
     }
     changed_.notify_all();
+    if (wake) wake();
+}
+
+void AudioWorker::onStop(std::function<void()> wake) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stop_) {
+            wake_ = std::move(wake);
+            return;
+        }
+    }
+    if (wake) wake();
 }
 
 bool AudioWorker::wait(double seconds) {

@@ -25,6 +25,10 @@ public:
 
     void requestStop();
     bool stopRequested() const { return stop_.load(); }
+    // Called (on the stopping thread) when a stop is asked for, or at once when one was already:
+    // a body that sleeps on a stream until sound comes wakes that stream here, rather than looking
+    // at the stop on a clock.
+    void onStop(std::function<void()> wake);
     // Waits `seconds` on the clock; false when a stop was asked for (before or meanwhile).
     bool wait(double seconds);
     // Waits until the body has returned, at most `seconds` on the clock; whether it has.
@@ -38,6 +42,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool ended_ = false;
+    std::function<void()> wake_;
     std::thread thread_;
 };
 

@@ -24,6 +24,8 @@ struct CallAudioTap::Lane final : AudioDevices::SampleReceiver {
     // The drain takes the sound ten times a second: shorter reads would only wake the server's
     // thread more often.
     double piece() const override { return 0.1; }
+    // Nobody awaits it before the drain: the listening thread may gather it as long.
+    double readWait() const override { return 0.1; }
     // What the speech engines read: the server resamples the call's sound once, where a converter
     // of ours took more than a tenth of a core through a call.
     double wantedRate() const override { return kHeardRate; }

@@ -66,10 +66,12 @@ CallInput::Reading CallInput::reading() const {
 
 void CallInput::pump(AudioWorker& self, const AnalyzerStream& source) {
     bool first = true;
+    // Sound wakes the wait, and so does a cut-off; the timeout only has a source that neither
+    // delivers nor finishes looked at now and then. A timeout shorter than the pieces would wake
+    // the thread between every two.
+    self.onStop([source] { source.wake(); });
     while (!self.stopRequested()) {
-        // Sound wakes the wait at once; the timeout only bounds how long a cut-off takes, so it is
-        // long enough that an idle source does not wake the thread more than ten times a second.
-        auto input = source.popFor(100ms);
+        auto input = source.popFor(1s);
         if (!input) {
             if (source.isFinished() && source.size() == 0) return;
             continue;

@@ -73,15 +73,18 @@ void CallMuteGate::gate(AudioWorker& self, const AnalyzerStream& source, const A
         AnalyzerInput input;
     };
     std::deque<Held> held;
+    // A stop wakes the wait at once, and so does sound.
+    self.onStop([source] { source.wake(); });
     while (!self.stopRequested() && !output.isCancelled()) {
-        // Sound wakes the wait at once; otherwise it ends when the oldest held buffer is due, and
-        // at the latest after a tenth of a second, which bounds how long a stop takes.
-        auto wait = 100ms;
+        // While the source delivers, each arrival lets out what is due by then, so the thread wakes
+        // once a piece. Only a source that stopped delivering has the wait end by itself: a little
+        // after the oldest held buffer is due, so that an arrival coming as usual is there first.
+        auto wait = std::chrono::milliseconds(1000);
         if (!held.empty()) {
-            const double due = kHold - clock_->date().secondsSince(held.front().heard);
+            const double due = kHold + kLateRelease - clock_->date().secondsSince(held.front().heard);
             wait = std::clamp(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(due)) + 1ms, 1ms,
-                100ms);
+                wait);
         }
         auto input = source.popFor(wait);
         if (!input) {

@@ -22,6 +22,8 @@ class AudioWorker;
 class CallMuteGate {
 public:
     static constexpr double kHold = 1.0;  // s
+    // How much later than its hold a held buffer leaves when no sound comes after it.
+    static constexpr double kLateRelease = 0.25;  // s
 
     explicit CallMuteGate(std::shared_ptr<Clock> clock);
     ~CallMuteGate();  // stops the gating threads; each finishes its stream

@@ -67,7 +67,7 @@ CallMuteReader::Look CallMuteReader::look() {
     // A button whose read said nothing, kept while a search looks for one that replaced it.
     std::optional<Button> kept;
     if (button_) {
-        if (auto muted = read(button_->element, button_->role, button_->family)) {
+        if (auto muted = read(*button_)) {
             button_->unanswered = 0;
             return {muted, std::nullopt};
         }
@@ -106,7 +106,7 @@ CallMuteReader::Look CallMuteReader::look() {
     const std::string counts = std::to_string(found.looked) + " elements, " + milliseconds + " ms";
     if (found.hit) {
         const Hit& hit = *found.hit;
-        button_ = Button{hit.element, hit.role, hit.family};
+        button_ = Button{hit.element, hit.role, hit.roleName, hit.family};
         backoff_ = 1;
         saidNotFound_ = false;
         Look result{hit.muted, std::nullopt};
@@ -190,14 +190,15 @@ bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
     return true;
 }
 
-std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family) {
+std::optional<bool> CallMuteReader::read(const Button& button) {
     // Its label as the application has it now: a remembered one may belong to a button it replaced.
-    tree_.forget(element);
-    auto fields = tree_.fields(element, false);
+    // Only the labels and the state are asked: the role is the one the search found.
+    tree_.forget(button.element);
+    auto fields = tree_.labels(button.element, button.roleName);
     if (!fields) return std::nullopt;
-    const auto checked = checkedState(role, fields->value);
+    const auto checked = checkedState(button.role, fields->value);
     for (const auto& label : labelsOf(*fields))
-        if (auto muted = CallMuteLabels::isMuted(label, checked, family)) return muted;
+        if (auto muted = CallMuteLabels::isMuted(label, checked, button.family)) return muted;
     return std::nullopt;
 }
 

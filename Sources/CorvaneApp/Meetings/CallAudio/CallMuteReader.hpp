@@ -80,6 +80,7 @@ private:
     struct Button {
         Element element;
         std::string role;
+        std::string roleName;  // the bus's, which tells whether the button carries a state
         Family family;
         int unanswered = 0;  // reads in a row that said nothing
     };
@@ -91,7 +92,7 @@ private:
     // Goes on with the walk until its deadline; true when it is over (a hit, the cap, nothing left).
     bool walk(Walk& walk, Clock::TimePoint deadline);
     // What the button says: muted or not; nullopt when it says neither or the bus gave no answer.
-    std::optional<bool> read(const Element& element, const std::string& role, Family family);
+    std::optional<bool> read(const Button& button);
     std::optional<std::string> pageAddress(const Element& element);
 
     AccessibleTree& tree_;

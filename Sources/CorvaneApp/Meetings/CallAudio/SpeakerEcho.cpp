@@ -65,9 +65,11 @@ AnalyzerStream SpeakerEcho::cleaning(AnalyzerStream microphone) {
         ::pthread_setname_np(::pthread_self(), "call-echo");
         std::optional<AnalyzerFormat> accepted;
         bool refused = false;
+        // The microphone's buffers wake it, and so does a stop; the timeout only has a consumer
+        // that went away noticed while no sound comes.
+        self.onStop([microphone] { microphone.wake(); });
         while (!self.stopRequested() && !cleaned.isCancelled()) {
-            // The microphone's buffers wake it; the timeout only bounds how long a stop takes.
-            auto input = microphone.popFor(100ms);
+            auto input = microphone.popFor(1s);
             if (!input) {
                 if (microphone.isFinished() && microphone.size() == 0) break;
                 continue;

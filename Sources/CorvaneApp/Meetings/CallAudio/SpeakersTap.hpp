@@ -17,14 +17,15 @@ class AudioWorker;
 class CaptureBuffer;
 class SpeakerEcho;
 
-// Everything the default output plays (its monitor, as resolved at start), at 16 kHz every 0.1 s
-// into the call's echo remover as its reference, and, on request, as the other side's stream.
+// Everything the default output plays (its monitor, as resolved at start), at 16 kHz every 0.2 s
+// into the call's echo remover as its reference, and, on request, as the other side's stream. The
+// remover waits longer than that for late reference, and the microphone comes as seldom.
 class SpeakersTap {
 public:
     struct Failure : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
-    static constexpr double kDrainEvery = 0.1;
+    static constexpr double kDrainEvery = 0.2;
 
     SpeakersTap(AudioListening& devices, std::shared_ptr<Clock> clock);
     ~SpeakersTap();

@@ -125,6 +125,7 @@ void CallSidesMicrophone::start(CallInput& into, const AnalyzerFormat& format) {
             Qt::QueuedConnection);
     };
     auto capture = std::make_shared<AudioCapture>(services_.makeMicrophone, std::move(mainThreadLog), 1.0, loop);
+    capture->setPiece(microphonePiece);
     const std::string device = device_.value_or("");
     // The start holds the capture only through `done`, which is let go on the main thread: the
     // capture never ends on the pool.

@@ -34,6 +34,10 @@ public:
     ~CallSidesMicrophone() override;
 
     static constexpr double lineEvery = 60;
+    // The microphone's buffers, in seconds: each one wakes every stage of the side (the input, the
+    // echo removal, the mute gate, the track and its recogniser), and the notes need no quicker
+    // words than a fifth of a second.
+    static constexpr double microphonePiece = 0.2;
 
     // A meeting in the room: the microphone transcribed as the other side; its track is returned.
     CallTrack& room(const CallSpeech& speech, double offset);

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "CorvaneApp/Services/Microphone/MicrophoneEvents.hpp"
@@ -130,8 +132,11 @@ AnalyzerInputStream AudioCapture::attempt(const AnalyzerFormat& format, const st
         continuation_ = stream;
         pipeline_ = pipeline;
         // The tap holds its own pipeline and stream, so it serves the run it was installed for.
+        // A piece asked for is longer than the short buffers, never shorter.
+        const auto frames = std::max(kFramesPerBuffer, static_cast<uint32_t>(std::lround(tap.rate * piece_)));
         guarded("installTap", [&] {
-            engine_->installTap(kFramesPerBuffer,
+            engine_->setReadWait(piece_ > 0 ? piece_ / 2 : 0);
+            engine_->installTap(frames,
                                 [pipeline, stream](const float* samples, std::size_t frames, unsigned channels) {
                                     pipeline->observe(samples, frames, channels);
                                     if (auto input = pipeline->convert(samples, frames, channels))

@@ -57,6 +57,11 @@ public:
     AudioCapture(const AudioCapture&) = delete;
     AudioCapture& operator=(const AudioCapture&) = delete;
 
+    // The buffers of the next starts: `seconds` of sound each, not awaited, so that the sound may
+    // wait on the server a while before it is read (a call's microphone, whose every buffer wakes
+    // each stage behind it). 0, the default, keeps the short buffers a dictation awaits.
+    void setPiece(double seconds) { piece_ = seconds; }
+
     // Records `source` (a source name; empty: the default) converted to `format`. Throws
     // AudioCaptureFailure once both attempts failed.
     AnalyzerInputStream start(const AnalyzerFormat& format, const std::string& source);
@@ -102,6 +107,7 @@ private:
     bool engineIsStale_ = false;
     std::optional<double> startedAt_;
     int starts_ = 0;
+    double piece_ = 0;
 };
 
 }  // namespace corvane

@@ -77,7 +77,7 @@ struct SystemAudioTap::Relay final : AudioDevices::SampleReceiver {
         if (SystemAudioTap* tap = tap_.load(std::memory_order_acquire)) tap->setSampleRate(rate);
     }
     double piece() const override { return deliverySeconds; }
-    bool mayReadLate() const override { return true; }
+    double readWait() const override { return 0.1; }
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
         Inside inside(*this);
         if (SystemAudioTap* tap = tap_.load(std::memory_order_acquire)) tap->consume(samples, floats, channels);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteReader.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
@@ -80,6 +81,12 @@ public:
         if (!withChildren) out.children.clear();
         return out;
     }
+    // A control read again: the same answers as its fields, counted apart with the role it was read by.
+    std::optional<Fields> labels(const Element& element, std::string_view roleName) override {
+        ++reread;
+        rereadAs = std::string(roleName);
+        return fields(element, false);
+    }
     // As the bus's: the role and children alone, never a label or a state.
     std::optional<Fields> outline(const Element& element) override {
         const int labelledBefore = labelled;
@@ -108,6 +115,8 @@ public:
     }
     int forgotten = 0;
     int labelled = 0;  // questions that asked for an element's states and labels
+    int reread = 0;    // of them, those that read a found control again
+    std::string rereadAs;
 
 private:
     static MuteNode* node(const Element& element) { return static_cast<MuteNode*>(element.get()); }
@@ -166,6 +175,22 @@ TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
     button->title = "Mute";
     clock->advance(1);
     EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, std::nullopt})) << "found again, no second note";
+}
+
+// Once found, the button is read again by its labels and state alone, under the role the search
+// found: the bus is asked two questions a look instead of four.
+TEST_F(CallMuteReaderTest, AHeldButtonIsReadAgainByItsLabelsAlone) {
+    auto button = muteNode("push button", "Mute");
+    window->children = {muteNode("panel", std::nullopt, {button})};
+    auto mute = reader();
+    ASSERT_EQ(mute.look().muted, std::optional<bool>(false));
+    EXPECT_EQ(tree.reread, 0) << "the search reads the whole fields";
+    button->title = "Unmute";
+    for (int look = 1; look <= 3; ++look) {
+        EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt})) << look;
+        EXPECT_EQ(tree.reread, look);
+        EXPECT_EQ(tree.rereadAs, button->roleName);
+    }
 }
 
 TEST_F(CallMuteReaderTest, AButtonCaughtWithoutItsLabelIsReadAgainAtTheNextLookWithoutANewWalk) {
@@ -419,6 +444,40 @@ TEST(CallMuteGateTest, InputsLeaveASecondAfterTheyCameJudgedByWhenTheyArrived) {
         EXPECT_EQ(out[i].start, 7.0);
     }
     EXPECT_GT(sound.level(), 0.4F) << "the shared buffer itself is never zeroed";
+}
+
+// While sound comes, what is due leaves with the next arrival; a source that stopped delivering
+// has its last buffers let out by themselves a little after their hold.
+TEST(CallMuteGateTest, ASourceThatStopsDeliveringHasItsHeldBuffersLetOutAfterTheirHold) {
+    auto clock = std::make_shared<test::ManualClock>();
+    const AnalyzerFormat format{16000, 1, AnalyzerFormat::Sample::int16};
+    const auto sound = AnalyzerInput::fromFloats(format, std::vector<float>(160, 0.5F));
+    CallMuteGate gate(clock);
+    AnalyzerStream source;
+    const auto output = gate.silencing(source);
+    source.push(sound);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.arrivals() == 1; }));
+    EXPECT_EQ(output.size(), 0U);
+    clock->advance(CallMuteGate::kHold + CallMuteGate::kLateRelease);
+    EXPECT_TRUE(test::waitUntil([&] { return output.size() == 1; }));
+    EXPECT_FALSE(output.isFinished());
+}
+
+// A stop reaches a worker that sleeps on a stream until sound comes, at once: no wait on a clock.
+TEST(AudioWorkerTest, AStopWakesTheStreamItsBodySleepsOn) {
+    auto clock = std::make_shared<test::ManualClock>();
+    AnalyzerStream source;
+    AudioWorker worker(clock, "wake-test", [&](AudioWorker& self) {
+        self.onStop([source] { source.wake(); });
+        while (!self.stopRequested()) source.popFor(std::chrono::seconds(30));
+    });
+    worker.requestStop();
+    EXPECT_TRUE(test::waitUntil([&] { return worker.ended(); }));
+    worker.join();
+    // Asked for after the stop, the wake comes at once.
+    bool woken = false;
+    worker.onStop([&] { woken = true; });
+    EXPECT_TRUE(woken);
 }
 
 TEST(CallMuteGateTest, EitherTimelineMutesAndTheConsumerStoppingEndsTheGating) {

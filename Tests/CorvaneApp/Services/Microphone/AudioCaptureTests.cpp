@@ -21,6 +21,7 @@ struct EngineScript {
     std::vector<std::string> calls;
     std::vector<std::function<void()>> handlers;  // per engine, by engine number − 1
     MicrophoneEngine::Tap lastTap;
+    std::vector<double> readWaits;  // as each engine was told before its tap
     bool platformRunning = true;
     int made = 0;
     int alive = 0;
@@ -51,6 +52,7 @@ public:
         script_.lastTap = std::move(tap);
     }
     void removeTap() override { step("removeTap"); }
+    void setReadWait(double seconds) override { script_.readWaits.push_back(seconds); }
     void start() override {
         step("start");
         running_ = true;
@@ -153,6 +155,36 @@ TEST(AudioCaptureTest, AStartRecordsTheChosenInputAndNamesItInTheTapLine) {
         EXPECT_EQ(captured.script.calls[4], "1:installTap 4096");
         EXPECT_EQ(captured.capture.engineNumber(), 1);
         EXPECT_EQ(captured.capture.starts(), 1);
+    }
+}
+
+// A call's microphone hands over long buffers that nobody awaits, so that every stage behind it
+// wakes once a piece; a dictation keeps its short buffers and the listening thread's own pace.
+TEST(AudioCaptureTest, APieceAskedForMakesLongerBuffersThatMayWaitOnTheServer) {
+    struct Case {
+        double piece;
+        std::string tap;
+        double readWait;
+    };
+    for (const Case& c : {Case{0, "1:installTap 4096", 0}, Case{0.2, "1:installTap 9600", 0.1},
+                          Case{0.05, "1:installTap 4096", 0.025}}) {
+        SCOPED_TRACE(c.piece);
+        Captured captured;
+        captured.capture.setPiece(c.piece);
+        auto stream = captured.capture.start(kSpeech, "");
+        EXPECT_EQ(captured.script.calls[4], c.tap);
+        EXPECT_EQ(captured.script.readWaits, std::vector<double>{c.readWait});
+        // One buffer in is one buffer out, converted.
+        captured.deliver(9600, 0.25F);
+        int buffers = 0;
+        int64_t frames = 0;
+        while (auto input = stream.tryPop()) {
+            ++buffers;
+            frames += input->frames;
+        }
+        EXPECT_EQ(buffers, 1);
+        EXPECT_GT(frames, 3000);
+        EXPECT_LE(frames, 3200);
     }
 }
 
