@@ -112,6 +112,12 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
             std::fputs(DisplaySession::refusalLine().c_str(), stderr);
             return DisplaySession::kNoX11Status;
     }
+    // The island repaints small parts often (the closed island's wave at each new level). Drawn
+    // through X shared memory, every frame waits for the server's word that it has read the
+    // segment, which woke the program twice more a frame; sent in the request itself, the closed
+    // island with music playing woke 30 times a second instead of 34 and the open one 24 instead
+    // of 98, at less processor time. A person's own setting of the variable stands.
+    ::setenv("QT_XCB_NO_MITSHM", "1", 0);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
