@@ -138,6 +138,9 @@ std::shared_ptr<SpeechSession::Hold> SpeechSession::makeHold(const std::string& 
     context.vocabulary = std::move(vocabulary);
     // The person waits for the last words once the key is up.
     context.lastWordsAwaited = true;
+    // Each take hears its own locale's language: which one the model hears would only hold the
+    // words back.
+    context.spokenLanguageWanted = false;
     std::weak_ptr<Alive> alive = alive_;
     std::weak_ptr<Hold> weakHold = hold;
     Post post = post_;

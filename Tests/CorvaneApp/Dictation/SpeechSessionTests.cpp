@@ -72,6 +72,8 @@ TEST_F(Scripted, TwoLanguagesRaceAndThePrimaryKeepsItsLeadWithinTheMargin) {
     EXPECT_EQ(engine.contexts().back().vocabulary, std::vector<std::string>{"Corvane"});
     // The person waits for the last words after the release, which the engine is told.
     EXPECT_TRUE(engine.contexts().back().lastWordsAwaited);
+    // Each take hears its own locale's language: no question of which one is asked.
+    EXPECT_FALSE(engine.contexts().back().spokenLanguageWanted);
 }
 
 TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {

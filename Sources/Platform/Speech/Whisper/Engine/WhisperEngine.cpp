@@ -193,7 +193,7 @@ struct AnalyzerState {
 class Listening {
 public:
     Listening(std::shared_ptr<AnalyzerState> state, std::shared_ptr<const WhisperTranscriber> model)
-        : state_(std::move(state)), model_(std::move(model)), cutter_(state_->tuning.cutting) {}
+        : state_(std::move(state)), model_(std::move(model)), cutter_(cuttingOf(*state_)) {}
 
     void run() {
         for (;;) {
@@ -249,7 +249,24 @@ public:
     const std::vector<int16_t>& unheard() const { return kept_; }
 
 private:
+    static UtteranceCutter::Tuning cuttingOf(const AnalyzerState& state) {
+        auto cutting = state.tuning.cutting;
+        if (state.context.lastWordsAwaited && cutting.shortPauseSeconds <= 0)
+            cutting.shortPauseSeconds = state.tuning.awaitedShortPauseSeconds;
+        return cutting;
+    }
+
     std::string languageOf(const SpeechModule& module) const { return speechlocale::language(module.locale); }
+
+    // Whether finals tell the language the model hears.
+    bool tellsLanguage() const { return state_->multilingual && state_->context.spokenLanguageWanted; }
+
+    // A final decoded once the input has ended is the one someone waits for, where they do.
+    bool awaited() const {
+        if (!state_->context.lastWordsAwaited) return false;
+        std::lock_guard lock(state_->mutex);
+        return state_->inputDone;
+    }
 
     void keep(const std::vector<int16_t>& samples) { kept_.insert(kept_.end(), samples.begin(), samples.end()); }
 
@@ -282,7 +299,8 @@ private:
         if (const auto said = previous_.find(language); said != previous_.end() && state_->tuning.previousText)
             request.vocabulary.push_back(said->second);
         // The final's words may be told in the language heard: ranked from the same encoding.
-        request.languages = isFinal && state_->multilingual;
+        request.languages = isFinal && tellsLanguage();
+        request.threads = isFinal && awaited() ? std::max(1, state_->tuning.awaitedThreads) : 1;
         const int frames = int((samples.size() + 319) / 320);
         request.audioContext = isFinal ? std::min(kFullContext, state_->tuning.finalContext)
                                        : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
@@ -373,7 +391,7 @@ private:
             if (state_->stopped()) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning, own);
-            if (!result.runs.empty() && state_->multilingual) {
+            if (!result.runs.empty() && tellsLanguage()) {
                 if (!spoken) spoken = spokenLanguage(found->second, samples, language);
                 result.language = spoken;
             }

@@ -8,6 +8,7 @@
 #include <ATen/Parallel.h>
 #include <c10/core/InferenceMode.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,19 +31,27 @@ namespace corvane {
 namespace {
 
 constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
-// Each call of the model computes on its own thread: both sides of a call run at once, and on two
-// cores a second thread per call only makes them wait for each other.
-constexpr int kThreadsPerCall = 1;
+// Each call of the model computes on the threads its request asks for, one unless someone waits
+// for its words: both sides of a call run at once, and on two cores a second thread per call only
+// makes them wait for each other.
+int processorsOfThisProcess() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
 
 // Torch's OpenMP threads are counted per calling thread, so each thread that calls the model sets
-// its own count once; the setting also resizes a pool of torch's, hence the lock.
-void useThreadsPerCall() {
-    thread_local bool set = false;
-    if (set) return;
+// its own count, when it changes; the setting also resizes a pool of torch's, hence the lock.
+void useThreads(int wanted) {
+    static const int processors = processorsOfThisProcess();
+    const int threads = std::clamp(wanted, 1, processors);
+    thread_local int set = 0;
+    if (set == threads) return;
     static std::mutex lock;
     std::lock_guard guard(lock);
-    at::set_num_threads(kThreadsPerCall);
-    set = true;
+    at::set_num_threads(threads);
+    set = threads;
 }
 
 // The model's small files, capped and refused unless regular (load makes their WhisperFileError
@@ -370,7 +379,7 @@ std::vector<std::pair<std::string, double>> WhisperModel::Impl::languagesOf(cons
 std::vector<std::pair<std::string, double>> WhisperModel::detectLanguage(std::span<const float> samples) const {
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
     c10::InferenceMode inference;
-    useThreadsPerCall();
+    useThreads(1);
     return impl_->languagesOf(impl_->encode(samples, impl_->contextFor(samples.size(), 0)));
 }
 
@@ -380,7 +389,7 @@ Transcription WhisperModel::transcribe(std::span<const float> samples, const Tra
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
     const double duration = static_cast<double>(samples.size()) / kRate;
     c10::InferenceMode inference;
-    useThreadsPerCall();
+    useThreads(request.threads);
 
     const int context = m.contextFor(samples.size(), request.audioContext);
     const auto givingUp = [&] { return request.giveUp && request.giveUp(); };
