@@ -325,9 +325,13 @@ void SpeechSession::complete(const std::shared_ptr<Hold>& hold) {
     if (hold == hold_) hold_.reset();
     const std::string text = winner ? winner->text : transcript_.deliverable();
     auto done = std::move(hold->done);
-    // The next hold's decoder loads while nobody speaks.
-    prepareHold(hold->locale, hold->secondary, hold->vocabulary);
+    // The next hold's decoder loads while nobody speaks, once the words are out: making it takes
+    // the main thread a tenth of a second or more, which the person would wait for.
+    std::weak_ptr<Alive> alive = alive_;
+    const auto next = hold;
     if (done) done(text);
+    if (const auto owner = alive.lock(); owner && owner->owner)
+        prepareHold(next->locale, next->secondary, next->vocabulary);
 }
 
 void SpeechSession::abandon() {

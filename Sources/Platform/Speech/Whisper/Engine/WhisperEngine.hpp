@@ -30,8 +30,10 @@ struct WhisperEngineTuning {
     double awaitedShortPauseSeconds = 0.3;
     // The threads a final whose words are awaited may compute on (TranscriptionRequest::threads):
     // the one decoded after the end of the input of such an analysis. Every other decode computes
-    // on one, so that both sides of a call run side by side.
-    int awaitedThreads = 3;
+    // on one, so that both sides of a call run side by side. Two, not three: on three processors
+    // shared with the rest of the desktop, a third thread that had to wait for a processor held
+    // the others back at every step, and a 3 s utterance then took seconds rather than 0.2 s.
+    int awaitedThreads = 2;
     // Encoder frames of margin beyond the audio that a guess decodes with.
     int guessContextMargin = 50;
     // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,
