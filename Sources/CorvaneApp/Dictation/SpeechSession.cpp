@@ -325,13 +325,16 @@ void SpeechSession::complete(const std::shared_ptr<Hold>& hold) {
     if (hold == hold_) hold_.reset();
     const std::string text = winner ? winner->text : transcript_.deliverable();
     auto done = std::move(hold->done);
-    // The next hold's decoder loads while nobody speaks, once the words are out: making it takes
-    // the main thread a tenth of a second or more, which the person would wait for.
-    std::weak_ptr<Alive> alive = alive_;
-    const auto next = hold;
     if (done) done(text);
-    if (const auto owner = alive.lock(); owner && owner->owner)
-        prepareHold(next->locale, next->secondary, next->vocabulary);
+    // The next hold's decoder loads while nobody speaks, once the words are typed: making it took
+    // the main thread a fifth of a second, in the middle of the typing. A hold begun before then
+    // makes its own.
+    std::weak_ptr<Alive> alive = alive_;
+    after_(kPrepareAfter, [alive, locale = hold->locale, secondary = hold->secondary, vocabulary = hold->vocabulary] {
+        auto owner = alive.lock();
+        if (!owner || !owner->owner || owner->owner->hold_ || owner->owner->prepared_) return;
+        owner->owner->prepareHold(locale, secondary, vocabulary);
+    });
 }
 
 void SpeechSession::abandon() {

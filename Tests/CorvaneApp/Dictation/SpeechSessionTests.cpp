@@ -87,7 +87,10 @@ TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {
     EXPECT_EQ(finish(), "hello there");
     EXPECT_FALSE(logged(DictationEvent::race));
     EXPECT_FALSE(logged(DictationEvent::livePreview));
-    EXPECT_EQ(engine.analyses().size(), made + 1) << "the next hold's analyzer is made after the finish";
+    // The next hold's analyzer is made after the finish, once the words are out.
+    EXPECT_EQ(engine.analyses().size(), made) << "the words wait for no analyzer";
+    EXPECT_TRUE(test::waitUntil([&] { return engine.analyses().size() == made + 1; }, 10s))
+        << "the next hold's analyzer is made after the finish";
 }
 
 // A prepared hold holds a loaded decoder: unused for its while, it goes, and the next hold makes

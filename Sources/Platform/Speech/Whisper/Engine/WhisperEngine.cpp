@@ -605,12 +605,20 @@ bool handOver(const std::shared_ptr<AnalyzerState>& state, const std::string& pr
     return true;
 }
 
-void listen(std::shared_ptr<AnalyzerState> state) {
+void listen(std::shared_ptr<AnalyzerState> state, bool firstListener) {
     // A call side's listener is named after its side (its group reads "me@…" or "them@…").
     const std::string side = state->context.group.substr(0, state->context.group.find('@'));
     std::string thread = side.empty() ? "whisper" : "whisper-" + side;
     thread.resize(std::min<size_t>(thread.size(), 15));
     ::pthread_setname_np(::pthread_self(), thread.c_str());
+    if (firstListener) {
+        // Read here rather than where the analysis was asked for: reading the page maps of every
+        // loaded file took the main thread over a tenth of a second, just as a dictation's words
+        // were to be typed. Until this listener ends, no other can be the last.
+        auto snapshot = std::make_shared<const ResidentPages>(ResidentPages::now());
+        std::lock_guard lock(state->engine->mutex);
+        if (!state->engine->pagesBefore) state->engine->pagesBefore = std::move(snapshot);
+    }
     std::string problem;
     std::vector<int16_t> unheard;
     std::size_t unheardStart = 0;
@@ -684,12 +692,12 @@ public:
     ~WhisperAnalyzer() override { cancelAndFinishNow(); }
 
     void begin() {
+        bool first = false;
         {
             std::lock_guard lock(state_->engine->mutex);
-            if (state_->engine->live++ == 0)
-                state_->engine->pagesBefore = std::make_shared<const ResidentPages>(ResidentPages::now());
+            first = state_->engine->live++ == 0;
         }
-        BackgroundWork::start([state = state_] { listen(state); });
+        BackgroundWork::start([state = state_, first] { listen(state, first); });
     }
 
     void feed(Samples samples, std::optional<double> start) override {
