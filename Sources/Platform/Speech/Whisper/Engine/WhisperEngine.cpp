@@ -612,9 +612,9 @@ void listen(std::shared_ptr<AnalyzerState> state, bool firstListener) {
     thread.resize(std::min<size_t>(thread.size(), 15));
     ::pthread_setname_np(::pthread_self(), thread.c_str());
     if (firstListener) {
-        // Read here rather than where the analysis was asked for: reading the page maps of every
-        // loaded file took the main thread over a tenth of a second, just as a dictation's words
-        // were to be typed. Until this listener ends, no other can be the last.
+        // Read here rather than where the analysis was asked for, which for a dictation is the
+        // main thread: the page map of every loaded file is no work for it. Until this listener
+        // ends, no other can be the last.
         auto snapshot = std::make_shared<const ResidentPages>(ResidentPages::now());
         std::lock_guard lock(state->engine->mutex);
         if (!state->engine->pagesBefore) state->engine->pagesBefore = std::move(snapshot);
