@@ -28,7 +28,9 @@ UtteranceCutter::UtteranceCutter(Tuning tuning)
       tailFrames_(std::min(frames(tuning.tailSeconds), pauseFrames_)),
       padSamples_(frames(std::max(tuning.padSeconds, 0.0)) * kFrame),
       shortPauseFrames_(tuning.shortPauseSeconds > 0 ? std::max<std::size_t>(1, frames(tuning.shortPauseSeconds)) : 0),
-      shortPauseAfter_(std::size_t(std::max(tuning.shortPauseAfterSeconds, 0.0) * kRate)) {}
+      shortPauseAfter_(std::size_t(std::max(tuning.shortPauseAfterSeconds, 0.0) * kRate)),
+      shortPauseSpeechFrames_(std::max<std::size_t>(std::size_t(std::max(tuning.startFrames, 1)),
+                                                    frames(tuning.shortPauseSpeechSeconds))) {}
 
 std::vector<UtteranceCutter::Utterance> UtteranceCutter::feed(std::span<const int16_t> samples) {
     for (int16_t sample : samples) {
@@ -114,12 +116,10 @@ void UtteranceCutter::frame(std::span<const float> samples) {
         }
         if (shortPauseTo_ > shortPauseFrom_) ++sinceShortPause_;
         lastSpeech_ = fed_;
-    } else {
-        // A frame or two of sound after the pause is no speech yet: the pause goes on from it.
-        sinceShortPause_ = 0;
-        shortPauseFrom_ = shortPauseTo_ = 0;
     }
-    if (sinceShortPause_ >= tuning_.startFrames && shortPauseFrom_ >= start_ + shortPauseAfter_) {
+    // The frames of speech after it are counted whatever falls between them, as a word's first
+    // sound may flicker; a word or two alone is no reason to cut, as it would be heard alone.
+    if (sinceShortPause_ >= int(shortPauseSpeechFrames_) && shortPauseFrom_ >= start_ + shortPauseAfter_) {
         // The speech goes on after a short pause: cut inside it, the tail's length after the last
         // words at most, and no further than halfway, so that the next words keep a lead of their own.
         const std::size_t quiet = (shortPauseTo_ - shortPauseFrom_) / kFrame;

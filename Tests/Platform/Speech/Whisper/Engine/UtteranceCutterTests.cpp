@@ -58,7 +58,7 @@ TEST(UtteranceCutterTests, PausesEndUtterances) {
 }
 
 // Tuned with a short pause, an utterance that has gone on long enough also ends at a breath, once
-// the speech after it has started; the next one starts at the cut, inside the breath.
+// enough speech has come after it; the next one starts at the cut, inside the breath.
 TEST(UtteranceCutterTests, AShortPauseEndsAnUtteranceThatWentOnLongEnough) {
     UtteranceCutterTuning tuned;
     tuned.shortPauseSeconds = 0.3;
@@ -80,6 +80,11 @@ TEST(UtteranceCutterTests, AShortPauseEndsAnUtteranceThatWentOnLongEnough) {
          tuned,
          joined({hush(1), syllables(3), hush(0.4), syllables(2.5), hush(0.4), syllables(1), hush(1)}),
          {{0.75, 3.45}, {4.2, 2.9}, {7.1, 1.5}}},
+        // The first sound after the breath flickers: the breath is still where the cut goes.
+        {"a breath, then a flicker",
+         tuned,
+         joined({hush(1), syllables(3), hush(0.4), syllables(0.04), hush(0.04), syllables(1), hush(1)}),
+         {{0.75, 3.45}, {4.2, 1.58}}},
         {"a breath too soon",
          tuned,
          joined({hush(1), syllables(1.5), hush(0.4), syllables(1), hush(1)}),
