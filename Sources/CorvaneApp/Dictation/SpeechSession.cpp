@@ -138,6 +138,9 @@ std::shared_ptr<SpeechSession::Hold> SpeechSession::makeHold(const std::string& 
     context.vocabulary = std::move(vocabulary);
     // The person waits for the last words once the key is up.
     context.lastWordsAwaited = true;
+    // Each take hears its own locale's language: which one the model hears would only hold the
+    // words back.
+    context.spokenLanguageWanted = false;
     std::weak_ptr<Alive> alive = alive_;
     std::weak_ptr<Hold> weakHold = hold;
     Post post = post_;
@@ -322,9 +325,16 @@ void SpeechSession::complete(const std::shared_ptr<Hold>& hold) {
     if (hold == hold_) hold_.reset();
     const std::string text = winner ? winner->text : transcript_.deliverable();
     auto done = std::move(hold->done);
-    // The next hold's decoder loads while nobody speaks.
-    prepareHold(hold->locale, hold->secondary, hold->vocabulary);
     if (done) done(text);
+    // The next hold's decoder loads while nobody speaks, once the words are typed: making it took
+    // the main thread a fifth of a second, in the middle of the typing. A hold begun before then
+    // makes its own.
+    std::weak_ptr<Alive> alive = alive_;
+    after_(kPrepareAfter, [alive, locale = hold->locale, secondary = hold->secondary, vocabulary = hold->vocabulary] {
+        auto owner = alive.lock();
+        if (!owner || !owner->owner || owner->owner->hold_ || owner->owner->prepared_) return;
+        owner->owner->prepareHold(locale, secondary, vocabulary);
+    });
 }
 
 void SpeechSession::abandon() {

@@ -18,9 +18,10 @@ namespace corvane {
 // The words of one hold of the dictation key: one take per language, modules of one analyzer fed
 // from the microphone's stream, a live transcript chosen among them while the key is held, and
 // the winning take's final text once the analyzer has heard the stream to its end. The analyzer of
-// the next hold is made ahead (`prepareHold`), so its decoder has loaded before the key goes down;
-// one not used within `preparedFor` is let go, so that a decoder's memory is not held for a hold
-// that may never come (the next hold then loads its own, hearing the sound queued meanwhile).
+// the next hold is made ahead (`prepareHold`, a moment after the last one's words went out), so its
+// decoder has loaded before the key goes down; one not used within `preparedFor` is let go, so that
+// a decoder's memory is not held for a hold that may never come (the next hold then loads its own,
+// hearing the sound queued meanwhile).
 // Main thread only; the analyzer's results come back to it through `post`.
 class SpeechSession {
 public:
@@ -40,6 +41,7 @@ public:
     // The sound the analyzer reads for these locales, none when they share none.
     std::optional<AnalyzerFormat> analyzerFormat(const std::vector<std::string>& locales) const;
     static constexpr int kPreparedFor = 30'000;  // milliseconds
+    static constexpr int kPrepareAfter = 1'000;  // after a hold's words went out, milliseconds
     void setPreparedFor(int milliseconds) { preparedFor_ = milliseconds; }
     bool hasPreparedHold() const { return prepared_ != nullptr; }
     // Makes the analyzer of the next hold now.

@@ -71,6 +71,10 @@ struct SpeechContext {
     // that guesses at a growing utterance may then guess more often, so that the decode after the
     // end of the input has less left to do.
     bool lastWordsAwaited = false;
+    // Whether finals tell the language heard (SpeechResult::language), where the engine tells
+    // languages apart: a call follows its speakers into another language, but dictation hears
+    // each module in its own language only, and the question would cost it time before the words.
+    bool spokenLanguageWanted = true;
 };
 
 // One analysis over one stream of input, running its modules side by side. Input is fed in the

@@ -72,6 +72,8 @@ TEST_F(Scripted, TwoLanguagesRaceAndThePrimaryKeepsItsLeadWithinTheMargin) {
     EXPECT_EQ(engine.contexts().back().vocabulary, std::vector<std::string>{"Corvane"});
     // The person waits for the last words after the release, which the engine is told.
     EXPECT_TRUE(engine.contexts().back().lastWordsAwaited);
+    // Each take hears its own locale's language: no question of which one is asked.
+    EXPECT_FALSE(engine.contexts().back().spokenLanguageWanted);
 }
 
 TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {
@@ -85,7 +87,10 @@ TEST_F(Scripted, OneLanguageWritesNoRaceAndAPreparedHoldIsTheOneUsed) {
     EXPECT_EQ(finish(), "hello there");
     EXPECT_FALSE(logged(DictationEvent::race));
     EXPECT_FALSE(logged(DictationEvent::livePreview));
-    EXPECT_EQ(engine.analyses().size(), made + 1) << "the next hold's analyzer is made after the finish";
+    // The next hold's analyzer is made after the finish, once the words are out.
+    EXPECT_EQ(engine.analyses().size(), made) << "the words wait for no analyzer";
+    EXPECT_TRUE(test::waitUntil([&] { return engine.analyses().size() == made + 1; }, 10s))
+        << "the next hold's analyzer is made after the finish";
 }
 
 // A prepared hold holds a loaded decoder: unused for its while, it goes, and the next hold makes

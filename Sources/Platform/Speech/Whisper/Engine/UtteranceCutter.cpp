@@ -26,7 +26,11 @@ UtteranceCutter::UtteranceCutter(Tuning tuning)
       floorFrames_(std::max<std::size_t>(1, frames(tuning.floorSeconds))),
       leadFrames_(frames(tuning.leadSeconds)),
       tailFrames_(std::min(frames(tuning.tailSeconds), pauseFrames_)),
-      padSamples_(frames(std::max(tuning.padSeconds, 0.0)) * kFrame) {}
+      padSamples_(frames(std::max(tuning.padSeconds, 0.0)) * kFrame),
+      shortPauseFrames_(tuning.shortPauseSeconds > 0 ? std::max<std::size_t>(1, frames(tuning.shortPauseSeconds)) : 0),
+      shortPauseAfter_(std::size_t(std::max(tuning.shortPauseAfterSeconds, 0.0) * kRate)),
+      shortPauseSpeechFrames_(std::max<std::size_t>(std::size_t(std::max(tuning.startFrames, 1)),
+                                                    frames(tuning.shortPauseSpeechSeconds))) {}
 
 std::vector<UtteranceCutter::Utterance> UtteranceCutter::feed(std::span<const int16_t> samples) {
     for (int16_t sample : samples) {
@@ -95,6 +99,8 @@ void UtteranceCutter::frame(std::span<const float> samples) {
             const std::size_t first = frameStart - std::size_t(run_ - 1) * kFrame;
             openAt(std::max(base_, first >= leadFrames_ * kFrame ? first - leadFrames_ * kFrame : 0));
             lastSpeech_ = fed_;
+            sinceShortPause_ = 0;
+            shortPauseFrom_ = shortPauseTo_ = 0;
         } else {
             // Only what may become the lead of an utterance, or its padding, is kept.
             const std::size_t keep = (leadFrames_ + std::size_t(tuning_.startFrames)) * kFrame + padSamples_;
@@ -102,7 +108,28 @@ void UtteranceCutter::frame(std::span<const float> samples) {
         }
         return;
     }
-    if (speech) lastSpeech_ = fed_;
+    if (speech) {
+        if (shortPauseFrames_ > 0 && frameStart >= lastSpeech_ + shortPauseFrames_ * kFrame) {
+            shortPauseFrom_ = lastSpeech_;
+            shortPauseTo_ = frameStart;
+            sinceShortPause_ = 0;
+        }
+        if (shortPauseTo_ > shortPauseFrom_) ++sinceShortPause_;
+        lastSpeech_ = fed_;
+    }
+    // The frames of speech after it are counted whatever falls between them, as a word's first
+    // sound may flicker; a word or two alone is no reason to cut, as it would be heard alone.
+    if (sinceShortPause_ >= int(shortPauseSpeechFrames_) && shortPauseFrom_ >= start_ + shortPauseAfter_) {
+        // The speech goes on after a short pause: cut inside it, the tail's length after the last
+        // words at most, and no further than halfway, so that the next words keep a lead of their own.
+        const std::size_t quiet = (shortPauseTo_ - shortPauseFrom_) / kFrame;
+        const std::size_t cut = shortPauseFrom_ + std::min(tailFrames_, quiet / 2) * kFrame;
+        done_.push_back(take(start_, cut, std::min(fed_, cut + padSamples_), true));
+        openAt(cut);
+        sinceShortPause_ = 0;
+        shortPauseFrom_ = shortPauseTo_ = 0;
+        return;
+    }
     if (fed_ - lastSpeech_ >= pauseFrames_ * kFrame) {
         const std::size_t end = std::min(fed_, lastSpeech_ + tailFrames_ * kFrame);
         // The pause goes on past the tail, so its padding is there already.

@@ -24,6 +24,14 @@ struct UtteranceCutterTuning {
     // whisper-tiny more to make up words from.
     double padSeconds = 0.1;
     int startFrames = 3;  // frames of speech in a row that start an utterance
+    // A shorter pause that also ends an utterance once this much of it came before the pause (0:
+    // none), judged when speech comes again: where someone waits for the last words, what was said
+    // before a breath is heard while they still speak, and only the rest is left for the end.
+    double shortPauseSeconds = 0;
+    double shortPauseAfterSeconds = 2.0;
+    // The speech after the short pause that makes the cut: a last word alone after a breath, cut
+    // off and heard by itself, had whisper-tiny make up words after it.
+    double shortPauseSpeechSeconds = 0.5;
 };
 
 // Cuts a stream of 16 kHz mono speech into utterances by its loudness: a 20 ms frame is speech
@@ -31,7 +39,9 @@ struct UtteranceCutterTuning {
 // that the floor follows a room that gets louder or quieter) and above a level no microphone's
 // hiss reaches. An utterance starts with a few frames of speech in a row (and the moment before
 // them, so that a soft first sound is kept) and ends after a pause; one that goes on too long is
-// cut at its quietest point, and what follows the cut goes on as the next utterance.
+// cut at its quietest point, and what follows the cut goes on as the next utterance. Tuned with a
+// short pause, an utterance long enough is also cut inside a shorter pause, once half a second of
+// speech has come after it: what follows goes on as the next utterance, as after a cut for length.
 class UtteranceCutter {
 public:
     static constexpr int kRate = 16000;
@@ -75,6 +85,7 @@ private:
 
     Tuning tuning_;
     std::size_t pauseFrames_, maxSamples_, floorFrames_, leadFrames_, tailFrames_, padSamples_;
+    std::size_t shortPauseFrames_, shortPauseAfter_, shortPauseSpeechFrames_;
     std::vector<float> partial_;
     std::vector<float> buffer_;    // the samples from `base_` on
     std::vector<float> energies_;  // each whole frame's level in buffer_, dB
@@ -87,6 +98,10 @@ private:
     std::size_t padStart_ = 0;    // where the open utterance's padding starts
     std::size_t lastEnd_ = 0;     // the end of the last utterance taken
     std::size_t lastSpeech_ = 0;  // the end of the last frame of speech
+    // The last short pause in the open utterance (its first and last samples of quiet), and the
+    // frames of speech since it.
+    std::size_t shortPauseFrom_ = 0, shortPauseTo_ = 0;
+    int sinceShortPause_ = 0;
     std::vector<Utterance> done_;
 };
 

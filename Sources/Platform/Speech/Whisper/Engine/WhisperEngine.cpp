@@ -196,7 +196,7 @@ struct AnalyzerState {
 class Listening {
 public:
     Listening(std::shared_ptr<AnalyzerState> state, std::shared_ptr<const WhisperTranscriber> model)
-        : state_(std::move(state)), model_(std::move(model)), cutter_(state_->tuning.cutting) {}
+        : state_(std::move(state)), model_(std::move(model)), cutter_(cuttingOf(*state_)) {}
 
     void run() {
         for (;;) {
@@ -252,7 +252,24 @@ public:
     const std::vector<int16_t>& unheard() const { return kept_; }
 
 private:
+    static UtteranceCutter::Tuning cuttingOf(const AnalyzerState& state) {
+        auto cutting = state.tuning.cutting;
+        if (state.context.lastWordsAwaited && cutting.shortPauseSeconds <= 0)
+            cutting.shortPauseSeconds = state.tuning.awaitedShortPauseSeconds;
+        return cutting;
+    }
+
     std::string languageOf(const SpeechModule& module) const { return speechlocale::language(module.locale); }
+
+    // Whether finals tell the language the model hears.
+    bool tellsLanguage() const { return state_->multilingual && state_->context.spokenLanguageWanted; }
+
+    // A final decoded once the input has ended is the one someone waits for, where they do.
+    bool awaited() const {
+        if (!state_->context.lastWordsAwaited) return false;
+        std::lock_guard lock(state_->mutex);
+        return state_->inputDone;
+    }
 
     void keep(const std::vector<int16_t>& samples) { kept_.insert(kept_.end(), samples.begin(), samples.end()); }
 
@@ -295,7 +312,8 @@ private:
         if (const auto said = previous_.find(language); said != previous_.end() && state_->tuning.previousText)
             request.vocabulary.push_back(said->second);
         // The final's words may be told in the language heard: ranked from the same encoding.
-        request.languages = isFinal && state_->multilingual;
+        request.languages = isFinal && tellsLanguage();
+        request.threads = isFinal && awaited() ? std::max(1, state_->tuning.awaitedThreads) : 1;
         const int frames = int((samples.size() + 319) / 320);
         request.audioContext =
             isFinal ? finalContext(frames) : std::min(kFullContext, frames + state_->tuning.guessContextMargin);
@@ -386,7 +404,7 @@ private:
             if (state_->stopped()) return;
             auto result =
                 WhisperEngine::resultOf(lane->module.name, true, found->second, start, duration, state_->tuning, own);
-            if (!result.runs.empty() && state_->multilingual) {
+            if (!result.runs.empty() && tellsLanguage()) {
                 if (!spoken) spoken = spokenLanguage(found->second, samples, language);
                 result.language = spoken;
             }
@@ -600,12 +618,20 @@ bool handOver(const std::shared_ptr<AnalyzerState>& state, const std::string& pr
     return true;
 }
 
-void listen(std::shared_ptr<AnalyzerState> state) {
+void listen(std::shared_ptr<AnalyzerState> state, bool firstListener) {
     // A call side's listener is named after its side (its group reads "me@…" or "them@…").
     const std::string side = state->context.group.substr(0, state->context.group.find('@'));
     std::string thread = side.empty() ? "whisper" : "whisper-" + side;
     thread.resize(std::min<size_t>(thread.size(), 15));
     ::pthread_setname_np(::pthread_self(), thread.c_str());
+    if (firstListener) {
+        // Read here rather than where the analysis was asked for, which for a dictation is the
+        // main thread: the page map of every loaded file is no work for it. Until this listener
+        // ends, no other can be the last.
+        auto snapshot = std::make_shared<const ResidentPages>(ResidentPages::now());
+        std::lock_guard lock(state->engine->mutex);
+        if (!state->engine->pagesBefore) state->engine->pagesBefore = std::move(snapshot);
+    }
     std::string problem;
     std::vector<int16_t> unheard;
     std::size_t unheardStart = 0;
@@ -679,12 +705,12 @@ public:
     ~WhisperAnalyzer() override { cancelAndFinishNow(); }
 
     void begin() {
+        bool first = false;
         {
             std::lock_guard lock(state_->engine->mutex);
-            if (state_->engine->live++ == 0)
-                state_->engine->pagesBefore = std::make_shared<const ResidentPages>(ResidentPages::now());
+            first = state_->engine->live++ == 0;
         }
-        BackgroundWork::start([state = state_] { listen(state); });
+        BackgroundWork::start([state = state_, first] { listen(state, first); });
     }
 
     void feed(Samples samples, std::optional<double> start) override {

@@ -23,6 +23,17 @@ struct WhisperEngineTuning {
     // the end leave the final little to decode. Measured with whisper-tiny on the LibriVox clips
     // read at pace: the last words 280 ms after the end on average rather than 330 ms.
     double awaitedGuessShare = 0.25;
+    // Where the last words are awaited, an utterance that has gone on for a while also ends at a
+    // pause this long (UtteranceCutterTuning::shortPauseSeconds), so that at the end of the input
+    // only the speech after the last such pause is left to decode. A reader at pace breathes for
+    // 0.3–0.5 s between sentences, below the pause that ends an utterance.
+    double awaitedShortPauseSeconds = 0.3;
+    // The threads a final whose words are awaited may compute on (TranscriptionRequest::threads):
+    // the one decoded after the end of the input of such an analysis. Every other decode computes
+    // on one, so that both sides of a call run side by side. Two, not three: on three processors
+    // shared with the rest of the desktop, a third thread that had to wait for a processor held
+    // the others back at every step, and a 3 s utterance then took seconds rather than 0.2 s.
+    int awaitedThreads = 2;
     // Encoder frames of margin beyond the audio that a guess decodes with.
     int guessContextMargin = 50;
     // Encoder frames a final decodes with: 1500 for the whole 30 s window the model was trained on,

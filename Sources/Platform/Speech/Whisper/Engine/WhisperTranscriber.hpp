@@ -66,6 +66,9 @@ struct TranscriptionRequest {
     // Also rank the languages the model hears (`Transcription::languages`): one decoder step on
     // the audio already encoded, where a separate `detectLanguage` would encode it again.
     bool languages = false;
+    // The threads the model may compute this request on, at most the processors it may use: more
+    // for a decode someone waits for, one for the rest, which run side by side.
+    int threads = 1;
     // Asked now and then while the model computes (between the encoder's layers, before each step
     // of the decoder): true gives the decode up there, so that a decode no longer wanted (a guess
     // that a final waits behind) leaves the computer to one that is.

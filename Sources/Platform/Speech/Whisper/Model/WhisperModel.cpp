@@ -8,15 +8,21 @@
 #include <ATen/Parallel.h>
 #include <c10/core/InferenceMode.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
@@ -30,20 +36,85 @@ namespace corvane {
 namespace {
 
 constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
-// Each call of the model computes on its own thread: both sides of a call run at once, and on two
-// cores a second thread per call only makes them wait for each other.
-constexpr int kThreadsPerCall = 1;
+// Each call of the model computes on the threads its request asks for, one unless someone waits
+// for its words: both sides of a call run at once, and on two cores a second thread per call only
+// makes them wait for each other.
+int processorsOfThisProcess() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+int threadsFor(int wanted) {
+    static const int processors = processorsOfThisProcess();
+    return std::clamp(wanted, 1, processors);
+}
 
 // Torch's OpenMP threads are counted per calling thread, so each thread that calls the model sets
 // its own count once; the setting also resizes a pool of torch's, hence the lock.
-void useThreadsPerCall() {
-    thread_local bool set = false;
-    if (set) return;
+void useThreads(int threads) {
+    thread_local int set = 0;
+    if (set == threads) return;
     static std::mutex lock;
     std::lock_guard guard(lock);
-    at::set_num_threads(kThreadsPerCall);
-    set = true;
+    at::set_num_threads(threads);
+    set = threads;
 }
+
+// A thread of the model's own that computes with one count of torch threads, and never another:
+// the first request of a new count pays for its OpenMP team (a 3 s utterance took 0.4–0.7 s
+// rather than 0.2 s), and a thread whose count went down and up again between requests was seen
+// to wait seconds. Work runs on it one piece at a time, its caller waiting.
+class ComputeLane {
+public:
+    explicit ComputeLane(int threads) : thread_([this, threads] { run(threads); }) {}
+    ~ComputeLane() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wanted_.notify_one();
+        thread_.join();
+    }
+    ComputeLane(const ComputeLane&) = delete;
+    ComputeLane& operator=(const ComputeLane&) = delete;
+
+    template <class Work>
+    auto call(Work work) -> decltype(work()) {
+        std::packaged_task<decltype(work())()> task(std::move(work));
+        auto done = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back([&task] { task(); });
+        }
+        wanted_.notify_one();
+        return done.get();
+    }
+
+private:
+    void run(int threads) {
+        ::pthread_setname_np(::pthread_self(), "whisper-lane");
+        useThreads(threads);
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::unique_lock lock(mutex_);
+                wanted_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            next();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    std::deque<std::function<void()>> queue_;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
 
 // The model's small files, capped and refused unless regular (load makes their WhisperFileError
 // the model's own error).
@@ -151,6 +222,16 @@ struct WhisperModel::Impl {
     Norm decoderNorm;
     std::vector<int> languageIds;  // ascending
     std::map<int, std::string> languageOfId;
+    // The lanes of the requests that compute on more than one thread, by their count.
+    std::mutex lanesMutex;
+    std::map<int, std::unique_ptr<ComputeLane>> lanes;
+
+    ComputeLane& lane(int threads) {
+        std::lock_guard lock(lanesMutex);
+        auto& found = lanes[threads];
+        if (!found) found = std::make_unique<ComputeLane>(threads);
+        return *found;
+    }
 
     Impl(const WhisperConfig& c, const WhisperGenerationConfig& g, WhisperTokenizer t)
         : config(c), generation(g), tokenizer(std::move(t)), mel(c.numMelBins) {}
@@ -370,17 +451,21 @@ std::vector<std::pair<std::string, double>> WhisperModel::Impl::languagesOf(cons
 std::vector<std::pair<std::string, double>> WhisperModel::detectLanguage(std::span<const float> samples) const {
     samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
     c10::InferenceMode inference;
-    useThreadsPerCall();
+    useThreads(1);
     return impl_->languagesOf(impl_->encode(samples, impl_->contextFor(samples.size(), 0)));
 }
 
-Transcription WhisperModel::transcribe(std::span<const float> samples, const TranscriptionRequest& request) const {
-    const Impl& m = *impl_;
+namespace {
+
+// On a thread whose torch threads are counted already.
+Transcription transcribeWith(const WhisperModel::Impl& m, std::span<const float> samples,
+                             const TranscriptionRequest& request) {
+    constexpr int kRate = WhisperModel::kRate;
     const auto& g = m.generation;
-    samples = samples.first(std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * kMaxSeconds)));
+    samples = samples.first(
+        std::min<std::size_t>(samples.size(), static_cast<std::size_t>(kRate * WhisperModel::kMaxSeconds)));
     const double duration = static_cast<double>(samples.size()) / kRate;
     c10::InferenceMode inference;
-    useThreadsPerCall();
 
     const int context = m.contextFor(samples.size(), request.audioContext);
     const auto givingUp = [&] { return request.giveUp && request.giveUp(); };
@@ -463,6 +548,15 @@ Transcription WhisperModel::transcribe(std::span<const float> samples, const Tra
         transcript.segments.push_back(std::move(heard));
     }
     return transcript;
+}
+
+}  // namespace
+
+Transcription WhisperModel::transcribe(std::span<const float> samples, const TranscriptionRequest& request) const {
+    const int threads = threadsFor(request.threads);
+    if (threads > 1) return impl_->lane(threads).call([&] { return transcribeWith(*impl_, samples, request); });
+    useThreads(1);
+    return transcribeWith(*impl_, samples, request);
 }
 
 }  // namespace corvane

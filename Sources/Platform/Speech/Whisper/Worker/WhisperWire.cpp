@@ -105,6 +105,7 @@ std::string encodeRequest(std::span<const float> samples, const TranscriptionReq
     w.values(std::span<const int>(request.draft));
     w.put<std::uint8_t>(request.giveUp ? 1 : 0);
     w.put<std::uint8_t>(request.languages ? 1 : 0);
+    w.put<std::int32_t>(request.threads);
     w.values(samples);
     return w.take();
 }
@@ -121,6 +122,8 @@ Request decodeRequest(std::string_view payload) {
     out.request.draft = r.values<int>();
     out.asksGiveUp = r.flag();
     out.request.languages = r.flag();
+    out.request.threads = r.get<std::int32_t>();
+    if (out.request.threads < 1) throw Error("a Whisper request asks for fewer than one thread");
     out.samples = r.values<float>();
     r.end();
     return out;

@@ -22,7 +22,7 @@ namespace WhisperWire {
 // its place in the stream, or meets a worker of another build, stops instead of reading garbage as
 // lengths. Both ends are built together: a frame of any other version is refused, not translated.
 inline constexpr char kMagic[4] = {'C', 'v', 'W', 'w'};
-inline constexpr std::uint8_t kVersion = 2;
+inline constexpr std::uint8_t kVersion = 3;
 
 enum class Kind : std::uint8_t {
     ready = 1,    // worker: the model is read

@@ -35,7 +35,11 @@ public:
         lock.unlock();
         return answer ? answer(samples, request) : counted(samples.size());
     }
-    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float>) const override { return spoken; }
+    std::vector<std::pair<std::string, double>> detectLanguage(std::span<const float>) const override {
+        std::lock_guard lock(mutex_);
+        ++detections_;
+        return spoken;
+    }
     // What the language detection hears, most likely first.
     std::vector<std::pair<std::string, double>> spoken = {{"en", 1.0}};
 
@@ -57,6 +61,11 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    // How often the language was asked apart from a transcription (which encodes the audio again).
+    int detections() const {
+        std::lock_guard lock(mutex_);
+        return detections_;
+    }
     void hold() {
         std::lock_guard lock(mutex_);
         open_ = false;
@@ -73,6 +82,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable std::vector<Call> calls_;
+    mutable int detections_ = 0;
     bool open_ = true;
 };
 

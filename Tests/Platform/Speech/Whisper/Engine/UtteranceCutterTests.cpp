@@ -19,8 +19,9 @@ struct Cut {
     double seconds;
 };
 
-std::vector<Cut> cutsOf(const std::vector<int16_t>& samples, std::size_t chunk = 1600) {
-    UtteranceCutter cutter;
+std::vector<Cut> cutsOf(const std::vector<int16_t>& samples, std::size_t chunk = 1600,
+                        UtteranceCutterTuning tuning = {}) {
+    UtteranceCutter cutter(tuning);
     std::vector<Cut> cuts;
     for (std::size_t at = 0; at < samples.size(); at += chunk) {
         const auto count = std::min(chunk, samples.size() - at);
@@ -52,6 +53,63 @@ TEST(UtteranceCutterTests, PausesEndUtterances) {
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             EXPECT_NEAR(cuts[i].start, c.expected[i].start, 0.1);
             EXPECT_NEAR(cuts[i].seconds, c.expected[i].seconds, 0.1);
+        }
+    }
+}
+
+// Tuned with a short pause, an utterance that has gone on long enough also ends at a breath, once
+// enough speech has come after it; the next one starts at the cut, inside the breath.
+TEST(UtteranceCutterTests, AShortPauseEndsAnUtteranceThatWentOnLongEnough) {
+    UtteranceCutterTuning tuned;
+    tuned.shortPauseSeconds = 0.3;
+    tuned.shortPauseAfterSeconds = 2.0;
+    struct Case {
+        const char* name;
+        UtteranceCutterTuning tuning;
+        std::vector<int16_t> samples;
+        std::vector<Cut> expected;  // within 0.1 s
+    };
+    const std::vector<Case> cases = {
+        {"a breath, untuned", {}, joined({hush(1), syllables(3), hush(0.4), syllables(1), hush(1)}), {{0.75, 4.95}}},
+        // Cut 0.2 s into the breath: half of it, short of the tail after the last words.
+        {"a breath after three seconds",
+         tuned,
+         joined({hush(1), syllables(3), hush(0.4), syllables(1), hush(1)}),
+         {{0.75, 3.45}, {4.2, 1.5}}},
+        {"two breaths",
+         tuned,
+         joined({hush(1), syllables(3), hush(0.4), syllables(2.5), hush(0.4), syllables(1), hush(1)}),
+         {{0.75, 3.45}, {4.2, 2.9}, {7.1, 1.5}}},
+        // The first sound after the breath flickers: the breath is still where the cut goes.
+        {"a breath, then a flicker",
+         tuned,
+         joined({hush(1), syllables(3), hush(0.4), syllables(0.04), hush(0.04), syllables(1), hush(1)}),
+         {{0.75, 3.45}, {4.2, 1.58}}},
+        {"a breath too soon",
+         tuned,
+         joined({hush(1), syllables(1.5), hush(0.4), syllables(1), hush(1)}),
+         {{0.75, 3.45}}},
+        {"a gap shorter than the breath",
+         tuned,
+         joined({hush(1), syllables(3), hush(0.2), syllables(1), hush(1)}),
+         {{0.75, 4.75}}},
+        // A pause that goes on ends the utterance as before, and no breath is left to cut at.
+        {"a pause",
+         tuned,
+         joined({hush(1), syllables(3), hush(1), syllables(1), hush(1)}),
+         {{0.75, 3.55}, {4.75, 1.55}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cuts = cutsOf(c.samples, 1600, c.tuning);
+        ASSERT_EQ(cuts.size(), c.expected.size());
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            EXPECT_NEAR(cuts[i].start, c.expected[i].start, 0.1) << i;
+            EXPECT_NEAR(cuts[i].seconds, c.expected[i].seconds, 0.1) << i;
+            // The next goes on where this one stopped, inside the breath.
+            if (i > 0 && c.expected[i].start < c.expected[i - 1].start + c.expected[i - 1].seconds + 0.05) {
+                EXPECT_DOUBLE_EQ(cuts[i].start, cuts[i - 1].start + cuts[i - 1].seconds) << i;
+            }
         }
     }
 }

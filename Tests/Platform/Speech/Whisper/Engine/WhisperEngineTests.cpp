@@ -575,24 +575,102 @@ TEST(WhisperEngineTests, TheModelsLanguagesAreOfferedAndTheRestGoesElsewhere) {
     EXPECT_EQ(rig.model->calls().back().request.language, "es");
 }
 
+// An analysis that wants no language told (dictation hears each module in its own) asks the model
+// no language question at all, from the words' encoding or apart.
 TEST(WhisperEngineTests, AMultilingualModelsFinalsTellTheLanguageItHears) {
     struct Case {
         const char* name;
         std::vector<std::string> languages;
         std::vector<std::pair<std::string, double>> spoken;
         std::optional<std::string> told;
+        bool wanted = true;
     };
     for (const auto& c : std::vector<Case>{{"sure of another", {"en", "fr"}, {{"fr", 0.8}, {"en", 0.2}}, "fr"},
                                            {"unsure", {"en", "fr"}, {{"fr", 0.4}, {"en", 0.35}}, "en"},
-                                           {"English only", {"en"}, {{"fr", 0.9}}, std::nullopt}}) {
+                                           {"English only", {"en"}, {{"fr", 0.9}}, std::nullopt},
+                                           {"not wanted", {"en", "fr"}, {{"fr", 0.9}}, std::nullopt, false}}) {
         SCOPED_TRACE(c.name);
         Rig rig(c.languages);
         rig.model->spoken = c.spoken;
         Heard heard;
-        auto analyzer = rig.engine->analyze({full()}, {}, heard.handlers());
+        SpeechContext context;
+        context.spokenLanguageWanted = c.wanted;
+        auto analyzer = rig.engine->analyze({full()}, context, heard.handlers());
         feedChunks(*analyzer, joined({hush(0.5), syllables(1), hush(1)}));
         ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
         EXPECT_EQ(heard.finals()[0].language, c.told);
+        const bool asked = c.wanted && c.languages.size() > 1;
+        EXPECT_EQ(rig.calls(true).front().request.languages, asked);
+        // The scripted model ranks no languages with its words: a question is asked apart.
+        EXPECT_EQ(rig.model->detections(), asked ? 1 : 0);
+    }
+}
+
+SpeechContext awaitedContext(bool awaited) {
+    SpeechContext context;
+    context.lastWordsAwaited = awaited;
+    return context;
+}
+
+// Where the last words are awaited, the speech held before a breath is heard as a final while the
+// input is still open, and at its end only what followed the breath is left to decode; elsewhere
+// the breath is no pause, and the whole utterance is decoded at the end.
+TEST(WhisperEngineTests, AwaitedSpeechBeforeABreathIsHeardBeforeTheEnd) {
+    struct Case {
+        bool awaited;
+        std::vector<double> beforeTheEnd;  // seconds of each final's audio, within 0.1 s
+        std::vector<double> atTheEnd;
+    };
+    // Speech from 0.5 s to 3.5 s, a 0.4 s breath, then 1.5 s more, and the input ends.
+    const auto speech = joined({hush(0.5), syllables(3), hush(0.4), syllables(1.5)});
+    for (const auto& c : std::vector<Case>{{true, {0.25 + 3 + 0.2}, {0.2 + 1.5}}, {false, {}, {0.25 + 4.9}}}) {
+        SCOPED_TRACE(c.awaited ? "awaited" : "not awaited");
+        Rig rig({"en"}, unpadded());
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full()}, awaitedContext(c.awaited), heard.handlers());
+        feedChunks(*analyzer, speech);
+        // Everything fed is heard before the end comes: what is decoded by then is what the cutter
+        // let go while the input was open.
+        ASSERT_TRUE(
+            waitUntil([&] { return analyzer->backlog() == 0 && heard.finals().size() == c.beforeTheEnd.size(); }));
+        const auto before = rig.calls(true);
+        analyzer->finishThroughEndOfInput();
+        ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+        const auto calls = rig.calls(true);
+        ASSERT_EQ(before.size(), c.beforeTheEnd.size());
+        ASSERT_EQ(calls.size(), c.beforeTheEnd.size() + c.atTheEnd.size());
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const double expected =
+                i < c.beforeTheEnd.size() ? c.beforeTheEnd[i] : c.atTheEnd[i - c.beforeTheEnd.size()];
+            EXPECT_NEAR(double(calls[i].samples) / 16000, expected, 0.1) << i;
+        }
+        // The words told are the finals' in order, each once.
+        std::string words;
+        for (const auto& result : heard.finals()) words += result.text() + "|";
+        EXPECT_EQ(words, c.awaited ? "one two three four|one two|" : "one two three four five six|");
+    }
+}
+
+// The final after the end of an awaited analysis's input is the one someone waits for: it asks for
+// more threads. Guesses, finals heard while the input is open and the finals of analyses nobody
+// waits for compute on one.
+TEST(WhisperEngineTests, OnlyTheAwaitedFinalAsksForMoreThreads) {
+    WhisperEngineTuning tuning;
+    ASSERT_GT(tuning.awaitedThreads, 1);
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "awaited" : "not awaited");
+        Rig rig({"en"}, tuning);
+        Heard heard;
+        auto analyzer = rig.engine->analyze({full("main", true)}, awaitedContext(awaited), heard.handlers());
+        feedChunks(*analyzer, joined({hush(0.5), syllables(2), hush(1), syllables(2.5)}));
+        ASSERT_TRUE(waitUntil([&] { return analyzer->backlog() == 0 && heard.finals().size() == 1; }));
+        analyzer->finishThroughEndOfInput();
+        ASSERT_TRUE(waitUntil([&] { return heard.finishedCount() == 1; }));
+        const auto finals = rig.calls(true);
+        ASSERT_EQ(finals.size(), 2u);
+        EXPECT_EQ(finals[0].request.threads, 1);
+        EXPECT_EQ(finals[1].request.threads, awaited ? tuning.awaitedThreads : 1);
+        for (const auto& guess : rig.calls(false)) EXPECT_EQ(guess.request.threads, 1);
     }
 }
 

@@ -222,6 +222,71 @@ TEST_F(WhisperSpeech, AFinalsLanguageComesWithItsWordsFromOneEncoding) {
     EXPECT_EQ(watched->detections(), 0);
 }
 
+// Two readings one after the other, with the reader's breath between them (0.5 s, too short to
+// end an utterance): a dictation hears the first as a final while the key is still down, and
+// types the same words in the same order as when the whole was heard at the release.
+TEST_F(WhisperSpeech, ADictationHeardAtABreathTypesTheSameWords) {
+    const auto clips = test::libriVoxClips();
+    ASSERT_EQ(clips.size(), 5u) << "pocketsphinx-testdata's LibriVox clips are missing";
+    std::vector<int16_t> samples;
+    for (const std::size_t i : {1u, 2u}) {
+        const auto clip = test::readWavFile(clips[i].file)->integers();
+        samples.insert(samples.end(), clip.begin(), clip.end());
+    }
+    // The finals' texts of a dictation's analysis, the key let go once all was fed.
+    const auto dictated = [&](bool awaited) {
+        Told told;
+        SpeechContext context;
+        context.lastWordsAwaited = awaited;
+        context.spokenLanguageWanted = false;
+        auto analyzer = engine_->analyze({{"main", "en_US", SpeechModule::Kind::speech, false, false}}, context,
+                                         {[&](const SpeechResult& r) {
+                                              std::lock_guard lock(told.mutex);
+                                              told.results.emplace_back(r, told.inputOpen);
+                                          },
+                                          {},
+                                          [&] {
+                                              std::lock_guard lock(told.mutex);
+                                              told.finished = true;
+                                          }});
+        for (std::size_t at = 0; at < samples.size(); at += 1600) {
+            const auto end = std::min(samples.size(), at + 1600);
+            analyzer->feed(std::make_shared<const std::vector<int16_t>>(samples.begin() + std::ptrdiff_t(at),
+                                                                        samples.begin() + std::ptrdiff_t(end)));
+        }
+        // What the cutter lets go while the key is down is heard before it comes up.
+        EXPECT_TRUE(test::waitUntil([&] { return analyzer->backlog() == 0; }, std::chrono::seconds(30)));
+        {
+            std::lock_guard lock(told.mutex);
+            told.inputOpen = false;
+        }
+        analyzer->finishThroughEndOfInput();
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                std::lock_guard lock(told.mutex);
+                return told.finished;
+            },
+            std::chrono::seconds(30)));
+        std::lock_guard lock(told.mutex);
+        std::vector<std::pair<std::string, bool>> finals;
+        for (const auto& [result, open] : told.results)
+            if (result.isFinal && !result.runs.empty()) finals.emplace_back(result.text(), open);
+        return finals;
+    };
+    const auto joined = [](const std::vector<std::pair<std::string, bool>>& finals) {
+        std::string text;
+        for (const auto& [words, open] : finals) text += words + " ";
+        return text;
+    };
+    const auto whole = dictated(false);
+    const auto cut = dictated(true);
+    ASSERT_EQ(whole.size(), 1u) << joined(whole);
+    ASSERT_EQ(cut.size(), 2u) << joined(cut);
+    EXPECT_TRUE(cut[0].second) << "the first reading is heard while the key is down";
+    EXPECT_FALSE(cut[1].second);
+    EXPECT_EQ(test::comparable(joined(cut)), test::comparable(joined(whole))) << joined(cut) << "\n" << joined(whole);
+}
+
 }  // namespace
 }  // namespace corvane
 

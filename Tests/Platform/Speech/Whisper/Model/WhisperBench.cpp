@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
         corvane::TranscriptionRequest options;
         options.language = "en";
         options.audioContext = context;
+        // WHISPER_THREADS=3 computes each call on three threads, as the final a dictation waits for.
+        if (const char* threads = std::getenv("WHISPER_THREADS")) options.threads = std::atoi(threads);
         const auto start = std::chrono::steady_clock::now();
         // WHISPER_CALLS=2 runs two calls of the model at once, as both sides of a call do.
         const char* calls = std::getenv("WHISPER_CALLS");

@@ -35,6 +35,7 @@ TEST(WhisperWireTests, RequestsAndAnswersCrossWhole) {
     request.draft = {1, 2, 3};
     request.giveUp = [] { return false; };
     request.languages = true;
+    request.threads = 3;
     const std::vector<float> samples = {0.5f, -1.0f, 0.25f};
     const auto read = WhisperWire::decodeRequest(WhisperWire::encodeRequest(samples, request));
     EXPECT_EQ(read.samples, samples);
@@ -46,6 +47,7 @@ TEST(WhisperWireTests, RequestsAndAnswersCrossWhole) {
     EXPECT_TRUE(read.asksGiveUp);
     EXPECT_FALSE(read.request.giveUp);
     EXPECT_TRUE(read.request.languages);
+    EXPECT_EQ(read.request.threads, 3);
     request.giveUp = nullptr;
     EXPECT_FALSE(WhisperWire::decodeRequest(WhisperWire::encodeRequest({}, request)).asksGiveUp);
 
@@ -103,6 +105,9 @@ TEST(WhisperWireTests, AMalformedMessageIsRefused) {
     auto badFlag = WhisperWire::encodeTranscription(unranked);
     badFlag[badFlag.size() - 1 - sizeof(std::uint32_t)] = 2;  // givenUp, before the languages' count
     EXPECT_THROW(WhisperWire::decodeTranscription(badFlag), WhisperWire::Error);
+    // A request for no thread at all is not the program's.
+    request.threads = 0;
+    EXPECT_THROW(WhisperWire::decodeRequest(WhisperWire::encodeRequest(samples, request)), WhisperWire::Error);
 }
 
 struct Pair {
