@@ -17,9 +17,4 @@ std::string_view DiarizerError::prefix(Case kind) {
 DiarizerError::DiarizerError(Case kind, std::string message)
     : std::runtime_error(std::string(prefix(kind)) + message), kind_(kind), message_(std::move(message)) {}
 
-VoiceEncoderRefusal::VoiceEncoderRefusal(std::filesystem::path file, std::string reason)
-    : DiarizerError(Case::modelLoadFailed, "The voice encoder file " + file.string() + " could not be read: " + reason),
-      file_(std::move(file)),
-      reason_(std::move(reason)) {}
-
 }  // namespace corvane
