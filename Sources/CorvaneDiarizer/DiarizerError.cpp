@@ -4,8 +4,6 @@ namespace corvane {
 
 std::string_view DiarizerError::prefix(Case kind) {
     switch (kind) {
-        case Case::modelLoadFailed:
-            return "Failed to load the diarization model: ";
         case Case::inferenceFailed:
             return "Diarization inference failed: ";
         case Case::invalidState:

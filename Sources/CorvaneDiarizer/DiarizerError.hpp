@@ -6,11 +6,11 @@
 
 namespace corvane {
 
-// The diarizer's own failures: loading the model, running a chunk, or a state that does not fit.
+// The diarizer's own failures: running a chunk, or a state that does not fit.
 // `what()` is the case's sentence followed directly by the message.
 class DiarizerError : public std::runtime_error {
 public:
-    enum class Case { modelLoadFailed, inferenceFailed, invalidState };
+    enum class Case { inferenceFailed, invalidState };
 
     DiarizerError(Case kind, std::string message);
 
