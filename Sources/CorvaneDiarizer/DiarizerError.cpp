@@ -4,8 +4,6 @@ namespace corvane {
 
 std::string_view DiarizerError::prefix(Case kind) {
     switch (kind) {
-        case Case::modelLoadFailed:
-            return "Failed to load the diarization model: ";
         case Case::inferenceFailed:
             return "Diarization inference failed: ";
         case Case::invalidState:
@@ -16,10 +14,5 @@ std::string_view DiarizerError::prefix(Case kind) {
 
 DiarizerError::DiarizerError(Case kind, std::string message)
     : std::runtime_error(std::string(prefix(kind)) + message), kind_(kind), message_(std::move(message)) {}
-
-VoiceEncoderRefusal::VoiceEncoderRefusal(std::filesystem::path file, std::string reason)
-    : DiarizerError(Case::modelLoadFailed, "The voice encoder file " + file.string() + " could not be read: " + reason),
-      file_(std::move(file)),
-      reason_(std::move(reason)) {}
 
 }  // namespace corvane

@@ -8,8 +8,8 @@
 
 namespace corvane {
 
-// What our own models (the voice embedder and the speaker encoder's) read of the speaker cache and
-// FIFO rows they are handed: each row's slot, and its predictions kept as they were stored.
+// What our own model (the voice embedder) reads of the speaker cache and FIFO rows it is handed: each row's slot, and
+// its predictions kept as they were stored.
 namespace StoredRows {
 
 // The slot a stored row was given: its strongest of `numSpeakers` predictions above one half, else

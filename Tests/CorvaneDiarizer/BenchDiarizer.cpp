@@ -1,15 +1,14 @@
-// The diarizer's processor share of the audio it hears, for scripts/bench-diarizer: two hours of
-// two buzzing voices heard by the built-in voice embedder, and ten minutes of real speech heard by
-// the trained speaker encoder. Each figure is printed beside its goal; the exit status is 1 when a
-// goal is missed and 2 when a run could not be made. Not a test: a busy machine stretches these.
+// The diarizer's processor share of the audio it hears, for scripts/bench-diarizer: ten minutes of
+// two voices heard by the plain voice feature, and two hours of two buzzing voices heard by the
+// built-in voice embedder. Each figure is printed beside its goal; the exit status is 1 when a goal
+// is missed and 2 when a run could not be made. Not a test: a busy machine stretches these.
 //
-//   corvane-bench-diarizer [buzzing|speech]...      (default: both)
+//   corvane-bench-diarizer [plain|buzzing]...      (default: both)
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "DiarizerCostRuns.hpp"
-#include "Support/VoiceEncoderFile.hpp"
 #include "VoiceClips.hpp"
 
 namespace {
@@ -47,12 +45,10 @@ struct KindScore {
 
 // Every clip of `clips` heard with `settings`, summed up by kind in the table's order.
 std::vector<std::pair<std::string, KindScore>> scoreKinds(const std::vector<corvane::test::VoiceClip>& clips,
-                                                          const PlainVoices::Settings& settings, bool each,
-                                                          const std::filesystem::path& encoder = {}) {
+                                                          const PlainVoices::Settings& settings, bool each) {
     std::vector<std::pair<std::string, KindScore>> kinds;
     for (const auto& clip : clips) {
-        const auto scored =
-            encoder.empty() ? corvane::test::hearPlain(clip, settings) : corvane::test::hearEncoder(clip, encoder);
+        const auto scored = corvane::test::hearPlain(clip, settings);
         auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == clip.kind; });
         if (at == kinds.end()) {
             kinds.push_back({clip.kind, {}});
@@ -117,22 +113,13 @@ int tune() {
     return 0;
 }
 
-int table(ClipHalf half, bool encoder) {
+int table(ClipHalf half) {
     const auto bank = corvane::test::voiceBank(half);
     if (!bank.why.empty()) {
         std::fprintf(stderr, "corvane-bench-diarizer: %s\n", bank.why.c_str());
         return 2;
     }
-    std::filesystem::path folder;
-    if (encoder) {
-        const corvane::test::VoiceEncoderFolder found = corvane::test::voiceEncoderFolder();
-        if (!found) {
-            std::fprintf(stderr, "corvane-bench-diarizer: no speaker encoder: %s\n", found.why.c_str());
-            return 2;
-        }
-        folder = found.folder;
-    }
-    const auto kinds = scoreKinds(corvane::test::clipSet(bank, half), PlainVoices::Settings{}, true, folder);
+    const auto kinds = scoreKinds(corvane::test::clipSet(bank, half), PlainVoices::Settings{}, true);
     std::printf(
         "| clips | accuracy | right number of people | longest run into another turn | "
         "processor per minute of audio |\n|---|---|---|---|---|\n");
@@ -218,30 +205,26 @@ int changes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool buzzing = argc < 2, speech = argc < 2, plain = argc < 2;
+    bool buzzing = argc < 2, plain = argc < 2;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "buzzing") == 0) {
             buzzing = true;
-        } else if (std::strcmp(argv[i], "speech") == 0) {
-            speech = true;
         } else if (std::strcmp(argv[i], "plain") == 0) {
             plain = true;
         } else if (std::strcmp(argv[i], "tune") == 0) {
             return tune();
         } else if (std::strcmp(argv[i], "clips") == 0) {
-            return table(ClipHalf::heldOut, false);
-        } else if (std::strcmp(argv[i], "encoder-clips") == 0) {
-            return table(ClipHalf::heldOut, true);
+            return table(ClipHalf::heldOut);
         } else if (std::strcmp(argv[i], "changes") == 0) {
             return changes();
         } else if (std::strcmp(argv[i], "tuning-clips") == 0) {
-            return table(ClipHalf::tuning, false);
+            return table(ClipHalf::tuning);
         } else if (std::strcmp(argv[i], "stream") == 0 && i + 1 < argc) {
             return stream(argv[i + 1], i + 2 < argc ? std::optional<double>(std::atof(argv[i + 2])) : std::nullopt);
         } else {
             std::fprintf(stderr,
-                         "usage: corvane-bench-diarizer [buzzing|speech|plain]... | tune | clips | tuning-clips | "
-                         "encoder-clips | changes | stream FILE [DISTANCE]\n");
+                         "usage: corvane-bench-diarizer [buzzing|plain]... | tune | clips | tuning-clips | changes | "
+                         "stream FILE [DISTANCE]\n");
             return 2;
         }
     }
@@ -250,19 +233,5 @@ int main(int argc, char** argv) {
     if (buzzing)
         met = report("two hours, two buzzing voices, embedder", corvane::test::buzzingVoices(2 * 3600, true), 0.02) &&
               met;
-    if (speech) {
-        const corvane::test::VoiceEncoderFolder found = corvane::test::voiceEncoderFolder();
-        if (!found) {
-            std::fprintf(stderr, "corvane-bench-diarizer: no speaker encoder: %s\n", found.why.c_str());
-            return 2;
-        }
-        std::string why;
-        const auto cost = corvane::test::speechToTheEncoder(found.folder, 600, true, &why);
-        if (!cost) {
-            std::fprintf(stderr, "corvane-bench-diarizer: %s\n", why.c_str());
-            return 2;
-        }
-        met = report("ten minutes of speech, trained encoder", *cost, 0.03) && met;
-    }
     return met ? 0 : 1;
 }

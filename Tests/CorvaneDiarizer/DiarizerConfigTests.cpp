@@ -64,8 +64,6 @@ TEST(DiarizerConfig, ANewStateIsZeroesOfTheConfiguredSizes) {
 }
 
 TEST(DiarizerError, ItsTextIsThePrefixAndTheMessage) {
-    EXPECT_STREQ(DiarizerError(DiarizerError::Case::modelLoadFailed, "no file").what(),
-                 "Failed to load the diarization model: no file");
     EXPECT_STREQ(DiarizerError(DiarizerError::Case::inferenceFailed, "x").what(), "Diarization inference failed: x");
     const DiarizerError empty(DiarizerError::Case::invalidState, "");
     EXPECT_STREQ(empty.what(), "Invalid diarization state: ");

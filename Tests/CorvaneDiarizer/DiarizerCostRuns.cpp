@@ -4,17 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
-#include "CorvaneDiarizer/VoiceEncoderModel.hpp"
-#include "Support/LibriVox.hpp"
 
 namespace corvane::test {
 namespace {
@@ -34,23 +29,6 @@ auto charged(DiarizerCost& cost, bool timed, Work&& work) {
     auto results = work();
     cost.processorSeconds = cost.processorSeconds.value_or(0) + threadSeconds() - started;
     return results;
-}
-
-// 16-bit 16 kHz mono samples of a raw file, or of a WAV file's data chunk.
-std::vector<float> speechSamples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.rfind("RIFF", 0) == 0) {
-        const size_t data = bytes.find("data");
-        bytes = data == std::string::npos ? std::string() : bytes.substr(data + 8);
-    }
-    std::vector<float> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        int16_t value = 0;
-        std::memcpy(&value, bytes.data() + 2 * i, 2);
-        samples[i] = static_cast<float>(value) / 32768.0f;
-    }
-    return samples;
 }
 
 }  // namespace
@@ -93,48 +71,6 @@ DiarizerCost buzzingVoices(int64_t seconds, bool timed) {
     }
     for (const auto& result : charged(cost, timed, [&] { return diarizer.finishStream(); }))
         cost.frames += result.frameCount;
-    return cost;
-}
-
-std::optional<DiarizerCost> speechToTheEncoder(const std::filesystem::path& encoder, int64_t seconds, bool timed,
-                                               std::string* why) {
-    const std::filesystem::path data = test::pocketsphinxTestData();
-    std::vector<float> round;
-    for (const char* clip : {"librivox/sense_and_sensibility_01_austen_64kb-0870.wav", "goforward.raw",
-                             "librivox/sense_and_sensibility_01_austen_64kb-0880.wav", "numbers.raw",
-                             "librivox/sense_and_sensibility_01_austen_64kb-0890.wav", "something.raw",
-                             "librivox/sense_and_sensibility_01_austen_64kb-0920.wav"}) {
-        const std::vector<float> samples = speechSamples((data / clip).string());
-        if (samples.size() <= 16000u) {
-            if (why) *why = std::string(clip) + " is missing or short (pocketsphinx-testdata is needed)";
-            return std::nullopt;
-        }
-        round.insert(round.end(), samples.begin(), samples.end());
-        round.insert(round.end(), 4800, 0.0f);
-    }
-    const DiarizerConfig config = *DiarizerConfig::preset("c128-split-w8a8");
-    StreamingDiarizer diarizer(config, VoiceEncoderModel::load(encoder));
-    const int64_t rate = DiarizerConfig::sampleRate;
-    const size_t total = static_cast<size_t>(seconds * rate);
-    const size_t piece = static_cast<size_t>(rate / 10);
-    std::vector<float> samples(piece);
-
-    DiarizerCost cost;
-    cost.encoderSamples = static_cast<size_t>((config.chunkMelFrames() + 2) * 160) + piece;
-    cost.audioSeconds = static_cast<double>(total) / static_cast<double>(rate);
-    for (size_t at = 0; at < total; at += piece) {
-        for (size_t i = 0; i < piece; ++i) samples[i] = round[(at + i) % round.size()];
-        const auto results = charged(cost, timed, [&] {
-            diarizer.appendAudio(samples);
-            return diarizer.processBufferedAudio();
-        });
-        for (const auto& result : results) {
-            cost.frames += result.frameCount;
-            cost.spokenFrames += std::count_if(result.probabilities.begin(), result.probabilities.end(),
-                                               [](float p) { return p > 0.5f; });
-        }
-        cost.mostSamples = std::max(cost.mostSamples, diarizer.frontend().retainedSamples());
-    }
     return cost;
 }
 

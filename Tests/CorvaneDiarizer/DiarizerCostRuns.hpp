@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <string>
 
 namespace corvane::test {
 
@@ -19,11 +17,9 @@ struct DiarizerCost {
     bool cacheFilled = false;
     int64_t cacheDropsAfterFilling = 0;
     int64_t frames = 0;
-    int64_t spokenFrames = 0;  // frames with a slot above one half
     // The bounds the front end promises for the stream's preset.
     size_t windowSamples = 0;
     size_t windowFrames = 0;
-    size_t encoderSamples = 0;  // one chunk's window and two frames more, and one piece
     int64_t expectedFrames = 0;
 
     double processorShare() const { return processorSeconds ? *processorSeconds / audioSeconds : 0; }
@@ -33,11 +29,5 @@ struct DiarizerCost {
 // other, one of silence) for `seconds`, fed in 100 ms pieces as the voices listener does, heard by
 // the built-in voice embedder.
 DiarizerCost buzzingVoices(int64_t seconds, bool timed);
-
-// Real speech with hardly a pause (the reader's sentences and the man's clips over and over,
-// 0.3 s apart) for `seconds`, heard by the trained speaker encoder in `encoder`. nullopt, with
-// `why`, when the pocketsphinx clips are missing.
-std::optional<DiarizerCost> speechToTheEncoder(const std::filesystem::path& encoder, int64_t seconds, bool timed,
-                                               std::string* why);
 
 }  // namespace corvane::test

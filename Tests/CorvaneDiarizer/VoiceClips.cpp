@@ -13,8 +13,6 @@
 #include <random>
 #include <set>
 
-#include "CorvaneDiarizer/StreamingDiarizer.hpp"
-#include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/LibriVox.hpp"
 #include "Support/PinkNoise.hpp"
@@ -311,49 +309,6 @@ ClipScore hearPlain(const VoiceClip& clip, const PlainVoices::Settings& settings
     const std::vector<DiarizerSegment> segments = voices.segments();
     timespec ended{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ended);
-    ClipScore result = score(clip, segments);
-    result.processorSeconds =
-        static_cast<double>(ended.tv_sec - began.tv_sec) + static_cast<double>(ended.tv_nsec - began.tv_nsec) * 1e-9;
-    return result;
-}
-
-ClipScore hearEncoder(const VoiceClip& clip, const std::filesystem::path& folder) {
-    timespec began{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &began);
-    StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"), VoiceEncoderModel::load(folder));
-    std::vector<int64_t> voices;  // per 10 ms frame
-    const auto take = [&](const std::vector<DiarizerChunkResult>& results) {
-        for (const auto& chunk : results)
-            for (int64_t f = 0; f < chunk.frameCount; ++f) {
-                int64_t best = -1;
-                float strongest = 0.5f;
-                for (int64_t k = 0; k < chunk.numSpeakers; ++k) {
-                    const float p = chunk.probabilities[static_cast<size_t>(f * chunk.numSpeakers + k)];
-                    if (p > strongest) {
-                        strongest = p;
-                        best = k;
-                    }
-                }
-                voices.push_back(best);
-            }
-    };
-    const size_t piece = 1600;
-    for (size_t at = 0; at < clip.audio.size(); at += piece) {
-        diarizer.appendAudio(std::span<const float>(clip.audio).subspan(at, std::min(piece, clip.audio.size() - at)));
-        take(diarizer.processBufferedAudio());
-    }
-    take(diarizer.finishStream());
-    timespec ended{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ended);
-    std::vector<DiarizerSegment> segments;
-    for (size_t f = 0; f < voices.size(); ++f) {
-        if (voices[f] < 0) continue;
-        if (!segments.empty() && segments.back().speakerIndex == voices[f] &&
-            std::abs(segments.back().endSeconds - static_cast<float>(f) * 0.01f) < 0.005f)
-            segments.back().endSeconds = static_cast<float>(f + 1) * 0.01f;
-        else
-            segments.push_back({voices[f], static_cast<float>(f) * 0.01f, static_cast<float>(f + 1) * 0.01f});
-    }
     ClipScore result = score(clip, segments);
     result.processorSeconds =
         static_cast<double>(ended.tv_sec - began.tv_sec) + static_cast<double>(ended.tv_nsec - began.tv_nsec) * 1e-9;

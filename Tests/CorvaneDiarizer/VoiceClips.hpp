@@ -68,8 +68,4 @@ ClipScore score(const VoiceClip& clip, const std::vector<DiarizerSegment>& segme
 // The clip heard by the plain feature as a call hears it: 100 ms at a time.
 ClipScore hearPlain(const VoiceClip& clip, const PlainVoices::Settings& settings);
 
-// The clip heard by the trained speaker encoder of `folder` through the streaming diarizer, 100 ms
-// at a time; a frame's voice is its strongest slot above one half.
-ClipScore hearEncoder(const VoiceClip& clip, const std::filesystem::path& folder);
-
 }  // namespace corvane::test

@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,14 +15,11 @@
 
 #include "CorvaneDiarizer/StreamingDiarizer.hpp"
 #include "CorvaneDiarizer/VoiceEmbedder.hpp"
-#include "CorvaneDiarizer/VoiceEncoder.hpp"
-#include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/LibriVox.hpp"
 #include "Support/PinkNoise.hpp"
 #include "Support/PiperSpeech.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "Support/VoiceEncoderFile.hpp"
 #include "Support/WavFile.hpp"
 
 namespace corvane {
@@ -133,11 +127,10 @@ void addPinkNoise(Conversation& call, double belowDB) {
 // Feeds the call in 100 ms pieces as the voices listener does and compares each 10 ms frame's
 // strongest slot above one half with the voice speaking there, after the best matching of slots to
 // voices.
-Measured diarize(const Conversation& call, std::shared_ptr<DiarizationModel> model = nullptr) {
+Measured diarize(const Conversation& call) {
     const std::vector<float>& audio = call.audio;
     const std::vector<int>& truth = call.truth;
-    StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"),
-                               model ? std::move(model) : std::make_shared<VoiceEmbedder>());
+    StreamingDiarizer diarizer(*DiarizerConfig::preset("c128-split-w8a8"), std::make_shared<VoiceEmbedder>());
     std::vector<float> probabilities;
     auto keep = [&](const std::vector<DiarizerChunkResult>& results) {
         for (const auto& r : results)
@@ -266,42 +259,32 @@ TEST_F(VoiceEmbedderSpeech, AWholeRecordingGivesTheStreamsProbabilitiesForAnyPie
         ++index;
     }
     const DiarizerConfig config = *DiarizerConfig::preset("c128-split-w8a8");
-    const test::VoiceEncoderFolder encoder = test::voiceEncoderFolder();
-    ASSERT_TRUE(encoder) << encoder.why;
-    // Our embedder, and the trained encoder, which hears the samples themselves.
-    for (const bool trained : {false, true}) {
-        const auto model = [&]() -> std::shared_ptr<DiarizationModel> {
-            if (trained) return VoiceEncoderModel::load(encoder.folder);
-            return std::make_shared<VoiceEmbedder>();
-        };
-        StreamingDiarizer whole(config, model());
-        const auto expected = whole.processComplete(audio, std::nullopt);
-        ASSERT_GT(expected.frameCount, 1000);
-        const auto spoken = std::count_if(expected.probabilities.begin(), expected.probabilities.end(),
-                                          [](float p) { return p > 0.5f; });
-        EXPECT_GT(spoken, expected.frameCount / 2) << (trained ? "encoder" : "embedder");
+    StreamingDiarizer whole(config, std::make_shared<VoiceEmbedder>());
+    const auto expected = whole.processComplete(audio, std::nullopt);
+    ASSERT_GT(expected.frameCount, 1000);
+    const auto spoken =
+        std::count_if(expected.probabilities.begin(), expected.probabilities.end(), [](float p) { return p > 0.5f; });
+    EXPECT_GT(spoken, expected.frameCount / 2);
 
-        std::mt19937 random(3);
-        std::uniform_int_distribution<size_t> anySize(1, 5000);
-        for (size_t piece : {size_t{1}, size_t{100}, size_t{1600}, size_t{16000}, size_t{0}}) {
-            StreamingDiarizer streaming(config, model());
-            std::vector<float> streamed;
-            auto keep = [&](const std::vector<DiarizerChunkResult>& results) {
-                for (const auto& r : results)
-                    streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
-            };
-            for (size_t at = 0; at < audio.size();) {
-                const size_t n = std::min(piece ? piece : anySize(random), audio.size() - at);
-                streaming.appendAudio(std::span<const float>(audio).subspan(at, n));
-                at += n;
-                if (piece != 1 || at % 1600 == 0 || at == audio.size()) keep(streaming.processBufferedAudio());
-            }
-            keep(streaming.finishStream());
-            ASSERT_EQ(streamed.size(), expected.probabilities.size()) << piece;
-            for (size_t i = 0; i < streamed.size(); ++i)
-                ASSERT_NEAR(streamed[i], expected.probabilities[i], 1e-5f)
-                    << (trained ? "encoder" : "embedder") << ", pieces of " << piece << ", value " << i;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<size_t> anySize(1, 5000);
+    for (size_t piece : {size_t{1}, size_t{100}, size_t{1600}, size_t{16000}, size_t{0}}) {
+        StreamingDiarizer streaming(config, std::make_shared<VoiceEmbedder>());
+        std::vector<float> streamed;
+        auto keep = [&](const std::vector<DiarizerChunkResult>& results) {
+            for (const auto& r : results)
+                streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
+        };
+        for (size_t at = 0; at < audio.size();) {
+            const size_t n = std::min(piece ? piece : anySize(random), audio.size() - at);
+            streaming.appendAudio(std::span<const float>(audio).subspan(at, n));
+            at += n;
+            if (piece != 1 || at % 1600 == 0 || at == audio.size()) keep(streaming.processBufferedAudio());
         }
+        keep(streaming.finishStream());
+        ASSERT_EQ(streamed.size(), expected.probabilities.size()) << piece;
+        for (size_t i = 0; i < streamed.size(); ++i)
+            ASSERT_NEAR(streamed[i], expected.probabilities[i], 1e-5f) << "pieces of " << piece << ", value " << i;
     }
 }
 
@@ -357,39 +340,6 @@ TEST_F(VoiceEmbedderSpeech, TwoRealVoicesTakingTurnsAndOneReadingAlone) {
     EXPECT_LE(oneShares[1], 0.05);
 }
 
-// The encoder's description of the man's first clip, 1.6 s from 0.5 s in and 0.9 s from 1 s in,
-// against its largest values as the network gives them (worked out once in 64-bit floats from the
-// same weights and the same mel bands): the front end and the cells are the network's.
-TEST(VoiceEncoderSpeech, DescribesAClipAsItsNetworkDoes) {
-    const test::VoiceEncoderFolder found = test::voiceEncoderFolder();
-    ASSERT_TRUE(found) << found.why;
-    const auto encoder = VoiceEncoder::load(found.folder / VoiceEncoderModel::fileName);
-    std::ifstream in(test::manClips().at(0), std::ios::binary);
-    ASSERT_TRUE(in) << "pocketsphinx-testdata is needed";
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        int16_t value = 0;
-        std::memcpy(&value, bytes.data() + 2 * i, 2);
-        samples[i] = static_cast<float>(value) / 32768.0f;
-    }
-    struct Expected {
-        VoiceEncoder::Stretch stretch;
-        std::vector<std::pair<size_t, float>> largest;
-    };
-    for (const Expected& e : std::vector<Expected>{
-             {{8000, 160},
-              {{243, 0.3011f}, {235, 0.2517f}, {197, 0.2342f}, {109, 0.1736f}, {62, 0.1690f}, {142, 0.1674f}}},
-             {{16000, 90},
-              {{235, 0.3136f}, {142, 0.2430f}, {197, 0.1902f}, {199, 0.1867f}, {151, 0.1810f}, {243, 0.1758f}}},
-         }) {
-        const std::vector<float> description = encoder->describeSamples(samples, {e.stretch});
-        ASSERT_EQ(description.size(), static_cast<size_t>(VoiceEncoder::dims));
-        for (const auto& [index, value] : e.largest)
-            EXPECT_NEAR(description[index], value, 2e-3f) << "from sample " << e.stretch.start << ", value " << index;
-    }
-}
-
 // Turns of a conversation from a second to a quarter of a minute: the voices take them in turn.
 const char* const kTurns[] = {
     "Right.",
@@ -433,8 +383,6 @@ struct VoiceCall {
     // today, so that it gets no worse.
     double minAgreement;
     bool eachVoiceASlot = true;
-    // Heard by the trained speaker encoder rather than the voice embedder.
-    bool encoder = false;
 };
 
 void PrintTo(const VoiceCall& call, std::ostream* out) { *out << call.name; }
@@ -494,21 +442,11 @@ TEST_P(VoiceEmbedderCall, EachVoiceKeepsItsNumber) {
     }
     Conversation conversation = laidOut(turns);
     if (call.noiseBelowDB) addPinkNoise(conversation, *call.noiseBelowDB);
-    std::shared_ptr<DiarizationModel> model;
-    if (call.encoder) {
-        const test::VoiceEncoderFolder encoder = test::voiceEncoderFolder();
-        ASSERT_TRUE(encoder) << encoder.why;
-        model = VoiceEncoderModel::load(encoder.folder);
-    }
-    const Measured m = diarize(conversation, model);
+    const Measured m = diarize(conversation);
     const auto shares = sortedShares(m);
     std::printf("%s: agreement %.3f, shares %.3f %.3f %.3f %.3f, processor %.2f %%\n", call.name, m.agreement,
                 shares[0], shares[1], shares[2], shares[3], 100 * m.processorShare);
     RecordProperty("agreement", std::to_string(m.agreement));
-    // The trained encoder numbers no one who is not there, for however short a time.
-    if (call.encoder) {
-        EXPECT_EQ(slotsAbove(m, 0.0), static_cast<int>(voices));
-    }
     if (voices == 1) {
         EXPECT_GE(shares[0], call.minAgreement);
     } else {
@@ -551,46 +489,6 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCall{
             "ljspeechAndCoriInNoise", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, 15.0, 0.62, false},
         VoiceCall{"theReaderAndTheManInNoise", {{"reader"}, {"man"}}, 15.0, 0.65, false}));
-
-// The same calls heard by the trained speaker encoder: every voice its own number, in noise too.
-VoiceCall heardByTheEncoder(VoiceCall call, double minAgreement) {
-    call.minAgreement = minAgreement;
-    call.eachVoiceASlot = true;
-    call.encoder = true;
-    return call;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EncoderCalls, VoiceEmbedderCall,
-    ::testing::Values(
-        heardByTheEncoder({"ljspeechAndCori", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, {}, 0},
-                          0.90),
-        heardByTheEncoder({"johnAndCori", {{"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}}, {}, 0}, 0.90),
-        heardByTheEncoder({"ljspeechAndJohn", {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}}, {}, 0},
-                          0.90),
-        heardByTheEncoder({"theReaderAndTheMan", {{"reader"}, {"man"}}, {}, 0}, 0.90),
-
-        heardByTheEncoder({"ljspeechJohnAndCori",
-                           {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"piper:en_GB-cori-high"}},
-                           {},
-                           0},
-                          0.90),
-        heardByTheEncoder({"ljspeechJohnAndTheReader",
-                           {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}, {"reader"}},
-                           {},
-                           0},
-                          0.90),
-        heardByTheEncoder({"coriAlone", {{"piper:en_GB-cori-high"}}, {}, 0}, 0.95),
-        heardByTheEncoder({"ljspeechAlone", {{"piper:en_US-ljspeech-medium"}}, {}, 0}, 0.95),
-        heardByTheEncoder({"johnAlone", {{"piper:en_US-john-medium"}}, {}, 0}, 0.95),
-        heardByTheEncoder({"theReaderAlone", {{"reader"}}, {}, 0}, 0.95),
-        heardByTheEncoder({"theReaderAloneInNoise", {{"reader"}}, 15.0, 0}, 0.95),
-        heardByTheEncoder({"ljspeechAloneInNoise", {{"piper:en_US-ljspeech-medium"}}, 15.0, 0}, 0.95),
-        heardByTheEncoder(
-            {"ljspeechAndJohnInNoise", {{"piper:en_US-ljspeech-medium"}, {"piper:en_US-john-medium"}}, 15.0, 0}, 0.80),
-        heardByTheEncoder(
-            {"ljspeechAndCoriInNoise", {{"piper:en_US-ljspeech-medium"}, {"piper:en_GB-cori-high"}}, 15.0, 0}, 0.80),
-        heardByTheEncoder({"theReaderAndTheManInNoise", {{"reader"}, {"man"}}, 15.0, 0}, 0.80)));
 
 }  // namespace
 }  // namespace corvane

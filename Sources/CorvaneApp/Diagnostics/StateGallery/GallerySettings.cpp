@@ -651,10 +651,6 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(voice("X41a", "Voice: call notes on, words to know listed", [](VoicePageState&) {}, callNotesStore,
                            false, 740, CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
                            {"Brightwell", "Velaroja", "Quintela", "Mariana Costa-Reis", "Zentrix CRM"}));
-    states.push_back(voice(
-        "X41b", "Voice: call notes on, a voice model folder chosen that no longer holds its encoder",
-        [](VoicePageState&) {},
-        {{"meetings.enabled", true}, {"meetings.voices.encoderFolder", "/home/sam/Models/voice-encoder"}}, false, 760));
     return states;
 }
 

@@ -58,8 +58,7 @@ void CallSidesVoices::setSplitting(bool splitting) {
     hooks_.setSplittingVoices(splitting);
 }
 
-// Our own voice embedder always stands behind the diarizer's model seam, with or without a chosen
-// speaker encoder: the switch alone decides.
+// The plain voice feature needs no file: the switch alone decides.
 void CallSidesVoices::listen(CallTrack& track, double offset) {
     const MeetingRecord* record = hooks_.record();
     if (listener_ || !record) return;
@@ -72,8 +71,7 @@ void CallSidesVoices::listen(CallTrack& track, double offset) {
             QCoreApplication::instance(), [log, line] { log(line); }, Qt::QueuedConnection);
     };
     listener_ = services_.makeListener ? services_.makeListener(offset)
-                                       : std::make_unique<CallVoiceListener>(
-                                             offset, listenerLog, CallVoiceModel::encoderFolder(*hooks_.defaults));
+                                       : std::make_unique<CallVoiceListener>(offset, listenerLog);
     track_ = &track;
     from_ = offset;
     through_ = offset;

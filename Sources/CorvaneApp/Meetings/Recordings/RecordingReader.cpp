@@ -103,10 +103,8 @@ RecordingReader::RecordingReader(MeetingStore store, double speed, DefaultsStore
     if (!services_.now) services_.now = [] { return Date::now(); };
     if (!services_.voices) {
         Log voicesLog = log_;
-        DefaultsStore* settingsStore = &settings_;
-        services_.voices = [voicesLog, settingsStore](double offset) {
-            return std::make_unique<CallVoiceListener>(offset, voicesLog,
-                                                       CallVoiceModel::encoderFolder(*settingsStore));
+        services_.voices = [voicesLog](double offset) {
+            return std::make_unique<CallVoiceListener>(offset, voicesLog);
         };
     }
     if (!services_.respell) services_.respell = [](MeetingRecord&, std::function<void()> done) { done(); };

@@ -6,13 +6,8 @@
 #include <exception>
 #include <mutex>
 
-#include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "CorvaneApp/Meetings/Voices/VoiceEvents.hpp"
 #include "CorvaneDiarizer/PlainVoices.hpp"
-#include "CorvaneDiarizer/StreamingDiarizer.hpp"
-#include "CorvaneDiarizer/VoiceEmbedder.hpp"
-#include "CorvaneDiarizer/VoiceModels.hpp"
-#include "Foundation/Locations.hpp"
 
 namespace corvane {
 
@@ -31,18 +26,6 @@ std::string describe(const std::exception_ptr& error) {
         return "unknown error";
     }
 }
-
-class StreamingDiarizing final : public CallVoiceListener::Diarizing {
-public:
-    StreamingDiarizing(DiarizerConfig config, std::shared_ptr<DiarizationModel> model)
-        : diarizer_(std::move(config), std::move(model)) {}
-    void appendAudio(std::span<const float> samples) override { diarizer_.appendAudio(samples); }
-    std::vector<DiarizerChunkResult> processBufferedAudio() override { return diarizer_.processBufferedAudio(); }
-    std::vector<DiarizerChunkResult> finishStream() override { return diarizer_.finishStream(); }
-
-private:
-    StreamingDiarizer diarizer_;
-};
 
 // The plain voice feature: stretches of speech clustered anew as the stream grows.
 class PlainDiarizing final : public CallVoiceListener::Diarizing {
@@ -86,8 +69,7 @@ struct CallVoiceListener::State {
     std::vector<std::shared_ptr<std::promise<Report>>> waiting;
 };
 
-CallVoiceListener::CallVoiceListener(double offset, Log log, std::optional<std::filesystem::path> encoderFolder)
-    : CallVoiceListener(offset, standardLoader(log, std::move(encoderFolder)), log) {}
+CallVoiceListener::CallVoiceListener(double offset, Log log) : CallVoiceListener(offset, standardLoader(log), log) {}
 
 CallVoiceListener::CallVoiceListener(double offset, Loader loader, Log log)
     : offset_(offset),
@@ -106,22 +88,9 @@ CallVoiceListener::~CallVoiceListener() {
     executor_.shutdown();
 }
 
-CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log,
-                                                            std::optional<std::filesystem::path> encoderFolder) {
-    return [log, encoderFolder]() -> std::unique_ptr<Diarizing> {
-        auto config = DiarizerConfig::preset(CallVoiceModel::kPreset);
-        if (!config) throw std::runtime_error("no preset " + std::string(CallVoiceModel::kPreset));
-        VoiceModels models = makeVoiceModels(encoderFolder);
-        // The model's folder is named from "~": the line is logged on every call and pasted into
-        // reports, which need not carry the person's account name.
-        if (models.encoder) {
-            if (log) log(eventLine(VoiceEvent::speakerEncoder, locations::homeAsTilde(encoderFolder->string())));
-            return std::make_unique<StreamingDiarizing>(*config, std::move(models.model));
-        }
-        if (log)
-            log(eventLine(VoiceEvent::voiceEmbedder, models.encoderRefusal.empty()
-                                                         ? std::string()
-                                                         : " (" + locations::homeAsTilde(models.encoderRefusal) + ")"));
+CallVoiceListener::Loader CallVoiceListener::standardLoader(Log log) {
+    return [log]() -> std::unique_ptr<Diarizing> {
+        if (log) log(eventLine(VoiceEvent::plainFeature));
         return std::make_unique<PlainDiarizing>();
     };
 }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -64,15 +63,14 @@ public:
     static constexpr double kRate = 16000;
 
     // `offset` places the first buffer on the call's time line.
-    explicit CallVoiceListener(double offset, Log log = {}, std::optional<std::filesystem::path> encoderFolder = {});
+    explicit CallVoiceListener(double offset, Log log = {});
     CallVoiceListener(double offset, Loader loader, Log log = {});
     ~CallVoiceListener();
     CallVoiceListener(const CallVoiceListener&) = delete;
     CallVoiceListener& operator=(const CallVoiceListener&) = delete;
 
-    // The diarizer: the speaker encoder of `encoderFolder` when it loads, else the plain voice
-    // feature (PlainVoices), which needs no file.
-    static Loader standardLoader(Log log, std::optional<std::filesystem::path> encoderFolder = {});
+    // The diarizer: the plain voice feature (PlainVoices), which needs no file.
+    static Loader standardLoader(Log log);
 
     double offset() const { return offset_; }
     // Starts listening to `stream` and returns at once; a listener listens to one stream once.

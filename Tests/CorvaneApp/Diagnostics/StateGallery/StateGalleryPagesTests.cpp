@@ -185,11 +185,11 @@ TEST_F(GalleryPagesTest, TheSettingsAreaListsItsPagesAndWaitsOnlyForThePagesNotY
         "X1",  "X1a",  "X2",  "X3",   "X4",   "X4a", "X4b",  "X5",   "X5a",  "X6",   "X6a",  "X8",   "X9",   "X10",
         "X11", "X12",  "X13", "X13a", "X14",  "X15", "X15a", "X15b", "X15c", "X15d", "X15e", "X16",  "X17",  "X18",
         "X19", "X20",  "X21", "X22",  "X23",  "X24", "X25",  "X26",  "X27",  "X28",  "X29a", "X29b", "X29c", "X30",
-        "X31", "X31a", "X32", "X33",  "X33a", "X34", "X35",  "X36",  "X37",  "X41",  "X41a", "X41b"};
+        "X31", "X31a", "X32", "X33",  "X33a", "X34", "X35",  "X36",  "X37",  "X41",  "X41a"};
     const std::set<std::string> waiting = {"X2",  "X3",  "X8",  "X9",  "X10", "X11",
                                            "X12", "X13", "X14", "X16", "X18", "X19"};
     const auto states = GallerySettings::states();
-    ASSERT_EQ(states.size(), 54u);
+    ASSERT_EQ(states.size(), 53u);
     for (size_t i = 0; i < states.size(); ++i) {
         const GalleryState& state = states[i];
         EXPECT_EQ(state.id, ids[i]);

@@ -90,7 +90,7 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
     // Each area once, in this order, with its letter and its number of states.
     const std::vector<std::tuple<std::string, char, size_t>> areas = {
         {"Island", 'I', 41},     {"Agents", 'A', 32},    {"Widgets", 'W', 78},    {"Clipboard", 'C', 11},
-        {"Shelf", 'S', 29},      {"Dictation", 'T', 21}, {"Onboarding", 'O', 30}, {"Settings", 'X', 54},
+        {"Shelf", 'S', 29},      {"Dictation", 'T', 21}, {"Onboarding", 'O', 30}, {"Settings", 'X', 53},
         {"Call notes", 'K', 75}, {"Motion", 'N', 5},
     };
     size_t at = 0;

@@ -357,9 +357,7 @@ TEST_F(RecordingReaderTest, ARecordingBecomesASavedCallOfTheOtherSide) {
     EXPECT_TRUE(logged(RecordingEvent::played, "3"));
     EXPECT_TRUE(logged(RecordingEvent::lines, "3"));
     EXPECT_TRUE(logged(RecordingEvent::notesSaved));
-    EXPECT_FALSE(logged(RecordingEvent::voicesNumbered) || logged(VoiceEvent::speakerEncoder) ||
-                 logged(VoiceEvent::voiceEmbedder))
-        << "voices switched off";
+    EXPECT_FALSE(logged(RecordingEvent::voicesNumbered) || logged(VoiceEvent::plainFeature)) << "voices switched off";
 }
 
 TEST_F(RecordingReaderTest, TheDatingWordFollowsWhichDatesExist) {

@@ -200,19 +200,13 @@ TEST(CallVoiceListenerTest, EveryFailureEndsTheTellingApartWithItsReason) {
     }
 }
 
-// The line saying which model tells the voices apart names its folder from "~", not the person's home.
-TEST(CallVoiceListenerTest, TheModelsLineNamesItsFolderFromTheHome) {
-    test::TemporaryHome home;
-    const auto folder = home.root() / ".local/share/Corvane/Models/voice-encoder";
-    std::filesystem::create_directories(folder);
+// The loader logs once which feature tells the voices apart.
+TEST(CallVoiceListenerTest, TheLoaderSaysTheFeatureItUses) {
     std::vector<std::string> lines;
-    auto loader =
-        CallVoiceListener::standardLoader([&lines](const std::string& line) { lines.push_back(line); }, folder);
+    auto loader = CallVoiceListener::standardLoader([&lines](const std::string& line) { lines.push_back(line); });
     ASSERT_NE(loader(), nullptr);
     ASSERT_EQ(lines.size(), 1U);
-    EXPECT_TRUE(test::hasEventLine(lines, VoiceEvent::voiceEmbedder)) << lines[0];
-    EXPECT_NE(lines[0].find(" ~/.local/share/Corvane/Models/voice-encoder/"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find(home.root().string()), std::string::npos) << lines[0];
+    EXPECT_TRUE(test::hasEventLine(lines, VoiceEvent::plainFeature)) << lines[0];
 }
 
 TEST(CallVoiceListenerTest, AListenerNeverStartedReportsNothingAtOnce) {

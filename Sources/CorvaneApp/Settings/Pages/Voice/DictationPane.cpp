@@ -9,10 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 
 #include "CorvaneApp/Meetings/CallViews/CallViews.hpp"
-#include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
@@ -24,7 +22,6 @@
 #include "CorvaneApp/Settings/SettingsPages.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
-#include "CorvaneDiarizer/VoiceEncoderModel.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "MeetingStore/CallLanguage.hpp"
@@ -225,7 +222,7 @@ void DictationPane::sync() {
     clearRows(main_, {knownWords_});
     clearRows(more_, {address_});
     holdKeyMenu_ = languageMenu_ = microphoneMenu_ = secondaryMenu_ = callLanguageMenu_ = nullptr;
-    howToTidy_ = needsModel_ = notesOnline_ = permissionsHeader_ = encoderRow_ = nullptr;
+    howToTidy_ = needsModel_ = notesOnline_ = permissionsHeader_ = nullptr;
     buildMain(static_cast<QVBoxLayout*>(main_->layout()), state);
     buildMore(static_cast<QVBoxLayout*>(more_->layout()), state);
     // The new rows take their heights over a few passes (wrapped lines); each time the range
@@ -451,59 +448,7 @@ void DictationPane::buildCallRows(QVBoxLayout* rows, const VoicePageState& state
     rows->addWidget(voices);
     registerAnchor(SettingsAnchor::tellVoicesApart, voices);
     if (!voicesOn) return;
-    const auto chosen = CallVoiceModel::chosenEncoderFolder(*services_.defaults);
-    std::error_code error;
-    const bool encoderThere = chosen && std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);
-    rows->addWidget(titledRow(l10n::tr("Voice feature"), VoicePageRules::callVoicesFeatureLine(encoderThere), nullptr));
-    buildEncoderRow(rows);
-}
-
-void DictationPane::buildEncoderRow(QVBoxLayout* rows) {
-    const auto chosen = CallVoiceModel::chosenEncoderFolder(*services_.defaults);
-    const std::string title = l10n::tr("Voice model folder");
-    std::string line = l10n::tr(
-        "Optional: a folder you choose with voice-encoder.safetensors, the weights of a trained GE2E speaker "
-        "encoder (the kind Resemblyzer trains) in safetensors form");
-    if (chosen) {
-        std::error_code error;
-        const bool there = std::filesystem::is_regular_file(*chosen / VoiceEncoderModel::fileName, error);
-        line = chosen->string() + " · " + (there ? l10n::tr("In use") : l10n::tr("No voice-encoder.safetensors there"));
-    }
-    auto* choose = actionButton(l10n::tr("Use a Model Folder…"), false, this, [this] { chooseEncoderFolder(); });
-    choose->setAccessibleName(qs(l10n::tr("Use a voice model folder")));
-    QWidget* trailing = choose;
-    if (chosen) {
-        auto* stop = actionButton(l10n::tr("Stop Using"), false, this, [this] {
-            services_.defaults->remove(CallVoiceModel::kEncoderFolderKey);
-            encoderRefusal_.reset();
-            scheduleSync();
-        });
-        stop->setAccessibleName(qs(l10n::tr("Stop using the voice model folder")));
-        auto* both = new QWidget;
-        auto* pair = new QHBoxLayout(both);
-        pair->setContentsMargins(0, 0, 0, 0);
-        pair->setSpacing(6);
-        pair->addWidget(choose);
-        pair->addWidget(stop);
-        trailing = both;
-    }
-    auto* row = titledRow(title, line, trailing);
-    encoderRow_ = row;
-    rows->addWidget(row);
-    if (encoderRefusal_) rows->addWidget(new LookNote(qs(*encoderRefusal_)));
-}
-
-void DictationPane::chooseEncoderFolder() {
-    const auto folder =
-        services_.pickModelFolder ? services_.pickModelFolder(this) : SpeechModelRows::askForFolder(this);
-    if (!folder) return;
-    if (auto refusal = CallVoiceModel::encoderRefusal(*folder)) {
-        encoderRefusal_ = l10n::tr("Corvane can't use that folder: %@", {*refusal});
-    } else {
-        services_.defaults->set(CallVoiceModel::kEncoderFolderKey, folder->string());
-        encoderRefusal_.reset();
-    }
-    scheduleSync();
+    rows->addWidget(titledRow(l10n::tr("Voice feature"), VoicePageRules::callVoicesFeatureLine(), nullptr));
 }
 
 void DictationPane::buildPermissions(QVBoxLayout* rows, const VoicePageState& state) {

@@ -72,8 +72,6 @@ public:
     LookRow* howToTidyRow() const { return howToTidy_; }
     LookRow* needsModelRow() const { return needsModel_; }
     LookRow* notesOnlineRow() const { return notesOnline_; }
-    // The row of the speaker encoder's folder; none while voices are not told apart.
-    LookRow* encoderRow() const { return encoderRow_; }
     LookRow* permissionsHeader() const { return permissionsHeader_; }
     QLineEdit* addressField() const { return addressField_; }
     LookStatus* addressStatus() const { return addressStatus_; }
@@ -110,8 +108,6 @@ private:
     void buildPermissions(QVBoxLayout* rows, const VoicePageState& state);
     void buildCallRows(QVBoxLayout* rows, const VoicePageState& state);
     void buildAddressRow();
-    void buildEncoderRow(QVBoxLayout* rows);
-    void chooseEncoderFolder();
     void showAddressRefusal(std::optional<std::string> refusal);
     void readCallListeners();
     void prepareCallModel(const std::string& identifier);
@@ -120,9 +116,6 @@ private:
 
     Services services_;
     const bool asksCallListeners_;
-    // Why the folder chosen last holds no speaker encoder; none once one was taken.
-    std::optional<std::string> encoderRefusal_;
-    LookRow* encoderRow_ = nullptr;
     CallListeners callListeners_;
     QWidget* main_;
     QWidget* more_;

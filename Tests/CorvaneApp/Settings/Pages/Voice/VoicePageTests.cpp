@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
@@ -27,7 +26,6 @@
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "Support/VoiceEncoderFile.hpp"
 #include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
 
@@ -510,63 +508,15 @@ TEST_F(VoicePageTest, CallNotesOffLeavesOnlyTheirSwitchAndNoNotesOnlineRowWithou
         EXPECT_FALSE(has(off, gone)) << gone;
 }
 
-// The voice model folder's row, by keyboard: a folder without the speaker encoder is refused in
-// a note and not stored, one with it is stored and shown in use, and Stop Using forgets it.
-TEST_F(VoicePageTest, AVoiceModelFolderIsTakenOnlyWithTheEncoderInItAndStopUsingForgetsIt) {
-    const test::VoiceEncoderFolder encoder = test::voiceEncoderFolder();
-    ASSERT_TRUE(encoder) << encoder.why;
-    const test::TemporaryFolder folder;
-    const std::filesystem::path empty = folder.path();
-    std::filesystem::path offered = empty;
-    DictationPane::Services services;
-    services.dictation = &models_;
-    services.defaults = store_.get();
-    services.displayLocale = "en";
-    services.pickModelFolder = [&](QWidget*) { return std::optional<std::filesystem::path>(offered); };
-    DictationPane shown(services, false, CallListeners({"en_US"}, {"en_US"}, {"en_US"}), std::nullopt);
-    shown.resize(620, 1400);
-    shown.show();
-    const auto button = [&](const char* name) {
-        for (auto* candidate : shown.findChildren<QAbstractButton*>())
-            if (candidate->accessibleName() == QString::fromUtf8(name) && candidate->isVisible()) return candidate;
-        return static_cast<QAbstractButton*>(nullptr);
-    };
-    const auto press = [&](const char* name) {
-        QAbstractButton* control = button(name);
-        ASSERT_NE(control, nullptr) << name;
-        control->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(control, Qt::Key_Space);
-        settle();
-    };
-    const auto notes = [&] {
-        std::vector<std::string> texts;
-        for (auto* note : shown.findChildren<LookNote*>())
-            if (note->isVisible()) texts.push_back(note->text().toStdString());
-        return texts;
-    };
-    const std::string key(CallVoiceModel::kEncoderFolderKey);
-    settle();
-    ASSERT_NE(shown.encoderRow(), nullptr);
-    EXPECT_EQ(shown.encoderRow()->accessibleName().toStdString(), "Voice model folder");
-    EXPECT_EQ(button("Stop using the voice model folder"), nullptr);
-
-    press("Use a voice model folder");
-    EXPECT_FALSE(store_->value(key));
-    EXPECT_TRUE(has(notes(), "Corvane can't use that folder: The voice encoder file " +
-                                 (empty / "voice-encoder.safetensors").string() +
-                                 " could not be read: there is no such file"));
-
-    offered = encoder.folder;
-    press("Use a voice model folder");
-    ASSERT_TRUE(store_->value(key));
-    EXPECT_EQ(store_->value(key)->get<std::string>(), encoder.folder.string());
-    EXPECT_TRUE(notes().empty());
-    ASSERT_NE(shown.encoderRow(), nullptr);
-    EXPECT_EQ(shown.encoderRow()->subtitleLabel()->text().toStdString(), encoder.folder.string() + " · In use");
-
-    press("Stop using the voice model folder");
-    EXPECT_FALSE(store_->value(key));
-    EXPECT_EQ(button("Stop using the voice model folder"), nullptr);
+// A settings file from when a voice model folder could be chosen still holds its key: the page reads
+// as without it, naming the plain feature, with no row for the folder.
+TEST_F(VoicePageTest, AnOldVoiceModelFolderKeyIsIgnored) {
+    store_->set("meetings.voices.encoderFolder", "/home/sam/Models/voice-encoder");
+    auto shown = page();
+    const auto titles = shown->rowTitles();
+    EXPECT_TRUE(has(titles, "Tell voices apart"));
+    EXPECT_TRUE(has(titles, "Voice feature"));
+    EXPECT_FALSE(has(titles, "Voice model folder"));
 }
 
 TEST_F(VoicePageTest, OpenPastCallsCallsTheSettingsAction) {

@@ -237,8 +237,7 @@ std::string callVoicesLine() {
         "remembers no voice after the call");
 }
 
-std::string callVoicesFeatureLine(bool encoderInUse) {
-    if (encoderInUse) return tr("Tells voices apart with the trained speaker encoder of the folder below");
+std::string callVoicesFeatureLine() {
     return tr(
         "Tells voices apart by how each one sounds (20 MFCCs over each stretch of speech: their level and spread, then "
         "how likely two stretches are one voice); "

@@ -160,12 +160,11 @@ std::string callLanguageNote(std::string_view callLocale, std::string_view callS
 
 // ---- Telling voices apart ----
 
-// The voices switch's line: the voice embedder or the chosen speaker encoder of this computer
-// tells voices apart, and nothing is downloaded for it.
+// The voices switch's line: the plain voice feature of this computer tells voices apart, and
+// nothing is downloaded for it.
 std::string callVoicesLine();
-// Which feature tells the voices apart: the plain one of every computer, or the trained speaker
-// encoder of the chosen folder when its file is there.
-std::string callVoicesFeatureLine(bool encoderInUse);
+// Which feature tells the voices apart: the plain one of every computer.
+std::string callVoicesFeatureLine();
 
 // ---- Permissions dictation still needs ----
 

@@ -288,15 +288,10 @@ TEST_F(VoicePageRulesTest, TheVoicesLinePromisesNoDownload) {
 }
 
 TEST_F(VoicePageRulesTest, TheFeatureLineNamesWhatTellsVoicesApart) {
-    const std::vector<std::pair<bool, std::string>> cases = {
-        {false,
-         "Tells voices apart by how each one sounds (20 MFCCs over each stretch of speech: their level and spread, "
-         "then "
-         "how likely two stretches are one voice); "
-         "no model file is needed"},
-        {true, "Tells voices apart with the trained speaker encoder of the folder below"},
-    };
-    for (const auto& [encoder, line] : cases) EXPECT_EQ(callVoicesFeatureLine(encoder), line) << encoder;
+    EXPECT_EQ(
+        callVoicesFeatureLine(),
+        "Tells voices apart by how each one sounds (20 MFCCs over each stretch of speech: their level and spread, "
+        "then how likely two stretches are one voice); no model file is needed");
 }
 
 TEST_F(VoicePageRulesTest, PermissionRowsAndTheirCount) {
