@@ -8,7 +8,6 @@
 #include <ATen/Parallel.h>
 #include <c10/core/InferenceMode.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,14 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <thread>
 
+#include "Foundation/SerialExecutor.hpp"
 #include "Platform/ModelFiles/ModelFile.hpp"
 #include "Platform/ModelFiles/SafetensorsHeader.hpp"
 #include "Platform/ModelFiles/WhisperFileError.hpp"
@@ -68,52 +64,17 @@ void useThreads(int threads) {
 // to wait seconds. Work runs on it one piece at a time, its caller waiting.
 class ComputeLane {
 public:
-    explicit ComputeLane(int threads) : thread_([this, threads] { run(threads); }) {}
-    ~ComputeLane() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wanted_.notify_one();
-        thread_.join();
+    explicit ComputeLane(int threads) : executor_("whisper-lane") {
+        executor_.post([threads] { useThreads(threads); });
     }
-    ComputeLane(const ComputeLane&) = delete;
-    ComputeLane& operator=(const ComputeLane&) = delete;
 
     template <class Work>
     auto call(Work work) -> decltype(work()) {
-        std::packaged_task<decltype(work())()> task(std::move(work));
-        auto done = task.get_future();
-        {
-            std::lock_guard lock(mutex_);
-            queue_.emplace_back([&task] { task(); });
-        }
-        wanted_.notify_one();
-        return done.get();
+        return executor_.submit(std::move(work)).get();
     }
 
 private:
-    void run(int threads) {
-        ::pthread_setname_np(::pthread_self(), "whisper-lane");
-        useThreads(threads);
-        for (;;) {
-            std::function<void()> next;
-            {
-                std::unique_lock lock(mutex_);
-                wanted_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-                if (queue_.empty()) return;
-                next = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            next();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wanted_;
-    std::deque<std::function<void()>> queue_;
-    bool stop_ = false;
-    std::thread thread_;  // last: it starts once the rest is made
+    SerialExecutor executor_;
 };
 
 // The model's small files, capped and refused unless regular (load makes their WhisperFileError
