@@ -34,7 +34,7 @@ class ListeningConnection {
 public:
     static constexpr std::chrono::milliseconds pace{25};
     // The longest a reader's sound waits on the server, whatever the reader asks.
-    static constexpr std::chrono::milliseconds slowestPace{100};
+    static constexpr std::chrono::milliseconds slowestPace{200};
     // The listening thread's name, as the system lists it.
     static constexpr const char* threadName = "sound-listen";
 

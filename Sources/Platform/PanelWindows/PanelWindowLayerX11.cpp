@@ -186,9 +186,13 @@ public:
 
     std::optional<std::vector<Rect>> statusItems() override {
         const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
-        if (XGetSelectionOwner(display_, atom(selection.c_str())) == None) return std::nullopt;
+        const Window owner = XGetSelectionOwner(display_, atom(selection.c_str()));
+        if (owner == None) {
+            tray_ = {};
+            return std::nullopt;
+        }
         std::vector<Rect> items;
-        collectEmbedded(root_, items);
+        collectEmbedded(owner, items);
         return items;
     }
 
@@ -196,28 +200,45 @@ private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
 
     // Tray icons are windows carrying _XEMBED_INFO that the tray host has reparented into its own
-    // window, so they never sit directly under the root. The whole tree is read a level at a
-    // time, each level's questions sent before the first answer is read: a few round trips to
-    // the server, where one per window kept the main thread waking a hundred times and more.
-    void collectEmbedded(Window top, std::vector<Rect>& items) {
+    // window, so they never sit directly under the root. The tree is read a level at a time, each
+    // level's questions sent before the first answer is read: a few round trips to the server,
+    // where one per window kept the main thread waking a hundred times and more. The top-level
+    // windows that held icons are remembered: while the tray's owner and the root's windows stay
+    // the same, only those are read again (a new icon is embedded into the same host), and the
+    // whole tree only when something came or went.
+    void collectEmbedded(Window owner, std::vector<Rect>& items) {
         xcb_connection_t* connection = XGetXCBConnection(display_);
         const xcb_atom_t embedInfo = atom("_XEMBED_INFO");
-        std::vector<xcb_window_t> level{xcb_window_t(top)};
+        std::vector<xcb_window_t> topLevels;
+        {
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(root_)), errorSink().out()));
+            if (!tree) return;
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            topLevels.assign(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+        std::vector<xcb_window_t> sorted = topLevels;
+        std::sort(sorted.begin(), sorted.end());
+        const bool same = tray_.owner == owner && tray_.topLevels == sorted && !tray_.hosts.empty();
+        // Each window read beside the top-level window it lies under.
+        std::vector<std::pair<xcb_window_t, xcb_window_t>> level;
+        for (xcb_window_t window : same ? tray_.hosts : topLevels) level.emplace_back(window, window);
         std::vector<xcb_window_t> icons;
-        for (int depth = 0; !level.empty(); ++depth) {
+        std::set<xcb_window_t> hosts;
+        for (int depth = 1; !level.empty(); ++depth) {
             const bool mayBeIcon = depth >= 2;
             std::vector<xcb_get_property_cookie_t> marks;
             std::vector<xcb_query_tree_cookie_t> trees;
             marks.reserve(mayBeIcon ? level.size() : 0);
             trees.reserve(level.size());
-            for (xcb_window_t window : level) {
+            for (const auto& [window, top] : level) {
                 // No value is asked for: the answer's type tells whether the window has one.
                 if (mayBeIcon)
                     marks.push_back(
                         xcb_get_property(connection, 0, window, embedInfo, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
                 trees.push_back(xcb_query_tree(connection, window));
             }
-            std::vector<xcb_window_t> next;
+            std::vector<std::pair<xcb_window_t, xcb_window_t>> next;
             for (std::size_t i = 0; i < level.size(); ++i) {
                 bool icon = false;
                 if (mayBeIcon) {
@@ -228,14 +249,17 @@ private:
                 // A window gone meanwhile answers with an error, which is only dropped.
                 const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, trees[i], errorSink().out()));
                 if (icon) {
-                    icons.push_back(level[i]);
+                    icons.push_back(level[i].first);
+                    hosts.insert(level[i].second);
                 } else if (tree) {
                     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-                    next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+                    for (int c = 0; c < xcb_query_tree_children_length(tree.get()); ++c)
+                        next.emplace_back(children[c], level[i].second);
                 }
             }
             level = std::move(next);
         }
+        tray_ = {owner, std::move(sorted), std::vector<xcb_window_t>(hosts.begin(), hosts.end())};
 
         struct Asked {
             xcb_get_window_attributes_cookie_t attributes;
@@ -528,6 +552,14 @@ private:
     std::optional<WindowId> previous_;
     std::function<void()> compositorChanged_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    // The tray as last read: its owner, the root's windows then (in order of id) and the ones of
+    // them that held icons.
+    struct Tray {
+        Window owner = None;
+        std::vector<xcb_window_t> topLevels;
+        std::vector<xcb_window_t> hosts;
+    };
+    Tray tray_;
 };
 
 }  // namespace

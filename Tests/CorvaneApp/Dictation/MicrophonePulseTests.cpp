@@ -243,7 +243,7 @@ TEST_F(MicrophonePulseTest, AnInputPostingSmallPiecesReachesTheTapInTheBuffersAs
         std::size_t taps;
     };
     for (const Case& c :
-         {Case{4096, 0, ListeningConnection::pace, 24}, Case{9600, 0.1, ListeningConnection::slowestPace, 12}}) {
+         {Case{4096, 0, ListeningConnection::pace, 24}, Case{19200, 0.2, ListeningConnection::slowestPace, 6}}) {
         SCOPED_TRACE(c.frames);
         auto engine = makePulseMicrophoneEngine();
         engine->open();

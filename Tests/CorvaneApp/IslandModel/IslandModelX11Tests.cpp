@@ -77,6 +77,30 @@ TEST_F(IslandModelX11Test, TrailingBudgetReachesCorvanesTrayIcon) {
     auto reader = TopPanelRoomReader::forDesktop(policy, *layer);
     EXPECT_EQ(reader.trailingBudget(Date::now()), iconLeft - 1052.5 - 16);
 
+    // The tray read again while nothing came or went asks only the window that held the icon, and
+    // finds it where it was; an icon that comes, and one that goes, are still seen.
+    const auto placed = [&](std::size_t count) {
+        return waitUntil(
+            [&] {
+                const auto items = layer->statusItems();
+                return items && items->size() == count;
+            },
+            std::chrono::seconds(10));
+    };
+    const auto first = layer->statusItems();
+    const auto again = layer->statusItems();
+    ASSERT_TRUE(first && again && first->size() == 1 && again->size() == 1);
+    EXPECT_EQ(again->front().x, first->front().x);
+    EXPECT_EQ(again->front().width, first->front().width);
+    EXPECT_EQ(first->front().x, iconLeft);
+    {
+        QSystemTrayIcon second{QIcon(picture)};
+        second.show();
+        EXPECT_TRUE(placed(2)) << "a second icon";
+        second.hide();
+        EXPECT_TRUE(placed(1)) << "the second icon gone";
+    }
+
     // tint2 without its system tray: no tray host, so nothing can be measured.
     ASSERT_TRUE(display->startTopPanel(24, false)) << display->why();
     ASSERT_TRUE(waitUntil([&] { return !layer->statusItems(); }, std::chrono::seconds(10)));

@@ -419,11 +419,13 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(until(speech->length + 1.0));
 
     enter("the live window fills");
-    // Both sides in its rows: the person as "You", the far side by voice.
+    // Both sides in its rows: the person as "You", the far side by voice. Read as a screen reader
+    // reads a window, what it shows: every object of every window read over the bus is a few
+    // calls that the program answers, and is measured for, in the middle of its call.
     std::string liveNames;
     EXPECT_TRUE(waitUntil(
         [&] {
-            liveNames = controls(corvane.pid(), "names", "").out;
+            liveNames = controls(corvane.pid(), "names", "", std::string(), std::string("Live transcript")).out;
             return liveNames.find("\tYou\n") != std::string::npos &&
                    liveNames.find("\tPerson 1\n") != std::string::npos &&
                    liveNames.find("\tPerson 2\n") != std::string::npos;

@@ -21,11 +21,11 @@ struct CallAudioTap::Lane final : AudioDevices::SampleReceiver {
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
         buffer.write(samples, floats, channels);
     }
-    // The drain takes the sound ten times a second: shorter reads would only wake the server's
-    // thread more often.
-    double piece() const override { return 0.1; }
+    // The drain takes the sound every 0.4 s: shorter reads would only wake the server's thread
+    // more often.
+    double piece() const override { return 0.2; }
     // Nobody awaits it before the drain: the listening thread may gather it as long.
-    double readWait() const override { return 0.1; }
+    double readWait() const override { return 0.2; }
     // What the speech engines read: the server resamples the call's sound once, where a converter
     // of ours took more than a tenth of a core through a call.
     double wantedRate() const override { return kHeardRate; }

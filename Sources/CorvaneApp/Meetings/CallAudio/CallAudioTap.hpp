@@ -18,7 +18,7 @@ class AudioWorker;
 
 // The call application's own sound, heard alone and still audible: one monitor stream per sound
 // stream of the call app (never moved), summed into one mono stream at the output's rate, then
-// converted to the analyzer's format every 0.2 s. When the tap names app ids, new streams of those
+// converted to the analyzer's format every 0.4 s. When the tap names app ids, new streams of those
 // ids are taken up as the server announces them. Start, stop and the server's events: main thread.
 class CallAudioTap {
 public:
@@ -26,7 +26,7 @@ public:
     struct Failure : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
-    static constexpr double kDrainEvery = 0.2;
+    static constexpr double kDrainEvery = 0.4;
     static constexpr double kHeldSeconds = 8;
     // A stream's samples held back for the others at most this long, so one that lags cannot
     // hold the sum back without end.

@@ -22,10 +22,10 @@ struct SpeakersTap::Receiver final : AudioListening::SampleReceiver {
         note(samples, floats);
         buffer.write(samples, floats, channels, heardAt);
     }
-    // The drain takes the sound five times a second and the echo removal waits for late speakers'
-    // sound: shorter reads would only wake the server's thread more often.
-    double piece() const override { return 0.1; }
-    double readWait() const override { return 0.1; }
+    // The drain takes the sound every 0.4 s and the echo removal waits for late speakers' sound:
+    // shorter reads would only wake the server's thread more often.
+    double piece() const override { return 0.2; }
+    double readWait() const override { return 0.2; }
     // What the echo removal reads, resampled once by the server.
     double wantedRate() const override { return 16000; }
     void note(const float* samples, std::size_t floats) {

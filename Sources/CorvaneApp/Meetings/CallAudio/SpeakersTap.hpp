@@ -17,7 +17,7 @@ class AudioWorker;
 class CaptureBuffer;
 class SpeakerEcho;
 
-// Everything the default output plays (its monitor, as resolved at start), at 16 kHz every 0.2 s
+// Everything the default output plays (its monitor, as resolved at start), at 16 kHz every 0.4 s
 // into the call's echo remover as its reference, and, on request, as the other side's stream. The
 // remover waits longer than that for late reference, and the microphone comes as seldom.
 class SpeakersTap {
@@ -25,7 +25,7 @@ public:
     struct Failure : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
-    static constexpr double kDrainEvery = 0.2;
+    static constexpr double kDrainEvery = 0.4;
 
     SpeakersTap(AudioListening& devices, std::shared_ptr<Clock> clock);
     ~SpeakersTap();

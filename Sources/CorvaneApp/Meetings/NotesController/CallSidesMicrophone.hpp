@@ -36,8 +36,9 @@ public:
     static constexpr double lineEvery = 60;
     // The microphone's buffers, in seconds: each one wakes every stage of the side (the input, the
     // echo removal, the mute gate, the track and its recogniser), and the notes need no quicker
-    // words than a fifth of a second.
-    static constexpr double microphonePiece = 0.2;
+    // words than a few tenths of a second. The mute gate holds the sound a second, and the echo
+    // removal waits 0.6 s for the speakers' sound, both longer than a piece.
+    static constexpr double microphonePiece = 0.4;
 
     // A meeting in the room: the microphone transcribed as the other side; its track is returned.
     CallTrack& room(const CallSpeech& speech, double offset);
