@@ -132,6 +132,10 @@ protected:
         return out.str();
     }
     // A control of the near page worked over AT-SPI (atspi_page.py), as a person's click would.
+    // The live window's shown rows are read as a screen reader reads them: every object read over
+    // the bus is a few calls that Corvane answers in the middle of its call.
+    static constexpr const char* kLiveWindow = "Live transcript";
+
     bool page(const std::string& command, const std::string& name) { return pageRun(command, name).exitStatus == 0; }
     ChildRun pageRun(const std::string& command, const std::string& name) {
         return controls(call.nearPid(), command, name);
@@ -419,13 +423,11 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(until(speech->length + 1.0));
 
     enter("the live window fills");
-    // Both sides in its rows: the person as "You", the far side by voice. Read as a screen reader
-    // reads a window, what it shows: every object of every window read over the bus is a few
-    // calls that the program answers, and is measured for, in the middle of its call.
+    // Both sides in its rows: the person as "You", the far side by voice.
     std::string liveNames;
     EXPECT_TRUE(waitUntil(
         [&] {
-            liveNames = controls(corvane.pid(), "names", "", std::string(), std::string("Live transcript")).out;
+            liveNames = controls(corvane.pid(), "names", "", std::string(), std::string(kLiveWindow)).out;
             return liveNames.find("\tYou\n") != std::string::npos &&
                    liveNames.find("\tPerson 1\n") != std::string::npos &&
                    liveNames.find("\tPerson 2\n") != std::string::npos;

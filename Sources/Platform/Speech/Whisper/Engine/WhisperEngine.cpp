@@ -442,7 +442,9 @@ private:
             guessing_ = cutter_.growingStart();
             lastGuess_ = guessing_;
         }
-        if (double(cutter_.fed() - lastGuess_) < state_->tuning.guessSeconds * kRate) return;
+        const double every =
+            state_->context.lastWordsAwaited ? state_->tuning.guessSeconds : state_->tuning.unawaitedGuessSeconds;
+        if (double(cutter_.fed() - lastGuess_) < every * kRate) return;
         held_ = std::chrono::steady_clock::now() < nextGuess_;
         if (held_) return;
         {

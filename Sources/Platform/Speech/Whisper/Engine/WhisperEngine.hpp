@@ -16,6 +16,10 @@ namespace corvane {
 // How often the Whisper engine guesses, and when it takes a transcription for no speech.
 struct WhisperEngineTuning {
     double guessSeconds = 1.0;  // audio heard between two guesses, at least
+    // The same where nobody waits for the last words (a call, a recording read): each guess of a
+    // call's side wakes its analyzer, the model's worker and the live window, and its words are
+    // read a line at a time rather than waited for.
+    double unawaitedGuessSeconds = 2.0;
     // The share of its time an analyzer may spend on guesses: after a guess that took t, the next
     // waits t × (1 / share − 1), so that a slow model or a busy computer guesses less often.
     double guessShare = 0.1;

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     // WHISPER_FINAL_CONTEXT and WHISPER_GUESS_SECONDS try other tunings.
     WhisperEngineTuning tuning;
     if (const char* context = std::getenv("WHISPER_FINAL_CONTEXT")) tuning.finalContext = std::atoi(context);
-    if (const char* every = std::getenv("WHISPER_GUESS_SECONDS")) tuning.guessSeconds = std::atof(every);
+    if (const char* every = std::getenv("WHISPER_GUESS_SECONDS"))
+        tuning.guessSeconds = tuning.unawaitedGuessSeconds = std::atof(every);
     if (const char* share = std::getenv("WHISPER_GUESS_SHARE")) tuning.guessShare = std::atof(share);
     if (const char* share = std::getenv("WHISPER_AWAITED_SHARE")) tuning.awaitedGuessShare = std::atof(share);
     std::printf("final context %d, a guess every %.1f s at most, guesses %.0f %% of the time at most\n",

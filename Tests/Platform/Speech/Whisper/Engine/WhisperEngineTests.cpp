@@ -68,7 +68,10 @@ struct Rig {
     std::atomic<int> loads{0};
     std::unique_ptr<WhisperEngine> engine;
 
-    explicit Rig(std::vector<std::string> languages = {"en"}, WhisperEngineTuning tuning = {}) {
+    // The tests pace guesses by `guessSeconds` alone unless told to keep the longer pace of an
+    // analysis nobody waits for, which has a test of its own.
+    explicit Rig(std::vector<std::string> languages = {"en"}, WhisperEngineTuning tuning = {}, bool ownPaces = false) {
+        if (!ownPaces) tuning.unawaitedGuessSeconds = tuning.guessSeconds;
         engine = std::make_unique<WhisperEngine>(
             [this]() -> std::shared_ptr<const WhisperTranscriber> {
                 ++loads;
@@ -182,34 +185,45 @@ TEST(WhisperEngineTests, AFinalNobodyWaitsForIsHeardInAWideWindow) {
 }
 
 TEST(WhisperEngineTests, GuessesComeWhileAnUtteranceGrowsAndNoCloserThanTheirPace) {
-    Rig rig;
-    Heard heard;
-    auto analyzer = rig.engine->analyze({full("main", true)}, {}, heard.handlers());
-    // Fed a second at a time, each second waited for, as at real pace.
-    const auto speech = joined({hush(0.5), syllables(4.5)});
-    for (std::size_t second = 0; second * 16000 < speech.size(); ++second) {
-        const auto end = std::min(speech.size(), (second + 1) * 16000);
-        feedChunks(*analyzer, {speech.begin() + std::ptrdiff_t(second * 16000), speech.begin() + std::ptrdiff_t(end)});
-        if (second >= 1) {
-            ASSERT_TRUE(waitUntil([&] { return rig.calls(false).size() >= second; })) << second;
+    // A dictation's guesses come every second of audio; a call's side, whose last words nobody
+    // waits for, every two.
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "awaited" : "nobody waits");
+        const WhisperEngineTuning tuning;
+        const double every = awaited ? tuning.guessSeconds : tuning.unawaitedGuessSeconds;
+        Rig rig({"en"}, tuning, true);
+        Heard heard;
+        SpeechContext context;
+        context.lastWordsAwaited = awaited;
+        auto analyzer = rig.engine->analyze({full("main", true)}, context, heard.handlers());
+        // Fed a second at a time, each second waited for, as at real pace.
+        const auto speech = joined({hush(0.5), syllables(every * 4.5)});
+        for (std::size_t second = 0; second * 16000 < speech.size(); ++second) {
+            const auto end = std::min(speech.size(), (second + 1) * 16000);
+            feedChunks(*analyzer,
+                       {speech.begin() + std::ptrdiff_t(second * 16000), speech.begin() + std::ptrdiff_t(end)});
+            const auto due = std::size_t(double(second) / every);
+            if (due >= 1) {
+                ASSERT_TRUE(waitUntil([&] { return rig.calls(false).size() >= due; })) << second;
+            }
         }
+        feedChunks(*analyzer, hush(1));
+        ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
+        const auto guesses = rig.calls(false);
+        ASSERT_GE(guesses.size(), 3u);
+        for (std::size_t i = 1; i < guesses.size(); ++i) {
+            EXPECT_GE(guesses[i].samples, guesses[i - 1].samples + std::size_t(every * 16000));
+        }
+        // A guess decodes only the audio it holds, with a context sized to it.
+        EXPECT_LT(guesses[0].request.audioContext, 1500);
+        EXPECT_GE(guesses[0].request.audioContext, int(guesses[0].samples / 320));
+        // Told guesses changed from one to the next, and the final came after them.
+        const auto told = heard.guesses();
+        ASSERT_GE(told.size(), 2u);
+        for (std::size_t i = 1; i < told.size(); ++i) EXPECT_NE(told[i].text(), told[i - 1].text());
+        std::lock_guard lock(heard.mutex);
+        EXPECT_EQ(heard.order.back(), "final");
     }
-    feedChunks(*analyzer, hush(1));
-    ASSERT_TRUE(waitUntil([&] { return heard.finals().size() == 1; }));
-    const auto guesses = rig.calls(false);
-    ASSERT_GE(guesses.size(), 3u);
-    for (std::size_t i = 1; i < guesses.size(); ++i) {
-        EXPECT_GE(guesses[i].samples, guesses[i - 1].samples + std::size_t(1.0 * 16000));
-    }
-    // A guess decodes only the audio it holds, with a context sized to it.
-    EXPECT_LT(guesses[0].request.audioContext, 1500);
-    EXPECT_GE(guesses[0].request.audioContext, int(guesses[0].samples / 320));
-    // Told guesses changed from one to the next, and the final came after them.
-    const auto told = heard.guesses();
-    ASSERT_GE(told.size(), 2u);
-    for (std::size_t i = 1; i < told.size(); ++i) EXPECT_NE(told[i].text(), told[i - 1].text());
-    std::lock_guard lock(heard.mutex);
-    EXPECT_EQ(heard.order.back(), "final");
 }
 
 // Each decode of an utterance starts from the tokens the one before it wrote, the final from the
