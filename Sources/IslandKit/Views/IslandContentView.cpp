@@ -14,6 +14,9 @@ namespace {
 
 // The shadow is blurred at half resolution: it is soft anyway, and a wide blur is costly per frame.
 constexpr double kShadowScale = 0.5;
+// Two spans a line beside the island's opaque middle: under the 96 spans that the raster engine
+// draws on the painting thread.
+constexpr double kShadowBandLines = 40;
 
 // Everything the shadow of `outline` may darken: the silhouette's margin and the blur's reach.
 QRect shadowReach(const QPainterPath& outline, double radius) {
@@ -129,10 +132,19 @@ void IslandContentView::paintEvent(QPaintEvent* event) {
     // Under the island's opaque middle the shadow never shows: it is drawn around it only, and the
     // scaled drawing costs by the pixel.
     const QRect opaque = wholePixelsInside(face_->opaqueRect().translated(face_->pos()));
-    if (!opaque.isEmpty()) painter.setClipRegion(QRegion(shadow.at.toAlignedRect()).subtracted(QRegion(opaque)));
+    QRegion shown = QRegion(shadow.at.toAlignedRect()).intersected(event->region());
+    if (!opaque.isEmpty()) shown = shown.subtracted(QRegion(opaque));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(std::min(1.0, opacity));
-    painter.drawImage(shadow.at, shadow.image);
+    // In bands a few dozen device lines high: Qt's raster engine hands a drawing of more lines
+    // than that to its thread pool in parts and waits for them, which woke every thread of the
+    // pool and this one again for each frame of an island that moves.
+    const QRect bounds = shown.boundingRect();
+    const int band = std::max(1, int(kShadowBandLines / std::max(1.0, devicePixelRatioF())));
+    for (int top = bounds.top(); top <= bounds.bottom(); top += band) {
+        painter.setClipRegion(shown.intersected(QRect(bounds.left(), top, bounds.width(), band)));
+        painter.drawImage(shadow.at, shadow.image);
+    }
 }
 
 }  // namespace corvane
