@@ -4,7 +4,9 @@
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QUrl>
 
 #include "Foundation/EnumNames.hpp"
@@ -213,10 +215,24 @@ void DropCatcherView::applyShape() {
 }
 
 bool DropCatcherView::eventFilter(QObject* watched, QEvent* event) {
-    // A window's widgets repaint through its update request: the copy follows right after.
-    if (watched == beneath_ && event->type() == QEvent::UpdateRequest) {
+    if (watched != beneath_ || copying_) return QWidget::eventFilter(watched, event);
+    // A window's widgets repaint through its update request, and its own paint event names every
+    // part they repaint, unless an opaque child repainted alone. The copy is made again only where
+    // a repaint touched what the catcher covers: each copy paints the window's widgets a second
+    // time, and most repaints of an open island (a seek bar stepping on) lie elsewhere.
+    if (event->type() == QEvent::UpdateRequest) {
         applyShape();
-        update();
+        beneathPainted_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!beneathPainted_) update();
+            },
+            Qt::QueuedConnection);
+    } else if (event->type() == QEvent::Paint) {
+        beneathPainted_ = true;
+        const QRect covered(beneath_->mapFromGlobal(geometry().topLeft()), size());
+        if (static_cast<QPaintEvent*>(event)->region().intersects(covered)) update();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -237,7 +253,12 @@ void DropCatcherView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), drawsCentre_ ? QColor(Qt::black) : QColor(0, 0, 0, 0));
     if (beneath_ && beneath_->isVisible()) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawPixmap(0, 0, beneath_->grab(QRect(beneath_->mapFromGlobal(geometry().topLeft()), size())));
+        // The copy paints the window beneath again: what it tells of that is not a repaint.
+        copying_ = true;
+        const QPixmap copy = beneath_->grab(QRect(beneath_->mapFromGlobal(geometry().topLeft()), size()));
+        copying_ = false;
+        ++copiesMade_;
+        painter.drawPixmap(0, 0, copy);
     }
 }
 

@@ -43,6 +43,8 @@ public:
     // Shows the part of `window` the catcher stands over, kept current as that window repaints;
     // null shows nothing again.
     void showBeneath(QWidget* window);
+    // The copies of the window beneath made since the catcher was made.
+    int copiesMade() const { return copiesMade_; }
     // While set, the window stands only where `shape` (in the desktop's coordinates) says, read
     // again each time the window beneath repaints: the shape it copies moves as that window does.
     void followShape(std::function<QRegion()> shape);
@@ -79,6 +81,11 @@ private:
     // took the window in, which is over by the first paint after each showing.
     bool inputRegionPending_ = false;
     QPointer<QWidget> beneath_;
+    // Whether the window beneath was painted in its last update request, and whether the copy
+    // being made is what paints it now.
+    bool beneathPainted_ = false;
+    bool copying_ = false;
+    int copiesMade_ = 0;
     std::function<QRegion()> shape_;
 
 protected:

@@ -106,6 +106,8 @@ bool PanelWindow::paintsIntoClearedStore() {
 
 void PanelWindow::paintEvent(QPaintEvent*) {
     const bool cleared = paintsIntoClearedStore();
+    // A store that cleared the region itself leaves a window with no outline nothing to draw.
+    if (cleared && outline_.isEmpty()) return;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (!cleared) painter.fillRect(rect(), Qt::transparent);

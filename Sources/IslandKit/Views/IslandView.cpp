@@ -336,14 +336,21 @@ void IslandView::settle() {
     emit islandChanged();
 }
 
-void IslandView::paintEvent(QPaintEvent*) {
+void IslandView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath island = islandPath();
-    painter.setClipPath(island);
     const double beyond = IslandLayout::fillBeyond;
-    painter.fillRect(hoverRegion().adjusted(-beyond, -beyond, beyond, beyond), presenter_.backgroundStyle());
-    if (transition_->content() == expanded_ && expanded_) transition_->paint(painter, expandedPlace());
+    const QRectF fill = hoverRegion().adjusted(-beyond, -beyond, beyond, beyond);
+    const bool transition = transition_->content() == expanded_ && expanded_;
+    // A repaint wholly inside the outline's straight middle (a glyph that changed) needs none of
+    // its curves: the outline covers each of those pixels whole, so the fill alone gives the same.
+    if (!transition && wholePixelsInside(insideRect()).contains(event->region().boundingRect())) {
+        painter.fillRect(fill, presenter_.backgroundStyle());
+        return;
+    }
+    painter.setClipPath(islandPath());
+    painter.fillRect(fill, presenter_.backgroundStyle());
+    if (transition) transition_->paint(painter, expandedPlace());
 }
 
 bool IslandView::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 using namespace corvane;
 
@@ -142,6 +143,87 @@ TEST_F(DropCatcherTest, AtRestItShowsTheOpenIslandBeneathItAndBlackOverTheClosed
         }
         catcher.islandShown(true, false);
         EXPECT_EQ(centre(), QColor(Qt::black)) << "closed again";
+    }
+}
+
+// Without a compositor the catcher over the open island shows a copy of the island's window. The
+// copy is made again when a repaint touches what the catcher covers, and not for one elsewhere:
+// each copy paints the island's widgets a second time. An opaque child that repaints alone is not
+// named by the window's own paint, so it is copied whatever it covers.
+TEST_F(DropCatcherTest, TheCopyOfTheOpenIslandFollowsOnlyTheRepaintsBeneathIt) {
+    // A child of the island that counts its paints.
+    class Patch final : public QWidget {
+    public:
+        Patch(QColor colour, bool opaque, QWidget* parent) : QWidget(parent), colour_(colour) {
+            if (opaque) setAttribute(Qt::WA_OpaquePaintEvent);
+        }
+        void setColour(QColor colour) {
+            colour_ = colour;
+            update();
+        }
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            ++paints;
+            QPainter(this).fillRect(rect(), colour_);
+        }
+
+    private:
+        QColor colour_;
+    };
+    struct Row {
+        const char* where;
+        QRect patch;  // in the island's window, which stands at (480, 0)
+        bool opaque;
+        bool copied;
+    } rows[] = {
+        {"under the catcher", QRect(400, 0, 160, 24), false, true},
+        {"below it", QRect(400, 300, 160, 24), false, false},
+        {"beside it", QRect(20, 0, 160, 24), false, false},
+        {"opaque, below it", QRect(400, 300, 160, 24), true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        CompositorLayer layer(false);
+        auto made = make({}, &layer);
+        DropCatcher& catcher = *made;
+        catcher.install();
+        QWidget island;
+        island.setAttribute(Qt::WA_TranslucentBackground);
+        island.setGeometry(480, 0, 960, 400);
+        auto* patch = new Patch(Qt::darkCyan, row.opaque, &island);
+        patch->setGeometry(row.patch);
+        island.show();
+        catcher.island = &island;
+        ASSERT_TRUE(catcher.window());
+        catcher.islandShown(true, true);
+        DropCatcherView& view = *catcher.window();
+        ASSERT_TRUE(test::waitUntil([&] { return view.copiesMade() > 0 && patch->paints > 0; }));
+        // Whatever the first showing still had queued is over once a repaint of the window's own
+        // is copied.
+        island.update();
+        int copies = view.copiesMade();
+        ASSERT_TRUE(test::waitUntil([&] { return view.copiesMade() > copies; }));
+        copies = view.copiesMade();
+        const int paints = patch->paints;
+        patch->setColour(Qt::darkMagenta);
+        ASSERT_TRUE(test::waitUntil([&] { return patch->paints > paints; }));
+        if (row.copied) {
+            EXPECT_TRUE(test::waitUntil([&] { return view.copiesMade() > copies; }));
+        } else {
+            // The repaint's update request and what it queued have run; a copy asked for would
+            // be painted by the catcher's own update request, which another round delivers.
+            for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view.copiesMade(), copies);
+        }
+        if (row.patch.intersects(QRect(867 - 480, 0, 185, 24))) {
+            const QImage copy = view.grab().toImage();
+            EXPECT_EQ(copy.pixelColor(copy.width() / 2, copy.height() / 2), QColor(Qt::darkMagenta))
+                << "the copy shows the repainted patch";
+        }
     }
 }
 

@@ -233,6 +233,52 @@ TEST_F(IslandPictureTest, HiddenFaceIsTheBareNotchWithRoundedBottomCorners) {
     EXPECT_TRUE(nearColour(picture.at(left + 25, 23.5), Qt::black));
 }
 
+// A repaint of part of the island (a glyph that changed) gives the pixels a repaint of the whole
+// would: inside the outline's straight middle the fill needs none of its curves, and across an
+// edge or a corner it keeps them.
+TEST_F(IslandPictureTest, ARepaintOfPartOfTheIslandGivesThePixelsOfAWholeOne) {
+    struct Row {
+        const char* name;
+        PanelState state;
+        // The repainted rectangle, from the island's top left, in points.
+        QRect part;
+    } rows[] = {
+        {"closed, the middle", PanelState::compact, QRect(88, 2, 20, 6)},
+        {"closed, across the bottom left corner", PanelState::compact, QRect(-2, 14, 20, 14)},
+        {"closed, across the top's flare", PanelState::compact, QRect(-4, -2, 16, 8)},
+        {"open, the margin beside the content", PanelState::expanded, QRect(17, 60, 10, 40)},
+        {"open, across the bottom right corner", PanelState::expanded, QRect(430, 220, 40, 30)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto island = presenter(PanelStyle::automatic());
+        island->notchlessCutout = cutout();
+        const test::IslandPicture whole = test::pictureOf(*island, test::pictureScreen(), row.state, framed(8));
+        ASSERT_FALSE(whole.image.isNull());
+        auto* root = island->window()->findChild<IslandContentView*>();
+        const QRect part = row.part.translated(whole.island.topLeft().toPoint());
+        QImage image(whole.image.size(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(QPointF(part.topLeft()) - whole.area.topLeft());
+            root->render(&painter, QPoint(), QRegion(part), QWidget::DrawChildren);
+        }
+        int differing = 0, compared = 0;
+        // The part's device pixels in both pictures: the island may stand between whole points.
+        const QRect pixels(((QPointF(part.topLeft()) - whole.area.topLeft()) * 2).toPoint(), part.size() * 2);
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (!image.rect().contains(x, y)) continue;
+                ++compared;
+                differing += image.pixel(x, y) != whole.image.pixel(x, y);
+            }
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(differing, 0) << "of " << compared << " pixels";
+    }
+}
+
 TEST_F(IslandPictureTest, ExpandedNotchFaceShowsItsContentBelowTheNotch) {
     auto island = presenter(PanelStyle::automatic());
     island->notchlessCutout = cutout();

@@ -228,9 +228,15 @@ void SystemAudioTap::consume(const float* samples, std::size_t floats, unsigned 
     }
     const std::size_t stride = std::max(1U, channels);
     const auto frames = static_cast<std::ptrdiff_t>(floats / stride);
+    // Only the newest bands are kept, so of the frames a delivery completes only the last is
+    // transformed: a tenth of a second at 48 kHz completes four or five.
+    const std::ptrdiff_t completed = (accumulator_.filled() + frames) / accumulator_.frameCount();
+    std::ptrdiff_t cut = 0;
     accumulator_.append(
         frames, [samples, stride](std::ptrdiff_t i) { return samples[std::size_t(i) * stride]; },
-        [this](std::span<const float> frame) { analyse(frame); });
+        [this, completed, &cut](std::span<const float> frame) {
+            if (++cut == completed) analyse(frame);
+        });
     // A delivery holds several frames; only its newest counts, so it is told once.
     if (!toldFd_ || analysisCount_.load(std::memory_order_relaxed) == analysed) return;
     const auto now = std::chrono::steady_clock::now();
@@ -246,7 +252,7 @@ void SystemAudioTap::analyse(std::span<const float> frame) {
     for (std::size_t n = 0; n < std::size_t(frameLength); ++n) t.input[n] = frame[n] * t.window[n];
     fftwf_execute(t.plan);
     for (std::size_t k = 0; k < std::size_t(binCount); ++k)
-        t.magnitudes[k] = std::hypot(t.output[k][0], t.output[k][1]);
+        t.magnitudes[k] = std::sqrt(t.output[k][0] * t.output[k][0] + t.output[k][1] * t.output[k][1]);
     std::array<double, bandCount> bands{};
     const auto bins = bandBins(sampleRate());
     for (std::size_t band = 0; band < bands.size(); ++band) {

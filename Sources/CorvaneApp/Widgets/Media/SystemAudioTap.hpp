@@ -21,8 +21,9 @@ namespace corvane {
 // The shown player's own sound, heard through the sound server and measured in five frequency
 // bands. The player's process is found among the streams playing; its first stream is heard alone
 // on its output's monitor (the player stays audible), as one channel of floats at the stream's
-// rate. On the listening thread the samples are cut into frames of 1024, windowed, transformed and
-// averaged over five fixed bands; the newest five values wait under a lock held only for their
+// rate. On the listening thread the samples are cut into frames of 1024; the newest frame a
+// delivery completes is windowed, transformed and averaged over five fixed bands (the frames before
+// it would only be overwritten); the newest five values wait under a lock held only for their
 // swap. The listening thread never logs, allocates or waits on anything else; it counts its
 // deliveries and analyses in atomics, which the main thread turns into lines of wave.log, and
 // tells new values through an event counter that the main thread's loop watches.

@@ -65,6 +65,28 @@ TEST(SystemAudioTap, SinesLandInTheirBands) {
     }
 }
 
+// A delivery that completes several frames measures only its newest: the bands of the frames before
+// it would be overwritten at once. What a delivery leaves unfinished is the start of the next frame.
+TEST(SystemAudioTap, ADeliveryOfSeveralFramesMeasuresItsNewest) {
+    SystemAudioTap tap(nullptr, {});
+    tap.setSampleRate(48000);
+    std::vector<float> samples = sine(1000, 48000, 2 * 1024 + 512, 1);
+    const auto low = sine(60, 48000, 1024, 1);
+    // Two frames and a half of a 1000 Hz tone, then half a frame that ends the third with 60 Hz.
+    tap.consume(samples.data(), samples.size(), 1);
+    EXPECT_EQ(tap.analysisCount(), 1U) << "the second frame, the newest complete";
+    auto bands = tap.latest();
+    EXPECT_EQ(std::max_element(bands.begin(), bands.end()) - bands.begin(), 2);
+    tap.consume(low.data(), 512, 1);
+    EXPECT_EQ(tap.analysisCount(), 2U);
+    // Three whole frames of 60 Hz in one delivery: one analysis, in the 60 Hz band.
+    const auto lows = sine(60, 48000, 3 * 1024, 1);
+    tap.consume(lows.data(), lows.size(), 1);
+    EXPECT_EQ(tap.analysisCount(), 3U);
+    bands = tap.latest();
+    EXPECT_EQ(std::max_element(bands.begin(), bands.end()) - bands.begin(), 0);
+}
+
 TEST(SystemAudioTap, StopZeroesTheBandsAndCountsStay) {
     SystemAudioTap tap(nullptr, {});
     const auto samples = sine(1000, 48000, 1024, 1);
