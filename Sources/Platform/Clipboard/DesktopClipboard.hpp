@@ -39,6 +39,13 @@ public:
     // Rises by one for every change of the content, ours included: a write of ours has raised it
     // when write() or clear() returns.
     virtual long long changeCount() const = 0;
+    // Calls `changed` on the main thread soon after each rise of changeCount() that another
+    // program made, until replaced (an empty one stops it); false where a change is seen only by
+    // reading the count again, and then nothing is called.
+    virtual bool tellChanges(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
     // What the clipboard offers, as MIME names ("text/plain;charset=utf-8", "image/png",
     // "text/uri-list", "x-special/gnome-copied-files", markers such as "x-kde-passwordManagerHint"),
     // in the owner's order.

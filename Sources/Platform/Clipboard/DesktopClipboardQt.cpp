@@ -116,7 +116,9 @@ public:
         if (watchOwnerChanges()) return;
         // No X11 display (the offscreen platform): the toolkit's signal is all there is.
         QObject::connect(clipboard_, &QClipboard::dataChanged, &context_, [this] {
-            if (!writing_) ++count_;
+            if (writing_) return;
+            ++count_;
+            tellChange();
         });
     }
 
@@ -126,6 +128,11 @@ public:
     }
 
     long long changeCount() const override { return count_; }
+
+    bool tellChanges(std::function<void()> changed) override {
+        changed_ = std::move(changed);
+        return true;
+    }
 
     std::vector<std::string> types() const override {
         const QMimeData* mime = clipboard_->mimeData(QClipboard::Clipboard);
@@ -248,11 +255,27 @@ private:
                 if (notify.owner == ownWindow_) continue;
                 ownerGone_ = false;
                 ++count_;
+                tellChange();
             } else if (!ownerGone_) {
                 ownerGone_ = true;
                 ++count_;
+                tellChange();
             }
         }
+    }
+
+    // Told from the event loop, once for the changes counted until then: a change counted inside a
+    // write of ours is over, and the writer has taken the count, by the time it is told.
+    void tellChange() {
+        if (!changed_ || tellPending_) return;
+        tellPending_ = true;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                tellPending_ = false;
+                if (changed_) changed_();
+            },
+            Qt::QueuedConnection);
     }
 
     // After a write of ours: the toolkit's window that now owns the clipboard.
@@ -275,6 +298,8 @@ private:
     std::unique_ptr<X11ClipboardReader> reader_;
     long long count_ = 0;
     bool writing_ = false;
+    std::function<void()> changed_;
+    bool tellPending_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <algorithm>
@@ -230,6 +231,31 @@ TEST_F(DesktopClipboardTest, OtherProgramsCopiesAreCountedAndNamed) {
         ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > owned && clipboard->types().empty(); }, 10s));
         EXPECT_EQ(clipboard->changeCount(), owned + 1);
     }
+}
+
+// Another program's copy, and its going, are told on the main loop; our own writes are not. The
+// write comes first, so once the other program's copy has been told, ours would have been too.
+TEST_F(DesktopClipboardTest, OtherProgramsChangesAreToldAndOursAreNot) {
+    std::vector<long long> told;
+    ASSERT_TRUE(clipboard->tellChanges([&] { told.push_back(clipboard->changeCount()); }));
+    const long long start = clipboard->changeCount();
+    clipboard->write({.text = "ours"});
+    clipboard->clear();
+    clipboard->write({.text = "ours again"});
+    ChildProcess owner = xclipIn("UTF8_STRING", "theirs");
+    ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10s)) << owner.errors();
+    EXPECT_EQ(told, std::vector<long long>{start + 4}) << "told once, for their copy only";
+    owner.stop();
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }, 10s));
+    EXPECT_EQ(told.back(), start + 5);
+
+    // Replaced by nothing, it tells no more.
+    clipboard->tellChanges({});
+    const long long quiet = clipboard->changeCount();
+    ChildProcess later = xclipIn("UTF8_STRING", "untold");
+    ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > quiet; }, 10s)) << later.errors();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(DesktopClipboardTest, ACopyIsReadOffTheMainThreadAndAnOwnerThatNeverAnswersGivesNothing) {

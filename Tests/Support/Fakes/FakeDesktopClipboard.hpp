@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ public:
     void offer(Offer offer) {
         offer_ = std::move(offer);
         ++count_;
+        if (tells && changed_) changed_();
+    }
+
+    // Whether the clipboard tells another program's changes, as the desktop's does; polled if not.
+    bool tells = false;
+    bool tellChanges(std::function<void()> changed) override {
+        changed_ = std::move(changed);
+        return tells;
     }
 
     long long changeCount() const override { return count_; }
@@ -64,6 +73,7 @@ public:
     std::vector<ClipboardContents> writes;
 
 private:
+    std::function<void()> changed_;
     Offer offer_;
     long long count_ = 0;
 };

@@ -116,6 +116,7 @@ std::unique_ptr<ClipboardWidgetModel> ClipboardWidgetModel::previewing(const Pre
 }
 
 ClipboardWidgetModel::~ClipboardWidgetModel() {
+    if (changesTold_) services_.clipboard->tellChanges({});
     router_.reset();
     hotkeyRegistration_.unregister();
 }
@@ -128,6 +129,11 @@ void ClipboardWidgetModel::start() {
     rebuildClassifier();
     prune();
     applyHotkey();
+    // A clipboard that tells its changes is read when told; one that cannot is polled.
+    QPointer<ClipboardWidgetModel> self(this);
+    changesTold_ = services_.clipboard->tellChanges([self] {
+        if (self && self->isEnabled_) self->poll();
+    });
     if (isEnabled_) startPolling();
     emit changed();
 }
@@ -233,6 +239,8 @@ std::optional<std::string> ClipboardWidgetModel::hotkeyName() const {
 void ClipboardWidgetModel::startPolling() {
     if (preview_) return;
     stopPolling();
+    // What changed while the history was off is taken now, and later changes as they are told.
+    if (changesTold_) return poll();
     schedulePoll();
 }
 
@@ -267,9 +275,11 @@ void ClipboardWidgetModel::capture() {
         if (!copy) {
             // Any program can hold the clipboard and never answer; the next copy is read afresh.
             Log::widgets().notice("the clipboard's owner did not answer in time, so that copy was not kept");
-            return;
+        } else if (self->isEnabled_) {
+            self->keepCopy(std::move(*copy), source);
         }
-        if (self->isEnabled_) self->keepCopy(std::move(*copy), source);
+        // A change told while the copy was read found the reading under way: it is taken now.
+        if (self && self->changesTold_ && self->isEnabled_) self->poll();
     });
 }
 

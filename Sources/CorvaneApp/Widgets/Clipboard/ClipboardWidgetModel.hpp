@@ -261,6 +261,8 @@ private:
     bool isEnabled_ = true;
     // A read of the clipboard is under way: the poll waits for its answer.
     bool reading_ = false;
+    // Whether the clipboard tells its changes, so that nothing polls it.
+    bool changesTold_ = false;
     int capacity_ = ClipboardHistory::defaultCapacity;
     bool pastesAutomatically_ = false;
     bool hotkeyEnabled_ = true;

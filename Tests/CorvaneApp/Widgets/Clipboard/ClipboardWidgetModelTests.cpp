@@ -276,6 +276,30 @@ TEST_F(ClipboardModelTest, SwitchedOffNothingIsReadAndTheChangeIsTakenOnceWhenBa
     EXPECT_EQ(model->history().items.size(), 1u);
 }
 
+// A clipboard that tells its changes is read when told, with no poll: a change it does not tell is
+// never seen, however long the clock runs. Off, a told change is not taken; back on, it is, once.
+TEST_F(ClipboardModelTest, AClipboardThatTellsItsChangesIsReadWhenToldAndNeverPolled) {
+    clipboard.tells = true;
+    auto model = make();
+    clipboard.offer(textOffer("told at once"));
+    ASSERT_EQ(model->history().items.size(), 1u) << "read as told, before any time passes";
+    EXPECT_EQ(model->history().items[0].text(), "told at once");
+    clipboard.tells = false;
+    clipboard.offer(textOffer("never told"));
+    clock.advance(10 * ClipboardWidgetModel::pollSeconds);
+    EXPECT_EQ(model->history().items.size(), 1u) << "nothing polls a clipboard that tells";
+    clipboard.tells = true;
+    model->setEnabled(false);
+    clipboard.offer(textOffer("while off"));
+    clock.advance(2);
+    EXPECT_EQ(model->history().items.size(), 1u);
+    model->setEnabled(true);
+    ASSERT_EQ(model->history().items.size(), 2u) << "taken when switched back on";
+    EXPECT_EQ(model->history().items[0].text(), "while off");
+    clock.advance(2);
+    EXPECT_EQ(model->history().items.size(), 2u);
+}
+
 TEST_F(ClipboardModelTest, ChoosingFlashesClosesPastesAndPromotesWithoutANewItem) {
     defaults.set(ClipboardWidgetModel::autoPasteKey, true);
     auto model = make();
