@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "IslandKit/Panel/FrameBeat.hpp"
 
@@ -34,6 +36,54 @@ std::unique_ptr<IslandClock::Task> IslandClock::everyFrame(std::function<void()>
 
 namespace {
 
+// Runs callbacks once each from timers of its own, each taken back by the serial number it was
+// armed with: the toolkit gives a fired timer's id to the next one armed, so an id alone could
+// take back a stranger's wake-up.
+class TimerHost final : public QObject {
+public:
+    struct WakeUp {
+        int timer = 0;
+        unsigned long long serial = 0;
+    };
+
+    using QObject::QObject;
+
+    WakeUp arm(int ms, std::function<void()> callback) {
+        const int timer = startTimer(ms, ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+        if (timer == 0) return {};
+        const WakeUp wakeUp{timer, ++serials_};
+        armed_[timer] = {wakeUp.serial, std::move(callback)};
+        return wakeUp;
+    }
+
+    void disarm(WakeUp wakeUp) {
+        const auto found = armed_.find(wakeUp.timer);
+        if (found == armed_.end() || found->second.serial != wakeUp.serial) return;
+        armed_.erase(found);
+        killTimer(wakeUp.timer);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        const int timer = event->timerId();
+        const auto found = armed_.find(timer);
+        if (found == armed_.end()) return QObject::timerEvent(event);
+        killTimer(timer);
+        // Out of the table before it runs: the callback may arm the next wake-up, or take back its own.
+        std::function<void()> callback = std::move(found->second.callback);
+        armed_.erase(found);
+        callback();
+    }
+
+private:
+    struct Armed {
+        unsigned long long serial = 0;
+        std::function<void()> callback;
+    };
+    std::unordered_map<int, Armed> armed_;
+    unsigned long long serials_ = 0;
+};
+
 class EventLoopClock final : public IslandClock {
 public:
     explicit EventLoopClock(QObject* context) : context_(context) {}
@@ -56,29 +106,23 @@ protected:
         QTimer::singleShot(ms, context_.data(), std::move(callback));
     }
 
-    // A timer of its own, stopped when the wake-up is cancelled: a wait put off again and again
-    // (the wave's pump, a hover's delay) leaves no stale timer behind to wake the loop.
+    // A wake-up of its own, taken back when cancelled: a wait put off again and again (the wave's
+    // pump at each delivery of the tap, a hover's delay) leaves no stale timer behind to wake the
+    // loop. Its timer is one of the host's rather than an object of its own, which each put-off
+    // would make, and post the deletion of, anew.
     std::function<void()> scheduleDisarmable(double seconds, std::function<void()> callback) override {
         if (!context_) return {};
+        if (!host_) host_ = new TimerHost(context_.data());
         const int ms = int(std::clamp(std::ceil(seconds * 1000.0), 0.0, 2.0e9));
-        auto* timer = new QTimer(context_.data());
-        timer->setSingleShot(true);
-        timer->setTimerType(ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, callback = std::move(callback)] {
-            // Gone once this returns, even when the callback cancels its own task.
-            timer->deleteLater();
-            callback();
-        });
-        timer->start(ms);
-        return [timer = QPointer<QTimer>(timer)] {
-            if (!timer) return;
-            timer->stop();
-            timer->deleteLater();
+        const auto wakeUp = host_->arm(ms, std::move(callback));
+        return [host = host_, wakeUp] {
+            if (host) host->disarm(wakeUp);
         };
     }
 
 private:
     QPointer<QObject> context_;
+    QPointer<TimerHost> host_;
 };
 
 }  // namespace

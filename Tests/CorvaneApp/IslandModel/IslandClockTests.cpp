@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,11 +13,12 @@
 namespace corvane {
 namespace {
 
-// The timers of `context` still armed: each one wakes the event loop when its time comes.
+// The timers still armed by `context` and the objects under it: each one wakes the event loop
+// when its time comes.
 int armedTimers(const QObject& context) {
-    int armed = 0;
-    for (const QTimer* timer : context.findChildren<QTimer*>())
-        if (timer->isActive()) ++armed;
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    int armed = int(dispatcher->registeredTimers(const_cast<QObject*>(&context)).size());
+    for (QObject* object : context.findChildren<QObject*>()) armed += int(dispatcher->registeredTimers(object).size());
     return armed;
 }
 
@@ -54,6 +55,18 @@ TEST_F(EventLoopClockTest, ACancelledOrDroppedWakeUpTakesItsTimerBack) {
     auto last = clock->after(0.25, [&later] { ++later; });
     ASSERT_TRUE(test::waitUntil([&] { return later == 1; }));
     EXPECT_EQ(runs, 0);
+}
+
+// The handle of a wake-up that has run takes back nothing: the timer it ran on may serve the next.
+TEST_F(EventLoopClockTest, TheHandleOfAWakeUpThatRanTakesBackNoLaterOne) {
+    int first = 0, second = 0;
+    auto done = clock->after(0, [&first] { ++first; });
+    ASSERT_TRUE(test::waitUntil([&] { return first == 1; }));
+    auto pending = clock->after(0.02, [&second] { ++second; });
+    done.reset();
+    EXPECT_EQ(armedTimers(context), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return second == 1; }));
+    EXPECT_EQ(armedTimers(context), 0);
 }
 
 TEST_F(EventLoopClockTest, AWakeUpMayCancelItselfAndScheduleTheNext) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -218,6 +219,15 @@ void CallMonitor::reportNeverACall(const std::string& appId) {
 
 std::vector<MicUser> CallMonitor::micUsers() {
     std::vector<MicUser> users;
+    // With no other program recording from a microphone there is no call, whoever plays: the
+    // programs and their windows are not read, which a playing player would otherwise cost each second.
+    if (!services_.devices) return users;
+    const pid_t own = ::getpid();
+    const auto recording = services_.devices->recordingStreams();
+    if (std::none_of(recording.begin(), recording.end(), [own](const RecordingStream& stream) {
+            return !stream.corked && !stream.sourceIsMonitor && stream.pid && *stream.pid > 0 && *stream.pid != own;
+        }))
+        return users;
     const auto apps = audioApps([this](SkipReason reason, const std::string& appId) {
         if (reason == SkipReason::neverACall)
             reportNeverACall(appId);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <algorithm>
@@ -36,7 +37,10 @@ protected:
         CallMonitor::Services services;
         services.inCall = std::move(inCall);
         services.devices = &devices;
-        services.running = [this] { return std::make_unique<test::FakeRunningApplications>(processes); };
+        services.running = [this] {
+            ++runningReads;
+            return std::make_unique<test::FakeRunningApplications>(processes);
+        };
         services.isSelf = [](const RunningApp& app) { return app.id == "corvane"; };
         services.windows = &windows;
         services.launch = [this](const std::string& id) {
@@ -94,6 +98,7 @@ protected:
     std::vector<std::string> launched;
     bool launchWorks = true;
     int changes = 0;
+    int runningReads = 0;
 };
 
 TEST_F(CallMonitorTest, StartsSavesAndEndsACall) {
@@ -231,6 +236,35 @@ TEST_F(CallMonitorTest, StreamsThatAreNoCall) {
         for (const auto& line : lines.lines())
             if (line.category == "call") callLines.push_back(line.message);
         EXPECT_EQ(callLines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    }
+}
+
+// While no other program records from a microphone there is no call, and the sweep reads nobody's
+// programs or windows, however much plays; the first microphone another program opens is read.
+TEST_F(CallMonitorTest, WithNoMicrophoneRecordedNobodysProgramsAreRead) {
+    struct Case {
+        const char* name;
+        std::vector<RecordingStream> recording;
+    };
+    const Case cases[] = {
+        {"nothing records", {}},
+        {"recording the speakers", {{1, kRecorder, false, "speakers.monitor", true}}},
+        {"a paused microphone", {{1, kRecorder, true, "mic", false}}},
+        {"our own microphone", {{1, ::getpid(), false, "mic", false}}},
+        {"a claimed process that did not check out", {{1, std::nullopt, false, "mic", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto monitor = makeMonitor();
+        callAppTalks();
+        devices.recordingList = c.recording;
+        runningReads = 0;
+        samples(*monitor, 20);
+        EXPECT_FALSE(monitor->call());
+        EXPECT_EQ(runningReads, 0);
+        callAppTalks();
+        samples(*monitor, 1);
+        EXPECT_GT(runningReads, 0);
     }
 }
 
