@@ -156,19 +156,25 @@ std::optional<RunningApp> CallMonitor::eligibleOwner(pid_t pid, const std::optio
     return owner;
 }
 
-std::vector<CallMonitor::AudioApp> CallMonitor::audioApps(const Skipped& skipped) {
+std::vector<CallMonitor::AudioApp> CallMonitor::audioApps(const Skipped& skipped, bool inputsOnly) {
     if (!services_.devices || !services_.running) return {};
+    const pid_t own = ::getpid();
     // The process objects: every recording stream (input while it records from a microphone, not
     // from an output's monitor) and every playing stream (output while it is not paused).
     std::vector<StreamProcess> processes;
     for (const auto& stream : services_.devices->recordingStreams())
         processes.push_back({stream.pid, !stream.corked && !stream.sourceIsMonitor, false});
+    // Asked for the microphone's users: with no other program recording from one there are none,
+    // whoever plays, and no program or window is read, which a playing player would cost each second.
+    if (inputsOnly && std::none_of(processes.begin(), processes.end(), [own](const StreamProcess& process) {
+            return process.input && process.pid && *process.pid > 0 && *process.pid != own;
+        }))
+        return {};
     for (const auto& stream : services_.devices->streams())
         processes.push_back({services_.devices->checkedProcess(stream.index), false, stream.runningOutput});
     if (processes.empty()) return {};
 
     const std::unique_ptr<RunningApplications> running = services_.running();
-    const pid_t own = ::getpid();
     std::map<std::string, AudioApp> table;
     std::vector<std::string> order;
     for (const auto& process : processes) {
@@ -219,21 +225,14 @@ void CallMonitor::reportNeverACall(const std::string& appId) {
 
 std::vector<MicUser> CallMonitor::micUsers() {
     std::vector<MicUser> users;
-    // With no other program recording from a microphone there is no call, whoever plays: the
-    // programs and their windows are not read, which a playing player would otherwise cost each second.
-    if (!services_.devices) return users;
-    const pid_t own = ::getpid();
-    const auto recording = services_.devices->recordingStreams();
-    if (std::none_of(recording.begin(), recording.end(), [own](const RecordingStream& stream) {
-            return !stream.corked && !stream.sourceIsMonitor && stream.pid && *stream.pid > 0 && *stream.pid != own;
-        }))
-        return users;
-    const auto apps = audioApps([this](SkipReason reason, const std::string& appId) {
-        if (reason == SkipReason::neverACall)
-            reportNeverACall(appId);
-        else if (reportedUnowned_.insert(appId).second)
-            callLog().notice("mic held by unowned " + appId);
-    });
+    const auto apps = audioApps(
+        [this](SkipReason reason, const std::string& appId) {
+            if (reason == SkipReason::neverACall)
+                reportNeverACall(appId);
+            else if (reportedUnowned_.insert(appId).second)
+                callLog().notice("mic held by unowned " + appId);
+        },
+        true);
     for (const auto& app : apps) {
         if (!app.input) continue;
         // A program that says it is in no call holds the microphone for nothing of the person's

@@ -112,7 +112,9 @@ private:
     enum class SkipReason { neverACall, unowned };
     using Skipped = std::function<void(SkipReason, const std::string& appId)>;
 
-    std::vector<AudioApp> audioApps(const Skipped& skipped);
+    // The programs behind the sound streams; with `inputsOnly`, none at all while no other program
+    // records from a microphone.
+    std::vector<AudioApp> audioApps(const Skipped& skipped, bool inputsOnly = false);
     std::vector<MicUser> micUsers();
     std::optional<CallSnapshot> loadSavedCall() const;
     void publish(std::optional<OngoingCall> call);
