@@ -89,8 +89,8 @@ IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desk
 void IslandPointer::installCatcher() {
     QPointer<IslandPointer> self(this);
     DropCatcherView::Callbacks callbacks;
-    callbacks.onContent = [self](const QMimeData& data) {
-        if (self) self->dragContent(data);
+    callbacks.onContent = [self](const QMimeData& data, bool entering) {
+        if (self) self->dragContent(data, entering);
     };
     callbacks.onEnter = [self](const ShelfDropKind& kind) {
         if (self) self->dragArrived(kind);
@@ -510,18 +510,26 @@ void IslandPointer::learnWhatDropsOpen() {
 
 // Most drag sources give their URI list only to the window that holds the drag, so the offer made
 // from the desktop's reading is made again from the drag's own data once the catcher holds it.
-void IslandPointer::dragContent(const QMimeData& data) {
-    if (fileInHand_.unread && fileInHand_.read(DropCatcherView::kindOf(data).isSupported())) {
-        HoverTrace::note(c_.trace(), [] { return std::string("drag read at the island: files"); });
-        fileInHandChanged();
+void IslandPointer::dragContent(const QMimeData& data, bool entering) {
+    if (entering) {
+        offeredFromDrag_ = false;
+        if (fileInHand_.unread && fileInHand_.read(DropCatcherView::kindOf(data).isSupported())) {
+            HoverTrace::note(c_.trace(), [] { return std::string("drag read at the island: files"); });
+            fileInHandChanged();
+        }
+        // A drag can reach the catcher between two of the pointer's ticks (a quick hand, a busy
+        // machine): the drop box catches up with the pointer before the drag is placed, or the
+        // shelf would take a drag that came for the box and keep it from opening until it ends.
+        if (fileInHand_.isHeld && !pocket_.phase) followPointer();
+    } else if (offeredFromDrag_) {
+        return;
     }
-    // A drag can reach the catcher between two of the pointer's ticks (a quick hand, a busy
-    // machine): the drop box catches up with the pointer before the drag is placed, or the shelf
-    // would take a drag that came for the box and keep it from opening until the drag ends.
-    if (fileInHand_.isHeld && !pocket_.phase) followPointer();
     // Over as well as open: on a quick hand the box can go from open to over before the drag's
-    // data reaches the catcher, and it would then offer the last drag's choices for this one.
+    // data reaches the catcher, and it would then offer the last drag's choices for this one. On a
+    // busy machine the data can come first, before the box opens: the first move inside an open
+    // box then makes the offer.
     if (!pocket_.isCatching()) return;
+    offeredFromDrag_ = true;
     offer(DropOffer::make(DropFileTypes::sources(data), pocketAbilities()));
 }
 
@@ -541,6 +549,8 @@ void IslandPointer::offer(const DropOffer& offer) {
 
 void IslandPointer::pocketChanged() {
     notePocket();
+    // A box that opens again makes its offer from the desktop's reading: the drag's data follows.
+    if (!pocket_.isCatching()) offeredFromDrag_ = false;
     if (!pocket_.phase && dropWorkRunning_ > 0 && c_.uiState().drop().dropWork() != DropWorkGlance::working) {
         dropWorkDoneTask_.reset();
         c_.uiState().drop().setDropWork(DropWorkGlance::working);

@@ -65,7 +65,7 @@ public:
     const FileInHand& fileInHand() const { return fileInHand_; }
 
     // The catcher's callbacks.
-    void dragContent(const QMimeData& data);
+    void dragContent(const QMimeData& data, bool entering);
     void offer(const DropOffer& offer);
     void dragArrived(const ShelfDropKind& kind);
     bool dragMoved(QPoint point);
@@ -159,6 +159,8 @@ private:
     int pocketDrops_ = 0;
     int dropWorkRunning_ = 0;
     bool watchingTopEdge_ = false;
+    // Whether the open box's offer came from the drag's own data, which a move then leaves alone.
+    bool offeredFromDrag_ = false;
     bool frontIsFullScreen_ = false;
     std::string lastFullScreenReading_;
     std::unique_ptr<IslandClock::Task> hoverTask_, fileInHandWatch_, noDropGrace_, pocketExpiry_, dropWorkDoneTask_,

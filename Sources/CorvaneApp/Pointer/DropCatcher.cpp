@@ -119,7 +119,7 @@ ShelfDropKind DropCatcherView::kindOf(const QMimeData& data) {
 void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
     const ShelfDropKind kind = kindOf(*event->mimeData());
     enteredKind_ = kind;
-    if (callbacks_.onContent) callbacks_.onContent(*event->mimeData());
+    if (callbacks_.onContent) callbacks_.onContent(*event->mimeData(), true);
     if (callbacks_.onEnter) callbacks_.onEnter(kind);
     // Every drag is let in, so its moves and its leaving still arrive; the operation refuses the
     // kinds the shelf cannot hold.
@@ -131,6 +131,7 @@ void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
 
 void DropCatcherView::dragMoveEvent(QDragMoveEvent* event) {
     const bool overTarget = callbacks_.onDragMoved && callbacks_.onDragMoved(event->position().toPoint());
+    if (callbacks_.onContent) callbacks_.onContent(*event->mimeData(), false);
     if (!enteredKind_) enteredKind_ = kindOf(*event->mimeData());
     const ShelfDropKind& kind = *enteredKind_;
     Qt::DropAction action = operationFor(kind, event->modifiers() & Qt::ControlModifier, event->possibleActions());

@@ -24,8 +24,9 @@ class DropCatcherView final : public QWidget {
     Q_OBJECT
 public:
     struct Callbacks {
-        // The drag's own data, told just before `onEnter` once this window holds the drag.
-        std::function<void(const QMimeData&)> onContent;
+        // The drag's own data, told just before `onEnter` once this window holds the drag
+        // (`entering`), and again at each of its moves.
+        std::function<void(const QMimeData&, bool entering)> onContent;
         std::function<void(const ShelfDropKind&)> onEnter;
         std::function<bool(const QMimeData&, QPoint, ShelfIngestGesture)> onDrop;
         std::function<bool(QPoint)> onDragMoved;
