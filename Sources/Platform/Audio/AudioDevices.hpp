@@ -133,7 +133,8 @@ public:
 };
 
 // What the desktop's sound is heard through: a stream's sound on its output's monitor, a whole
-// input, and the microphone, all on the server's listening connection and its thread.
+// input, and the microphone, all on the server's listening connection and its thread, but for a
+// stream heard by hand (hearPolled()).
 class AudioListening {
 public:
     virtual ~AudioListening() = default;
@@ -144,6 +145,14 @@ public:
     class Monitor {
     public:
         virtual ~Monitor() = default;
+    };
+    // A listening that no thread runs: nothing is read until its owner takes what came.
+    class PolledMonitor : public Monitor {
+    public:
+        // Reads at once, without waiting, whatever the server sent since the last take, handing
+        // it to the receiver on the caller's thread; false once the stream or the server has gone.
+        // Only ever called on one thread at a time.
+        virtual bool take() = 0;
     };
     virtual std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) = 0;
 
@@ -182,11 +191,18 @@ public:
         double rate = 0;                  // samples per second of the stream, one channel
         std::string failedStep;
         int error = 0;
-        std::string sourceName;  // the input recorded, as the server resolved it (record() only)
+        std::string sourceName;           // the input recorded, as the server resolved it (record() only)
+        PolledMonitor* polled = nullptr;  // the handle, when it is taken from by hand (hearPolled())
     };
     // Hears stream `streamIndex` alone as one channel of floats at its output's rate, on the
     // monitor of the output it plays into, on the listening connection's thread.
     virtual Hearing hear(uint32_t streamIndex, SampleReceiver& receiver);
+    // The same, on a connection of its own that no thread runs: the receiver hears nothing until
+    // the owner calls `polled->take()`, on whichever thread it likes, and then at once all that
+    // came meanwhile. For a receiver that looks at the sound at its own pace and needs nothing
+    // between its looks (the wave): no thread wakes for the server's pieces. The opening waits for
+    // the server as hear()'s does. Servers that cannot give one hear as hear() does (no `polled`).
+    virtual Hearing hearPolled(uint32_t streamIndex, SampleReceiver& receiver) { return hear(streamIndex, receiver); }
     // Records input `source` ("@DEFAULT_MONITOR@": what the default output plays, as resolved now;
     // or a microphone's name) as one channel of floats at its rate, on the listening connection's
     // thread, reads every receiver.piece(); each piece goes to receiver.receiveAt.

@@ -3,6 +3,7 @@
 #include <pulse/error.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
+#include <pulse/mainloop.h>
 #include <pulse/stream.h>
 #include <pulse/subscribe.h>
 #include <pulse/volume.h>
@@ -359,6 +360,135 @@ private:
     MonitorRecord record_;
 };
 
+// One stream heard on a connection and loop of its own that no thread runs (see hearPolled): the
+// opening runs the loop until the stream is up, on the opener's thread; from then on only take()
+// runs it, never waiting, on the owner's.
+class PolledStreamHearing final : public AudioDevices::PolledMonitor {
+public:
+    explicit PolledStreamHearing(AudioDevices::SampleReceiver& receiver) : receiver_(receiver) {}
+    PolledStreamHearing(const PolledStreamHearing&) = delete;
+    PolledStreamHearing& operator=(const PolledStreamHearing&) = delete;
+    ~PolledStreamHearing() override {
+        if (stream_) {
+            pa_stream_set_read_callback(stream_, nullptr, nullptr);
+            const pa_stream_state_t state = pa_stream_get_state(stream_);
+            if (state == PA_STREAM_CREATING || state == PA_STREAM_READY) pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        if (loop_) pa_mainloop_free(loop_);
+    }
+
+    AudioDevices::Hearing open(uint32_t streamIndex) {
+        AudioDevices::Hearing hearing;
+        const auto failed = [](const char* step, int error) {
+            AudioDevices::Hearing hearing;
+            hearing.failedStep = step;
+            hearing.error = error;
+            return hearing;
+        };
+        loop_ = pa_mainloop_new();
+        if (!loop_) return failed("pa_context_connect", PA_ERR_INTERNAL);
+        context_ = pa_context_new(pa_mainloop_get_api(loop_), "Corvane wave");
+        if (!context_) return failed("pa_context_connect", PA_ERR_INTERNAL);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return failed("pa_context_connect", pa_context_errno(context_));
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY) break;
+            if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+                return failed("pa_context_connect", pa_context_errno(context_));
+        }
+        // The output the stream plays into now, and that output's monitor, asked of the server.
+        ListeningConnection::Output output;
+        finish(pa_context_get_sink_input_info(
+            context_, streamIndex,
+            [](pa_context*, const pa_sink_input_info* info, int, void* userdata) {
+                if (info) static_cast<ListeningConnection::Output*>(userdata)->index = info->sink;
+            },
+            &output));
+        if (output.index == PA_INVALID_INDEX) return failed("pa_stream_connect_record", PA_ERR_NOENTITY);
+        finish(pa_context_get_sink_info_by_index(
+            context_, output.index,
+            [](pa_context*, const pa_sink_info* info, int, void* userdata) {
+                auto* found = static_cast<ListeningConnection::Output*>(userdata);
+                if (!info || !info->monitor_source_name) return;
+                found->monitor = info->monitor_source_name;
+                found->rate = info->sample_spec.rate;
+            },
+            &output));
+        if (output.monitor.empty()) return failed("pa_stream_connect_record", PA_ERR_NOENTITY);
+
+        const uint32_t rate = receiver_.wantedRate() > 0 ? static_cast<uint32_t>(receiver_.wantedRate())
+                              : output.rate > 0          ? output.rate
+                                                         : 48000;
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, rate, 1};
+        stream_ = pa_stream_new(context_, "Corvane wave", &format, nullptr);
+        if (!stream_ || pa_stream_set_monitor_stream(stream_, streamIndex) < 0)
+            return failed("pa_stream_connect_record", pa_context_errno(context_));
+        receiver_.prepare(rate);
+        pa_stream_set_read_callback(stream_, &PolledStreamHearing::read, this);
+        pa_buffer_attr attributes{};
+        const uint32_t piece = static_cast<uint32_t>(std::max(1.0, std::round(rate * receiver_.piece()))) * 4;
+        attributes.fragsize = piece;
+        // Between two takes the server keeps the newest few pieces and drops what is older: the
+        // reader looks at the newest sound only, and a held-up owner leaves no pile behind.
+        attributes.maxlength = piece * kPiecesKept;
+        if (pa_stream_connect_record(stream_, output.monitor.c_str(), &attributes,
+                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
+            0)
+            return failed("pa_stream_connect_record", pa_context_errno(context_));
+        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING)
+            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) break;
+        if (pa_stream_get_state(stream_) != PA_STREAM_READY) return failed("stream", pa_context_errno(context_));
+        const pa_sample_spec* actual = pa_stream_get_sample_spec(stream_);
+        hearing.rate = actual && actual->rate > 0 ? actual->rate : rate;
+        hearing.outputIndex = output.index;
+        return hearing;
+    }
+
+    bool take() override {
+        if (!stream_) return false;
+        // A turn of the loop dispatches what is ready now, and a socket gives one packet a turn:
+        // turns follow until one finds nothing.
+        for (int turn = 0; turn < kMostTurns; ++turn)
+            if (pa_mainloop_iterate(loop_, 0, nullptr) <= 0) break;
+        return pa_context_get_state(context_) == PA_CONTEXT_READY && pa_stream_get_state(stream_) == PA_STREAM_READY;
+    }
+
+private:
+    static constexpr uint32_t kPiecesKept = 4;
+    static constexpr int kMostTurns = 64;
+
+    // Runs the loop until the server has answered `operation`, or the connection went.
+    void finish(pa_operation* operation) {
+        if (!operation) return;
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) break;
+        pa_operation_unref(operation);
+    }
+
+    static void read(pa_stream* stream, size_t, void* userdata) {
+        auto* self = static_cast<PolledStreamHearing*>(userdata);
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+            // A hole is skipped.
+            if (data) self->receiver_.receive(static_cast<const float*>(data), bytes / sizeof(float), 1);
+            pa_stream_drop(stream);
+        }
+    }
+
+    AudioDevices::SampleReceiver& receiver_;
+    pa_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+};
+
 // Silence played into the default output until the server has played it; the stream is ended on
 // every path. Runs on the caller's thread, waiting on the listening connection's loop.
 AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double seconds) {
@@ -646,6 +776,15 @@ public:
         auto listening = std::make_unique<StreamHearing>(connection, receiver);
         hearing = listening->start(streamIndex);
         if (hearing.failedStep.empty()) hearing.handle = std::move(listening);
+        return hearing;
+    }
+
+    Hearing hearPolled(uint32_t streamIndex, SampleReceiver& receiver) override {
+        auto listening = std::make_unique<PolledStreamHearing>(receiver);
+        Hearing hearing = listening->open(streamIndex);
+        if (!hearing.failedStep.empty()) return hearing;
+        hearing.polled = listening.get();
+        hearing.handle = std::move(listening);
         return hearing;
     }
 

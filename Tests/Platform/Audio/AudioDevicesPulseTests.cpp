@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "Audio/AppMix.hpp"
 #include "HeldDoor.hpp"
@@ -252,6 +254,80 @@ TEST_F(AudioDevicesPulseTest, PlayingStreamsTheirVolumeAndTheirSound) {
                             [&](const AudioStream& s) { return s.index == stream->index; });
     }));
     EXPECT_FALSE(devices->monitor(stream->index, state)) << "a gone stream cannot be heard";
+}
+
+// What a polled hearing hands over, and on which thread.
+struct TakenSound final : AudioDevices::SampleReceiver {
+    void prepare(double rate) override { preparedRate = rate; }
+    double piece() const override { return 0.1; }
+    void receive(const float* samples, std::size_t floats, unsigned) override {
+        ++pieces;
+        if (std::this_thread::get_id() != taker) ++elsewhere;
+        for (std::size_t i = 0; i < floats; ++i) peak = std::max(peak, std::abs(samples[i]));
+    }
+    std::thread::id taker = std::this_thread::get_id();
+    double preparedRate = 0;
+    int pieces = 0;
+    int elsewhere = 0;
+    float peak = 0;
+};
+
+int threadsOfThisProcess() {
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// A stream heard by hand runs no thread of its own: nothing comes until it is taken, then all that
+// came, on the taker's thread; once the stream is gone, a take says so.
+TEST_F(AudioDevicesPulseTest, AStreamHeardByHandIsReadOnlyWhenTakenAndOnTheTakersThread) {
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 60, 0.5);
+    auto player = server.play(tone);
+    std::optional<AudioStream> stream;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& s : devices->streams())
+            if (s.pid == player.pid() && s.runningOutput) stream = s;
+        return stream.has_value();
+    }));
+
+    TakenSound sound;
+    const int threadsBefore = threadsOfThisProcess();
+    AudioDevices::Hearing hearing = devices->hearPolled(stream->index, sound);
+    ASSERT_EQ(hearing.failedStep, "") << hearing.error;
+    ASSERT_TRUE(hearing.handle);
+    ASSERT_EQ(hearing.polled, hearing.handle.get());
+    EXPECT_EQ(threadsOfThisProcess(), threadsBefore) << "a polled hearing started a thread";
+    EXPECT_GT(hearing.rate, 0);
+    EXPECT_EQ(sound.preparedRate, hearing.rate);
+    EXPECT_NE(server.pactl({"list", "source-outputs"}).out.find("Corvane wave"), std::string::npos);
+
+    // The server sends its pieces meanwhile; none reaches the receiver before a take.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::string outputs = server.pactl({"list", "source-outputs"}).out;
+        return outputs.find("Corvane wave") != std::string::npos && outputs.find("Corked: no") != std::string::npos;
+    }));
+    EXPECT_EQ(sound.pieces, 0);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            EXPECT_TRUE(hearing.polled->take());
+            return sound.pieces >= 3 && sound.peak > 0.3f;
+        },
+        10s))
+        << sound.pieces << " pieces, peak " << sound.peak;
+    EXPECT_EQ(sound.elsewhere, 0) << "pieces came on another thread";
+
+    player.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return !hearing.polled->take(); }, 10s)) << "the gone stream is still taken";
+    hearing = {};
+    EXPECT_TRUE(test::waitUntil([&] {
+        return server.pactl({"list", "source-outputs"}).out.find("Corvane wave") == std::string::npos;
+    }));
+
+    // A stream that is not there is not heard.
+    const AudioDevices::Hearing none = devices->hearPolled(stream->index, sound);
+    EXPECT_EQ(none.failedStep, "pa_stream_connect_record");
+    EXPECT_FALSE(none.handle);
+    EXPECT_EQ(none.polled, nullptr);
 }
 
 TEST_F(AudioDevicesPulseTest, RecordingStreamsWithTheirProcessAndSource) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -147,7 +148,7 @@ bool SystemAudioTap::start(const std::vector<WaveTapTarget>& players) {
             std::shared_ptr<Relay> relay;
             AudioDevices::Hearing hearing;
         };
-        auto opening = std::make_shared<Opening>(Opening{relay, devices->hear(index, *relay)});
+        auto opening = std::make_shared<Opening>(Opening{relay, devices->hearPolled(index, *relay)});
         // A stale opening's listening ends here, on the main thread, with the relay let go.
         return [opening, tap, run] {
             const auto self = tap.lock();
@@ -172,8 +173,34 @@ void SystemAudioTap::opened(AudioDevices::Hearing hearing) {
     // first samples came.
     listening_ = std::move(hearing.handle);
     setSampleRate(hearing.rate);
+    if (hearing.polled)
+        takeTurns(hearing.polled);
+    else if (toldNotifier_)
+        toldNotifier_->setEnabled(true);
     if (log_)
         log_(fmt::format("  tap running: aggregate={} rate={}", hearing.outputIndex, waveLogNumber(sampleRate())));
+}
+
+// What came is taken every delivery's length on the main thread, and its newest bands told at once:
+// nothing wakes between, neither a thread of ours nor this one. What is told may stop and drop the
+// tap, so nothing of the tap is touched after it.
+void SystemAudioTap::takeTurns(AudioDevices::PolledMonitor* polled) {
+    if (toldNotifier_) toldNotifier_->setEnabled(false);
+    takes_ = std::make_unique<QTimer>();
+    takes_->setTimerType(Qt::CoarseTimer);
+    QObject::connect(takes_.get(), &QTimer::timeout, takes_.get(), [this, polled] {
+        const uint64_t analysed = analysisCount_.load(std::memory_order_relaxed);
+        if (!polled->take()) {
+            // The stream went (it moved to another output, or the server left): nothing more
+            // comes, as with a listening thread whose stream ended.
+            takes_->stop();
+            return;
+        }
+        if (analysisCount_.load(std::memory_order_relaxed) == analysed || !told_) return;
+        const std::function<void()> told = told_;
+        told();
+    });
+    takes_->start(std::chrono::milliseconds(std::lround(deliverySeconds * 1000)));
 }
 
 void SystemAudioTap::stop() {
@@ -183,6 +210,8 @@ void SystemAudioTap::stop() {
     // An opening still under way delivers to nothing from here on.
     if (relay_) relay_->letGo();
     relay_.reset();
+    // A polled listening is taken from on this thread only, so its taker goes with it.
+    takes_.reset();
     accumulator_.reset();
     // What was told and not read yet is dropped: nothing is told after the stop.
     if (toldFd_) {
@@ -237,8 +266,9 @@ void SystemAudioTap::consume(const float* samples, std::size_t floats, unsigned 
         [this, completed, &cut](std::span<const float> frame) {
             if (++cut == completed) analyse(frame);
         });
-    // A delivery holds several frames; only its newest counts, so it is told once.
-    if (!toldFd_ || analysisCount_.load(std::memory_order_relaxed) == analysed) return;
+    // A delivery holds several frames; only its newest counts, so it is told once. Taken by hand,
+    // the taker tells.
+    if (!toldFd_ || takes_ || analysisCount_.load(std::memory_order_relaxed) == analysed) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastTold_ < tellingGap) return;
     lastTold_ = now;

@@ -15,25 +15,28 @@
 #include "Platform/Audio/AudioDevices.hpp"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace corvane {
 
 // The shown player's own sound, heard through the sound server and measured in five frequency
 // bands. The player's process is found among the streams playing; its first stream is heard alone
 // on its output's monitor (the player stays audible), as one channel of floats at the stream's
-// rate. On the listening thread the samples are cut into frames of 1024; the newest frame a
-// delivery completes is windowed, transformed and averaged over five fixed bands (the frames before
-// it would only be overwritten); the newest five values wait under a lock held only for their
-// swap. The listening thread never logs, allocates or waits on anything else; it counts its
-// deliveries and analyses in atomics, which the main thread turns into lines of wave.log, and
-// tells new values through an event counter that the main thread's loop watches.
+// rate. The sound server's own connection for it runs on no thread: every delivery's length the
+// main thread takes what came, and tells the new bands at once. (A server without such listenings
+// hears on its listening thread, which tells new values through an event counter that the main
+// thread's loop watches.) Each delivery is cut into frames of 1024; the newest frame it completes
+// is windowed, transformed and averaged over five fixed bands (the frames before it would only be
+// overwritten); the newest five values wait under a lock held only for their swap. A delivery
+// never logs, allocates or waits on anything else; it counts deliveries and analyses in atomics,
+// which the main thread turns into lines of wave.log.
 class SystemAudioTap final : public WaveTap {
 public:
     static constexpr int frameLength = 1024;
     static constexpr int binCount = frameLength / 2;
     static constexpr double defaultRate = 48000;
-    // The sound each delivery brings, in seconds. Every delivery wakes the listening thread and
-    // then the main thread; the closed island's small wave moves well enough at ten a second.
+    // The sound each delivery brings, in seconds, and how often what came is taken. Every take
+    // wakes the main thread; the closed island's small wave moves well enough at ten a second.
     static constexpr double deliverySeconds = 0.1;
     // New bands are told at most this often: the server's pieces that come a few milliseconds
     // apart would each wake the main thread, and the next telling carries the newest bands anyway.
@@ -78,6 +81,7 @@ public:
 private:
     struct Relay;
     void opened(AudioDevices::Hearing hearing);
+    void takeTurns(AudioDevices::PolledMonitor* polled);
     void analyse(std::span<const float> frame);
 
     AudioDevices* devices_;
@@ -103,6 +107,8 @@ private:
     UniqueFd toldFd_;
     std::chrono::steady_clock::time_point lastTold_{};  // listening thread
     std::unique_ptr<QSocketNotifier> toldNotifier_;
+    // Takes what came from a polled listening, on the main thread; none for one with its own thread.
+    std::unique_ptr<QTimer> takes_;
     std::function<void()> told_;
     uint64_t loggedCallbacks_ = 0;
     uint64_t loggedAnalyses_ = 0;
