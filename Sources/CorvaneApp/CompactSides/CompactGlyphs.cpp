@@ -380,6 +380,7 @@ void CompactTrailingGlyph::rebuildChild() {
         wave_ = new MediaWaveView(Theme::textSecondary(), true, sources_.waveLevels, this);
         wave_->setReduceMotion(reduceMotion_);
         wave_->setOnFrame(sources_.waveFrame);
+        wave_->setOnLevelsShown(sources_.waveShown);
         wave_->setDrawingScale(0.8);
         if (sources_.followWaveLevels) wave_->followLevels(sources_.followWaveLevels);
     } else if (slot_.is<S::MeetingCountdown>()) {

@@ -35,6 +35,8 @@ struct GlyphSources {
     MediaWaveView::LevelFollowing followWaveLevels;
     // Told on each frame of the wave, with the seconds to its next frame.
     std::function<void(double)> waveFrame;
+    // Told each time the wave takes told levels, with whether a bar moved a step one can see.
+    std::function<void(bool)> waveShown;
     std::function<Date()> now;
 };
 

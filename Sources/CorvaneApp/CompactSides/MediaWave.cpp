@@ -206,9 +206,13 @@ void MediaWaveView::takeLevels(const std::vector<double>& levels) {
     frames_.stop();
     lifted_ = false;
     for (int i = 0; i < barCount; ++i) bars_[std::size_t(i)].jumpTo(levels[std::size_t(i)]);
-    if (!movedBy(visibleStep)) return;
-    ++stepsShown_;
-    update();
+    const bool moved = movedBy(visibleStep);
+    if (moved) {
+        ++stepsShown_;
+        update();
+    }
+    // Told last: what is told may change the levels again.
+    if (onLevelsShown_) onLevelsShown_(moved);
 }
 
 bool MediaWaveView::movedBy(double step) const {

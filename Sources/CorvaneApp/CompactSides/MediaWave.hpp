@@ -66,6 +66,9 @@ public:
     // Called on each frame before the levels are read, with the seconds to the next frame, so
     // that what feeds the levels can step on the frame's wake-up rather than on one of its own.
     void setOnFrame(std::function<void(double nextFrameIn)> onFrame) { onFrame_ = std::move(onFrame); }
+    // Called each time told levels are taken while the wave is on screen, with whether a bar
+    // moved by a step one can see (and so was painted).
+    void setOnLevelsShown(std::function<void(bool moved)> shown) { onLevelsShown_ = std::move(shown); }
     // The owner of the levels tells every change of them through `follow` (given the wave as the
     // connection's context, false when it cannot): the live bars then move only when told, to the
     // new levels at once, and no frame runs while the levels hold still.
@@ -121,6 +124,7 @@ private:
     bool animated_;
     std::function<std::vector<double>()> levels_;
     std::function<void(double)> onFrame_;
+    std::function<void(bool)> onLevelsShown_;
     bool reduceMotion_ = false;
     bool told_ = false;
     double drawingScale_ = 1;

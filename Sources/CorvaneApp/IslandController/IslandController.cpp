@@ -174,6 +174,9 @@ CompactSideSources IslandController::compactSources() {
     sources.glyphs.waveFrame = [self](double nextFrameIn) {
         if (self && self->env_.media) self->env_.media->islandWaveFrame(nextFrameIn);
     };
+    sources.glyphs.waveShown = [self](bool moved) {
+        if (self && self->env_.media) self->env_.media->islandWaveShown(moved);
+    };
     sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
         if (!self || !self->env_.calendar) return std::nullopt;
         return self->env_.calendar->glanceStart();

@@ -52,6 +52,8 @@ struct IslandMedia : IslandNeighbour {
     // A frame of the shown wave is about to read the levels; its next frame comes `nextFrameIn`
     // seconds later. Work of the wave's due before then may run now, on this frame's wake-up.
     virtual void islandWaveFrame(double nextFrameIn) { (void)nextFrameIn; }
+    // The shown wave took new told levels: whether a bar moved by a step one can see.
+    virtual void islandWaveShown(bool moved) { (void)moved; }
     // Whether the person is scrubbing the track; the controller sets it.
     std::function<void(bool)> onScrubbingChanged;
 };

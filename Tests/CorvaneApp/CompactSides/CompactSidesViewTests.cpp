@@ -747,6 +747,8 @@ TEST_F(CompactSidesViewTest, ToldLevelsRepaintOnlyTheStepsTheyMakeAndRunNoFrames
     auto* wave = new MediaWaveView(
         Theme::textSecondary(), true, [&levels] { return levels; }, &host);
     wave->setOnFrame([&](double) { ++frames; });
+    std::vector<bool> shown;  // what the wave says of each told level it took
+    wave->setOnLevelsShown([&](bool moved) { shown.push_back(moved); });
     wave->followLevels([&](QObject* context, std::function<void()> moved) {
         EXPECT_EQ(context, wave);
         tell = std::move(moved);
@@ -770,8 +772,10 @@ TEST_F(CompactSidesViewTest, ToldLevelsRepaintOnlyTheStepsTheyMakeAndRunNoFrames
         const int before = wave->stepsShown();
         const int painted = wave->framesPainted();
         levels.assign(5, step.level);
+        shown.clear();
         tell();
         EXPECT_EQ(wave->stepsShown() - before, step.repaints);
+        EXPECT_EQ(shown, std::vector<bool>{step.repaints > 0});
         EXPECT_FALSE(wave->isTicking());
         for (const double scale : wave->scales()) EXPECT_DOUBLE_EQ(scale, step.level);
         // Let a repaint asked for happen, so that the next step is measured from it.

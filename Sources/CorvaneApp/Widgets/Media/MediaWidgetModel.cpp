@@ -464,6 +464,8 @@ void MediaWidgetModel::syncTap() {
         tap_ = std::move(tap);
         quiet_ = MediaQuiet(clock_.now(), handedOver);
         tapTicks_ = 0;
+        stillTellings_ = 0;
+        tapSteady_ = false;
         setTapDiagnosis(WaveTapDiagnosis::starting);
         startPump();
         return;
@@ -479,7 +481,18 @@ void MediaWidgetModel::startPump() {
 }
 
 void MediaWidgetModel::bandsCame() {
-    if (tap_ && pump_) pumpTo(clock_.now());
+    if (!tap_ || !pump_) return;
+    // The shown wave says, as its ticks change the levels, whether a bar moved by a step one can
+    // see; levels that did not change, or a wave not shown, moved none.
+    waveStepShown_ = false;
+    pumpTo(clock_.now());
+    // The ticks may have put the tap away.
+    if (!tap_) return;
+    stillTellings_ = waveStepShown_ ? 0 : stillTellings_ + 1;
+    const bool steady = stillTellings_ >= kStillTellingsBeforeSteady;
+    if (steady == tapSteady_) return;
+    tapSteady_ = steady;
+    tap_->setSteady(steady);
 }
 
 void MediaWidgetModel::pumpTo(Date now) {
@@ -504,6 +517,10 @@ void MediaWidgetModel::pumpTick() {
     pumpDue_ = pumpDue_.addingSeconds(kWaveTick);
     if (pumpDue_ < now) pumpDue_ = now.addingSeconds(kWaveTick);
     pump_ = clock_.after(pumpDue_.secondsSince(now), [this] { pumpTick(); });
+}
+
+void MediaWidgetModel::islandWaveShown(bool moved) {
+    if (moved) waveStepShown_ = true;
 }
 
 void MediaWidgetModel::islandWaveFrame(double nextFrameIn) {

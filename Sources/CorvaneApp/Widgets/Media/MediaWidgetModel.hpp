@@ -56,6 +56,9 @@ public:
     static constexpr double kWaveStandIn = 0.25;
     // Ticks after which a tap that heard nothing is diagnosed.
     static constexpr int kDiagnosisTicks = 30;
+    // After this many tellings in a row whose levels moved no bar of the shown wave by a step one
+    // can see, the tap is told the wave holds still.
+    static constexpr int kStillTellingsBeforeSteady = 3;
 
     // Over the players and the settings store, on `clock`. Starts nothing.
     MediaWidgetModel(MediaPlayers& players, DefaultsStore& defaults, IslandClock& clock, QObject* parent = nullptr);
@@ -137,6 +140,7 @@ public:
     // moves on to the tick after: the pump keeps its 20 ticks a second on the wave's clock. A tap
     // that tells its bands drives the pump itself, and the frames leave it alone.
     void islandWaveFrame(double nextFrameIn) override;
+    void islandWaveShown(bool moved) override;
 
     // Seeking and scrubbing.
     double displayPosition(Date at) const;
@@ -247,6 +251,9 @@ private:
     int pumpTicks_ = 0;
     std::unique_ptr<WaveTap> tap_;
     bool tapTells_ = false;
+    int stillTellings_ = 0;       // tellings in a row that moved no bar (tapTells_ only)
+    bool tapSteady_ = false;      // as the tap was last told
+    bool waveStepShown_ = false;  // a bar moved visibly since the telling began
     WaveEnvelope envelope_;
     std::unique_ptr<IslandClock::Task> pump_;
     // When the pump's next tick is due.

@@ -200,7 +200,17 @@ void SystemAudioTap::takeTurns(AudioDevices::PolledMonitor* polled) {
         const std::function<void()> told = told_;
         told();
     });
-    takes_->start(std::chrono::milliseconds(std::lround(deliverySeconds * 1000)));
+    takes_->start(takeGap());
+}
+
+std::chrono::milliseconds SystemAudioTap::takeGap() const {
+    return steady_ ? steadyTakeGap : std::chrono::milliseconds(std::lround(deliverySeconds * 1000));
+}
+
+void SystemAudioTap::setSteady(bool steady) {
+    if (steady == steady_) return;
+    steady_ = steady;
+    if (takes_ && takes_->isActive()) takes_->start(takeGap());
 }
 
 void SystemAudioTap::stop() {
@@ -212,6 +222,7 @@ void SystemAudioTap::stop() {
     relay_.reset();
     // A polled listening is taken from on this thread only, so its taker goes with it.
     takes_.reset();
+    steady_ = false;
     accumulator_.reset();
     // What was told and not read yet is dropped: nothing is told after the stop.
     if (toldFd_) {

@@ -38,6 +38,9 @@ public:
     // The sound each delivery brings, in seconds, and how often what came is taken. Every take
     // wakes the main thread; the closed island's small wave moves well enough at ten a second.
     static constexpr double deliverySeconds = 0.1;
+    // How often what came is taken while the wave holds still: a step then shows at most this late,
+    // and the media model's stand-in (a quarter of a second) never runs between two takes.
+    static constexpr std::chrono::milliseconds steadyTakeGap{200};
     // New bands are told at most this often: the server's pieces that come a few milliseconds
     // apart would each wake the main thread, and the next telling carries the newest bands anyway.
     static constexpr std::chrono::milliseconds tellingGap{50};
@@ -68,6 +71,9 @@ public:
     std::array<double, bandCount> latest() const override;
     uint64_t callbackCount() const override { return callbackCount_.load(std::memory_order_relaxed); }
     bool tellAnalyses(std::function<void()> told) override;
+    void setSteady(bool steady) override;
+    // How often a polled listening is taken from now.
+    std::chrono::milliseconds takeGap() const;
     uint64_t analysisCount() const { return analysisCount_.load(std::memory_order_relaxed); }
 
     // The rate the bands are measured at; a start takes the stream's.
@@ -109,6 +115,7 @@ private:
     std::unique_ptr<QSocketNotifier> toldNotifier_;
     // Takes what came from a polled listening, on the main thread; none for one with its own thread.
     std::unique_ptr<QTimer> takes_;
+    bool steady_ = false;
     std::function<void()> told_;
     uint64_t loggedCallbacks_ = 0;
     uint64_t loggedAnalyses_ = 0;

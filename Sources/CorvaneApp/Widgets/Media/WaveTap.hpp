@@ -63,6 +63,10 @@ public:
         (void)told;
         return false;
     }
+    // While the shown wave holds still (a steady tone, a quiet passage), a tap that can looks at
+    // the sound less often, though still more often than the pump's stand-in would run; from the
+    // first change one can see, as often as before.
+    virtual void setSteady(bool steady) { (void)steady; }
 };
 
 using WaveTapMaker = std::function<std::unique_ptr<WaveTap>()>;

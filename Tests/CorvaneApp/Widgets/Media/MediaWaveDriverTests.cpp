@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Widgets/Media/MediaWaveEvents.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeMediaPlayers.hpp"
 #include "Support/Island/HandClock.hpp"
@@ -38,6 +39,8 @@ struct TapWorld {
     // A tap that tells its new bands hands this to the test, which then tells them.
     bool tells = false;
     std::function<void()> told;
+    // What the model told the taps of the wave holding still, in order.
+    std::vector<bool> steadiness;
 };
 
 class FakeTap final : public WaveTap {
@@ -62,6 +65,7 @@ public:
         world_.told = std::move(told);
         return true;
     }
+    void setSteady(bool steady) override { world_.steadiness.push_back(steady); }
 
 private:
     TapWorld& world_;
@@ -235,6 +239,59 @@ TEST_F(MediaWaveDriverTest, ATapThatTellsItsBandsDrivesThePumpAndItsTimerOnlySta
     EXPECT_LE(standIn, 6);
     clock.advance(MediaWidgetModel::kWaveStandIn);
     EXPECT_EQ(world.drained - before, standIn + 5);
+}
+
+// A wave whose bars move by no step one can see has its tap look less often, and as often as
+// before from the first step shown; the stand-in never runs between the slower takes.
+TEST_F(MediaWaveDriverTest, AWaveThatHoldsStillHasItsTapLookLessOftenUntilABarMoves) {
+    world.tells = true;
+    gives(true);
+    auto& m = started();
+    ASSERT_TRUE(m.isTapListening());
+    ASSERT_TRUE(world.told);
+    // The shown wave, as the island's says of the levels it takes.
+    bool barsMove = true;
+    QObject::connect(&m, &MediaWidgetModel::waveLevelsChanged, &m, [&] { m.islandWaveShown(barsMove); });
+    world.callbacks = 10;
+    const auto tell = [&](double after) {
+        clock.advance(after);
+        world.bands[0] = world.bands[0] == 3 ? 0.1 : 3;  // new levels at every telling
+        world.told();
+    };
+    for (int i = 0; i < 10; ++i) tell(0.1);
+    EXPECT_TRUE(world.steadiness.empty()) << "a moving wave was called still";
+
+    barsMove = false;
+    for (int i = 0; i < MediaWidgetModel::kStillTellingsBeforeSteady - 1; ++i) tell(0.1);
+    EXPECT_TRUE(world.steadiness.empty());
+    tell(0.1);
+    ASSERT_EQ(world.steadiness, std::vector<bool>{true});
+    for (int i = 0; i < 5; ++i) {
+        const int before = world.drained;
+        clock.advance(0.001 * double(SystemAudioTap::steadyTakeGap.count()));
+        EXPECT_EQ(world.drained, before) << "the stand-in ran between two slower takes";
+        world.told();
+        EXPECT_EQ(world.drained - before, 4);
+    }
+    // Levels that stay the same move nothing either.
+    const int drained = world.drained;
+    clock.advance(0.2);
+    world.told();
+    EXPECT_EQ(world.drained - drained, 4);
+    EXPECT_EQ(world.steadiness.size(), 1U);
+
+    barsMove = true;
+    tell(0.1);
+    EXPECT_EQ(world.steadiness, (std::vector<bool>{true, false}));
+
+    // The next tap starts looking as often as ever.
+    m.setReactiveWave(false);
+    m.setReactiveWave(true);
+    ASSERT_TRUE(m.isTapListening());
+    world.steadiness.clear();
+    barsMove = false;
+    for (int i = 0; i < MediaWidgetModel::kStillTellingsBeforeSteady; ++i) tell(0.1);
+    EXPECT_EQ(world.steadiness, std::vector<bool>{true}) << "the new tap was thought told already";
 }
 
 TEST_F(MediaWaveDriverTest, AFrameWithNoTapListeningRunsNothing) {

@@ -100,7 +100,18 @@ TEST_F(SystemAudioTapPulseTest, TellsItsNewBandsOnTheMainThreadUntilItStops) {
     ASSERT_TRUE(test::waitUntil([&] { return told >= 3; }, 10s));
     EXPECT_LE(uint64_t(told), tap.analysisCount());
     EXPECT_LE(uint64_t(told), tap.callbackCount());
+    // Held still, the wave is taken from less often, and told all the same.
+    constexpr auto everyDelivery = std::chrono::milliseconds(100);
+    EXPECT_EQ(tap.takeGap(), everyDelivery);
+    tap.setSteady(true);
+    EXPECT_EQ(tap.takeGap(), SystemAudioTap::steadyTakeGap);
+    const int whileSteady = told;
+    ASSERT_TRUE(test::waitUntil([&] { return told >= whileSteady + 2; }, 10s));
+    tap.setSteady(false);
+    EXPECT_EQ(tap.takeGap(), everyDelivery);
+    tap.setSteady(true);
     tap.stop();
+    EXPECT_EQ(tap.takeGap(), everyDelivery) << "a stop keeps the steady pace for the next listening";
     const int atStop = told;
     ASSERT_TRUE(test::handlePostedEvents());
     EXPECT_EQ(told, atStop);
