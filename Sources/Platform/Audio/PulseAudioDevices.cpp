@@ -160,6 +160,31 @@ std::optional<std::string> argument(const std::string& arguments, const std::str
     return std::nullopt;
 }
 
+// Hands each piece a record stream holds now to `reader`, dropping it after: `samples` is null
+// for a hole, with no count.
+template <typename Reader>
+void readEachPiece(pa_stream* stream, const Reader& reader) {
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(stream) > 0) {
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+        reader(static_cast<const float*>(data), data ? bytes / sizeof(float) : 0);
+        pa_stream_drop(stream);
+    }
+}
+
+// The rate a receiver hears `input` at: its own wish, else the input's, else 48 kHz.
+uint32_t recordingRate(const AudioDevices::SampleReceiver& receiver, const ListeningConnection::Output& input) {
+    return receiver.wantedRate() > 0 ? static_cast<uint32_t>(receiver.wantedRate())
+           : input.rate > 0          ? input.rate
+                                     : 48000;
+}
+
+// The bytes of `seconds` of one channel of floats at `rate`: a record stream's fragment.
+uint32_t pieceBytes(uint32_t rate, double seconds) {
+    return static_cast<uint32_t>(std::max(1.0, std::round(rate * seconds))) * 4;
+}
+
 // A mono record stream that hears one playing stream alone on its output's monitor: the server
 // sends only that stream's sound into it and goes on playing the stream as before. It ends when
 // the stream moves to another output. Both listenings below are one of these with their own reader.
@@ -216,7 +241,7 @@ public:
         attributes.maxlength = static_cast<uint32_t>(-1);
         // A read every `piece` seconds (50 ms for the wave, as often as it takes the bands): a
         // shorter one only wakes us more.
-        attributes.fragsize = static_cast<uint32_t>(std::max(1.0, std::round(rate * piece))) * 4;
+        attributes.fragsize = pieceBytes(rate, piece);
         if (pa_stream_connect_record(stream_, monitor.c_str(), &attributes,
                                      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
             0)
@@ -228,14 +253,7 @@ public:
 
 private:
     static void read(pa_stream* stream, size_t, void* userdata) {
-        auto* self = static_cast<MonitorRecord*>(userdata);
-        const void* data = nullptr;
-        size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-            self->reader_(static_cast<const float*>(data), data ? bytes / sizeof(float) : 0);
-            pa_stream_drop(stream);
-        }
+        readEachPiece(stream, static_cast<MonitorRecord*>(userdata)->reader_);
     }
 
     std::shared_ptr<ListeningConnection> connection_;
@@ -272,9 +290,7 @@ AudioDevices::Hearing startRecording(MonitorRecord& record, AudioDevices::Sample
                                      const ListeningConnection::Output& input, std::optional<uint32_t> streamIndex) {
     AudioDevices::Hearing hearing;
     pa_context* context = record.connection().context();
-    const uint32_t rate = receiver.wantedRate() > 0 ? static_cast<uint32_t>(receiver.wantedRate())
-                          : input.rate > 0          ? input.rate
-                                                    : 48000;
+    const uint32_t rate = recordingRate(receiver, input);
     const bool created = streamIndex ? record.create(name, rate, *streamIndex) : record.create(name, rate);
     if (!created) {
         hearing.failedStep = "pa_stream_connect_record";
@@ -422,9 +438,7 @@ public:
             &output));
         if (output.monitor.empty()) return failed("pa_stream_connect_record", PA_ERR_NOENTITY);
 
-        const uint32_t rate = receiver_.wantedRate() > 0 ? static_cast<uint32_t>(receiver_.wantedRate())
-                              : output.rate > 0          ? output.rate
-                                                         : 48000;
+        const uint32_t rate = recordingRate(receiver_, output);
         const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, rate, 1};
         stream_ = pa_stream_new(context_, "Corvane wave", &format, nullptr);
         if (!stream_ || pa_stream_set_monitor_stream(stream_, streamIndex) < 0)
@@ -432,7 +446,7 @@ public:
         receiver_.prepare(rate);
         pa_stream_set_read_callback(stream_, &PolledStreamHearing::read, this);
         pa_buffer_attr attributes{};
-        const uint32_t piece = static_cast<uint32_t>(std::max(1.0, std::round(rate * receiver_.piece()))) * 4;
+        const uint32_t piece = pieceBytes(rate, receiver_.piece());
         attributes.fragsize = piece;
         // Between two takes the server keeps the newest few pieces and drops what is older: the
         // reader looks at the newest sound only, and a held-up owner leaves no pile behind.
@@ -472,15 +486,11 @@ private:
     }
 
     static void read(pa_stream* stream, size_t, void* userdata) {
-        auto* self = static_cast<PolledStreamHearing*>(userdata);
-        const void* data = nullptr;
-        size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-            // A hole is skipped.
-            if (data) self->receiver_.receive(static_cast<const float*>(data), bytes / sizeof(float), 1);
-            pa_stream_drop(stream);
-        }
+        auto& receiver = static_cast<PolledStreamHearing*>(userdata)->receiver_;
+        // A hole is skipped.
+        readEachPiece(stream, [&receiver](const float* samples, size_t count) {
+            if (samples) receiver.receive(samples, count, 1);
+        });
     }
 
     AudioDevices::SampleReceiver& receiver_;

@@ -48,6 +48,14 @@ protected:
         return std::nullopt;
     }
 
+    // The stream `pid` plays now, as the devices know it.
+    std::optional<AudioStream> runningStreamOf(pid_t pid) const {
+        std::optional<AudioStream> found;
+        for (const auto& s : devices->streams())
+            if (s.pid == pid && s.runningOutput) found = s;
+        return found;
+    }
+
     // The first line of pactl's answer.
     std::string ask(const std::vector<std::string>& arguments) {
         auto run = server.pactl(arguments);
@@ -214,11 +222,7 @@ TEST_F(AudioDevicesPulseTest, PlayingStreamsTheirVolumeAndTheirSound) {
     test::PrivateSoundServer::writeTone(tone, 60, 0.5);
     auto player = server.play(tone);
     std::optional<AudioStream> stream;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (const auto& s : devices->streams())
-            if (s.pid == player.pid() && s.runningOutput) stream = s;
-        return stream.has_value();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (stream = runningStreamOf(player.pid())).has_value(); }));
     EXPECT_EQ(stream->outputUID, "null");
     EXPECT_EQ(levelOfChannels(stream->channelVolumes), 1.0f);
     // The player's own claim checks out against the process table; a stream that is gone has none.
@@ -284,11 +288,7 @@ TEST_F(AudioDevicesPulseTest, AStreamHeardByHandIsReadOnlyWhenTakenAndOnTheTaker
     test::PrivateSoundServer::writeTone(tone, 60, 0.5);
     auto player = server.play(tone);
     std::optional<AudioStream> stream;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (const auto& s : devices->streams())
-            if (s.pid == player.pid() && s.runningOutput) stream = s;
-        return stream.has_value();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (stream = runningStreamOf(player.pid())).has_value(); }));
 
     TakenSound sound;
     const int threadsBefore = threadsOfThisProcess();
@@ -396,11 +396,7 @@ TEST_F(AudioDevicesPulseTest, AServerThatStallsAfterTheFirstListsNeverHoldsTheMa
     test::PrivateSoundServer::writeTone(tone, 30, 0.5);
     auto player = server.play(tone);
     std::optional<AudioStream> stream;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (const auto& s : devices->streams())
-            if (s.pid == player.pid() && s.runningOutput) stream = s;
-        return stream.has_value();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (stream = runningStreamOf(player.pid())).has_value(); }));
     auto state = std::make_shared<RenderState>(1.0f);
     auto monitor = devices->monitor(stream->index, state);
     ASSERT_TRUE(monitor);
