@@ -168,7 +168,9 @@ bool FocusRings::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::Paint: {
-            if (painting_ || control->property(ownRing).toBool() || !FocusRing::shows(control)) break;
+            // Every paint of every control passes here: the cheap test of focus goes before the
+            // look-up of the property by name.
+            if (painting_ || !FocusRing::shows(control) || control->property(ownRing).toBool()) break;
             // The control paints first, through this very event; the ring goes over it, inside
             // its rectangle, since nothing outside would show.
             painting_ = true;
