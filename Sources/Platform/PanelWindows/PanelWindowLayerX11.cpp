@@ -64,7 +64,7 @@ public:
                                        XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                            XFixesSelectionClientCloseNotifyMask);
         }
-        compositor_ = compositorRuns();
+        compositor_ = askCompositor();
         const char* forced = std::getenv(modeVariable);
         mode_ = modeFor(windowManagerName(), forced ? std::optional<std::string>(forced) : std::nullopt);
         // Managed, the window manager orders the windows; a dock that raises itself into our layer
@@ -111,7 +111,10 @@ public:
         applyOutline(window);
     }
 
-    bool compositorRuns() override { return XGetSelectionOwner(display_, compositorSelection_) != None; }
+    // Whether a compositor runs, as the selection's owner changes told us: the island asks at every
+    // change of its look, and a question to the server is a round trip that wakes the caller. Asked
+    // of the server when it cannot tell us.
+    bool compositorRuns() override { return hasFixes_ ? compositor_ : askCompositor(); }
 
     void onCompositorChange(std::function<void()> handler) override { compositorChanged_ = std::move(handler); }
 
@@ -414,7 +417,7 @@ private:
     void applyOutline(WindowId window, bool now = false) {
         const auto found = outlines_.find(window);
         if (found == outlines_.end()) return;
-        if (compositorKnownToRun()) {
+        if (compositorRuns()) {
             // With a compositor the translucent surface shows what is drawn: the whole window
             // stays. Its shape is reset only when it was cut: every change of a window's shape
             // makes a compositor repaint all of the window, and the outline changes on every frame
@@ -441,9 +444,7 @@ private:
         XFlush(display_);
     }
 
-    // Whether a compositor runs, as the selection's owner changes told us, without asking the
-    // server on every frame; asked when the server cannot tell us.
-    bool compositorKnownToRun() { return hasFixes_ ? compositor_ : compositorRuns(); }
+    bool askCompositor() { return XGetSelectionOwner(display_, compositorSelection_) != None; }
 
     void drainEvents() {
         bool compositorChanged = false;
@@ -481,7 +482,7 @@ private:
             }
         }
         if (compositorChanged) {
-            compositor_ = compositorRuns();
+            compositor_ = askCompositor();
             for (const auto& [window, outline] : outlines_) applyOutline(window, true);
             if (compositorChanged_) compositorChanged_();
         }
