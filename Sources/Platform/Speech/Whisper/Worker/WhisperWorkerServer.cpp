@@ -89,9 +89,11 @@ struct Serving {
 // each utterance. The worker keeps them in the C library's heap, where the next request finds its
 // pages already there; mapped and unmapped for each block instead, page faults and munmap took a
 // sixth of the worker's time. The heap keeps what fragments leave over, though: past a budget of
-// free memory it hands that back, which costs only the next request's faults on it.
+// free memory it hands that back, which costs only the next request's faults on it. With base, a
+// long reading's free heap rose past 96 MB about every other request and stayed under 192 MB: at
+// the smaller budget faulting it in again took a fortieth of the worker's time.
 void releaseSpareHeap() {
-    constexpr std::size_t kSpareBudget = 96u << 20;
+    constexpr std::size_t kSpareBudget = 192u << 20;
     if (::mallinfo2().fordblks > kSpareBudget) ::malloc_trim(0);
 }
 
