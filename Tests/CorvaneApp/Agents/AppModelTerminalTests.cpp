@@ -137,11 +137,19 @@ TEST_F(AppModelTerminalTest, AnAutoModePermissionPromptWaitsInTheTerminalUntilTh
         ChildProcess run = HookRun::start(event, readFile(calls / file), folder);
         EXPECT_EQ(run.finish(std::chrono::seconds(10)).exitStatus, 0) << file;
     };
-    for (const char* file :
-         {"001-SessionStart.json", "003-UserPromptSubmit.json", "004-PreToolUse.json", "005-Notification.json"})
-        hook(file);
-    ASSERT_TRUE(waitUntil(
-        [&] { return hasSession(id) && session(id).lastSummary.starts_with("Auto mode can't check actions"); }));
+    // Calls made back to back within a millisecond may reach the model in another order than they
+    // were made (the hook tool does not wait for the model to take a call that asks for no answer);
+    // the agent makes them seconds apart. Each is seen taken in before the next, as at its pace.
+    hook("001-SessionStart.json");
+    ASSERT_TRUE(waitUntil([&] { return hasSession(id); }));
+    hook("003-UserPromptSubmit.json");
+    ASSERT_TRUE(waitUntil([&] { return session(id).lastPrompt.has_value(); }));
+    hook("004-PreToolUse.json");
+    ASSERT_TRUE(waitUntil([&] { return session(id).lastSummary.starts_with("Running"); })) << session(id).lastSummary;
+    hook("005-Notification.json");
+    ASSERT_TRUE(waitUntil([&] {
+        return hasSession(id) && session(id).lastSummary.starts_with("Auto mode can't check actions");
+    })) << (hasSession(id) ? session(id).lastSummary : "no session");
     EXPECT_EQ(session(id).status, SessionStatus::running);
     EXPECT_EQ(model->state().attentionCount(), 0);
 
