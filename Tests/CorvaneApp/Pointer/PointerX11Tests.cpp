@@ -271,8 +271,10 @@ protected:
     // With `locks` holding an idle lock for the front xterm: the island steps aside, and comes back
     // within one repeat of the check once the lock is gone.
     void expectVideoInFrontUntilTheLockGoes() {
+        // The xterm has to be mapped, made full screen and activated first: on a loaded machine
+        // that alone can take seconds.
         ASSERT_TRUE(test::waitUntil(
-            [&] { return has(TraceEvent::fullScreenCheck, "trusted=true full=true video=true front=xterm"); }, 5s))
+            [&] { return has(TraceEvent::fullScreenCheck, "trusted=true full=true video=true front=xterm"); }, 20s))
             << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return has(TraceEvent::fullScreenVideo); }, 1s));
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ hidden"); }, 5s)) << test::readFile(trace());
